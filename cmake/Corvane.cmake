@@ -1,0 +1,24 @@
+# corvane_add_test(<name> SOURCES <files...> [LIBS <targets...>] [QT] [NO_MAIN])
+#   A GoogleTest executable registered with CTest, one CTest test per test case.
+#   QT: the tests run with the offscreen platform.
+#   NO_MAIN: the sources bring their own main().
+function(corvane_add_test name)
+  cmake_parse_arguments(T "QT;NO_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT CORVANE_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} corvane_test_support GTest::gtest GTest::gmock)
+  if(NOT T_NO_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(env "CORVANE_TEST_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  if(T_QT)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+endfunction()
