@@ -1,0 +1,240 @@
+#include "platform/core/codepage.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+namespace platform::codepage {
+namespace {
+
+enum class Cp { Auto, W1252, W932, W936, W949, W950 };
+
+struct Known {
+    const char* name;
+    Cp cp;
+    const char* iconvName;
+};
+constexpr std::array<Known, 5> kKnown{{
+    {"cp1252", Cp::W1252, "CP1252"},
+    {"cp932", Cp::W932, "CP932"},
+    {"cp936", Cp::W936, "CP936"},
+    {"cp949", Cp::W949, "CP949"},
+    {"cp950", Cp::W950, "CP950"},
+}};
+
+std::mutex g_mutex;
+Cp g_pinned = Cp::Auto;
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+Cp parseName(std::string_view name) {
+    std::string n = lower(name);
+    if (n.rfind("windows-", 0) == 0) n = "cp" + n.substr(8);
+    for (const auto& k : kKnown)
+        if (n == k.name) return k.cp;
+    return Cp::Auto;
+}
+
+const Known& info(Cp cp) {
+    for (const auto& k : kKnown)
+        if (k.cp == cp) return k;
+    return kKnown[0];
+}
+
+// The locale that governs character types, as POSIX orders the variables.
+Cp fromLocale() {
+    const char* value = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) { value = v; break; }
+    }
+    if (!value) return Cp::W1252;
+    std::string loc = lower(value);
+    std::string lang = loc.substr(0, loc.find_first_of("_.@"));
+    std::string territory;
+    if (auto us = loc.find('_'); us != std::string::npos)
+        territory = loc.substr(us + 1, loc.find_first_of(".@", us) - us - 1);
+    if (lang == "ja") return Cp::W932;
+    if (lang == "ko") return Cp::W949;
+    if (lang == "zh") return (territory == "tw" || territory == "hk" || territory == "mo") ? Cp::W950 : Cp::W936;
+    return Cp::W1252;
+}
+
+Cp active() {
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_pinned != Cp::Auto) return g_pinned;
+    }
+    if (const char* env = std::getenv("CORVANE_CODEPAGE"); env && *env) {
+        Cp cp = parseName(env);
+        if (cp != Cp::Auto) return cp;
+    }
+    return fromLocale();
+}
+
+// Windows fills the five holes of its Latin code page (0x81, 0x8D, 0x8F, 0x90, 0x9D) with the
+// C1 controls of the same value, so every byte survives a round trip.
+constexpr std::array<char16_t, 32> kCp1252High{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t cp1252ToUnicode(unsigned char b) {
+    if (b >= 0x80 && b <= 0x9F) return kCp1252High[b - 0x80];
+    return b;
+}
+
+int unicodeToCp1252(char32_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<int>(u);
+    for (std::size_t i = 0; i < kCp1252High.size(); ++i)
+        if (kCp1252High[i] == u) return static_cast<int>(0x80 + i);
+    return -1;
+}
+
+void appendUtf8(std::string& out, char32_t u) {
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence at s[pos]; returns its length, 1 with U+FFFD for a bad one.
+std::size_t decodeUtf8(std::string_view s, std::size_t pos, char32_t& u) {
+    auto b = static_cast<unsigned char>(s[pos]);
+    std::size_t len;
+    char32_t min;
+    if (b < 0x80) { u = b; return 1; }
+    if ((b & 0xE0) == 0xC0) { len = 2; u = b & 0x1F; min = 0x80; }
+    else if ((b & 0xF0) == 0xE0) { len = 3; u = b & 0x0F; min = 0x800; }
+    else if ((b & 0xF8) == 0xF0) { len = 4; u = b & 0x07; min = 0x10000; }
+    else { u = 0xFFFD; return 1; }
+    if (pos + len > s.size()) { u = 0xFFFD; return 1; }
+    for (std::size_t i = 1; i < len; ++i) {
+        auto c = static_cast<unsigned char>(s[pos + i]);
+        if ((c & 0xC0) != 0x80) { u = 0xFFFD; return 1; }
+        u = (u << 6) | (c & 0x3F);
+    }
+    if (u < min || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) { u = 0xFFFD; return 1; }
+    return len;
+}
+
+class Iconv {
+public:
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Iconv() { if (ok()) iconv_close(cd_); }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    // Converts in[0, n) fully; false when the input is invalid or incomplete.
+    bool convert(const char* in, std::size_t n, std::string& out) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* src = const_cast<char*>(in);
+        std::size_t left = n;
+        char buf[64];
+        while (left > 0) {
+            char* dst = buf;
+            std::size_t room = sizeof buf;
+            std::size_t r = iconv(cd_, &src, &left, &dst, &room);
+            out.append(buf, static_cast<std::size_t>(dst - buf));
+            if (r == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
+        }
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+} // namespace
+
+std::string current() { return info(active()).name; }
+
+void setCurrent(const std::string& name) {
+    Cp cp = name.empty() ? Cp::Auto : parseName(name);
+    std::lock_guard lock(g_mutex);
+    g_pinned = cp;
+}
+
+bool isDoubleByte() { return active() != Cp::W1252; }
+
+bool isLeadByte(unsigned char b) {
+    switch (active()) {
+    case Cp::W932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case Cp::W936:
+    case Cp::W949:
+    case Cp::W950: return b >= 0x81 && b <= 0xFE;
+    default: return false;
+    }
+}
+
+std::size_t charLen(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return 0;
+    if (pos + 1 < text.size() && isLeadByte(static_cast<unsigned char>(text[pos]))) return 2;
+    return 1;
+}
+
+std::string toUtf8(std::string_view ansi) {
+    std::string out;
+    out.reserve(ansi.size());
+    Cp cp = active();
+    if (cp == Cp::W1252) {
+        for (char c : ansi) appendUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(c)));
+        return out;
+    }
+    Iconv conv("UTF-8", info(cp).iconvName);
+    for (std::size_t pos = 0; pos < ansi.size();) {
+        auto b = static_cast<unsigned char>(ansi[pos]);
+        if (b < 0x80) { out += static_cast<char>(b); ++pos; continue; }
+        std::size_t len = charLen(ansi, pos);
+        if (!conv.ok() || !conv.convert(ansi.data() + pos, len, out)) appendUtf8(out, 0xFFFD);
+        pos += len;
+    }
+    return out;
+}
+
+std::string fromUtf8(std::string_view utf8, char replacement) {
+    std::string out;
+    out.reserve(utf8.size());
+    Cp cp = active();
+    Iconv conv(cp == Cp::W1252 ? "UTF-8" : info(cp).iconvName, "UTF-8");
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        char32_t u;
+        std::size_t len = decodeUtf8(utf8, pos, u);
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (cp == Cp::W1252) {
+            int b = unicodeToCp1252(u);
+            out += b < 0 ? replacement : static_cast<char>(b);
+        } else {
+            std::string piece;
+            if (u != 0xFFFD && conv.ok() && conv.convert(utf8.data() + pos, len, piece) && !piece.empty())
+                out += piece;
+            else
+                out += replacement;
+        }
+        pos += len;
+    }
+    return out;
+}
+
+} // namespace platform::codepage

@@ -1,0 +1,147 @@
+#include "platform/core/codepage.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::codepage;
+using corvane::test::ScopedEnv;
+
+namespace {
+
+// Pins the code page for one test and returns to automatic detection afterwards.
+struct Pinned {
+    explicit Pinned(const std::string& cp) { setCurrent(cp); }
+    ~Pinned() { setCurrent(""); }
+};
+
+TEST(Codepage, FollowsTheLocale) {
+    struct Case { const char* lcAll; const char* lcCtype; const char* lang; const char* expected; };
+    const Case cases[] = {
+        {"ja_JP.UTF-8", "", "", "cp932"},
+        {"", "ja_JP.eucJP", "", "cp932"},
+        {"", "", "ja_JP", "cp932"},
+        {"zh_CN.UTF-8", "", "", "cp936"},
+        {"zh_SG", "", "", "cp936"},
+        {"zh_TW.UTF-8", "", "", "cp950"},
+        {"zh_HK.Big5-HKSCS", "", "", "cp950"},
+        {"ko_KR.UTF-8", "", "", "cp949"},
+        {"de_DE.UTF-8", "", "", "cp1252"},
+        {"C", "", "", "cp1252"},
+        {"", "", "", "cp1252"},
+        // LC_ALL wins over LC_CTYPE, which wins over LANG.
+        {"en_US.UTF-8", "ja_JP.UTF-8", "ko_KR", "cp1252"},
+        {"", "ko_KR.UTF-8", "ja_JP.UTF-8", "cp949"},
+        // Only the language counts, not a territory that happens to match.
+        {"en_JP.UTF-8", "", "", "cp1252"},
+    };
+    ScopedEnv noOverride("CORVANE_CODEPAGE", "");
+    for (const auto& c : cases) {
+        ScopedEnv a("LC_ALL", c.lcAll), b("LC_CTYPE", c.lcCtype), l("LANG", c.lang);
+        EXPECT_EQ(current(), c.expected) << c.lcAll << "|" << c.lcCtype << "|" << c.lang;
+    }
+}
+
+TEST(Codepage, EnvironmentAndPinOverrideTheLocale) {
+    ScopedEnv lcAll("LC_ALL", "ja_JP.UTF-8");
+    {
+        ScopedEnv over("CORVANE_CODEPAGE", "cp1252");
+        EXPECT_EQ(current(), "cp1252");
+        EXPECT_FALSE(isDoubleByte());
+    }
+    {
+        ScopedEnv over("CORVANE_CODEPAGE", "CP949");
+        EXPECT_EQ(current(), "cp949");
+    }
+    {
+        // An unknown name is ignored rather than guessed at.
+        ScopedEnv over("CORVANE_CODEPAGE", "cp-nonsense");
+        EXPECT_EQ(current(), "cp932");
+    }
+    ScopedEnv over("CORVANE_CODEPAGE", "cp936");
+    {
+        Pinned pin("cp1252");
+        EXPECT_EQ(current(), "cp1252");
+    }
+    EXPECT_EQ(current(), "cp936");
+}
+
+TEST(Codepage, Cp1252RoundTripsEveryByte) {
+    Pinned pin("cp1252");
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    std::string utf8 = toUtf8(all);
+    EXPECT_EQ(fromUtf8(utf8), all);
+    // The well-known assignments and the five holes, which carry the C1 control of their value.
+    struct Case { unsigned char byte; const char* utf8; };
+    const Case cases[] = {
+        {0x41, "A"},          {0x80, "\u20AC"}, {0x81, "\u0081"}, {0x8D, "\u008D"},
+        {0x8F, "\u008F"},     {0x90, "\u0090"}, {0x9D, "\u009D"}, {0x9F, "\u0178"},
+        {0xA0, "\u00A0"},     {0xE9, "\u00E9"}, {0xFF, "\u00FF"},
+    };
+    for (const auto& c : cases) {
+        std::string one(1, static_cast<char>(c.byte));
+        std::string expected = c.utf8;
+        EXPECT_EQ(toUtf8(one), expected) << int(c.byte);
+        EXPECT_EQ(fromUtf8(expected), one) << int(c.byte);
+    }
+    EXPECT_FALSE(isDoubleByte());
+    EXPECT_FALSE(isLeadByte(0x82));
+}
+
+TEST(Codepage, Cp932ThroughIconv) {
+    Pinned pin("cp932");
+    const std::string sjis = "\x83\x65\x83\x58\x83\x67" "A";   // katakana te-su-to, then A
+    const std::string utf8 = "\u30C6\u30B9\u30C8" "A";
+    EXPECT_TRUE(isDoubleByte());
+    EXPECT_EQ(toUtf8(sjis), utf8);
+    EXPECT_EQ(fromUtf8(utf8), sjis);
+    // Half-width katakana are single bytes.
+    EXPECT_EQ(toUtf8("\xB1"), "\uFF71");
+    EXPECT_FALSE(isLeadByte(0xB1));
+    EXPECT_TRUE(isLeadByte(0x81));
+    EXPECT_TRUE(isLeadByte(0xFC));
+    EXPECT_FALSE(isLeadByte(0xA0));
+    EXPECT_FALSE(isLeadByte(0xFD));
+}
+
+TEST(Codepage, CharLenNeverRunsPastTheText) {
+    Pinned pin("cp932");
+    const std::string s = "A\x83\x65" "\x83";   // A, one double-byte character, a lone lead byte
+    EXPECT_EQ(charLen(s, 0), 1u);
+    EXPECT_EQ(charLen(s, 1), 2u);
+    EXPECT_EQ(charLen(s, 3), 1u);
+    EXPECT_EQ(charLen(s, 4), 0u);
+}
+
+TEST(Codepage, BadInputIsReplacedNotDropped) {
+    {
+        Pinned pin("cp932");
+        EXPECT_EQ(toUtf8("A\x83"), "A\uFFFD");          // lead byte cut off at the end
+        EXPECT_EQ(fromUtf8("\u00E9x"), "?x");            // no e-acute in cp932
+        EXPECT_EQ(fromUtf8("\u00E9x", '_'), "_x");
+    }
+    Pinned pin("cp1252");
+    EXPECT_EQ(fromUtf8("a\xC3"), "a?");                 // truncated UTF-8
+    EXPECT_EQ(fromUtf8("\xFF\xFE"), "??");
+    EXPECT_EQ(fromUtf8("\u30C6"), "?");
+    EXPECT_EQ(fromUtf8("\xED\xA0\x80"), "???");          // encoded surrogate
+}
+
+TEST(Codepage, OtherDoubleByteCodePages) {
+    struct Case { const char* cp; std::string ansi; std::string utf8; };
+    const Case cases[] = {
+        {"cp936", "\xD6\xD0\xCE\xC4", "\u4E2D\u6587"},
+        {"cp950", "\xA4\xA4\xA4\xE5", "\u4E2D\u6587"},
+        {"cp949", "\xC7\xD1\xB1\xDB", "\uD55C\uAE00"},
+    };
+    for (const auto& c : cases) {
+        Pinned pin(c.cp);
+        EXPECT_EQ(current(), c.cp);
+        EXPECT_EQ(toUtf8(c.ansi), c.utf8) << c.cp;
+        EXPECT_EQ(fromUtf8(c.utf8), c.ansi) << c.cp;
+        EXPECT_TRUE(isLeadByte(static_cast<unsigned char>(c.ansi[0]))) << c.cp;
+    }
+}
+
+} // namespace
