@@ -13,7 +13,9 @@ function(corvane_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # The sanitizer options go with each test, so a plain `ctest --test-dir` behaves like the preset.
+  # Each test runs with its environment set by env(1): the sanitizer options go with the test, so a
+  # plain `ctest --test-dir` behaves like the preset. (gtest_discover_tests keeps only the first
+  # entry of a list in its ENVIRONMENT property, so the environment cannot go there.)
   set(env
     "CORVANE_TEST_BUILD_DIR=${CMAKE_BINARY_DIR}"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
@@ -22,9 +24,11 @@ function(corvane_add_test name)
   if(T_QT)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  find_program(CORVANE_ENV_PROGRAM env REQUIRED)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CORVANE_ENV_PROGRAM};${env}")
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+    PROPERTIES TIMEOUT 600)
 endfunction()
