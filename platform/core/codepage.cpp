@@ -38,6 +38,7 @@ std::string lower(std::string_view s) {
 Cp parseName(std::string_view name) {
     std::string n = lower(name);
     if (n.rfind("windows-", 0) == 0) n = "cp" + n.substr(8);
+    else if (!n.empty() && n.find_first_not_of("0123456789") == std::string::npos) n = "cp" + n;
     for (const auto& k : kKnown)
         if (n == k.name) return k.cp;
     return Cp::Auto;

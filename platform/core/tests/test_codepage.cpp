@@ -54,6 +54,10 @@ TEST(Codepage, EnvironmentAndPinOverrideTheLocale) {
         EXPECT_EQ(current(), "cp949");
     }
     {
+        ScopedEnv over("CORVANE_CODEPAGE", "950");
+        EXPECT_EQ(current(), "cp950");
+    }
+    {
         // An unknown name is ignored rather than guessed at.
         ScopedEnv over("CORVANE_CODEPAGE", "cp-nonsense");
         EXPECT_EQ(current(), "cp932");

@@ -158,7 +158,11 @@ TEST(Ini, FailedWritesAreReportedAndLeaveTheFile) {
     fs::create_directory(tmp / "a-folder");
     EXPECT_FALSE(ini::putString(tmp / "a-folder", "S", "k", "v"));
     EXPECT_TRUE(fs::is_directory(tmp / "a-folder"));
+}
+
+TEST(Ini, ReadOnlyFolderIsReportedAndLeavesTheFile) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    TempDir tmp;
     const fs::path dir = tmp / "ro";
     fs::create_directory(dir);
     spit(dir / "f.ini", "[S]\r\nk=v\r\n");
