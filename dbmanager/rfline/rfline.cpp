@@ -1,0 +1,94 @@
+#include "dbmanager/rfline/rfline.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace rfline {
+
+DateTime localNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+Clock systemClock() { return &localNow; }
+
+namespace {
+
+void appendNumber(std::string& line, int value, int digits) {
+    char buf[16];
+    int n = std::snprintf(buf, sizeof buf, "%0*d", digits, value);
+    if (n > 0) line.append(buf, static_cast<size_t>(std::min<int>(n, sizeof buf - 1)));
+}
+
+// Appends the parts that are on, with `sep` between two parts that both appear.
+struct PartJoiner {
+    std::string& line;
+    bool sepOn;
+    char sep;
+    bool any = false;
+    void add(bool on, int value, int digits) {
+        if (!on) return;
+        if (any && sepOn) line.push_back(sep);
+        appendNumber(line, value, digits);
+        any = true;
+    }
+};
+
+} // namespace
+
+void appendDateStamp(std::string& line, char delimiter, const LineOptions& o, const DateTime& t) {
+    if (!line.empty()) line.push_back(delimiter);
+    const int year = o.twoDigitYear ? ((t.year % 100) + 100) % 100 : t.year;
+    const int yearDigits = o.twoDigitYear ? 2 : 4;
+    PartJoiner j{line, o.dateSeparatorOn, o.dateSeparator};
+    switch (o.dateStyle) {
+    case DateStyle::MonthDayYear:
+        j.add(o.month, t.month, 2);
+        j.add(o.day, t.day, 2);
+        j.add(o.year, year, yearDigits);
+        break;
+    case DateStyle::DayMonthYear:
+        j.add(o.day, t.day, 2);
+        j.add(o.month, t.month, 2);
+        j.add(o.year, year, yearDigits);
+        break;
+    case DateStyle::YearMonthDay:
+    default:
+        j.add(o.year, year, yearDigits);
+        j.add(o.month, t.month, 2);
+        j.add(o.day, t.day, 2);
+        break;
+    }
+}
+
+void appendTimeStamp(std::string& line, char delimiter, const LineOptions& o, const DateTime& t) {
+    if (!line.empty() && o.separate) line.push_back(delimiter);
+    PartJoiner j{line, o.timeSeparatorOn, o.timeSeparator};
+    j.add(o.hour, t.hour, 2);
+    j.add(o.minute, t.minute, 2);
+    j.add(o.second, t.second, 2);
+}
+
+std::string buildLine(std::string_view data, char delimiter, const LineOptions& o, const DateTime& t) {
+    std::string line;
+    line.reserve(data.size() + 48);
+    if (o.stamps == StampPosition::Top) {
+        appendDateStamp(line, delimiter, o, t);
+        appendTimeStamp(line, delimiter, o, t);
+    }
+    if (!line.empty()) line.push_back(delimiter);
+    line.append(data);
+    if (o.stamps == StampPosition::Bottom) {
+        appendDateStamp(line, delimiter, o, t);
+        appendTimeStamp(line, delimiter, o, t);
+    }
+    if (o.replace) std::replace(line.begin(), line.end(), o.replaceFrom, o.replaceTo);
+    if (o.addReturn) line.push_back('\r');
+    if (o.addLineFeed) line.push_back('\n');
+    return line;
+}
+
+} // namespace rfline

@@ -1,0 +1,55 @@
+#pragma once
+// The output file of a run: opened by file mode, locked against a second reader server for
+// the whole run, and written one whole line at a time.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+#include "tools/wlanread/messages.h"
+#include "tools/wlanread/settings.h"
+
+namespace ostrel {
+
+// Where the record handler puts its lines. True only when the whole line is in the file.
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    virtual bool writeLine(std::string_view line) = 0;
+};
+
+class OutputFile : public LineSink {
+public:
+    // The system call that writes; tests put a failing one in its place.
+    using WriteFn = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+
+    OutputFile() = default;
+    ~OutputFile() override;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Opens `path` by `mode`; on failure the file stays closed and the mode's message is returned.
+    std::optional<Msg> open(const std::string& path, FileMode mode);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    // Writes the whole line unbuffered. On a failed or short write the file is cut back to
+    // its length before the line, so it holds only whole lines that were written.
+    bool writeLine(std::string_view line) override;
+
+    void setWriteFunction(WriteFn fn) { write_ = std::move(fn); }
+
+private:
+    int fd_ = -1;
+    off_t end_ = 0;
+    std::string path_;
+    WriteFn write_;
+};
+
+// The mode's message when opening fails.
+Msg openFailureMessage(FileMode mode);
+
+} // namespace ostrel

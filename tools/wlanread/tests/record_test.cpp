@@ -1,0 +1,333 @@
+#include "tools/wlanread/record.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+
+namespace {
+
+using ostrel::FileMode;
+using ostrel::Msg;
+using ostrel::Settings;
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void spit(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+struct MemorySink : ostrel::LineSink {
+    std::string bytes;
+    bool fail = false;
+    bool writeLine(std::string_view line) override {
+        if (fail) return false;
+        bytes.append(line);
+        return true;
+    }
+};
+
+rfline::Clock fixed(rfline::DateTime t) {
+    return [t] { return t; };
+}
+
+const rfline::DateTime k2009 = {2009, 3, 5, 14, 7, 9};
+
+Settings stamped(int position) {
+    Settings s = ostrel::defaults("");
+    s.addStamps = true;
+    s.stampPosition = position;
+    return s;
+}
+
+struct RecordCase {
+    const char* name;
+    Settings settings;
+    rfline::DateTime when;
+    std::string record;
+    std::string line;
+    std::string answer;
+};
+
+Settings changed(Settings s, void (*f)(Settings&)) {
+    f(s);
+    return s;
+}
+
+TEST(OstrelRecord, LinesAndAnswersByteForByte) {
+    const RecordCase cases[] = {
+        {"stamps off", ostrel::defaults(""), k2009, "I41ABC\r", "ABC\r\n", "I41OK\r"},
+        {"stamps at the top", stamped(0), k2009, "I41ABC\r", "2009/03/05,14:07:09,ABC\r\n", "I41OK\r"},
+        {"stamps at the bottom", stamped(1), k2009, "I41ABC\r", "ABC,2009/03/05,14:07:09\r\n", "I41OK\r"},
+        {"not separated", changed(stamped(0), [](Settings& s) { s.separateStamps = false; }), k2009, "I41ABC\r",
+         "2009/03/0514:07:09,ABC\r\n", "I41OK\r"},
+        {"two-digit year", changed(stamped(0), [](Settings& s) { s.yearDigits = 1; }), {2010, 3, 5, 14, 7, 9},
+         "I41ABC\r", "10/03/05,14:07:09,ABC\r\n", "I41OK\r"},
+        {"replacement", changed(stamped(0), [](Settings& s) { s.replace = true; }), k2009, "I41A,B\r",
+         "2009/03/05;14:07:09;A;B\r\n", "I41OK\r"},
+        {"empty reading", ostrel::defaults(""), k2009, "I41\r", "\r\n", "I41OK\r"},
+        {"empty reading, no line ends",
+         changed(ostrel::defaults(""), [](Settings& s) { s.addReturn = s.addLineFeed = false; }), k2009, "I43\r", "",
+         "I43OK\r"},
+        {"Day.Month.Year with colons", changed(stamped(0), [](Settings& s) {
+             s.dateStyle = 2;
+             s.delimiterIndex = 1;
+         }),
+         k2009, "I45x\r", "05/03/2009:14:07:09:x\r\n", "I45OK\r"},
+        {"form digit echoed as received", ostrel::defaults(""), k2009, "I49Z\r", "Z\r\n", "I49OK\r"},
+        {"reading bytes kept", ostrel::defaults(""), k2009, std::string("I42\x00\xff\n\r", 7),
+         std::string("\x00\xff\n\r\n", 5), "I42OK\r"},
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySink sink;
+        ostrel::RecordHandler h(c.settings, sink, fixed(c.when));
+        const auto r = h.handle(c.record);
+        EXPECT_TRUE(r.wellFormed);
+        EXPECT_TRUE(r.written);
+        EXPECT_EQ(sink.bytes, c.line);
+        EXPECT_EQ(r.answer, c.answer);
+        EXPECT_EQ(h.recordCount(), 1u);
+    }
+}
+
+TEST(OstrelRecord, MalformedRecordsGetNoAnswerAndChangeNothing) {
+    const std::string bad[] = {"", "\r", "I4\r", "X41ABC\r", "I51ABC\r", "i41ABC\r", "I41ABC"};
+    const Settings s = ostrel::defaults("");
+    MemorySink sink;
+    ostrel::RecordHandler h(s, sink, fixed(k2009));
+    for (const std::string& record : bad) {
+        SCOPED_TRACE(record);
+        const auto r = h.handle(record);
+        EXPECT_FALSE(r.wellFormed);
+        EXPECT_TRUE(r.answer.empty());
+    }
+    EXPECT_TRUE(sink.bytes.empty());
+    EXPECT_EQ(h.recordCount(), 0u);
+}
+
+TEST(OstrelRecord, UnwrittenLineAnswersNgAndIsNotCounted) {
+    const Settings s = ostrel::defaults("");
+    MemorySink sink;
+    ostrel::RecordHandler h(s, sink, fixed(k2009));
+    sink.fail = true;
+    auto r = h.handle("I42ABC\r");
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.answer, "I42NG\r");
+    EXPECT_EQ(h.recordCount(), 0u);
+    sink.fail = false;
+    r = h.handle("I42DEF\r");
+    EXPECT_EQ(r.answer, "I42OK\r");
+    EXPECT_EQ(sink.bytes, "DEF\r\n");
+    EXPECT_EQ(h.recordCount(), 1u);
+}
+
+// ---- cutting records out of the stream ----
+
+std::vector<std::string> frame(ostrel::RecordFramer& f, const std::vector<std::string>& chunks) {
+    std::vector<std::string> out;
+    for (const auto& c : chunks) f.feed(c, [&](std::string_view r) { out.emplace_back(r); });
+    return out;
+}
+
+TEST(OstrelFramer, CutsAtCrWhateverTheReceives) {
+    ostrel::RecordFramer f;
+    EXPECT_EQ(frame(f, {"I41A", "B", "C\rI42", "D\rI43E\rI4"}),
+              (std::vector<std::string>{"I41ABC\r", "I42D\r", "I43E\r"}));
+    EXPECT_EQ(f.buffered(), 2u);
+    std::vector<std::string> bytes;
+    for (char c : std::string("I44XY\r")) bytes.emplace_back(1, c);
+    EXPECT_EQ(frame(f, bytes), (std::vector<std::string>{"I4I44XY\r"}));   // the earlier "I4" was unfinished
+}
+
+TEST(OstrelFramer, RecordFillingTheBufferIsAnswered) {
+    const std::string record = "I41" + std::string(1020, 'x') + "\r";   // 1,023 bytes and the CR
+    ASSERT_EQ(record.size(), 1024u);
+    for (std::size_t split : {std::size_t{0}, std::size_t{1}, std::size_t{1023}}) {
+        ostrel::RecordFramer f;
+        EXPECT_EQ(frame(f, {record.substr(0, split), record.substr(split)}), std::vector<std::string>{record});
+    }
+}
+
+TEST(OstrelFramer, OverlongRecordIsDroppedUpToItsCr) {
+    const std::string full = "I41" + std::string(1021, 'x');   // 1,024 bytes, no CR
+    const std::vector<std::vector<std::string>> streams = {
+        {full, "tail\rI42OK\r"},
+        {full + "\rI42OK\r"},
+        {full.substr(0, 1000), full.substr(1000) + "more", "\r", "I42OK\r"},
+    };
+    for (const auto& chunks : streams) {
+        ostrel::RecordFramer f;
+        EXPECT_EQ(frame(f, chunks), std::vector<std::string>{"I42OK\r"});
+        EXPECT_EQ(f.buffered(), 0u);
+    }
+}
+
+// ---- the output file ----
+
+TEST(OstrelOutputFile, OpeningByMode) {
+    corvane::test::TempDir dir;
+    const std::string path = (dir / "data.TXT").string();
+    ostrel::OutputFile f;
+
+    // Overwrite creates or empties.
+    spit(path, "old\r\n");
+    ASSERT_EQ(f.open(path, FileMode::Overwrite), std::nullopt);
+    ASSERT_TRUE(f.writeLine("new\r\n"));
+    f.close();
+    EXPECT_EQ(slurp(path), "new\r\n");
+
+    // Append keeps and continues at the end, or creates.
+    ASSERT_EQ(f.open(path, FileMode::Append), std::nullopt);
+    ASSERT_TRUE(f.writeLine("more\r\n"));
+    f.close();
+    EXPECT_EQ(slurp(path), "new\r\nmore\r\n");
+    ASSERT_EQ(f.open((dir / "fresh.TXT").string(), FileMode::Append), std::nullopt);
+    f.close();
+    EXPECT_TRUE(fs::exists(dir / "fresh.TXT"));
+
+    // New name refuses an existing file and leaves it alone.
+    EXPECT_EQ(f.open(path, FileMode::NewName), Msg::FileCreate);
+    EXPECT_EQ(slurp(path), "new\r\nmore\r\n");
+    ASSERT_EQ(f.open((dir / "other.TXT").string(), FileMode::NewName), std::nullopt);
+    EXPECT_TRUE(f.isOpen());
+}
+
+TEST(OstrelOutputFile, FailuresGiveTheModesMessage) {
+    corvane::test::TempDir dir;
+    const std::string missing = (dir / "no-such-folder" / "data.TXT").string();
+    const struct {
+        FileMode mode;
+        Msg message;
+        const char* text;
+    } cases[] = {
+        {FileMode::Overwrite, Msg::FileOpenCreate, "File open/create failed !!"},
+        {FileMode::Append, Msg::FileOpen, "File open failed !!"},
+        {FileMode::NewName, Msg::FileCreate, "Failed to create file !!\n\nFile already exists !!"},
+    };
+    for (const auto& c : cases) {
+        ostrel::OutputFile f;
+        EXPECT_EQ(f.open(missing, c.mode), c.message);
+        EXPECT_EQ(f.open(dir.str(), c.mode), c.message);   // a folder is no output file
+        EXPECT_EQ(f.open("", c.mode), c.message);
+        EXPECT_FALSE(f.isOpen());
+        EXPECT_FALSE(f.writeLine("x\r\n"));
+        EXPECT_STREQ(ostrel::messageText(c.message), c.text);
+    }
+    EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+}
+
+TEST(OstrelOutputFile, SecondRunOnTheSameFileIsRefused) {
+    corvane::test::TempDir dir;
+    const std::string path = (dir / "data.TXT").string();
+    ostrel::OutputFile first;
+    ASSERT_EQ(first.open(path, FileMode::Append), std::nullopt);
+    ASSERT_TRUE(first.writeLine("kept\r\n"));
+    for (FileMode mode : {FileMode::Overwrite, FileMode::Append, FileMode::NewName}) {
+        ostrel::OutputFile second;
+        EXPECT_EQ(second.open(path, mode), ostrel::openFailureMessage(mode));
+    }
+    EXPECT_EQ(slurp(path), "kept\r\n");   // the refused Overwrite emptied nothing
+    first.close();
+    ostrel::OutputFile third;
+    EXPECT_EQ(third.open(path, FileMode::Append), std::nullopt);
+}
+
+TEST(OstrelOutputFile, DeviceThatIsFullRefusesEveryLine) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    corvane::test::TempDir dir;
+    const fs::path link = dir / "full.TXT";
+    fs::create_symlink("/dev/full", link);
+    for (FileMode mode : {FileMode::Overwrite, FileMode::Append}) {
+        ostrel::OutputFile f;
+        ASSERT_EQ(f.open(link.string(), mode), std::nullopt);
+        EXPECT_FALSE(f.writeLine("ABC\r\n"));
+        EXPECT_FALSE(f.writeLine("DEF\r\n"));
+        f.close();
+        EXPECT_FALSE(ostrel::removeIfEmptyFile(link.string()));
+    }
+    EXPECT_TRUE(fs::exists("/dev/full"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST(OstrelOutputFile, WriterFailingOnceLeavesOnlyWholeLines) {
+    corvane::test::TempDir dir;
+    const std::string path = (dir / "data.TXT").string();
+    ostrel::OutputFile f;
+    ASSERT_EQ(f.open(path, FileMode::Overwrite), std::nullopt);
+    int calls = 0;
+    // The second line: half of it reaches the file, then the disk is full; later all is well.
+    f.setWriteFunction([&calls](int fd, const void* data, std::size_t size) -> ssize_t {
+        ++calls;
+        if (calls == 2) return ::write(fd, data, size / 2);
+        if (calls == 3) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, size);
+    });
+    const Settings s = ostrel::defaults("");
+    ostrel::RecordHandler h(s, f, fixed(k2009));
+    EXPECT_EQ(h.handle("I41one\r").answer, "I41OK\r");
+    EXPECT_EQ(h.handle("I41two\r").answer, "I41NG\r");
+    EXPECT_EQ(h.handle("I41three\r").answer, "I41OK\r");
+    EXPECT_EQ(h.recordCount(), 2u);
+    EXPECT_EQ(slurp(path), "one\r\nthree\r\n");
+}
+
+// ---- the end of the run ----
+
+TEST(OstrelEndOfRun, Decision) {
+    Settings s = ostrel::defaults("");
+    auto e = ostrel::endOfRun(s, 3);
+    EXPECT_TRUE(e.askToView);
+    EXPECT_EQ(e.question, "Done : 3 records received.\nView the received data ??");
+    EXPECT_FALSE(e.deleteOutput);
+    e = ostrel::endOfRun(s, 0);
+    EXPECT_FALSE(e.askToView);
+    EXPECT_TRUE(e.showNoDataMessage);
+    EXPECT_TRUE(e.deleteOutput);
+    s.showMessages = false;
+    EXPECT_FALSE(ostrel::endOfRun(s, 0).showNoDataMessage);
+    s.viewAtEnd = false;
+    e = ostrel::endOfRun(s, 0);
+    EXPECT_FALSE(e.askToView || e.showNoDataMessage || e.deleteOutput);
+}
+
+TEST(OstrelEndOfRun, OnlyAnEmptyRegularFileIsDeleted) {
+    corvane::test::TempDir dir;
+    const Settings s = ostrel::defaults("");
+    // Append to earlier data, no record: kept.
+    spit(dir / "earlier.TXT", "earlier\r\n");
+    {
+        ostrel::OutputFile f;
+        ASSERT_EQ(f.open((dir / "earlier.TXT").string(), FileMode::Append), std::nullopt);
+    }
+    ASSERT_TRUE(ostrel::endOfRun(s, 0).deleteOutput);
+    EXPECT_FALSE(ostrel::removeIfEmptyFile((dir / "earlier.TXT").string()));
+    EXPECT_EQ(slurp(dir / "earlier.TXT"), "earlier\r\n");
+    // Overwrite, no record: deleted.
+    spit(dir / "over.TXT", "old\r\n");
+    {
+        ostrel::OutputFile f;
+        ASSERT_EQ(f.open((dir / "over.TXT").string(), FileMode::Overwrite), std::nullopt);
+    }
+    EXPECT_TRUE(ostrel::removeIfEmptyFile((dir / "over.TXT").string()));
+    EXPECT_FALSE(fs::exists(dir / "over.TXT"));
+    // A link to an empty file is not the file.
+    spit(dir / "empty.TXT", "");
+    fs::create_symlink(dir / "empty.TXT", dir / "link.TXT");
+    EXPECT_FALSE(ostrel::removeIfEmptyFile((dir / "link.TXT").string()));
+    EXPECT_TRUE(fs::exists(dir / "empty.TXT"));
+    EXPECT_FALSE(ostrel::removeIfEmptyFile((dir / "missing.TXT").string()));
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+#include "tools/wlanread/server.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/resource.h>
+#include <thread>
+
+#include "TempDir.h"
+#include "tests/peers/wireless_terminal.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ostrel::Msg;
+using ostrel::Settings;
+using peers::WirelessTerminal;
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Records the boxes; each one holds a nested loop for a moment, as a modal box would.
+struct BoxRecorder : ostrel::MessagePresenter {
+    std::vector<Msg> shown;
+    int depth = 0;
+    int deepest = 0;
+    std::chrono::milliseconds hold{0};
+    void showMessage(Msg id, const std::string& text) override {
+        EXPECT_EQ(text, ostrel::messageText(id));
+        shown.push_back(id);
+        deepest = std::max(deepest, ++depth);
+        if (hold.count() > 0) {
+            QEventLoop loop;
+            QTimer::singleShot(hold, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        --depth;
+    }
+    long count(Msg id) const { return std::count(shown.begin(), shown.end(), id); }
+};
+
+// Runs `client` on its own thread while the server goes on on this one's event loop.
+template <class F>
+auto withClient(F client) {
+    auto done = std::async(std::launch::async, std::move(client));
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done.wait_for(0ms) == std::future_status::ready) loop.quit();
+    });
+    QTimer::singleShot(60s, &loop, &QEventLoop::quit);
+    poll.start(2);
+    loop.exec();
+    return done.get();
+}
+
+// Lets queued events (boxes, closes) run.
+void settle() {
+    QEventLoop loop;
+    QTimer::singleShot(20ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class OstrelServer : public ::testing::Test {
+protected:
+    corvane::test::TempDir dir;
+    BoxRecorder boxes;
+    std::string path() const { return (dir / "data.TXT").string(); }
+
+    static Settings settings(int clients) {
+        Settings s = ostrel::defaults("");
+        s.localPort = 0;   // any free port
+        s.supportedClients = clients;
+        return s;
+    }
+    std::unique_ptr<ostrel::ReadingRun> start(const Settings& s) {
+        auto run = std::make_unique<ostrel::ReadingRun>(s, &boxes, [] { return rfline::DateTime{2009, 3, 5, 14, 7, 9}; });
+        EXPECT_EQ(run->openOutput(path()), std::nullopt);
+        EXPECT_TRUE(run->start());
+        return run;
+    }
+};
+
+TEST_F(OstrelServer, RecordSentOneByteAtATimeIsAnsweredOnce) {
+    auto run = start(settings(5));
+    const quint16 port = run->server().serverPort();
+    const bool ok = withClient([port] {
+        WirelessTerminal t;
+        return t.connect(port) && t.sendByteAtATime(peers::readingRecord('2', "ABC")) &&
+               t.readAnswer() == peers::readingAnswer('2', true) && t.silentFor(100ms);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(slurp(path()), "ABC\r\n");
+    EXPECT_EQ(run->server().recordCount(), 1u);
+}
+
+TEST_F(OstrelServer, TwoRecordsInOneSegmentGiveTwoLinesAndTwoAnswers) {
+    auto run = start(settings(5));
+    const quint16 port = run->server().serverPort();
+    std::vector<unsigned> counts;
+    run->server().onRecordAccepted = [&counts](unsigned n) { counts.push_back(n); };
+    const bool ok = withClient([port] {
+        WirelessTerminal t;
+        return t.connect(port) && t.send(peers::readingRecord('1', "A") + peers::readingRecord('3', "B")) &&
+               t.readAnswer() == peers::readingAnswer('1', true) && t.readAnswer() == peers::readingAnswer('3', true);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(slurp(path()), "A\r\nB\r\n");
+    EXPECT_EQ(counts, (std::vector<unsigned>{1, 2}));
+}
+
+TEST_F(OstrelServer, MalformedRecordsGetNoAnswer) {
+    auto run = start(settings(5));
+    const quint16 port = run->server().serverPort();
+    const bool ok = withClient([port] {
+        WirelessTerminal t;
+        return t.connect(port) && t.send("I4\rX41ABC\r" + std::string(1024, 'x') + "\r") && t.silentFor(100ms) &&
+               t.transact('1', "ok") == peers::readingAnswer('1', true);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(slurp(path()), "ok\r\n");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(OstrelServer, OneClientMoreThanSupportedIsClosedAtOnce) {
+    for (bool messagesOn : {true, false}) {
+        SCOPED_TRACE(messagesOn);
+        boxes.shown.clear();
+        Settings s = settings(5);
+        s.showMessages = messagesOn;
+        auto run = start(s);
+        const quint16 port = run->server().serverPort();
+        const bool ok = withClient([port] {
+            std::vector<std::unique_ptr<WirelessTerminal>> five;
+            for (int i = 0; i < 5; ++i) {
+                five.push_back(std::make_unique<WirelessTerminal>());
+                if (!five.back()->connect(port) || five.back()->transact('1', "t" + std::to_string(i)) !=
+                                                       peers::readingAnswer('1', true))
+                    return false;
+            }
+            WirelessTerminal sixth;
+            if (!sixth.connect(port) || !sixth.waitClosedByPeer()) return false;
+            // The five go on.
+            for (auto& t : five)
+                if (t->transact('2', "again") != peers::readingAnswer('2', true)) return false;
+            return true;
+        });
+        EXPECT_TRUE(ok);
+        settle();
+        EXPECT_EQ(boxes.shown, messagesOn ? std::vector<Msg>{Msg::NoMoreConnections} : std::vector<Msg>{});
+        EXPECT_EQ(run->server().recordCount(), 10u);
+    }
+}
+
+TEST_F(OstrelServer, DisconnectFreesTheSlot) {
+    auto run = start(settings(1));
+    const quint16 port = run->server().serverPort();
+    const bool ok = withClient([port] {
+        {
+            WirelessTerminal first;
+            if (!first.connect(port) || first.transact('1', "first") != peers::readingAnswer('1', true)) return false;
+        }
+        // The slot is free once the server has seen the close; until then a newcomer is turned away.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            WirelessTerminal next;
+            if (next.connect(port) && next.transact('1', "second") == peers::readingAnswer('1', true)) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(slurp(path()), "first\r\nsecond\r\n");
+}
+
+TEST_F(OstrelServer, ClientDroppingMidRecordLosesOnlyThatRecord) {
+    auto run = start(settings(5));
+    const quint16 port = run->server().serverPort();
+    const bool ok = withClient([port] {
+        WirelessTerminal steady, dropping;
+        if (!steady.connect(port) || !dropping.connect(port)) return false;
+        if (steady.transact('1', "s1") != peers::readingAnswer('1', true)) return false;
+        if (dropping.transact('2', "d1") != peers::readingAnswer('2', true)) return false;
+        if (!dropping.send("I42half-a-rec")) return false;
+        dropping.drop();
+        return steady.transact('1', "s2") == peers::readingAnswer('1', true) &&
+               steady.transact('1', "s3") == peers::readingAnswer('1', true);
+    });
+    EXPECT_TRUE(ok);
+    settle();
+    EXPECT_EQ(slurp(path()), "s1\r\nd1\r\ns2\r\ns3\r\n");
+    EXPECT_EQ(run->server().connectedClients(), 0);
+}
+
+TEST_F(OstrelServer, SwarmOfTheMostClientsEachRecordAnsweredOnce) {
+    // Server and clients together need more than the usual 1,024 descriptors.
+    rlimit lim{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &lim), 0);
+    if (lim.rlim_cur < 4096) {
+        lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, 4096);
+        setrlimit(RLIMIT_NOFILE, &lim);
+    }
+    getrlimit(RLIMIT_NOFILE, &lim);
+    if (lim.rlim_cur < 1200) GTEST_SKIP() << "open-file limit too low: " << lim.rlim_cur;
+
+    constexpr int kClients = 512;
+    constexpr int kRecords = 4;
+    auto run = start(settings(kClients));
+    const quint16 port = run->server().serverPort();
+    auto reading = [](int c, int r) { return "c" + std::to_string(c) + "r" + std::to_string(r); };
+    const peers::SwarmResult result =
+        withClient([port, reading] { return peers::runSwarm(port, kClients, kRecords, 50s, reading); });
+    for (const auto& e : result.errors) ADD_FAILURE() << e;
+    EXPECT_EQ(result.connected, kClients);
+    EXPECT_EQ(result.okAnswers, kClients * kRecords);
+    EXPECT_EQ(result.otherAnswers, 0);
+    EXPECT_EQ(result.unanswered, 0);
+    EXPECT_EQ(run->server().recordCount(), static_cast<unsigned>(kClients * kRecords));
+
+    std::map<std::string, int> lines;
+    const std::string bytes = slurp(path());
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", pos);
+        ASSERT_NE(end, std::string::npos) << "a line without its end";
+        ++lines[bytes.substr(pos, end - pos)];
+        pos = end + 2;
+    }
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(kClients * kRecords));
+    for (int c = 0; c < kClients; ++c)
+        for (int r = 0; r < kRecords; ++r) EXPECT_EQ(lines[reading(c, r)], 1) << reading(c, r);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(OstrelServer, FullDeviceAnswersNgAndShowsOneBoxAtATime) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const fs::path link = dir / "full.TXT";
+    fs::create_symlink("/dev/full", link);
+    boxes.hold = 30ms;
+    ostrel::ReadingRun run(settings(5), &boxes);
+    ASSERT_EQ(run.openOutput(link.string()), std::nullopt);
+    ASSERT_TRUE(run.start());
+    const quint16 port = run.server().serverPort();
+    const int answeredNg = withClient([port] {
+        WirelessTerminal a, b;
+        if (!a.connect(port) || !b.connect(port)) return -1;
+        int ng = 0;
+        for (int i = 0; i < 10; ++i) {
+            ng += a.transact('1', "A") == peers::readingAnswer('1', false);
+            ng += b.transact('2', "B") == peers::readingAnswer('2', false);
+        }
+        return ng;
+    });
+    EXPECT_EQ(answeredNg, 20);
+    settle();
+    EXPECT_EQ(run.server().recordCount(), 0u);
+    EXPECT_EQ(boxes.deepest, 1);
+    EXPECT_GE(boxes.count(Msg::WriteFile), 1);
+    EXPECT_LT(boxes.count(Msg::WriteFile), 20);
+    EXPECT_EQ(boxes.count(Msg::WriteFile), static_cast<long>(boxes.shown.size()));
+
+    const ostrel::EndOfRun end = run.finish();
+    EXPECT_TRUE(end.deleteOutput);
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+TEST_F(OstrelServer, PortInUseEndsCleanly) {
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
+    Settings s = settings(5);
+    s.localPort = other.serverPort();
+    ostrel::ReadingRun run(s, &boxes);
+    ASSERT_EQ(run.openOutput(path()), std::nullopt);
+    EXPECT_FALSE(run.start());
+    EXPECT_FALSE(run.output().isOpen());
+    EXPECT_FALSE(run.server().listening());
+    const ostrel::EndOfRun end = run.finish();
+    EXPECT_EQ(boxes.shown, (std::vector<Msg>{Msg::Binding, Msg::NoData}));
+    EXPECT_TRUE(end.deleteOutput);
+    EXPECT_FALSE(fs::exists(path()));   // empty and unused
+}
+
+TEST_F(OstrelServer, EndOfRunKeepsEarlierDataAndDeletesAnEmptyOverwrite) {
+    {
+        std::ofstream(path(), std::ios::binary) << "earlier\r\n";
+    }
+    Settings append = settings(5);
+    append.fileMode = ostrel::FileMode::Append;
+    {
+        ostrel::ReadingRun run(append, &boxes);
+        ASSERT_EQ(run.openOutput(path()), std::nullopt);
+        ASSERT_TRUE(run.start());
+        run.finish();
+    }
+    EXPECT_EQ(slurp(path()), "earlier\r\n");
+    {
+        ostrel::ReadingRun run(settings(5), &boxes);
+        ASSERT_EQ(run.openOutput(path()), std::nullopt);
+        ASSERT_TRUE(run.start());
+        run.finish();
+    }
+    EXPECT_FALSE(fs::exists(path()));
+    EXPECT_EQ(boxes.shown, (std::vector<Msg>{Msg::NoData, Msg::NoData}));
+}
+
+TEST_F(OstrelServer, SecondRunOnTheSameFileIsRefused) {
+    auto first = start(settings(5));
+    ostrel::ReadingRun second(settings(5), &boxes);
+    EXPECT_EQ(second.openOutput(path()), Msg::FileOpenCreate);
+    second.messages().flush();
+    EXPECT_EQ(boxes.shown, std::vector<Msg>{Msg::FileOpenCreate});
+}
+
+} // namespace
