@@ -2,6 +2,8 @@
 #   A GoogleTest executable registered with CTest, one CTest test per test case.
 #   QT: the tests run with the offscreen platform.
 #   NO_MAIN: the sources bring their own main().
+# corvane_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
+#   A Google Benchmark executable in <build>/bench, built only with CORVANE_BENCHMARKS (preset bench).
 function(corvane_add_test name)
   cmake_parse_arguments(T "QT;NO_MAIN" "" "SOURCES;LIBS" ${ARGN})
   if(NOT CORVANE_TESTS)
@@ -31,4 +33,14 @@ function(corvane_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 600)
+endfunction()
+
+function(corvane_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT CORVANE_BENCHMARKS)
+    return()
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} corvane_test_support benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
