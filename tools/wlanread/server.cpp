@@ -142,13 +142,13 @@ void ReadingServer::acceptPending() {
             });
         });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-            guarded([this, socket] { freeSlot(socket); });
+            guarded([this, socket] { closed(socket); });
         });
         QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this, socket](QAbstractSocket::SocketError e) {
             guarded([this, socket, e] {
                 if (!slotOf(socket)) return;
                 if (e != QAbstractSocket::RemoteHostClosedError) messages_.post(Msg::Receive);
-                freeSlot(socket);
+                closed(socket);
             });
         });
         // Bytes may already be waiting.
@@ -182,6 +182,12 @@ void ReadingServer::readFrom(Slot& slot) {
         });
     }
     if (closeIt) freeSlot(socket);
+}
+
+void ReadingServer::closed(QTcpSocket* socket) {
+    // Whole records that came before the close are still written; only the unfinished one is lost.
+    if (Slot* slot = slotOf(socket); slot && socket->bytesAvailable() > 0) readFrom(*slot);
+    freeSlot(socket);
 }
 
 void ReadingServer::freeSlot(QTcpSocket* socket) {

@@ -75,6 +75,7 @@ private:
     };
     void acceptPending();
     void readFrom(Slot& slot);
+    void closed(QTcpSocket* socket);
     void freeSlot(QTcpSocket* socket);
     Slot* slotOf(QTcpSocket* socket);
 

@@ -203,6 +203,23 @@ TEST_F(OstrelServer, ClientDroppingMidRecordLosesOnlyThatRecord) {
     EXPECT_EQ(run->server().connectedClients(), 0);
 }
 
+TEST_F(OstrelServer, RecordsSentJustBeforeACloseAreStillWritten) {
+    auto run = start(settings(5));
+    const quint16 port = run->server().serverPort();
+    const bool ok = withClient([port] {
+        WirelessTerminal t;
+        if (!t.connect(port)) return false;
+        const bool sent = t.send(peers::readingRecord('1', "last") + "I41unfinished");
+        t.close();
+        return sent;
+    });
+    EXPECT_TRUE(ok);
+    for (int i = 0; i < 100 && run->server().connectedClients() > 0; ++i) settle();
+    EXPECT_EQ(run->server().connectedClients(), 0);
+    EXPECT_EQ(slurp(path()), "last\r\n");
+    EXPECT_EQ(run->server().recordCount(), 1u);
+}
+
 TEST_F(OstrelServer, SwarmOfTheMostClientsEachRecordAnsweredOnce) {
     // Server and clients together need more than the usual 1,024 descriptors.
     rlimit lim{};

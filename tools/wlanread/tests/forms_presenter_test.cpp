@@ -1,0 +1,58 @@
+#include "tools/wlanread/forms_presenter.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <gtest/gtest.h>
+
+#include "platform/forms/services.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Message boxes only; every box is answered by its default button.
+struct BoxOnly : forms::Services {
+    std::vector<forms::MessageBoxRequest> boxes;
+    forms::Services* previous = forms::installServices(this);
+    ~BoxOnly() override { forms::installServices(previous); }
+    int messageBox(const forms::MessageBoxRequest& r) override {
+        boxes.push_back(r);
+        return r.defaultAnswer();
+    }
+    std::optional<std::string> fileDialog(const forms::FileDialogRequest&) override { return std::nullopt; }
+    void runModal(forms::Form&) override {}
+    std::string clipboardText() override { return {}; }
+    void setClipboardText(std::string) override {}
+    void unhandledError(const std::string&) override {}
+};
+
+TEST(OstrelFormsMessages, WarningBoxWithTheCaptionOnlyWhenMessagesAreOn) {
+    for (bool on : {true, false}) {
+        BoxOnly services;
+        ostrel::Settings s = ostrel::defaults("");
+        s.showMessages = on;
+        ostrel::FormsMessagePresenter presenter;
+        ostrel::MessageQueue queue(s, &presenter);
+        queue.post(ostrel::Msg::NoMoreConnections);
+        queue.post(ostrel::Msg::NoMoreConnections);
+        queue.post(ostrel::Msg::WriteFile);
+        EXPECT_TRUE(services.boxes.empty());   // never inside the event that raised it
+        QEventLoop loop;
+        QTimer::singleShot(20ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (!on) {
+            EXPECT_TRUE(services.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(services.boxes.size(), 2u);
+        EXPECT_EQ(services.boxes[0].prompt, "No more server connection available !!");
+        EXPECT_EQ(services.boxes[0].title, "WLAN Reading (V1.00)");
+        EXPECT_EQ(services.boxes[0].icon, forms::mb::Exclamation);
+        EXPECT_EQ(services.boxes[0].buttons, forms::mb::OKOnly);
+        EXPECT_EQ(services.boxes[1].prompt, "Failed to write file !!");
+    }
+}
+
+} // namespace
