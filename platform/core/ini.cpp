@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -220,10 +221,20 @@ bool putToText(std::string& text, std::string_view section, std::string_view key
     return true;
 }
 
-bool putString(const std::filesystem::path& path, std::string_view section, std::string_view key,
+bool putString(const std::filesystem::path& given, std::string_view section, std::string_view key,
                std::string_view value) {
+    // One read-modify-write at a time, so two writers in the process cannot drop each other's value.
+    static std::mutex writing;
+    std::lock_guard lock(writing);
     std::string text;
     std::error_code ec;
+    // A settings file that is a link is updated where it points, not replaced by a plain file.
+    std::filesystem::path path = given;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(given, ec))) {
+        path = std::filesystem::weakly_canonical(given, ec);
+        if (ec) return false;
+    }
+    ec.clear();
     if (std::filesystem::exists(path, ec)) {
         auto old = readFile(path);
         if (!old) return false;

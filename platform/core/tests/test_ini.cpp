@@ -171,6 +171,15 @@ TEST(Ini, ReadOnlyFolderIsReportedAndLeavesTheFile) {
     EXPECT_EQ(slurp(dir / "f.ini"), "[S]\r\nk=v\r\n");
 }
 
+TEST(Ini, ALinkedFileIsUpdatedWhereItPoints) {
+    TempDir tmp;
+    spit(tmp / "real.ini", "[S]\r\nk=v\r\n");
+    fs::create_symlink("real.ini", tmp / "link.ini");
+    ASSERT_TRUE(ini::putString(tmp / "link.ini", "S", "k", "w"));
+    EXPECT_TRUE(fs::is_symlink(tmp / "link.ini"));
+    EXPECT_EQ(slurp(tmp / "real.ini"), "[S]\r\nk=w\r\n");
+}
+
 TEST(Ini, RewriteKeepsThePermissions) {
     TempDir tmp;
     const fs::path file = tmp / "p.ini";
