@@ -3,9 +3,9 @@
 #include <iconv.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
 
 namespace platform::codepage {
 namespace {
@@ -25,8 +25,7 @@ constexpr std::array<Known, 5> kKnown{{
     {"cp950", Cp::W950, "CP950"},
 }};
 
-std::mutex g_mutex;
-Cp g_pinned = Cp::Auto;
+std::atomic<Cp> g_pinned{Cp::Auto};
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -70,10 +69,7 @@ Cp fromLocale() {
 }
 
 Cp active() {
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_pinned != Cp::Auto) return g_pinned;
-    }
+    if (Cp pinned = g_pinned.load(); pinned != Cp::Auto) return pinned;
     if (const char* env = std::getenv("CORVANE_CODEPAGE"); env && *env) {
         Cp cp = parseName(env);
         if (cp != Cp::Auto) return cp;
@@ -172,8 +168,7 @@ std::string current() { return info(active()).name; }
 
 void setCurrent(const std::string& name) {
     Cp cp = name.empty() ? Cp::Auto : parseName(name);
-    std::lock_guard lock(g_mutex);
-    g_pinned = cp;
+    g_pinned.store(cp);
 }
 
 bool isDoubleByte() { return active() != Cp::W1252; }
