@@ -50,8 +50,8 @@ void UnpackWFlags(const WProjectRecord& record, WBarcodeOptions& options);
 void UnpackTessadoFlags(const ATXTemplateRecord& record, TessadoOptionsBlock& options);
 
 // The bit maps, for the pages and the tests.
-const std::array<BitField, 89>& SXBarcodeFields();
-const std::array<BitField, 87>& WBarcodeFields();
+const std::array<BitField, 91>& SXBarcodeFields();
+const std::array<BitField, 89>& WBarcodeFields();
 const std::array<BitField, 87>& TessadoFields();
 
 } // namespace designer
