@@ -1,0 +1,78 @@
+#pragma once
+// Scripted services and a driver for tests: forms are used as a user would use them, with no
+// display and no waiting.
+#include "platform/forms/form.h"
+#include "platform/forms/services.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace forms::test {
+
+struct ShownMessage {
+    MessageBoxRequest request;
+    int answer;
+};
+
+// Installs itself for its lifetime. Queued answers are used in order; without one a message box
+// answers its default button, a file dialog Cancel, and a modal form is closed by its frame.
+class ScriptedServices : public Services {
+public:
+    ScriptedServices();
+    ~ScriptedServices() override;
+
+    void answerMessage(int answer) { messageAnswers.push_back(answer); }
+    void answerFile(std::optional<std::string> path) { fileAnswers.push_back(std::move(path)); }
+    // What the user does while form `name` is shown modally (once per showing, in order).
+    void onModal(const std::string& formName, std::function<void(Form&)> script) {
+        modalScripts[formName].push_back(std::move(script));
+    }
+    // The test clock: every running Timer advances by `ms`.
+    void advance(int ms);
+
+    std::deque<int> messageAnswers;
+    std::deque<std::optional<std::string>> fileAnswers;
+    std::map<std::string, std::deque<std::function<void(Form&)>>> modalScripts;
+
+    // What was shown.
+    std::vector<ShownMessage> messages;
+    std::vector<FileDialogRequest> fileDialogs;
+    std::vector<std::string> modalForms;
+    std::vector<std::string> errors; // exceptions that escaped handlers
+    std::string clipboard;
+
+    int messageBox(const MessageBoxRequest& request) override;
+    std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+    void runModal(Form& form) override;
+    std::string clipboardText() override { return clipboard; }
+    void setClipboardText(std::string text) override { clipboard = std::move(text); }
+    void unhandledError(const std::string& what) override { errors.push_back(what); }
+
+private:
+    Services* previous_;
+};
+
+// Advances every enabled Timer (the test clock).
+void advanceClock(int ms);
+
+// The driver. Keys go to the control that has the focus, as they would.
+void focus(Control& c);                            // a mouse press that only focuses (no Click)
+void click(Control& c);                            // a full click
+void dblClick(Control& c);
+void type(Form& f, std::string_view text);         // character keys into the focused control
+void paste(Form& f, std::string_view text);        // Ctrl+V with `text` on the clipboard
+void pressKey(Form& f, int keyCode, int shift = 0); // KeyDown, the form's use or the control's, KeyUp
+void tab(Form& f, bool shift = false);
+void choose(ListControl& list, int index);         // pick an entry (ComboBox, ListBox)
+void chooseTab(TabStrip& tabs, int index);
+void clickNode(TreeView& tree, std::string_view key);
+void clickCell(FlexGrid& grid, int row, int col);
+void clickUp(UpDown& ud);
+void clickDown(UpDown& ud);
+void close(Form& f);                               // by the frame
+
+} // namespace forms::test
