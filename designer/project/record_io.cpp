@@ -21,9 +21,16 @@ std::string sysError(const std::string& what, const std::filesystem::path& path,
 bool readFront(const std::filesystem::path& path, std::uint8_t* buf, std::size_t size,
                std::size_t& got, std::string& error) {
     got = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on open, so that a pipe or a device named as a project cannot hang the designer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = sysError("Cannot open", path, errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "Cannot read \"" + path.string() + "\": not a file.";
+        ::close(fd);
         return false;
     }
     bool ok = true;
@@ -76,8 +83,15 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
 }
 
 // The record goes to a temporary file beside the target, which is then renamed over it.
-WriteResult writeRecord(const std::filesystem::path& path, const void* record, std::size_t size) {
+WriteResult writeRecord(const std::filesystem::path& target, const void* record, std::size_t size) {
     WriteResult r;
+    // A linked project is rewritten where the link points; the link itself stays.
+    std::filesystem::path path = target;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(target, ec)) {
+        const auto resolved = std::filesystem::canonical(target, ec);
+        if (!ec) path = resolved;
+    }
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {

@@ -120,6 +120,7 @@ TYPED_TEST(RecordFileTest, UnreadableOrTooShortChangesNothing) {
         {"empty", dir / "empty"},
     };
     if (!rootCanReadAnyway) cases.push_back({"unreadable", dir / "locked"});
+    if (::mkfifo((dir / "pipe").c_str(), 0600) == 0) cases.push_back({"a pipe, never waited on", dir / "pipe"});
 
     for (const auto& c : cases) {
         TypeParam r{};
@@ -181,6 +182,19 @@ TEST(RecordFileWrite, FailureIsReportedAndTheOldFileSurvives) {
         EXPECT_EQ(readAll(dir / "ro.crv"), (std::vector<std::uint8_t>{1, 2, 3}));
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// A project reached through a link is rewritten where the link points.
+TEST(RecordFileWrite, LinkedProjectIsWrittenWhereItPoints) {
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    writeBytes(dir / "real" / "p.crw", {1});
+    fs::create_symlink(dir / "real" / "p.crw", dir / "link.crw");
+    WProjectRecord w;
+    test::fillRandom(w, 6);
+    ASSERT_TRUE(WriteProjectFile(dir / "link.crw", w).ok);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.crw"));
+    EXPECT_EQ(readAll(dir / "real" / "p.crw"), bytesOf(w));
 }
 
 TEST(RecordFileTag, FirstNineBytesNameTheKind) {
