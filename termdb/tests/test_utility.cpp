@@ -256,6 +256,30 @@ TEST_F(UtilityTest, WorkPathIsReplacedNotAccumulated) {
     EXPECT_EQ(initdbsys(), 0);
     EXPECT_TRUE(fs::exists(other / "kelsodb" / "malloc.dat"));
     EXPECT_FALSE(fs::exists(work()));
+
+    // Nothing is put between the path and the folder name.
+    LONG r = 0;
+    ASSERT_EQ(db_->set_work_path(com::Bstr((dir_.path() / "pre").string()).get(), &r), S_OK);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(initdbsys(), 0);
+    EXPECT_TRUE(fs::exists(dir_.path() / "prekelsodb" / "malloc.dat"));
+}
+
+TEST_F(UtilityTest, LongWorkPaths) {
+    // Well beyond 500 bytes: paths are not held in fixed buffers.
+    fs::path deep = client();
+    for (int i = 0; i < 4; ++i)
+        deep /= std::string(150, char('a' + i));
+    fs::create_directories(deep);
+    ASSERT_EQ(set_work_path(deep), 1);
+    ASSERT_EQ(db_->initme(), S_OK);
+    ASSERT_EQ(initdbsys(), 0);
+    ASSERT_EQ(importxdb(put_xdb("items.xdb", items("SHOP", 2))), 0);
+    const fs::path list = deep / "list.txt";
+    EXPECT_EQ(listdbsys(list), 0);
+    EXPECT_EQ(read_text(list), "SHOP\nITEMS\n2\n");
+    EXPECT_EQ(db_->freeme(), S_OK);
+    EXPECT_EQ(fs::file_size(deep / "kelsodb" / "sram.dat"), 2'097'152u);
 }
 
 // Faults the client survives: each gives its code, keeps the client's files and leaves the
