@@ -28,6 +28,7 @@ struct FixStr {
     // Text stored at its own byte length: the text, then NULs to the field's end.
     void set(std::string_view ansi);
     // Text fitted to `width` bytes (cut, or padded with blanks), then NULs to the field's end.
+    // At the field's own width the last byte is NUL; wider, the text fills the field.
     void fit(std::string_view ansi, int width) { fixstr::fit(bytes, N, ansi, width); }
     // All NUL, as a reset by the defaults leaves it.
     void clear() {
