@@ -164,7 +164,7 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
             com::detail::setError(error);
             return REGDB_E_READREGDB;
         }
-        if (!reg.hasKey(name) && !reg.hasKey(name + "\\CLSID")) {
+        if (!reg.hasKey(name) && reg.subkeys(name).empty()) {
             com::detail::setError("ProgID " + name + " is not registered");
             return REGDB_E_CLASSNOTREG;
         }
