@@ -173,6 +173,7 @@ struct Member {
     std::string out;   // unsent bytes of the current record
     std::string in;    // received bytes
     std::string expected;
+    Clock::time_point sentAt;
 };
 
 } // namespace
@@ -182,6 +183,7 @@ SwarmResult runSwarm(std::uint16_t port, int clients, int recordsEach, std::chro
     SwarmResult result;
     const auto end = Clock::now() + deadline;
     std::vector<Member> members(static_cast<std::size_t>(std::max(clients, 0)));
+    result.latencies.reserve(members.size() * static_cast<std::size_t>(std::max(recordsEach, 0)));
     const sockaddr_in addr = loopback(port);
     auto fail = [&](Member& m, int index, const std::string& why) {
         if (m.state != Member::Failed && m.state != Member::Done) {
@@ -254,7 +256,10 @@ SwarmResult runSwarm(std::uint16_t port, int clients, int recordsEach, std::chro
                     continue;
                 }
                 if (n > 0) m.out.erase(0, static_cast<std::size_t>(n));
-                if (m.out.empty()) m.state = Member::Awaiting;
+                if (m.out.empty()) {
+                    m.state = Member::Awaiting;
+                    m.sentAt = Clock::now();
+                }
                 continue;
             }
             if (m.state == Member::Awaiting) {
@@ -267,6 +272,8 @@ SwarmResult runSwarm(std::uint16_t port, int clients, int recordsEach, std::chro
                 if (n > 0) m.in.append(buf, static_cast<std::size_t>(n));
                 auto cr = m.in.find('\r');
                 if (cr == std::string::npos) continue;
+                result.latencies.push_back(
+                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m.sentAt));
                 const std::string got = m.in.substr(0, cr + 1);
                 m.in.erase(0, cr + 1);
                 if (got == m.expected) ++result.okAnswers;

@@ -51,6 +51,7 @@ struct SwarmResult {
     int okAnswers = 0;       // answers equal to the "OK" answer of the record sent
     int otherAnswers = 0;    // any other answer
     int unanswered = 0;      // records without an answer when the swarm ended
+    std::vector<std::chrono::microseconds> latencies;   // from a record's last byte sent to its answer
     std::vector<std::string> errors;
 };
 

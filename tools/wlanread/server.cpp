@@ -98,6 +98,7 @@ void ReadingServer::StopServer() {
         s->deleteLater();
     }
     slots_.clear();
+    index_.clear();
     if (listener_) {
         listener_->close();
         listener_.release()->deleteLater();
@@ -115,9 +116,13 @@ int ReadingServer::connectedClients() const {
 }
 
 ReadingServer::Slot* ReadingServer::slotOf(QTcpSocket* socket) {
-    for (Slot& s : slots_)
-        if (s.socket == socket) return &s;
-    return nullptr;
+    if (!socket) {
+        for (Slot& s : slots_)
+            if (!s.socket) return &s;
+        return nullptr;
+    }
+    auto it = index_.find(socket);
+    return it == index_.end() ? nullptr : &slots_[it->second];
 }
 
 void ReadingServer::acceptPending() {
@@ -134,6 +139,7 @@ void ReadingServer::acceptPending() {
         }
         free->socket = socket;
         free->framer = RecordFramer{};
+        index_[socket] = static_cast<std::size_t>(free - slots_.data());
         socket->setParent(nullptr);
         socket->setReadBufferSize(static_cast<qint64>(kReceiveBuffer) * 16);
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
@@ -181,7 +187,12 @@ void ReadingServer::readFrom(Slot& slot) {
             if (socket->bytesToWrite() > kMaxUnsentBytes) closeIt = true;
         });
     }
-    if (closeIt) freeSlot(socket);
+    if (closeIt) {
+        freeSlot(socket);
+        return;
+    }
+    // Answers leave now rather than on the next turn of the event loop.
+    if (socket && socket->bytesToWrite() > 0) socket->flush();
 }
 
 void ReadingServer::closed(QTcpSocket* socket) {
@@ -195,6 +206,7 @@ void ReadingServer::freeSlot(QTcpSocket* socket) {
     if (!slot || !socket) return;
     slot->socket = nullptr;
     slot->framer = RecordFramer{};
+    index_.erase(socket);
     socket->disconnect();
     socket->abort();
     socket->deleteLater();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dbmanager/rfline/rfline.h"
@@ -84,6 +85,7 @@ private:
     RecordHandler handler_;
     std::unique_ptr<QTcpServer> listener_;
     std::vector<Slot> slots_;
+    std::unordered_map<QTcpSocket*, std::size_t> index_;
 };
 
 // One run: the output file, the server and the end of the run.
