@@ -59,7 +59,12 @@ void type(Form& f, std::string_view text) {
 
 void paste(Form& f, std::string_view text) {
     services().setClipboardText(std::string(text));
-    pressKey(f, 'V', CtrlMask);
+    Control* c = f.ActiveControl();
+    if (c && c->kind() == Kind::TextBox) static_cast<TextBox*>(c)->userPaste(text);
+    else if (c && c->kind() == Kind::ComboBox) {
+        auto* cb = static_cast<ComboBox*>(c);
+        cb->userSetText(cb->Text() + std::string(text));
+    }
 }
 
 static int asciiOf(int keyCode, int shift) {

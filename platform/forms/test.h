@@ -64,7 +64,7 @@ void focus(Control& c);                            // a mouse press that only fo
 void click(Control& c);                            // a full click
 void dblClick(Control& c);
 void type(Form& f, std::string_view text);         // character keys into the focused control
-void paste(Form& f, std::string_view text);        // Ctrl+V with `text` on the clipboard
+void paste(Form& f, std::string_view text);        // the edit menu's Paste (no key press); Ctrl+V: pressKey
 void pressKey(Form& f, int keyCode, int shift = 0); // KeyDown, the form's use or the control's, KeyUp
 void tab(Form& f, bool shift = false);
 void choose(ListControl& list, int index);         // pick an entry (ComboBox, ListBox)
