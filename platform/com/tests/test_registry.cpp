@@ -158,18 +158,22 @@ TEST(Registry, UpdateWritesAtomicallyAndKeepsOtherKeys) {
     EXPECT_EQ(names, (std::vector<std::string>{"reg.ini", "reg.ini.lock"}));
 }
 
-TEST(Registry, AFailedWriteIsReportedAndTheOldFileStays) {
+TEST(Registry, AFailedWriteIsReportedAndLeavesNoTemporaryFile) {
     corvane::test::TempDir dir;
-    const auto path = dir / "reg.ini";
-    writeFile(path, "; corvane com registration 1\n[A]\n@=1\n");
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (::access(dir.path().c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
+    writeFile(dir / "plain", "x");
+    std::filesystem::create_directories(dir / "occupied" / "inside");
     Registry reg;
     reg.setValue("B", "", "2");
-    std::string error;
-    EXPECT_FALSE(reg.save(path, error));
-    EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
-    EXPECT_EQ(readFile(path), "; corvane com registration 1\n[A]\n@=1\n");
+    for (const auto& path : {dir / "plain" / "reg.ini", dir / "occupied"}) {
+        std::string error;
+        EXPECT_FALSE(reg.save(path, error)) << path;
+        EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
+        EXPECT_FALSE(Registry::update(path, [](Registry& r) { r.setValue("A", "", "1"); return true; }, error)) << path;
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"occupied", "occupied.lock", "plain"}));
 }
 
 TEST(Registry, DefaultPathFollowsTheEnvironment) {
