@@ -120,6 +120,8 @@ HRESULT createInstance(std::string_view progId, REFIID iid, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
     try {
+        // A NUL inside would silently name a shorter ProgID.
+        if (progId.find('\0') != std::string_view::npos) return CO_E_CLASSSTRING;
         const std::u16string name = utf16FromUtf8(progId);
         CLSID clsid;
         HRESULT hr = CLSIDFromProgID(name.c_str(), &clsid);

@@ -472,6 +472,9 @@ TEST_F(ComRuntime, CreationErrors) {
         EXPECT_EQ(com::createInstance(c.progId, IUnknown::iid, &out), c.hr) << c.progId;
         EXPECT_EQ(out, nullptr) << c.progId;
     }
+    void* out0 = &out0;
+    EXPECT_EQ(com::createInstance(std::string_view("ComTest.Echo\0x", 14), IUnknown::iid, &out0), CO_E_CLASSSTRING);
+    EXPECT_EQ(out0, nullptr);
     EXPECT_FALSE(loaded(COMTEST_NOEXPORT));
     com::Ptr<IUnknown> probe;
     EXPECT_EQ(com::createInstance("ComTest.Missing", IUnknown::iid, probe.put()), CO_E_DLLNOTFOUND);
