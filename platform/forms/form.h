@@ -64,6 +64,8 @@ class Form : public UserControl {
 public:
     Form();
     ~Form() override;
+    // A form's name is its class's ("dlgASCIITEXT"); scripts and views find it by it.
+    void setName(std::string name) { name_ = std::move(name); }
 
     // Life. A form is loaded on first use (Load runs), shown, hidden, and unloaded; unloading
     // resets the controls to their design state but keeps the object and its members.
