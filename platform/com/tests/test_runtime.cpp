@@ -235,6 +235,9 @@ TEST_F(ComRuntime, AServerLockKeepsTheLibrary) {
     obj.reset();
     void* h = dlopen(COMTEST_SERVER, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(h, nullptr);
+    // The counts are the library's own: they are not exported for another library to share.
+    EXPECT_EQ(dlsym(h, "_ZN3com12ServerModule7objectsE"), nullptr);
+    EXPECT_EQ(dlsym(h, "_ZN3com12ServerModule5locksE"), nullptr);
     auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(dlsym(h, "DllGetClassObject"));
     IClassFactory* factory = nullptr;
     ASSERT_EQ(get(clsid, IClassFactory::iid, reinterpret_cast<void**>(&factory)), S_OK);
