@@ -28,6 +28,12 @@ public:
         return c;
     }
     template <class T> T& add(std::string name, Rect r, Container& parent) { return add<T>(std::move(name), r, &parent); }
+    // Takes over a control built elsewhere (a page made by a factory) as add<T> would have made it.
+    template <class T> T& place(std::unique_ptr<T> owned, std::string name, Rect r = {}, Container* parent = nullptr) {
+        T& c = *owned;
+        own(std::move(owned), std::move(name), -1, r, parent);
+        return c;
+    }
 
     // Looks a control up by name (and index in a control array); nullptr when there is none.
     Control* control(std::string_view name, int index = -1) const;
