@@ -1,1 +1,415 @@
-#include "platform/forms/test.h"
+// Trees, list views, grids, bars, menus, pictures, control arrays and the view hook.
+#include "fixture.h"
+
+using namespace forms;
+using forms_tests::Trace;
+
+namespace {
+
+struct TreeForm : Form {
+    TextBox& A = add<TextBox>("A");
+    TreeView& tv = add<TreeView>("tvPrompt");
+    Trace t;
+    TreeForm() {
+        tv.AddRoot("St", "Start-up");
+        tv.Add("St", TreeView::Child, "ErrorMsg", "Error messages");
+        tv.Add("St", TreeView::Child, "Prompt", "Prompts");
+        tv.AddRoot("B", "Barcode");
+        tv.NodeClick = [this](Node& n) { t.push_back("NodeClick " + n.Key()); };
+        A.SetFocus();
+    }
+};
+
+TEST(Tree, KeyedNodesAndFamily) {
+    TreeForm f;
+    Node& st = f.tv.Nodes("St");
+    EXPECT_EQ(st.Children(), 2);
+    EXPECT_EQ(st.Child()->Key(), "ErrorMsg");
+    EXPECT_EQ(st.Child()->LastSibling()->Key(), "Prompt");
+    EXPECT_EQ(st.LastChild()->Key(), "Prompt");
+    EXPECT_EQ(st.Next()->Key(), "B");
+    EXPECT_EQ(f.tv.Nodes("Prompt").Parent(), &st);
+    EXPECT_EQ(f.tv.Nodes("Prompt").FullPath(), "Start-up\\Prompts");
+    f.tv.Add("ErrorMsg", TreeView::Previous, "First", "first");
+    EXPECT_EQ(st.Child()->Key(), "First");
+    f.tv.Add("B", TreeView::First, "Zero", "zero");
+    EXPECT_EQ(f.tv.roots().front()->Key(), "Zero");
+}
+
+TEST(Tree, BadKeysAreErrorsAndAddNothing) {
+    TreeForm f;
+    EXPECT_THROW(f.tv.Add("St", TreeView::Child, "Prompt", "again"), std::invalid_argument);
+    EXPECT_THROW(f.tv.Add("Nope", TreeView::Child, "x", "x"), std::invalid_argument);
+    EXPECT_THROW(f.tv.Remove("Nope"), std::invalid_argument);
+    EXPECT_THROW(f.tv.Nodes("Nope"), std::out_of_range);
+    EXPECT_EQ(f.tv.NodeCount(), 4);
+    EXPECT_EQ(f.tv.find("x"), nullptr);
+}
+
+TEST(Tree, RemoveTakesSubtreeAndSelection) {
+    TreeForm f;
+    f.tv.setSelectedItem(&f.tv.Nodes("Prompt"));
+    f.tv.Remove("St");
+    EXPECT_EQ(f.tv.NodeCount(), 1);
+    EXPECT_EQ(f.tv.SelectedItem(), nullptr);
+    EXPECT_EQ(f.tv.find("Prompt"), nullptr);
+    f.tv.AddRoot("Prompt", "keys are free again");
+    EXPECT_TRUE(f.t.empty());
+}
+
+TEST(Tree, NodeClickOnUserSelectionOnly) {
+    TreeForm f;
+    f.tv.setSelectedItem(&f.tv.Nodes("B")); // code: no event
+    EXPECT_TRUE(f.t.empty());
+    test::clickNode(f.tv, "B"); // the node already selected: still NodeClick
+    test::clickNode(f.tv, "St");
+    EXPECT_EQ(f.tv.SelectedItem()->Key(), "St");
+    f.tv.Nodes("St").setExpanded(true);
+    test::pressKey(f, key::Down); // keyboard move
+    test::pressKey(f, key::Up);
+    test::pressKey(f, key::Up); // at the top: nothing
+    EXPECT_EQ(f.t, (Trace{"NodeClick B", "NodeClick St", "NodeClick ErrorMsg", "NodeClick St"}));
+    EXPECT_EQ(f.ActiveControl(), &f.tv);
+}
+
+TEST(Tree, ClickRefusedByValidateSelectsNothing) {
+    TreeForm f;
+    f.A.Validate = [](bool& cancel) { cancel = true; };
+    test::clickNode(f.tv, "B");
+    EXPECT_TRUE(f.t.empty());
+    EXPECT_EQ(f.tv.SelectedItem(), nullptr);
+}
+
+struct ListViewForm : Form {
+    ListView& lv = add<ListView>("lv1");
+    Trace t;
+    ListViewForm() {
+        lv.setView(ListView::Report);
+        lv.addColumn("Name", 2000);
+        lv.addColumn("Size", 1000, Align::Right);
+        lv.Add("a", "alpha").setSubItems(1, "10");
+        lv.Add("b", "beta");
+        lv.ItemClick = [this](ListItem& i) { t.push_back("ItemClick " + i.Key()); };
+        lv.DblClick = [this] { t.push_back("DblClick " + lv.SelectedItem()->Key()); };
+        lv.KeyPress = [this](int& k) { t.push_back("KeyPress " + std::to_string(k)); };
+    }
+};
+
+TEST(ListViewItems, KeysIndexesAndSubItems) {
+    ListViewForm f;
+    EXPECT_EQ(f.lv.Count(), 2);
+    EXPECT_EQ(f.lv.SelectedItem(), nullptr); // adding selects nothing
+    f.lv.Add(1, "z", "zeta");
+    EXPECT_EQ(f.lv.ListItems(1).Key(), "z");
+    EXPECT_EQ(f.lv.find("a")->Index(), 2);
+    EXPECT_EQ(f.lv.find("a")->SubItems(1), "10");
+    EXPECT_EQ(f.lv.find("a")->SubItems(5), "");
+    EXPECT_THROW(f.lv.Add("a", "dup"), std::invalid_argument);
+    EXPECT_THROW(f.lv.ListItems(4), std::out_of_range);
+    f.lv.Remove("z");
+    EXPECT_EQ(f.lv.ListItems(1).Key(), "a");
+}
+
+TEST(ListViewItems, ClicksKeysAndLabelEditing) {
+    test::ScriptedServices s;
+    ListViewForm f;
+    test::click(f.lv);
+    f.lv.userClickItem(*f.lv.find("b"));
+    f.lv.userDblClickItem(*f.lv.find("a"));
+    test::type(f, "x");
+    EXPECT_EQ(f.t, (Trace{"ItemClick b", "DblClick a", "KeyPress 120"}));
+
+    // Label editing: AfterLabelEdit may change or refuse the new text.
+    f.lv.AfterLabelEdit = [](bool& cancel, std::string& text) {
+        if (text.empty()) cancel = true;
+        else text += "!";
+    };
+    f.lv.userBeginEdit(*f.lv.find("a"));
+    EXPECT_EQ(f.lv.editing(), f.lv.find("a"));
+    f.lv.userEndEdit("renamed");
+    EXPECT_EQ(f.lv.find("a")->Text(), "renamed!");
+    f.lv.userBeginEdit(*f.lv.find("a"));
+    f.lv.userEndEdit("");
+    EXPECT_EQ(f.lv.find("a")->Text(), "renamed!");
+    // BeforeLabelEdit cancels; Manual mode needs StartLabelEdit.
+    f.lv.BeforeLabelEdit = [](bool& cancel) { cancel = true; };
+    f.lv.userBeginEdit(*f.lv.find("a"));
+    EXPECT_EQ(f.lv.editing(), nullptr);
+    f.lv.BeforeLabelEdit = nullptr;
+    f.lv.setLabelEdit(ListView::Manual);
+    f.lv.userBeginEdit(*f.lv.find("a"));
+    EXPECT_EQ(f.lv.editing(), nullptr);
+    f.lv.StartLabelEdit();
+    EXPECT_EQ(f.lv.editing(), f.lv.find("a"));
+    EXPECT_TRUE(s.errors.empty());
+}
+
+TEST(Grid, CellsSizesAndPositionsInTwips) {
+    struct F : Form {
+        FlexGrid& grd = add<FlexGrid>("grdFields", {120, 480, 6000, 3000});
+    } f;
+    auto& g = f.grd;
+    g.setRows(9);
+    g.setCols(4);
+    g.setColWidth(0, 500);
+    g.setColWidth(1, 1500);
+    g.setRowHeight(0, 300);
+    g.setTextMatrix(0, 1, "Name");
+    g.setTextMatrix(3, 2, "x");
+    EXPECT_EQ(g.TextMatrix(3, 2), "x");
+    g.setRow(3);
+    g.setCol(2);
+    EXPECT_EQ(g.Text(), "x");
+    EXPECT_EQ(g.CellLeft(), 500 + 1500);
+    EXPECT_EQ(g.CellTop(), 300 + 2 * FlexGrid::DefaultRowHeight);
+    EXPECT_EQ(g.CellWidth(), FlexGrid::DefaultColWidth);
+    // A floating editor goes where the pages put it.
+    EXPECT_EQ(g.Left() + g.CellLeft() - 10, 2110);
+    g.setTopRow(2); // scrolled by one row
+    EXPECT_EQ(g.CellTop(), 300 + FlexGrid::DefaultRowHeight);
+    // Growing keeps texts; shrinking clamps the current cell.
+    g.setCols(6);
+    EXPECT_EQ(g.TextMatrix(0, 1), "Name");
+    EXPECT_EQ(g.TextMatrix(3, 2), "x");
+    g.setRows(3);
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_THROW(g.TextMatrix(3, 0), std::out_of_range);
+    EXPECT_THROW(g.setTextMatrix(0, 6, "y"), std::out_of_range);
+    EXPECT_THROW(g.setRow(-1), std::out_of_range);
+    EXPECT_THROW(g.setRows(0), std::out_of_range); // fewer than the fixed rows
+}
+
+TEST(Grid, CellColoursAndFixedColours) {
+    struct F : Form {
+        FlexGrid& grd = add<FlexGrid>("grd");
+    } f;
+    auto& g = f.grd;
+    g.setRows(3);
+    g.setCols(3);
+    g.setForeColor(color::Black);
+    g.setForeColorFixed(RGB(0, 0, 128));
+    g.setRow(2);
+    g.setCol(1);
+    EXPECT_EQ(g.CellForeColor(), color::Black);
+    g.setCellForeColor(RGB(128, 128, 128));
+    EXPECT_EQ(g.CellForeColor(), 0x808080u);
+    EXPECT_EQ(g.cellForeColor(1, 1), color::Black);
+    EXPECT_EQ(g.cellForeColor(0, 1), RGB(0, 0, 128));
+    g.setCellBackColor(color::White);
+    EXPECT_EQ(g.cellBackColor(2, 1), color::White);
+    g.setColAlignment(1, FlexGrid::AlignCenterCenter);
+    EXPECT_EQ(g.cellAlignment(1, 1), FlexGrid::AlignCenterCenter);
+}
+
+TEST(Grid, RowColChangeFromCodeAndKeys) {
+    struct F : Form {
+        FlexGrid& grd = add<FlexGrid>("grd");
+        int changes = 0;
+        F() {
+            grd.setRows(4);
+            grd.setCols(3);
+            grd.RowColChange = [this] { ++changes; };
+        }
+    } f;
+    f.grd.setRow(1); // already there
+    EXPECT_EQ(f.changes, 0);
+    f.grd.setRow(2);
+    f.grd.SetFocus();
+    test::pressKey(f, key::Down);
+    test::pressKey(f, key::Down); // past the last row: stays
+    test::pressKey(f, key::Left); // into the fixed column: stays
+    EXPECT_EQ(f.changes, 2);
+    EXPECT_EQ(f.grd.Row(), 3);
+    test::clickCell(f.grd, 0, 2); // fixed row: MouseRow/MouseCol only
+    EXPECT_EQ(f.grd.MouseRow(), 0);
+    EXPECT_EQ(f.grd.MouseCol(), 2);
+    EXPECT_EQ(f.grd.Row(), 3);
+    EXPECT_EQ(f.changes, 2);
+}
+
+TEST(Bars, TabStripStatusBarToolbar) {
+    test::ScriptedServices s;
+    struct F : Form {
+        TabStrip& tabs = add<TabStrip>("tabMain");
+        StatusBar& sb = add<StatusBar>("sbMain");
+        Toolbar& tb = add<Toolbar>("tbMain");
+        Trace t;
+        F() {
+            tabs.Add("gen", "&General");
+            tabs.Add("adv", "&Advanced");
+            tabs.Click = [this] { t.push_back("tab " + std::to_string(tabs.SelectedIndex())); };
+            sb.Add("msg", "Ready");
+            tb.Add("open", "", Toolbar::Default, "Open");
+            tb.Add("", "", Toolbar::Separator);
+            tb.Add("bold", "", Toolbar::Check);
+            tb.ButtonClick = [this](int i, const std::string& key) { t.push_back(key + std::to_string(i)); };
+        }
+    } f;
+    EXPECT_EQ(f.tabs.SelectedIndex(), 1);
+    test::chooseTab(f.tabs, 2);
+    test::chooseTab(f.tabs, 2); // the same tab: no Click
+    f.tabs.setSelectedIndex(1);
+    EXPECT_THROW(f.tabs.setSelectedIndex(3), std::out_of_range);
+    f.sb.setPanelText(1, "Saved");
+    EXPECT_EQ(f.sb.Panels(1).text, "Saved");
+    f.tb.userClickButton(1);
+    f.tb.userClickButton(2); // separator
+    f.tb.userClickButton(3);
+    f.tb.setButtonEnabled(1, false);
+    f.tb.userClickButton(1);
+    f.tb.userClickButton(9);
+    EXPECT_EQ(f.t, (Trace{"tab 2", "tab 1", "open1", "bold3"}));
+    EXPECT_TRUE(f.tb.Buttons(3).value);
+    EXPECT_TRUE(s.errors.empty());
+}
+
+TEST(Menus, ItemsChecksAndDisabledItems) {
+    struct F : Form {
+        MenuItem& mnuView = add<MenuItem>("mnuView");
+        ControlArray<MenuItem> mnuLang{*this, "mnuLang", 2, mnuView};
+        Trace t;
+        F() {
+            mnuLang.on(&MenuItem::Click, [this](int i) {
+                for (MenuItem* m : mnuLang) m->setChecked(m->Index() == i);
+                t.push_back("lang " + std::to_string(i));
+            });
+        }
+    } f;
+    EXPECT_EQ(f.mnuView.items().size(), 2u);
+    f.mnuLang(1).userChoose();
+    EXPECT_TRUE(f.mnuLang(1).Checked());
+    EXPECT_FALSE(f.mnuLang(0).Checked());
+    f.mnuLang(0).setEnabled(false);
+    f.mnuLang(0).userChoose();
+    EXPECT_EQ(f.t, (Trace{"lang 1"}));
+    EXPECT_EQ(f.menus().size(), 1u);
+    EXPECT_EQ(f.tabOrder().size(), 0u); // menus are no tab stops
+}
+
+TEST(ControlArrays, IndexesLoadAndErrors) {
+    struct F : Form {
+        Frame& fra = add<Frame>("fra");
+        ControlArray<TextBox> txt{*this, "txtLine", 2, fra};
+        std::vector<std::pair<int, std::string>> changes;
+        F() {
+            txt.on(&TextBox::Change, [this](int i) { changes.emplace_back(i, txt(i).Text()); });
+            txt.on(&TextBox::KeyPress, [](int i, int& k) {
+                if (i == 1) k = 0;
+            });
+        }
+    } f;
+    f.txt(1).setText("b");
+    TextBox& third = f.txt.Load(2, {0, 600, 1000, 300});
+    third.setText("c");
+    EXPECT_EQ(f.changes, (std::vector<std::pair<int, std::string>>{{1, "b"}, {2, "c"}}));
+    EXPECT_EQ(f.control("txtLine", 2), &third);
+    EXPECT_EQ(third.Parent(), &f.fra);
+    EXPECT_EQ(f.txt.UBound(), 2);
+    EXPECT_THROW(f.txt(3), std::out_of_range);
+    EXPECT_THROW(f.txt.Load(1, {}), std::invalid_argument);
+    f.txt(1).SetFocus();
+    test::type(f, "z");
+    EXPECT_EQ(f.txt(1).Text(), "b");
+}
+
+TEST(Captions, AccessKeyMarks) {
+    const std::tuple<const char*, const char*, char> cases[] = {
+        {"&File", "File", 'F'}, {"Save &As...", "Save As...", 'A'}, {"R&&D", "R&D", 0},
+        {"&&Reset &All Fields", "&Reset All Fields", 'A'}, {"plain", "plain", 0}, {"end&", "end", 0}};
+    for (auto [caption, text, key] : cases) {
+        EXPECT_EQ(captionText(caption), text) << caption;
+        EXPECT_EQ(accessKey(caption), key) << caption;
+    }
+}
+
+TEST(Picture, PaintHandlerDrawsOnRefresh) {
+    struct F : Form {
+        PictureBox& pic = add<PictureBox>("picPreview");
+        int paints = 0;
+        F() {
+            pic.Paint = [this] {
+                ++paints;
+                pic.Line(0, 0, 100, 100, color::Red);
+                pic.Print(10, 10, "A");
+            };
+        }
+    } f;
+    f.pic.Refresh();
+    f.pic.Refresh();
+    EXPECT_EQ(f.paints, 2);
+    ASSERT_EQ(f.pic.drawing().size(), 2u); // each paint starts afresh
+    EXPECT_EQ(f.pic.drawing()[1].text, "A");
+}
+
+// The view hook: each property change is told once; a setter that changes nothing tells nothing.
+struct RecordingView : ControlView {
+    std::vector<std::pair<std::string, Prop>> seen;
+    void changed(Control& c, Prop p) override { seen.emplace_back(c.Name(), p); }
+};
+
+TEST(View, ToldOfEachRealChange) {
+    struct F : Form {
+        TextBox& txt = add<TextBox>("txt");
+        ComboBox& cmb = add<ComboBox>("cmb");
+    } f;
+    RecordingView v;
+    f.txt.setView(&v);
+    f.cmb.setView(&v);
+    f.txt.setText("a");
+    f.txt.setText("a");
+    f.txt.setEnabled(false);
+    f.txt.setEnabled(false);
+    f.txt.Move(10, 20, 300, 400);
+    f.cmb.AddItem("x");
+    f.cmb.setListIndex(0);
+    using P = Prop;
+    const std::vector<std::pair<std::string, Prop>> expected = {
+        {"txt", P::Text}, {"txt", P::Selection}, {"txt", P::Enabled}, {"txt", P::Geometry},
+        {"cmb", P::Items}, {"cmb", P::ListIndex}, {"cmb", P::Text}};
+    EXPECT_EQ(v.seen, expected);
+    EXPECT_EQ(f.cmb.Text(), "x");
+}
+
+TEST(View, UserEditFromWidgetRunsChangeOnce) {
+    struct F : Form {
+        TextBox& txt = add<TextBox>("txt");
+        int changes = 0;
+        F() { txt.Change = [this] { ++changes; }; }
+    } f;
+    f.txt.userSetText("12", 2);
+    f.txt.userSetText("12", 2); // the echo of the same text
+    EXPECT_EQ(f.changes, 1);
+    f.txt.setLocked(true);
+    f.txt.userSetText("13");
+    EXPECT_EQ(f.txt.Text(), "12");
+}
+
+TEST(ComboStyles, ListStyleTextAndComboEditing) {
+    struct F : Form {
+        ComboBox& cmbList = add<ComboBox>("cmbList");
+        ComboBox& cmbEdit = add<ComboBox>("cmbEdit");
+        Trace t;
+        F() {
+            cmbList.setStyle(ComboBox::DropDownList);
+            for (auto s : {"Apple", "Banana", "Cherry"}) {
+                cmbList.AddItem(s);
+                cmbEdit.AddItem(s);
+            }
+            cmbList.Click = [this] { t.push_back("list Click " + cmbList.Text()); };
+            cmbEdit.Change = [this] { t.push_back("edit Change " + cmbEdit.Text()); };
+            cmbEdit.Click = [this] { t.push_back("edit Click"); };
+        }
+    } f;
+    f.cmbList.setText("Banana");
+    EXPECT_THROW(f.cmbList.setText("Durian"), std::invalid_argument);
+    f.cmbList.SetFocus();
+    test::type(f, "c"); // a letter picks the next entry starting with it
+    f.cmbEdit.SetFocus();
+    test::type(f, "Ch");
+    f.cmbEdit.setText("Cherry");
+    EXPECT_EQ(f.cmbEdit.ListIndex(), 2);
+    EXPECT_EQ(f.t, (Trace{"list Click Banana", "list Click Cherry", "edit Change C", "edit Change Ch",
+                          "edit Change Cherry"}));
+}
+
+} // namespace
