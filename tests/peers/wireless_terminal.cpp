@@ -63,10 +63,11 @@ WirelessTerminal::WirelessTerminal(std::chrono::milliseconds timeout) : timeout_
 
 WirelessTerminal::~WirelessTerminal() { close(); }
 
-bool WirelessTerminal::connect(std::uint16_t port) {
+bool WirelessTerminal::connect(std::uint16_t port, int receiveBuffer) {
     close();
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return false;
+    if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in a = loopback(port);
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         close();
@@ -139,6 +140,19 @@ bool WirelessTerminal::waitClosedByPeer() {
         if (n == 0) return true;
         if (n < 0 && errno != EAGAIN && errno != EINTR) return true;
         if (n > 0) pending_.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+bool WirelessTerminal::waitHangUpWithoutReading() {
+    if (fd_ < 0) return true;
+    const auto end = Clock::now() + timeout_;
+    for (;;) {
+        pollfd p{fd_, POLLRDHUP, 0};
+        int r = ::poll(&p, 1, msLeft(end));
+        if (r > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) return true;
+        if (r == 0) return false;
+        if (r < 0 && errno != EINTR) return false;
+        if (r > 0) ::poll(nullptr, 0, 1);   // readable only: look again shortly
     }
 }
 

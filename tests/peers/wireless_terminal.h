@@ -23,7 +23,8 @@ public:
     WirelessTerminal(const WirelessTerminal&) = delete;
     WirelessTerminal& operator=(const WirelessTerminal&) = delete;
 
-    bool connect(std::uint16_t port);
+    // `receiveBuffer` > 0 shrinks the socket's receive buffer first (a terminal that reads slowly).
+    bool connect(std::uint16_t port, int receiveBuffer = 0);
     bool connected() const { return fd_ >= 0; }
     bool send(std::string_view bytes);
     // One send per byte, with TCP_NODELAY so each byte leaves in its own segment.
@@ -34,6 +35,9 @@ public:
     std::optional<std::string> readAnswer();
     // True when the PC closes the connection (end of stream or reset) within the timeout.
     bool waitClosedByPeer();
+    // True when the PC ends the connection within the timeout; reads nothing meanwhile
+    // (a terminal that has stopped reading its answers).
+    bool waitHangUpWithoutReading();
     // True when nothing at all arrives within `quiet` (and the connection stays open).
     bool silentFor(std::chrono::milliseconds quiet);
     void close();

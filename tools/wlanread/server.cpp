@@ -142,6 +142,9 @@ void ReadingServer::acceptPending() {
         index_[socket] = static_cast<std::size_t>(free - slots_.data());
         socket->setParent(nullptr);
         socket->setReadBufferSize(static_cast<qint64>(kReceiveBuffer) * 16);
+        // A fixed system send buffer, so that a client that never reads pins little memory
+        // and meets the bound on unsent answers soon.
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, static_cast<int>(kMaxUnsentBytes));
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             guarded([this, socket] {
                 if (Slot* s = slotOf(socket)) readFrom(*s);
@@ -165,17 +168,15 @@ void ReadingServer::acceptPending() {
 void ReadingServer::readFrom(Slot& slot) {
     QTcpSocket* socket = slot.socket;
     char buf[4096];
-    bool closeIt = false;
-    while (socket && !closeIt && socket->bytesAvailable() > 0) {
+    while (socket && socket->bytesAvailable() > 0) {
         const qint64 n = socket->read(buf, sizeof buf);
         if (n < 0) {
             messages_.post(Msg::Receive);
-            closeIt = true;
-            break;
+            freeSlot(socket);
+            return;
         }
         if (n == 0) break;
         slot.framer.feed(std::string_view(buf, static_cast<std::size_t>(n)), [&](std::string_view record) {
-            if (closeIt) return;
             const RecordHandler::Result r = handler_.handle(record);
             if (!r.wellFormed) return;
             const qint64 sent = socket->state() == QAbstractSocket::ConnectedState
@@ -184,15 +185,15 @@ void ReadingServer::readFrom(Slot& slot) {
             if (sent != static_cast<qint64>(r.answer.size())) messages_.post(Msg::SendData);
             else if (!r.written) messages_.post(Msg::WriteFile);
             if (r.written && onRecordAccepted) onRecordAccepted(handler_.recordCount());
-            if (socket->bytesToWrite() > kMaxUnsentBytes) closeIt = true;
         });
+        // Answers leave now rather than on the next turn of the event loop; what the system
+        // will not take is a client that does not read its answers.
+        if (socket->bytesToWrite() > 0) socket->flush();
+        if (socket->bytesToWrite() > kMaxUnsentBytes) {
+            freeSlot(socket);
+            return;
+        }
     }
-    if (closeIt) {
-        freeSlot(socket);
-        return;
-    }
-    // Answers leave now rather than on the next turn of the event loop.
-    if (socket && socket->bytesToWrite() > 0) socket->flush();
 }
 
 void ReadingServer::closed(QTcpSocket* socket) {

@@ -220,6 +220,27 @@ TEST_F(OstrelServer, RecordsSentJustBeforeACloseAreStillWritten) {
     EXPECT_EQ(run->server().recordCount(), 1u);
 }
 
+TEST_F(OstrelServer, ClientThatNeverReadsItsAnswersIsClosed) {
+    auto run = start(settings(5));
+    const quint16 port = run->server().serverPort();
+    constexpr int kRecords = 40000;
+    const bool hungUp = withClient([port] {
+        WirelessTerminal t(std::chrono::seconds(20));
+        if (!t.connect(port, 2048)) return false;
+        std::string burst;
+        for (int i = 0; i < 1000; ++i) burst += peers::readingRecord('1', "x");
+        for (int i = 0; i < kRecords / 1000; ++i)
+            if (!t.send(burst)) break;   // the server has closed the connection
+        return t.waitHangUpWithoutReading();
+    });
+    EXPECT_TRUE(hungUp);
+    for (int i = 0; i < 100 && run->server().connectedClients() > 0; ++i) settle();
+    EXPECT_EQ(run->server().connectedClients(), 0);
+    EXPECT_LT(run->server().recordCount(), static_cast<unsigned>(kRecords));
+    // Only whole lines, one per record counted.
+    EXPECT_EQ(slurp(path()).size(), run->server().recordCount() * 3u);
+}
+
 TEST_F(OstrelServer, SwarmOfTheMostClientsEachRecordAnsweredOnce) {
     // Server and clients together need more than the usual 1,024 descriptors.
     rlimit lim{};
