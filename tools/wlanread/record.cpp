@@ -65,6 +65,12 @@ RecordHandler::Result RecordHandler::handle(std::string_view record) {
     return result;
 }
 
+std::string receivedText(unsigned count) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "Received : %u record.", count);
+    return buf;
+}
+
 EndOfRun endOfRun(const Settings& s, unsigned count) {
     EndOfRun e;
     if (!s.viewAtEnd) return e;

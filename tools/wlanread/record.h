@@ -68,6 +68,9 @@ private:
     unsigned count_ = 0;
 };
 
+// "Received : %u record." for the server window and the count notice.
+std::string receivedText(unsigned recordCount);
+
 // The end of a run, decided for the windows that show it.
 struct EndOfRun {
     bool askToView = false;        // ask `question` (Yes/No); Yes opens the output file in a viewer

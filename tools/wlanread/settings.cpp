@@ -43,7 +43,15 @@ bool parseUnsigned(std::string_view t, unsigned long long& out) {
     return true;
 }
 
-std::string cutText(std::string_view t) { return std::string(t.substr(0, kMaxText)); }
+// At most kMaxText characters (UTF-8), never splitting one.
+std::string cutText(std::string_view t) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if ((static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) continue;
+        if (chars++ == kMaxText) return std::string(t.substr(0, i));
+    }
+    return std::string(t);
+}
 
 } // namespace
 

@@ -287,6 +287,7 @@ TEST(OstrelOutputFile, WriterFailingOnceLeavesOnlyWholeLines) {
 
 TEST(OstrelEndOfRun, Decision) {
     Settings s = ostrel::defaults("");
+    EXPECT_EQ(ostrel::receivedText(7), "Received : 7 record.");
     auto e = ostrel::endOfRun(s, 3);
     EXPECT_TRUE(e.askToView);
     EXPECT_EQ(e.question, "Done : 3 records received.\nView the received data ??");

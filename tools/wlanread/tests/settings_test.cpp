@@ -143,6 +143,8 @@ TEST(OstrelIni, ValuesThatDoNotFitKeepTheCurrentOne) {
         {29, "99999999999999999999999", [](const Settings& s) { return s.supportedClients == 512; }},
         {29, "many", [](const Settings& s) { return s.supportedClients == 5; }},
         {1, std::string(300, 'x'), [](const Settings& s) { return s.directory == std::string(255, 'x'); }},
+        {2, std::string(254, 'n') + "\xc3\xa9\xc3\xa9",   // 256 characters: the last one goes, whole
+         [](const Settings& s) { return s.fileName == std::string(254, 'n') + "\xc3\xa9"; }},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE("line " + std::to_string(c.line) + " = '" + c.value.substr(0, 20) + "'");
