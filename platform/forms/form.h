@@ -76,13 +76,28 @@ public:
     // Life. A form is loaded on first use (Load runs), shown, hidden, and unloaded; unloading
     // resets the controls to their design state but keeps the object and its members.
     bool Loaded() const { return loaded_; }
-    void Show(ShowMode mode = Modeless); // Modal: returns when the form is hidden
+    // Shows the form (loading it first); the first tab stop gets the focus unless code placed it.
+    // Modal: returns when the form is hidden.
+    void Show(ShowMode mode = Modeless);
     void Hide();
     bool isModal() const { return modal_; }
     WindowState windowState() const { return state_; }
     void setWindowState(WindowState s); // Resize when it changes
     int ScaleWidth() const { return Width(); }
     int ScaleHeight() const { return Height(); }
+
+    // How the desktop shows the window beyond the usual frame: a notice floats above the other
+    // windows without a frame and never takes the focus. The view reads it when it shows the form.
+    struct WindowStyle {
+        bool frameless = false, alwaysOnTop = false, noActivate = false;
+        bool operator==(const WindowStyle&) const = default;
+    };
+    const WindowStyle& windowStyle() const { return windowStyle_; }
+    void setWindowStyle(WindowStyle s); // tells the view (Prop::Style)
+    // Brings the shown window in front of the others, activated unless it takes no focus
+    // (tells the view: Prop::ZOrder). Counts the requests.
+    void BringToFront();
+    int frontRequests() const { return frontRequests_; }
 
     Control* ActiveControl() const { return active_; }
     CommandButton* defaultButton() const;
@@ -127,12 +142,15 @@ private:
     void arrive(Control* target);
     void focusMayBeLost();
     void ensureLoaded();
+    void focusFirst();
     bool unload(int mode);
     Control* active_ = nullptr;
     Control* lastFocused_ = nullptr;
     std::uint64_t focusMoves_ = 0;
     bool loaded_ = false, loading_ = false, modal_ = false, designSaved_ = false;
     WindowState state_ = WindowState::Normal;
+    WindowStyle windowStyle_{};
+    int frontRequests_ = 0;
 };
 
 // The classic statements: loads the form (Load runs) if it is not loaded; unloads it (QueryUnload
