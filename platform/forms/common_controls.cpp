@@ -403,7 +403,7 @@ void FlexGrid::resize(int rows, int cols) {
 }
 
 void FlexGrid::setRows(int n) {
-    if (n < fixedRows_ || n > 1 << 20) throw std::out_of_range("Invalid Row value");
+    if (n < fixedRows_ || std::size_t(n) * std::size_t(cols_) > MaxCells) throw std::out_of_range("Invalid Row value");
     if (n == rows_) return;
     resize(n, cols_);
     if (row_ >= rows_) row_ = std::max(0, rows_ - 1);
@@ -411,7 +411,7 @@ void FlexGrid::setRows(int n) {
     notify(Prop::Cells);
 }
 void FlexGrid::setCols(int n) {
-    if (n < fixedCols_ || n > 1 << 14) throw std::out_of_range("Invalid Col value");
+    if (n < fixedCols_ || std::size_t(n) * std::size_t(rows_) > MaxCells) throw std::out_of_range("Invalid Col value");
     if (n == cols_) return;
     resize(rows_, n);
     if (col_ >= cols_) col_ = std::max(0, cols_ - 1);

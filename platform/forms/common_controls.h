@@ -190,10 +190,11 @@ public:
         AlignCenterBottom = 5, AlignRightTop = 6, AlignRightCenter = 7, AlignRightBottom = 8, AlignGeneral = 9
     };
     static constexpr int DefaultColWidth = 960, DefaultRowHeight = 240;
+    static constexpr std::size_t MaxCells = 4'000'000; // a bound on what a count from a file can ask for
     FlexGrid();
 
     int Rows() const { return rows_; }
-    void setRows(int n);              // keeps the cells that remain; Row is clamped
+    void setRows(int n);              // keeps the cells that remain; Row is clamped; beyond MaxCells throws
     int Cols() const { return cols_; }
     void setCols(int n);
     int FixedRows() const { return fixedRows_; }

@@ -94,7 +94,9 @@ const char* kindName(Kind k) {
 
 // ---- Control --------------------------------------------------------------------------------
 
-Control::~Control() = default;
+Control::~Control() {
+    if (destroyedHook_) destroyedHook_();
+}
 
 void Control::notify(Prop what) {
     if (view_) view_->changed(*this, what);

@@ -180,6 +180,8 @@ public:
     // View hook.
     void setView(ControlView* v) { view_ = v; }
     ControlView* view() const { return view_; }
+    // Runs once when the control is destroyed, so that a view holding it can let go.
+    void setDestroyedHook(std::function<void()> hook) { destroyedHook_ = std::move(hook); }
 
     // User input, as the bridge or the test driver reports it. The model decides what happens.
     // A focus request by mouse or key; answers whether this control holds the focus afterwards.
@@ -236,6 +238,7 @@ private:
     int index_ = -1;
     Container* parent_ = nullptr;
     ControlView* view_ = nullptr;
+    std::function<void()> destroyedHook_;
     Rect rect_;
     bool enabled_ = true, visible_ = true, tabStop_ = true, fontBold_ = false;
     std::string caption_, toolTip_;

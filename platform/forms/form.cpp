@@ -350,6 +350,7 @@ void Form::Show(ShowMode mode) {
         visible_ = true;
         notify(Prop::Visible);
         fire(Activate);
+        focusFirst();
         struct Done {
             bool& flag;
             ~Done() { flag = false; }
@@ -366,8 +367,16 @@ void Form::Show(ShowMode mode) {
     if (!visible_) {
         visible_ = true;
         notify(Prop::Visible);
+        if (!view()) services().showForm(*this);
         fire(Activate);
+        focusFirst();
     }
+}
+
+void Form::focusFirst() {
+    // A window that comes up gives the focus to its first tab stop, unless code already placed it.
+    if (active_ || !visible_) return;
+    if (Control* first = nextInTabOrder(nullptr)) moveFocus(first, FocusCause::Code);
 }
 
 void Form::Hide() {

@@ -50,6 +50,8 @@ public:
     virtual std::optional<std::string> fileDialog(const FileDialogRequest& request) = 0;
     // Runs `form`, already shown modally, until it is hidden.
     virtual void runModal(Form& form) = 0;
+    // A form that has no view yet was shown modelessly: the desktop gives it a window.
+    virtual void showForm(Form& /*form*/) {}
     virtual std::string clipboardText() = 0;
     virtual void setClipboardText(std::string text) = 0;
     // An exception escaped a handler that ran for user input; it goes no further.

@@ -177,6 +177,8 @@ TEST(Grid, CellsSizesAndPositionsInTwips) {
     EXPECT_THROW(g.setTextMatrix(0, 6, "y"), std::out_of_range);
     EXPECT_THROW(g.setRow(-1), std::out_of_range);
     EXPECT_THROW(g.setRows(0), std::out_of_range); // fewer than the fixed rows
+    EXPECT_THROW(g.setRows(2'000'000), std::out_of_range); // a count no grid can hold
+    EXPECT_EQ(g.Rows(), 3);
 }
 
 TEST(Grid, CellColoursAndFixedColours) {

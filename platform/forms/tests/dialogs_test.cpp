@@ -83,6 +83,15 @@ TEST_F(Dialogs, ModalShowBlocksUntilHiddenAndReloadsAfterUnload) {
     EXPECT_FALSE(dlg.Ret);
 }
 
+TEST_F(Dialogs, ShownFormFocusesFirstTabStop) {
+    auto& dlg = instance<dlgPick>();
+    Trace t;
+    dlg.txtValue.GotFocus = [&] { t.push_back("txtValue.GotFocus"); };
+    services.onModal("dlgPick", [&](Form& f) { t.push_back("focus on " + f.ActiveControl()->Name()); });
+    dlg.Show(Modal);
+    EXPECT_EQ(t, (Trace{"txtValue.GotFocus", "focus on txtValue"}));
+}
+
 TEST_F(Dialogs, ClosingByFrameIsCancel) {
     auto& dlg = instance<dlgPick>();
     dlg.Ret = true;
