@@ -25,7 +25,7 @@ void guarded(F&& f) noexcept {
 MessageQueue::MessageQueue(const Settings& settings, MessagePresenter* presenter)
     : settings_(settings), presenter_(presenter), context_(std::make_unique<QObject>()) {}
 
-MessageQueue::~MessageQueue() = default;
+MessageQueue::~MessageQueue() { *alive_ = false; }
 
 void MessageQueue::post(Msg id) {
     if (!settings_.showMessages || !presenter_) return;
@@ -44,12 +44,15 @@ void MessageQueue::schedule() {
 
 void MessageQueue::pump() {
     guarded([this] {
+        const std::shared_ptr<bool> alive = alive_;
         while (auto id = gate_.next()) {
-            // The box may spin a nested loop; posts made meanwhile wait or merge.
+            // The box may spin a nested loop; posts made meanwhile wait or merge, and the run
+            // may even end and take this queue with it.
             try {
                 presenter_->showMessage(*id, messageText(*id));
             } catch (...) {
             }
+            if (!*alive) return;
             gate_.done();
         }
     });

@@ -43,6 +43,7 @@ private:
     MessagePresenter* presenter_;
     MessageGate gate_;
     std::unique_ptr<QObject> context_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool scheduled_ = false;
 };
 

@@ -353,6 +353,32 @@ TEST_F(OstrelServer, EndOfRunKeepsEarlierDataAndDeletesAnEmptyOverwrite) {
     EXPECT_EQ(boxes.shown, (std::vector<Msg>{Msg::NoData, Msg::NoData}));
 }
 
+TEST_F(OstrelServer, RunMayEndWhileItsBoxIsOnView) {
+    // As a user closing the program from the tray while a message is shown.
+    struct EndingPresenter : ostrel::MessagePresenter {
+        std::unique_ptr<ostrel::ReadingRun>* run = nullptr;
+        int shown = 0;
+        void showMessage(Msg, const std::string&) override {
+            ++shown;
+            (*run)->finish();
+            run->reset();
+        }
+    } presenter;
+    auto run = std::make_unique<ostrel::ReadingRun>(settings(1), &presenter);
+    presenter.run = &run;
+    ASSERT_EQ(run->openOutput(path()), std::nullopt);
+    ASSERT_TRUE(run->start());
+    const quint16 port = run->server().serverPort();
+    const bool ok = withClient([port] {
+        WirelessTerminal first, second;
+        return first.connect(port) && second.connect(port) && second.waitClosedByPeer();
+    });
+    EXPECT_TRUE(ok);
+    settle();
+    EXPECT_EQ(run, nullptr);
+    EXPECT_EQ(presenter.shown, 1);
+}
+
 TEST_F(OstrelServer, SecondRunOnTheSameFileIsRefused) {
     auto first = start(settings(5));
     ostrel::ReadingRun second(settings(5), &boxes);
