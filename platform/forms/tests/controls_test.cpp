@@ -20,7 +20,7 @@ struct TreeForm : Form {
     }
 };
 
-TEST(Tree, KeyedNodesAndFamily) {
+TEST(FormsTree, KeyedNodesAndFamily) {
     TreeForm f;
     Node& st = f.tv.Nodes("St");
     EXPECT_EQ(st.Children(), 2);
@@ -36,7 +36,7 @@ TEST(Tree, KeyedNodesAndFamily) {
     EXPECT_EQ(f.tv.roots().front()->Key(), "Zero");
 }
 
-TEST(Tree, BadKeysAreErrorsAndAddNothing) {
+TEST(FormsTree, BadKeysAreErrorsAndAddNothing) {
     TreeForm f;
     EXPECT_THROW(f.tv.Add("St", TreeView::Child, "Prompt", "again"), std::invalid_argument);
     EXPECT_THROW(f.tv.Add("Nope", TreeView::Child, "x", "x"), std::invalid_argument);
@@ -46,7 +46,7 @@ TEST(Tree, BadKeysAreErrorsAndAddNothing) {
     EXPECT_EQ(f.tv.find("x"), nullptr);
 }
 
-TEST(Tree, RemoveTakesSubtreeAndSelection) {
+TEST(FormsTree, RemoveTakesSubtreeAndSelection) {
     TreeForm f;
     f.tv.setSelectedItem(&f.tv.Nodes("Prompt"));
     f.tv.Remove("St");
@@ -57,7 +57,7 @@ TEST(Tree, RemoveTakesSubtreeAndSelection) {
     EXPECT_TRUE(f.t.empty());
 }
 
-TEST(Tree, NodeClickOnUserSelectionOnly) {
+TEST(FormsTree, NodeClickOnUserSelectionOnly) {
     TreeForm f;
     f.tv.setSelectedItem(&f.tv.Nodes("B")); // code: no event
     EXPECT_TRUE(f.t.empty());
@@ -72,7 +72,7 @@ TEST(Tree, NodeClickOnUserSelectionOnly) {
     EXPECT_EQ(f.ActiveControl(), &f.tv);
 }
 
-TEST(Tree, ClickRefusedByValidateSelectsNothing) {
+TEST(FormsTree, ClickRefusedByValidateSelectsNothing) {
     TreeForm f;
     f.A.Validate = [](bool& cancel) { cancel = true; };
     test::clickNode(f.tv, "B");
@@ -95,7 +95,7 @@ struct ListViewForm : Form {
     }
 };
 
-TEST(ListViewItems, KeysIndexesAndSubItems) {
+TEST(FormsListViewItems, KeysIndexesAndSubItems) {
     ListViewForm f;
     EXPECT_EQ(f.lv.Count(), 2);
     EXPECT_EQ(f.lv.SelectedItem(), nullptr); // adding selects nothing
@@ -110,7 +110,7 @@ TEST(ListViewItems, KeysIndexesAndSubItems) {
     EXPECT_EQ(f.lv.ListItems(1).Key(), "a");
 }
 
-TEST(ListViewItems, ClicksKeysAndLabelEditing) {
+TEST(FormsListViewItems, ClicksKeysAndLabelEditing) {
     test::ScriptedServices s;
     ListViewForm f;
     test::click(f.lv);
@@ -144,7 +144,7 @@ TEST(ListViewItems, ClicksKeysAndLabelEditing) {
     EXPECT_TRUE(s.errors.empty());
 }
 
-TEST(Grid, CellsSizesAndPositionsInTwips) {
+TEST(FormsGrid, CellsSizesAndPositionsInTwips) {
     struct F : Form {
         FlexGrid& grd = add<FlexGrid>("grdFields", {120, 480, 6000, 3000});
     } f;
@@ -181,7 +181,7 @@ TEST(Grid, CellsSizesAndPositionsInTwips) {
     EXPECT_EQ(g.Rows(), 3);
 }
 
-TEST(Grid, CellColoursAndFixedColours) {
+TEST(FormsGrid, CellColoursAndFixedColours) {
     struct F : Form {
         FlexGrid& grd = add<FlexGrid>("grd");
     } f;
@@ -203,7 +203,7 @@ TEST(Grid, CellColoursAndFixedColours) {
     EXPECT_EQ(g.cellAlignment(1, 1), FlexGrid::AlignCenterCenter);
 }
 
-TEST(Grid, RowColChangeFromCodeAndKeys) {
+TEST(FormsGrid, RowColChangeFromCodeAndKeys) {
     struct F : Form {
         FlexGrid& grd = add<FlexGrid>("grd");
         int changes = 0;
@@ -229,7 +229,7 @@ TEST(Grid, RowColChangeFromCodeAndKeys) {
     EXPECT_EQ(f.changes, 2);
 }
 
-TEST(Bars, TabStripStatusBarToolbar) {
+TEST(FormsBars, TabStripStatusBarToolbar) {
     test::ScriptedServices s;
     struct F : Form {
         TabStrip& tabs = add<TabStrip>("tabMain");
@@ -265,7 +265,7 @@ TEST(Bars, TabStripStatusBarToolbar) {
     EXPECT_TRUE(s.errors.empty());
 }
 
-TEST(Menus, ItemsChecksAndDisabledItems) {
+TEST(FormsMenus, ItemsChecksAndDisabledItems) {
     struct F : Form {
         MenuItem& mnuView = add<MenuItem>("mnuView");
         ControlArray<MenuItem> mnuLang{*this, "mnuLang", 2, mnuView};
@@ -288,7 +288,7 @@ TEST(Menus, ItemsChecksAndDisabledItems) {
     EXPECT_EQ(f.tabOrder().size(), 0u); // menus are no tab stops
 }
 
-TEST(ControlArrays, IndexesLoadAndErrors) {
+TEST(FormsControlArrays, IndexesLoadAndErrors) {
     struct F : Form {
         Frame& fra = add<Frame>("fra");
         ControlArray<TextBox> txt{*this, "txtLine", 2, fra};
@@ -314,7 +314,7 @@ TEST(ControlArrays, IndexesLoadAndErrors) {
     EXPECT_EQ(f.txt(1).Text(), "b");
 }
 
-TEST(Captions, AccessKeyMarks) {
+TEST(FormsCaptions, AccessKeyMarks) {
     const std::tuple<const char*, const char*, char> cases[] = {
         {"&File", "File", 'F'}, {"Save &As...", "Save As...", 'A'}, {"R&&D", "R&D", 0},
         {"&&Reset &All Fields", "&Reset All Fields", 'A'}, {"plain", "plain", 0}, {"end&", "end", 0}};
@@ -324,7 +324,7 @@ TEST(Captions, AccessKeyMarks) {
     }
 }
 
-TEST(Picture, PaintHandlerDrawsOnRefresh) {
+TEST(FormsPicture, PaintHandlerDrawsOnRefresh) {
     struct F : Form {
         PictureBox& pic = add<PictureBox>("picPreview");
         int paints = 0;
@@ -349,7 +349,7 @@ struct RecordingView : ControlView {
     void changed(Control& c, Prop p) override { seen.emplace_back(c.Name(), p); }
 };
 
-TEST(View, ToldOfEachRealChange) {
+TEST(FormsView, ToldOfEachRealChange) {
     struct F : Form {
         TextBox& txt = add<TextBox>("txt");
         ComboBox& cmb = add<ComboBox>("cmb");
@@ -372,7 +372,7 @@ TEST(View, ToldOfEachRealChange) {
     EXPECT_EQ(f.cmb.Text(), "x");
 }
 
-TEST(View, UserEditFromWidgetRunsChangeOnce) {
+TEST(FormsView, UserEditFromWidgetRunsChangeOnce) {
     struct F : Form {
         TextBox& txt = add<TextBox>("txt");
         int changes = 0;
@@ -386,7 +386,7 @@ TEST(View, UserEditFromWidgetRunsChangeOnce) {
     EXPECT_EQ(f.txt.Text(), "12");
 }
 
-TEST(ComboStyles, ListStyleTextAndComboEditing) {
+TEST(FormsComboStyles, ListStyleTextAndComboEditing) {
     struct F : Form {
         ComboBox& cmbList = add<ComboBox>("cmbList");
         ComboBox& cmbEdit = add<ComboBox>("cmbEdit");

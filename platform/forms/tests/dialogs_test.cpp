@@ -40,14 +40,14 @@ struct dlgPick : Form {
     }
 };
 
-class Dialogs : public ::testing::Test {
+class FormsDialogs : public ::testing::Test {
 protected:
     void SetUp() override { log().clear(); }
     void TearDown() override { resetInstances(); }
     test::ScriptedServices services;
 };
 
-TEST_F(Dialogs, ReferencingDefaultInstanceLoadsItHiddenOnce) {
+TEST_F(FormsDialogs, ReferencingDefaultInstanceLoadsItHiddenOnce) {
     EXPECT_EQ(instance<dlgPick>().N, 5);
     EXPECT_EQ(instance<dlgPick>().N, 5);
     EXPECT_EQ(log(), (Trace{"Load"}));
@@ -55,7 +55,7 @@ TEST_F(Dialogs, ReferencingDefaultInstanceLoadsItHiddenOnce) {
     EXPECT_FALSE(instance<dlgPick>().Visible());
 }
 
-TEST_F(Dialogs, ModalShowBlocksUntilHiddenAndReloadsAfterUnload) {
+TEST_F(FormsDialogs, ModalShowBlocksUntilHiddenAndReloadsAfterUnload) {
     auto& dlg = instance<dlgPick>();
     services.onModal("dlgPick", [](Form& f) {
         auto& d = static_cast<dlgPick&>(f);
@@ -83,7 +83,7 @@ TEST_F(Dialogs, ModalShowBlocksUntilHiddenAndReloadsAfterUnload) {
     EXPECT_FALSE(dlg.Ret);
 }
 
-TEST_F(Dialogs, ShownFormFocusesFirstTabStop) {
+TEST_F(FormsDialogs, ShownFormFocusesFirstTabStop) {
     auto& dlg = instance<dlgPick>();
     Trace t;
     dlg.txtValue.GotFocus = [&] { t.push_back("txtValue.GotFocus"); };
@@ -92,7 +92,7 @@ TEST_F(Dialogs, ShownFormFocusesFirstTabStop) {
     EXPECT_EQ(t, (Trace{"txtValue.GotFocus", "focus on txtValue"}));
 }
 
-TEST_F(Dialogs, ClosingByFrameIsCancel) {
+TEST_F(FormsDialogs, ClosingByFrameIsCancel) {
     auto& dlg = instance<dlgPick>();
     dlg.Ret = true;
     int mode = -1;
@@ -104,7 +104,7 @@ TEST_F(Dialogs, ClosingByFrameIsCancel) {
     EXPECT_EQ(services.modalForms, (std::vector<std::string>{"dlgPick"}));
 }
 
-TEST_F(Dialogs, QueryUnloadCanCancel) {
+TEST_F(FormsDialogs, QueryUnloadCanCancel) {
     dlgPick f;
     forms::Load(f);
     f.Show();
@@ -117,7 +117,7 @@ TEST_F(Dialogs, QueryUnloadCanCancel) {
     EXPECT_FALSE(f.Visible());
 }
 
-TEST_F(Dialogs, ResizeAndWindowState) {
+TEST_F(FormsDialogs, ResizeAndWindowState) {
     dlgPick f;
     Trace t;
     f.Resize = [&] { t.push_back("Resize"); };
@@ -130,7 +130,7 @@ TEST_F(Dialogs, ResizeAndWindowState) {
     EXPECT_EQ(f.ScaleWidth(), 4000);
 }
 
-TEST_F(Dialogs, ShowingVisibleFormModallyIsAnError) {
+TEST_F(FormsDialogs, ShowingVisibleFormModallyIsAnError) {
     dlgPick f;
     f.Show();
     EXPECT_THROW(f.Show(Modal), std::logic_error);
@@ -143,7 +143,7 @@ struct BoxCase {
     int buttons, icon, defaultButton, answer;
 };
 
-TEST_F(Dialogs, MessageBoxes) {
+TEST_F(FormsDialogs, MessageBoxes) {
     setAppTitle("Loomcraft");
     const BoxCase cases[] = {
         {mb::OKOnly, 0, mb::OKOnly, 0, 0, mb::OK},
@@ -170,7 +170,7 @@ TEST_F(Dialogs, MessageBoxes) {
     setAppTitle("");
 }
 
-TEST_F(Dialogs, ClosedMessageBoxAnswersCancelWhereThereIsOne) {
+TEST_F(FormsDialogs, ClosedMessageBoxAnswersCancelWhereThereIsOne) {
     MessageBoxRequest r;
     for (auto [buttons, closed] : {std::pair{mb::YesNoCancel, mb::Cancel}, {mb::OKCancel, mb::Cancel},
                                    {mb::RetryCancel, mb::Cancel}, {mb::OKOnly, mb::OK}}) {
@@ -179,7 +179,7 @@ TEST_F(Dialogs, ClosedMessageBoxAnswersCancelWhereThereIsOne) {
     }
 }
 
-TEST_F(Dialogs, FileDialogs) {
+TEST_F(FormsDialogs, FileDialogs) {
     struct F : Form {
         CommonDialog& cdlg = add<CommonDialog>("cdlg");
     } f;
@@ -203,7 +203,7 @@ TEST_F(Dialogs, FileDialogs) {
     EXPECT_THROW(f.cdlg.ShowOpen(), CancelError);
 }
 
-TEST_F(Dialogs, Clipboard) {
+TEST_F(FormsDialogs, Clipboard) {
     Clipboard::SetText("abc");
     EXPECT_EQ(Clipboard::GetText(), "abc");
     EXPECT_EQ(services.clipboard, "abc");
@@ -211,7 +211,7 @@ TEST_F(Dialogs, Clipboard) {
     EXPECT_EQ(Clipboard::GetText(), "");
 }
 
-TEST_F(Dialogs, TimersTickFromTheTestClock) {
+TEST_F(FormsDialogs, TimersTickFromTheTestClock) {
     struct F : Form {
         Timer& tmr = add<Timer>("tmrPoll");
         int ticks = 0;
@@ -236,7 +236,7 @@ TEST_F(Dialogs, TimersTickFromTheTestClock) {
     EXPECT_EQ(f.ticks, 3);
 }
 
-TEST_F(Dialogs, ExceptionFromHandlerStopsAtTheUserInput) {
+TEST_F(FormsDialogs, ExceptionFromHandlerStopsAtTheUserInput) {
     struct F : Form {
         CommandButton& cmd = add<CommandButton>("cmd");
         F() { cmd.Click = [] { throw std::runtime_error("boom"); }; }

@@ -49,9 +49,9 @@ struct FocusCase {
     const char* endsOn;
 };
 
-class Focus : public ::testing::TestWithParam<FocusCase> {};
+class FormsFocus : public ::testing::TestWithParam<FocusCase> {};
 
-TEST_P(Focus, MovesInClassicOrder) {
+TEST_P(FormsFocus, MovesInClassicOrder) {
     test::ScriptedServices services;
     FocusForm f;
     f.A.SetFocus();
@@ -64,7 +64,7 @@ TEST_P(Focus, MovesInClassicOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Traces, Focus,
+    Traces, FormsFocus,
     ::testing::Values(
         FocusCase{"TabMovesOn", nullptr, [](FocusForm& f) { test::tab(f); },
                   {"A.Validate Tab", "A.LostFocus Tab", "B.GotFocus Tab"}, "B"},
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "PA"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Focus, ShiftIsDownForShiftTab) {
+TEST(FormsFocus, ShiftIsDownForShiftTab) {
     FocusForm f;
     f.B.SetFocus();
     short shift = 0, tab = 0;
@@ -173,7 +173,7 @@ TEST(Focus, ShiftIsDownForShiftTab) {
     EXPECT_EQ(GetKeyState(key::Tab), 0); // the press is over
 }
 
-TEST(Focus, ClickReportsTabUp) {
+TEST(FormsFocus, ClickReportsTabUp) {
     FocusForm f;
     f.A.SetFocus();
     short tab = 1;
@@ -182,7 +182,7 @@ TEST(Focus, ClickReportsTabUp) {
     EXPECT_EQ(tab, 0);
 }
 
-TEST(Focus, TabEntersOptionGroupAtSelectedButton) {
+TEST(FormsFocus, TabEntersOptionGroupAtSelectedButton) {
     FocusForm f;
     f.CB.SetFocus();
     f.O(1).setValue(true);
@@ -203,7 +203,7 @@ struct OrderForm : Form {
     }
 };
 
-TEST(TabOrder, SettingTabIndexMovesAndShifts) {
+TEST(FormsTabOrder, SettingTabIndexMovesAndShifts) {
     OrderForm f;
     EXPECT_EQ(f.order(), "ABCD");
     f.D.setTabIndex(1);
@@ -218,7 +218,7 @@ TEST(TabOrder, SettingTabIndexMovesAndShifts) {
     EXPECT_EQ(f.order(), "CDBA");
 }
 
-TEST(TabOrder, TabStopSwitchedAtRunTime) {
+TEST(FormsTabOrder, TabStopSwitchedAtRunTime) {
     OrderForm f;
     f.A.SetFocus();
     f.B.setTabStop(false);
@@ -234,7 +234,7 @@ TEST(TabOrder, TabStopSwitchedAtRunTime) {
     EXPECT_EQ(f.ActiveControl(), &f.B);
 }
 
-TEST(TabOrder, TabWrapsAroundTheForm) {
+TEST(FormsTabOrder, TabWrapsAroundTheForm) {
     OrderForm f;
     f.D.SetFocus();
     test::tab(f);

@@ -27,7 +27,7 @@ struct KeyForm : Form {
     }
 };
 
-TEST(Keys, KeyPressDropsLettersWhileTyping) {
+TEST(FormsKeys, KeyPressDropsLettersWhileTyping) {
     test::ScriptedServices s;
     KeyForm f;
     f.digitsOnly();
@@ -37,7 +37,7 @@ TEST(Keys, KeyPressDropsLettersWhileTyping) {
     EXPECT_EQ(f.changes, 2);
 }
 
-TEST(Keys, PasteIsNotFiltered) {
+TEST(FormsKeys, PasteIsNotFiltered) {
     test::ScriptedServices s;
     KeyForm f;
     f.digitsOnly();
@@ -57,7 +57,7 @@ TEST(Keys, PasteIsNotFiltered) {
     EXPECT_EQ(f.A.Text(), "a1a1");
 }
 
-TEST(Keys, KeyPressCanChangeTheKey) {
+TEST(FormsKeys, KeyPressCanChangeTheKey) {
     KeyForm f;
     f.A.KeyPress = [](int& k) {
         if (k == 'a') k = 'A';
@@ -66,7 +66,7 @@ TEST(Keys, KeyPressCanChangeTheKey) {
     EXPECT_EQ(f.A.Text(), "A");
 }
 
-TEST(Keys, NonCharacterKeysNeverReachKeyPress) {
+TEST(FormsKeys, NonCharacterKeysNeverReachKeyPress) {
     struct Case { int code; int shift; };
     for (Case c : {Case{key::Tab, 0}, Case{key::Left, 0}, Case{key::Up, 0}, Case{key::Delete, 0}, Case{key::Home, 0},
                    Case{key::End, 0}, Case{key::Right, 0}, Case{key::Down, 0}}) {
@@ -79,7 +79,7 @@ TEST(Keys, NonCharacterKeysNeverReachKeyPress) {
     }
 }
 
-TEST(Keys, ControlAndEditingKeysReachKeyPress) {
+TEST(FormsKeys, ControlAndEditingKeysReachKeyPress) {
     struct Case { int code; int shift; int ascii; };
     for (Case c : {Case{'C', CtrlMask, 3}, Case{'V', CtrlMask, 22}, Case{'X', CtrlMask, 24}, Case{key::Back, 0, 8},
                    Case{key::Return, 0, 13}, Case{key::Escape, 0, 27}}) {
@@ -91,14 +91,14 @@ TEST(Keys, ControlAndEditingKeysReachKeyPress) {
     }
 }
 
-TEST(Keys, ZeroKeyCodeInKeyDownDropsTheKey) {
+TEST(FormsKeys, ZeroKeyCodeInKeyDownDropsTheKey) {
     KeyForm f;
     f.A.KeyDown = [](int& k, int) { k = 0; };
     test::tab(f);
     EXPECT_EQ(f.ActiveControl(), &f.A);
 }
 
-TEST(Keys, EditingKeys) {
+TEST(FormsKeys, EditingKeys) {
     test::ScriptedServices s;
     KeyForm f;
     test::type(f, "abcd");
@@ -116,7 +116,7 @@ TEST(Keys, EditingKeys) {
     EXPECT_EQ(f.changes, 7);
 }
 
-TEST(Keys, MaxLengthLimitsTypingAndPasting) {
+TEST(FormsKeys, MaxLengthLimitsTypingAndPasting) {
     test::ScriptedServices s;
     KeyForm f;
     f.A.setMaxLength(3);
@@ -131,7 +131,7 @@ TEST(Keys, MaxLengthLimitsTypingAndPasting) {
     EXPECT_EQ(f.A.Text(), "axy123456");
 }
 
-TEST(Keys, LockedBoxIgnoresEditsButCopies) {
+TEST(FormsKeys, LockedBoxIgnoresEditsButCopies) {
     test::ScriptedServices s;
     KeyForm f;
     f.A.setText("keep");
@@ -148,7 +148,7 @@ TEST(Keys, LockedBoxIgnoresEditsButCopies) {
     EXPECT_EQ(s.clipboard, "keep");
 }
 
-TEST(Keys, PasswordBoxDoesNotCopyOut) {
+TEST(FormsKeys, PasswordBoxDoesNotCopyOut) {
     test::ScriptedServices s;
     KeyForm f;
     f.A.setPasswordChar("*");
@@ -161,7 +161,7 @@ TEST(Keys, PasswordBoxDoesNotCopyOut) {
     EXPECT_EQ(f.A.Text(), "secret");
 }
 
-TEST(Keys, SelectionCountsCharactersNotBytes) {
+TEST(FormsKeys, SelectionCountsCharactersNotBytes) {
     KeyForm f;
     f.A.setText("\xC3\xA9t\xC3\xA9"); // "été"
     f.A.setSelStart(1);
@@ -188,7 +188,7 @@ struct ButtonForm : Form {
     }
 };
 
-TEST(Keys, EnterAndEscClickDefaultAndCancelButtons) {
+TEST(FormsKeys, EnterAndEscClickDefaultAndCancelButtons) {
     ButtonForm f;
     test::pressKey(f, key::Return);
     test::pressKey(f, key::Escape);
@@ -204,14 +204,14 @@ TEST(Keys, EnterAndEscClickDefaultAndCancelButtons) {
     EXPECT_EQ(f.t.back(), "Cancel");
 }
 
-TEST(Keys, OnlyOneDefaultButton) {
+TEST(FormsKeys, OnlyOneDefaultButton) {
     ButtonForm f;
     f.Cancel.setDefault(true);
     EXPECT_FALSE(f.OK.Default());
     EXPECT_EQ(f.defaultButton(), &f.Cancel);
 }
 
-TEST(Keys, AccessKeyFocusesThroughLabel) {
+TEST(FormsKeys, AccessKeyFocusesThroughLabel) {
     struct F : Form {
         Label& lbl = add<Label>("lblName");
         TextBox& txt = add<TextBox>("txtName");
@@ -229,7 +229,7 @@ TEST(Keys, AccessKeyFocusesThroughLabel) {
     EXPECT_FALSE(f.userKeyDown('Z', AltMask));
 }
 
-TEST(Keys, MenuShortcutRunsEnabledItemOnly) {
+TEST(FormsKeys, MenuShortcutRunsEnabledItemOnly) {
     struct F : Form {
         MenuItem& mnuFile = add<MenuItem>("mnuFile");
         MenuItem& mnuFileOpen = add<MenuItem>("mnuFileOpen", {}, mnuFile);

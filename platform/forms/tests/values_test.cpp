@@ -37,9 +37,9 @@ struct ValueCase {
     Trace expected;
 };
 
-class Values : public ::testing::TestWithParam<ValueCase> {};
+class FormsValues : public ::testing::TestWithParam<ValueCase> {};
 
-TEST_P(Values, RunHandlersAsExpected) {
+TEST_P(FormsValues, RunHandlersAsExpected) {
     test::ScriptedServices services;
     ValuesForm f;
     if (GetParam().setup) GetParam().setup(f);
@@ -50,7 +50,7 @@ TEST_P(Values, RunHandlersAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FromCode, Values,
+    FromCode, FormsValues,
     ::testing::Values(
         ValueCase{"TextChanges", [](ValuesForm& f) { f.A.setText("ab"); }, [](ValuesForm& f) { f.A.setText("abc"); },
                   {"A.Change abc"}},
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"U.Change"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Values, ChangeHandlerThatCutsItsTextRunsAgainNested) {
+TEST(FormsValues, ChangeHandlerThatCutsItsTextRunsAgainNested) {
     ValuesForm f;
     f.A.Change = [&] {
         f.t.push_back("A.Change " + f.A.Text());
@@ -99,7 +99,7 @@ TEST(Values, ChangeHandlerThatCutsItsTextRunsAgainNested) {
     EXPECT_EQ(f.A.Text(), "abc");
 }
 
-TEST(Values, OtherOptionsClearWithoutEvent) {
+TEST(FormsValues, OtherOptionsClearWithoutEvent) {
     ValuesForm f;
     f.O(0).setValue(true);
     f.O(1).setValue(true);
@@ -108,14 +108,14 @@ TEST(Values, OtherOptionsClearWithoutEvent) {
     EXPECT_FALSE(f.O(2).Value());
 }
 
-TEST(Values, ListIndexStaysUnsetWhenItemsAreAdded) {
+TEST(FormsValues, ListIndexStaysUnsetWhenItemsAreAdded) {
     ValuesForm f;
     EXPECT_EQ(f.L.ListIndex(), -1);
     EXPECT_EQ(f.LB.ListIndex(), -1);
     EXPECT_EQ(f.L.Text(), "");
 }
 
-TEST(Values, SelectionFollowsItsEntryWhenItemsMove) {
+TEST(FormsValues, SelectionFollowsItsEntryWhenItemsMove) {
     ValuesForm f;
     f.LB.setListIndex(1);
     f.t.clear();
@@ -127,7 +127,7 @@ TEST(Values, SelectionFollowsItsEntryWhenItemsMove) {
     EXPECT_TRUE(f.t.empty());
 }
 
-TEST(Values, BadListIndexIsAnErrorAndChangesNothing) {
+TEST(FormsValues, BadListIndexIsAnErrorAndChangesNothing) {
     ValuesForm f;
     f.L.setListIndex(1);
     EXPECT_THROW(f.L.setListIndex(3), std::out_of_range);

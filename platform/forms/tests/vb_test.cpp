@@ -9,7 +9,7 @@ using namespace forms;
 
 namespace {
 
-TEST(ValueHelpers, StrWritesBlankForSign) {
+TEST(FormsValueHelpers, StrWritesBlankForSign) {
     EXPECT_EQ("Form " + Str(1), "Form  1");
     const std::pair<double, const char*> cases[] = {
         {0, " 0"}, {-1, "-1"}, {0.5, " .5"}, {-0.5, "-.5"}, {2.25, " 2.25"}, {1234567, " 1234567"}, {1e20, " 1E+20"}};
@@ -18,14 +18,14 @@ TEST(ValueHelpers, StrWritesBlankForSign) {
     EXPECT_EQ(Str(42LL), " 42");
 }
 
-TEST(ValueHelpers, ValTakesTheLeadingNumber) {
+TEST(FormsValueHelpers, ValTakesTheLeadingNumber) {
     const std::pair<const char*, double> cases[] = {
         {"12ab", 12}, {"", 0}, {"ab", 0}, {"  -3.5x", -3.5}, {"+7", 7}, {".25", 0.25}, {"1.2.3", 1.2},
         {"- 5", 0}, {"\t 9", 9}, {"0012", 12}, {"99999999999999999999", 1e20}};
     for (auto [s, v] : cases) EXPECT_DOUBLE_EQ(Val(s), v) << s;
 }
 
-TEST(ValueHelpers, IntegerConversionRoundsHalfToEven) {
+TEST(FormsValueHelpers, IntegerConversionRoundsHalfToEven) {
     const std::pair<double, int> cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {2.4999, 2}, {2.5001, 3},
                                             {0.5, 0}, {1.5, 2}, {32767.4, 32767}, {-32768.5, -32768}};
     for (auto [x, n] : cases) {
@@ -36,7 +36,7 @@ TEST(ValueHelpers, IntegerConversionRoundsHalfToEven) {
     EXPECT_EQ(CInt("  12.5 "), 12);
 }
 
-TEST(ValueHelpers, OutOfRangeAndNonNumbersAreErrors) {
+TEST(FormsValueHelpers, OutOfRangeAndNonNumbersAreErrors) {
     EXPECT_THROW(CInt(32767.5), std::overflow_error);
     EXPECT_THROW(CInt(-32769.0), std::overflow_error);
     EXPECT_THROW(CLng(3e9), std::overflow_error);
@@ -45,7 +45,7 @@ TEST(ValueHelpers, OutOfRangeAndNonNumbersAreErrors) {
     for (const char* s : {"", "abc", "12ab", " - "}) EXPECT_THROW(CInt(s), std::invalid_argument) << s;
 }
 
-TEST(ValueHelpers, TrimRemovesBlanksOnly) {
+TEST(FormsValueHelpers, TrimRemovesBlanksOnly) {
     const std::string tabbed = "\t x \t";
     EXPECT_EQ(Trim("  a b  "), "a b");
     EXPECT_EQ(LTrim("  a  "), "a  ");
@@ -55,7 +55,7 @@ TEST(ValueHelpers, TrimRemovesBlanksOnly) {
     EXPECT_EQ(Trim("   "), "");
 }
 
-TEST(ValueHelpers, FixedLengthAssignmentPadsOrCuts) {
+TEST(FormsValueHelpers, FixedLengthAssignmentPadsOrCuts) {
     EXPECT_EQ(FixStr("ab", 4), "ab  ");
     EXPECT_EQ(FixStr("abcdef", 4), "abcd");
     EXPECT_EQ(FixStr("", 2), "  ");
