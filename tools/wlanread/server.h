@@ -67,7 +67,8 @@ public:
     int connectedClients() const;
     unsigned recordCount() const { return handler_.recordCount(); }
 
-    // Called after each record written, with the new count.
+    // Called after each record written, with the new count, in the middle of reading a
+    // connection: it may show the count, but stopping the server must wait for a later event.
     std::function<void(unsigned)> onRecordAccepted;
 
 private:
