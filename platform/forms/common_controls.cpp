@@ -449,6 +449,11 @@ void FlexGrid::setTextMatrix(int row, int col, std::string text) {
     notify(Prop::Cells);
 }
 
+void FlexGrid::Clear() {
+    for (Cell& c : cells_) c = Cell{};
+    notify(Prop::Cells);
+}
+
 void FlexGrid::setRowCol(int r, int c) {
     if (r < 0 || r >= rows_) throw std::out_of_range("Invalid Row value");
     if (c < 0 || c >= cols_) throw std::out_of_range("Invalid Col value");
@@ -656,6 +661,55 @@ void TabStrip::userChooseTab(int index) {
         selected_ = index;
         notify(Prop::ListIndex);
         fire(Click);
+    });
+    guarded([&] { fire(MouseUp, LeftButton, 0, 0.f, 0.f); });
+}
+
+TabControl::Page& TabControl::page(int i) {
+    if (i < 0 || i >= Tabs()) throw std::out_of_range("Invalid property value");
+    return pages_[i];
+}
+void TabControl::setTabs(int count) {
+    if (count < 1 || count > 255) throw std::out_of_range("Invalid property value");
+    pages_.resize(count);
+    notify(Prop::Items);
+    if (current_ >= count) setTab(count - 1);
+}
+void TabControl::setTab(int p) {
+    page(p);
+    if (p == current_) return;
+    const int previous = current_;
+    current_ = p;
+    notify(Prop::ListIndex);
+    focusMayBeLost(); // the focused control may stand on the page that went away
+    fire(TabClick, previous);
+}
+const std::string& TabControl::TabCaption(int p) const { return const_cast<TabControl*>(this)->page(p).caption; }
+void TabControl::setTabCaption(int p, std::string caption) {
+    page(p).caption = std::move(caption);
+    notify(Prop::Items);
+}
+bool TabControl::TabEnabled(int p) const { return const_cast<TabControl*>(this)->page(p).enabled; }
+void TabControl::setTabEnabled(int p, bool enabled) {
+    page(p).enabled = enabled;
+    notify(Prop::Items);
+}
+void TabControl::setPageOf(Control& child, int p) {
+    page(p);
+    if (child.Parent() != this) return;
+    pageOf_[&child] = p;
+    child.notify(Prop::Visible);
+    focusMayBeLost();
+}
+int TabControl::pageOf(const Control& child) const {
+    auto it = pageOf_.find(&child);
+    return it == pageOf_.end() ? 0 : it->second;
+}
+void TabControl::userChooseTab(int p) {
+    if (p < 0 || p >= Tabs()) return;
+    userMouseDown();
+    guarded([&] {
+        if (effectivelyEnabled() && pages_[p].enabled) setTab(p);
     });
     guarded([&] { fire(MouseUp, LeftButton, 0, 0.f, 0.f); });
 }

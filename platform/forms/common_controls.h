@@ -204,6 +204,8 @@ public:
 
     // Out-of-range cells throw std::out_of_range ("Subscript out of range").
     const std::string& TextMatrix(int row, int col) const;
+    // Clears every cell's text and format; sizes and Rows/Cols stay.
+    void Clear();
     void setTextMatrix(int row, int col, std::string text);
 
     int Row() const { return row_; }
@@ -303,6 +305,35 @@ public:
 private:
     std::vector<Tab> tabs_;
     int selected_ = 0;
+};
+
+// A tab control whose pages hold controls: only the controls of the current page show. Pages
+// count from 0; a control placed in it stands on page 0 until setPageOf moves it.
+class TabControl : public Container {
+public:
+    TabControl() : Container(Kind::TabControl) {}
+    int Tabs() const { return int(pages_.size()); }
+    void setTabs(int count);                        // at least 1
+    int Tab() const { return current_; }
+    void setTab(int page);                          // TabClick(previous) when it changes; out of range throws
+    const std::string& TabCaption(int page) const;
+    void setTabCaption(int page, std::string caption);
+    bool TabEnabled(int page) const;
+    void setTabEnabled(int page, bool enabled);
+    void setPageOf(Control& child, int page);
+    int pageOf(const Control& child) const;
+    bool showsChild(const Control& child) const override { return pageOf(child) == current_; }
+
+    std::function<void(int previousTab)> TabClick;
+    // The user picked a page (nothing on a disabled one).
+    void userChooseTab(int page);
+    bool takesFocus() const override { return true; }
+private:
+    struct Page { std::string caption; bool enabled = true; };
+    Page& page(int i);
+    std::vector<Page> pages_ = std::vector<Page>(3);
+    std::map<const Control*, int> pageOf_;
+    int current_ = 0;
 };
 
 class StatusBar : public Control {

@@ -88,6 +88,7 @@ const char* kindName(Kind k) {
     case Kind::Timer: return "Timer";
     case Kind::PictureBox: return "PictureBox";
     case Kind::CommonDialog: return "CommonDialog";
+    case Kind::TabControl: return "TabControl";
     }
     return "?";
 }
@@ -160,6 +161,7 @@ bool Control::effectivelyVisible() const {
     for (const Control* p = this; p; p = p->parent_) {
         if (p->kind_ == Kind::Form) break; // a hidden form keeps its focus model working
         if (!p->visible_) return false;
+        if (p->parent_ && !p->parent_->showsChild(*p)) return false;
     }
     return true;
 }

@@ -74,7 +74,7 @@ private:
 enum class Kind {
     Form, UserControl, TextBox, Label, CommandButton, CheckBox, OptionButton, Frame, ComboBox, ListBox,
     UpDown, TreeView, ListView, FlexGrid, TabStrip, ProgressBar, StatusBar, Toolbar, Menu, Timer,
-    PictureBox, CommonDialog
+    PictureBox, CommonDialog, TabControl
 };
 const char* kindName(Kind k);
 
@@ -229,6 +229,7 @@ protected:
 
 private:
     friend class Container;
+    friend class TabControl;
     friend class UserControl;
     friend class Form;
     template <class T> friend class ControlArray;
@@ -258,6 +259,8 @@ private:
 class Container : public Control {
 public:
     const std::vector<Control*>& children() const { return children_; } // back to front
+    // Whether this container shows `child` now (a tab control shows its current page only).
+    virtual bool showsChild(const Control& /*child*/) const { return true; }
 protected:
     using Control::Control;
     void adopt(Control& child);

@@ -158,7 +158,8 @@ void TextBox::userSetText(std::string v, int selStart) {
             notify(Prop::Text); // the view shows the model's text again
             return;
         }
-        applyEdit(std::move(v), selStart < 0 ? utf8::length(v) : selStart);
+        const int caret = selStart < 0 ? utf8::length(v) : selStart;
+        applyEdit(std::move(v), caret);
     });
 }
 
@@ -470,6 +471,16 @@ void ComboBox::restoreDesign() {
 
 void ListBox::selectionChanged(bool) {}
 
+void ListBox::setSelected(int index, bool selected) {
+    if (index < 0 || index >= ListCount()) throw std::out_of_range("Invalid argument");
+    if (selected) {
+        setListIndex(index);
+    } else if (index == listIndex_) {
+        listIndex_ = -1;
+        notify(Prop::ListIndex);
+    }
+}
+
 // ---- UpDown ---------------------------------------------------------------------------------
 
 void UpDown::setMin(int v) {
@@ -569,19 +580,24 @@ void Timer::setInterval(int ms) {
     notify(Prop::Interval);
 }
 
+bool Timer::running() const {
+    const Form* f = form();
+    return Enabled() && interval_ > 0 && f && f->Loaded();
+}
+
 void Timer::userTick() {
     guarded([&] {
-        if (Enabled() && interval_ > 0) fire(Tick);
+        if (running()) fire(Tick);
     });
 }
 
 void Timer::advance(int ms) {
-    if (!Enabled() || interval_ <= 0) {
+    if (!running()) {
         elapsed_ = 0;
         return;
     }
     elapsed_ += std::max(0, ms);
-    while (interval_ > 0 && elapsed_ >= interval_ && Enabled()) {
+    while (elapsed_ >= interval_ && running()) {
         elapsed_ -= interval_;
         userTick();
     }

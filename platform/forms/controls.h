@@ -210,6 +210,10 @@ public:
     ListBox() : ListControl(Kind::ListBox) {}
     // The selected entry's text; "" when none.
     std::string Text() const { return List(ListIndex()); }
+    // Single selection: the selected entry is the one at ListIndex. Selecting runs Click as
+    // setListIndex does; clearing the selected entry leaves none selected (no event).
+    bool Selected(int index) const { return index >= 0 && index == ListIndex(); }
+    void setSelected(int index, bool selected);
 private:
     void selectionChanged(bool byUser) override;
 };
@@ -257,7 +261,7 @@ private:
     int min_ = 0, max_ = 100, value_ = 0;
 };
 
-// Ticks every Interval milliseconds while Enabled and Interval > 0. The bridge drives it from a real
+// Ticks every Interval milliseconds while Enabled, Interval > 0 and its form is loaded. The bridge drives it from a real
 // timer, tests from the test clock (forms::test::advanceClock).
 class Timer : public Control {
 public:
@@ -267,6 +271,8 @@ public:
     void setInterval(int ms);
     std::function<void()> Tick;
 
+    // Whether it ticks: Enabled, Interval > 0 and its form loaded.
+    bool running() const;
     // One tick as the clock delivers it.
     void userTick();
     // Test clock: adds elapsed time; ticks once per full interval.

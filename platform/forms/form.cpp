@@ -239,7 +239,7 @@ bool Form::userKeyDown(int keyCode, int shift) {
                 return;
             }
         }
-        if (mods == AltMask && std::isalnum(code)) used = userAccessKey(char(code));
+        if (mods == AltMask && code > 0 && code < 128 && std::isalnum(code)) used = userAccessKey(char(code));
     });
     return used;
 }

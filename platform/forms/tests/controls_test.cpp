@@ -415,3 +415,80 @@ TEST(FormsComboStyles, ListStyleTextAndComboEditing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FormsTabControl, PagesShowTheirControlsOnly) {
+    struct F : Form {
+        TabControl& sstRF = add<TabControl>("sstRF");
+        ListBox& listDB = add<ListBox>("listDB", {}, sstRF);
+        TextBox& txtRecord = add<TextBox>("txtRecord", {}, sstRF);
+        Trace t;
+        F() {
+            sstRF.setTabs(2);
+            sstRF.setPageOf(txtRecord, 1);
+            sstRF.TabClick = [this](int previous) { t.push_back("TabClick " + std::to_string(previous)); };
+            txtRecord.LostFocus = [this] { t.push_back("txtRecord.LostFocus"); };
+            listDB.GotFocus = [this] { t.push_back("listDB.GotFocus"); };
+        }
+    } f;
+    EXPECT_TRUE(f.listDB.effectivelyVisible());
+    EXPECT_FALSE(f.txtRecord.effectivelyVisible());
+    f.txtRecord.SetFocus(); // on a page not shown: no-op
+    EXPECT_EQ(f.ActiveControl(), nullptr);
+    f.sstRF.userChooseTab(1);
+    f.txtRecord.SetFocus();
+    EXPECT_TRUE(f.txtRecord.hasFocus());
+    f.sstRF.setTab(0); // the focused control's page goes away: the focus moves on, then TabClick
+    EXPECT_EQ(f.t, (Trace{"TabClick 0", "txtRecord.LostFocus", "TabClick 1"}));
+    EXPECT_EQ(f.ActiveControl(), &f.sstRF); // the next in tab order after txtRecord
+    f.sstRF.setTabEnabled(1, false);
+    f.sstRF.userChooseTab(1); // a disabled page: nothing
+    EXPECT_EQ(f.sstRF.Tab(), 0);
+    EXPECT_THROW(f.sstRF.setTab(2), std::out_of_range);
+}
+
+TEST(FormsListBox, SingleSelectionSelected) {
+    struct F : Form {
+        ListBox& lst = add<ListBox>("lst");
+        int clicks = 0;
+        F() {
+            for (auto s : {"a", "b"}) lst.AddItem(s);
+            lst.Click = [this] { ++clicks; };
+        }
+    } f;
+    f.lst.setSelected(1, true);
+    EXPECT_TRUE(f.lst.Selected(1));
+    EXPECT_FALSE(f.lst.Selected(0));
+    f.lst.setSelected(0, false); // not the selected one: nothing
+    f.lst.setSelected(1, false);
+    EXPECT_EQ(f.lst.ListIndex(), -1);
+    EXPECT_EQ(f.clicks, 1);
+    EXPECT_THROW(f.lst.setSelected(2, true), std::out_of_range);
+}
+
+TEST(FormsGrid, ClearEmptiesCellsKeepsShape) {
+    struct F : Form {
+        FlexGrid& grd = add<FlexGrid>("grd");
+    } f;
+    f.grd.setRows(3);
+    f.grd.setTextMatrix(2, 1, "x");
+    f.grd.setRow(2);
+    f.grd.setCellForeColor(color::Red);
+    f.grd.Clear();
+    EXPECT_EQ(f.grd.TextMatrix(2, 1), "");
+    EXPECT_EQ(f.grd.CellForeColor(), f.grd.ForeColor());
+    EXPECT_EQ(f.grd.Rows(), 3);
+}
+
+TEST(FormsView, WidgetEditPutsCaretAtEndByDefault) {
+    struct F : Form {
+        TextBox& txt = add<TextBox>("txt");
+    } f;
+    f.txt.userSetText("hello");
+    EXPECT_EQ(f.txt.SelStart(), 5);
+    f.txt.userSetText("hello!", 2);
+    EXPECT_EQ(f.txt.SelStart(), 2);
+}
+
+} // namespace

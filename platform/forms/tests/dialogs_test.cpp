@@ -217,6 +217,11 @@ TEST_F(FormsDialogs, TimersTickFromTheTestClock) {
         int ticks = 0;
         F() { tmr.Tick = [this] { ++ticks; }; }
     } f;
+    f.tmr.setInterval(100);
+    services.advance(1000); // not loaded: never
+    EXPECT_EQ(f.ticks, 0);
+    forms::Load(f);
+    f.tmr.setInterval(0);
     services.advance(1000); // Interval 0: never
     EXPECT_EQ(f.ticks, 0);
     f.tmr.setInterval(300);
@@ -232,6 +237,11 @@ TEST_F(FormsDialogs, TimersTickFromTheTestClock) {
         ++f.ticks;
         f.tmr.setEnabled(false); // a one-shot
     };
+    services.advance(1000);
+    EXPECT_EQ(f.ticks, 3);
+    f.tmr.setEnabled(true);
+    forms::Unload(f); // the design state (Interval 0) comes back and nothing ticks
+    f.tmr.setInterval(100);
     services.advance(1000);
     EXPECT_EQ(f.ticks, 3);
 }
