@@ -37,6 +37,13 @@ public:
 
     // Looks a control up by name (and index in a control array); nullptr when there is none.
     Control* control(std::string_view name, int index = -1) const;
+    // The same, typed (tests reach a page's private controls this way); throws std::out_of_range
+    // when there is no such control of that kind.
+    template <class T> T& get(std::string_view name, int index = -1) const {
+        auto* c = dynamic_cast<T*>(control(name, index));
+        if (!c) throw std::out_of_range("No control " + std::string(name));
+        return *c;
+    }
     // Every owned control, in creation order.
     const std::vector<Control*>& controls() const { return created_; }
     // The tab order of this scope: its own controls and the user controls placed in it.

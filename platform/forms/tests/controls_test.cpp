@@ -305,6 +305,9 @@ TEST(FormsControlArrays, IndexesLoadAndErrors) {
     third.setText("c");
     EXPECT_EQ(f.changes, (std::vector<std::pair<int, std::string>>{{1, "b"}, {2, "c"}}));
     EXPECT_EQ(f.control("txtLine", 2), &third);
+    EXPECT_EQ(&f.get<TextBox>("txtLine", 2), &third);
+    EXPECT_THROW(f.get<ComboBox>("txtLine", 2), std::out_of_range);
+    EXPECT_THROW(f.get<TextBox>("txtLine"), std::out_of_range);
     EXPECT_EQ(third.Parent(), &f.fra);
     EXPECT_EQ(f.txt.UBound(), 2);
     EXPECT_THROW(f.txt(3), std::out_of_range);
