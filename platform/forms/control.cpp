@@ -311,6 +311,7 @@ void Control::userChar(int keyAscii) {
 }
 
 void Control::saveDesign() {
+    hasDesign_ = true;
     design_ = {rect_, enabled_, visible_, tabStop_, fontBold_, caption_, toolTip_, Tag, foreColor_, backColor_};
 }
 

@@ -253,6 +253,8 @@ private:
     };
     Design design_{};
     bool pressed_ = false;
+    bool hasDesign_ = false; // created before its form was first loaded
+    bool dormant_ = false;   // an element loaded at run time whose form was unloaded since
 };
 
 // A control that holds others: Frame, PictureBox, UserControl, Form, and menus (their items).

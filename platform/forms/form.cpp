@@ -43,7 +43,15 @@ void UserControl::saveDesign() {
 
 void UserControl::restoreDesign() {
     Control::restoreDesign();
-    for (Control* c : created_) c->restoreDesign();
+    for (Control* c : created_) {
+        if (c->hasDesign_) {
+            c->restoreDesign();
+        } else {
+            // Loaded at run time: gone with the form, until its array loads it again.
+            c->visible_ = false;
+            c->dormant_ = true;
+        }
+    }
 }
 
 // ---- Form -----------------------------------------------------------------------------------

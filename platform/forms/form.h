@@ -187,11 +187,20 @@ public:
     int Count() const { return int(elems_.size()); }
     int LBound() const { return 0; }
     int UBound() const { return Count() - 1; }
-    bool exists(int i) const { return i >= 0 && i < Count() && elems_[i]; }
+    bool exists(int i) const { return i >= 0 && i < Count() && !elems_[i]->dormant_; }
 
     // Adds element `index` at run time (Load), wired like the others. Elements are numbered
-    // without gaps here; an existing index throws std::invalid_argument.
+    // without gaps here; a loaded index throws std::invalid_argument. An element loaded at run
+    // time goes with its form's Unload and can be loaded again after.
     T& Load(int index, Rect r) {
+        if (index >= 0 && index < Count() && elems_[index]->dormant_) {
+            T& c = *elems_[index];
+            c.dormant_ = false;
+            c.visible_ = true;
+            c.rect_ = r;
+            c.notify(Prop::All);
+            return c;
+        }
         if (index != Count()) throw std::invalid_argument("Control array element already exists: " + name_);
         auto owned = std::make_unique<T>();
         T& c = *owned;

@@ -92,6 +92,27 @@ TEST_F(FormsDialogs, ShownFormFocusesFirstTabStop) {
     EXPECT_EQ(t, (Trace{"txtValue.GotFocus", "focus on txtValue"}));
 }
 
+TEST_F(FormsDialogs, ElementsLoadedAtRunTimeGoWithUnload) {
+    struct dlgLines : Form {
+        ControlArray<TextBox> txtLine{*this, "txtLine", 1};
+        dlgLines() {
+            Load = [this] {
+                for (int i = 1; i <= 2; ++i) txtLine.Load(i, {0, 400 * i, 1000, 300}).setText("line");
+            };
+        }
+    } f;
+    forms::Load(f);
+    EXPECT_EQ(f.txtLine.Count(), 3);
+    ASSERT_TRUE(forms::Unload(f));
+    EXPECT_FALSE(f.txtLine.exists(2));
+    EXPECT_FALSE(f.txtLine(2).Visible());
+    forms::Load(f); // Load runs again and loads them again without an error
+    EXPECT_TRUE(f.txtLine.exists(2));
+    EXPECT_TRUE(f.txtLine(2).Visible());
+    EXPECT_EQ(f.txtLine(2).Top(), 800);
+    EXPECT_THROW(f.txtLine.Load(1, {}), std::invalid_argument);
+}
+
 TEST_F(FormsDialogs, ClosingByFrameIsCancel) {
     auto& dlg = instance<dlgPick>();
     dlg.Ret = true;
