@@ -1,0 +1,771 @@
+#include "designer/pages/forms/ucform.h"
+
+#include <algorithm>
+#include <array>
+
+#include "designer/pages/forms/line_types.h"
+#include "designer/pages/forms/lookup_properties.h"
+#include "designer/pages/forms/other_properties.h"
+#include "designer/pages/forms/show_date_time.h"
+#include "designer/pages/forms/time_stamp.h"
+#include "designer/pages/registry.h"
+#include "designer/project/defaults_sx.h"
+#include "designer/project/text.h"
+#include "platform/core/codepage.h"
+#include "platform/forms/vb.h"
+
+namespace designer {
+
+namespace cp = platform::codepage;
+using namespace formlines;
+
+namespace {
+
+constexpr forms::Color kBlack = forms::RGB(0, 0, 0);
+constexpr forms::Color kGrey = forms::RGB(128, 128, 128);
+
+// Column widths of the grid, columns 0-8; every row is 315 twips high.
+constexpr std::array<int, 9> kColWidth{250, 400, 1335, 1835, 985, 802, 802, 1300, 875};
+constexpr int kRowHeight = 315;
+
+// Grid columns of a line.
+enum Col { ColLine = 1, ColType = 2, ColPrompt = 3, ColInput = 4, ColMin = 5, ColMax = 6, ColLookup = 7, ColMore = 8 };
+
+// A language text of the page, shown by the controls as UTF-8.
+std::string Lang(std::string_view section, std::string_view key, std::string_view def) {
+    return cp::toUtf8(GetIniStr(State().LangFile, section, key, def));
+}
+// "<text>  <n>": the number in decimal after the blank of the join and its own sign blank.
+std::string Numbered(const std::string& text, int n) { return text + " " + forms::Str(n); }
+
+// Shows entry `index` of a list, or no entry when the list has none of that index; the stored
+// byte is left as it is.
+void Show(forms::ListControl& list, int index) {
+    list.setListIndex(index >= 0 && index < list.ListCount() ? index : -1);
+}
+
+// The text without its last character (UTF-8).
+std::string DropLastChar(std::string s) {
+    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
+    if (!s.empty()) s.pop_back();
+    return s;
+}
+
+// The longest front of ANSI `text` of whole characters that takes at most `limit` bytes.
+std::string FrontBytes(std::string_view text, int limit) {
+    std::size_t keep = 0;
+    while (keep < text.size()) {
+        const std::size_t len = cp::charLen(text, keep);
+        if (keep + len > static_cast<std::size_t>(std::max(limit, 0))) break;
+        keep += len;
+    }
+    return std::string(text.substr(0, keep));
+}
+
+std::string Digits(int v) { return std::to_string(v); }
+
+const char* const kDataTypeDefaults[15] = {"Null",    "Text",      "Integer", "Real",   "Auto(+/-)",
+                                           "Boolean", "Lookup",    "Fixed Data", "Prompt", "Counter",
+                                           "Pass down", "Extension", "Pause",   "Date",   "Time"};
+const char* const kRecordDefaults[8] = {"Save into data file", "Update lookup table", "Save & update",
+                                        "Pass Down",           "Output Record",       "Output Screen",
+                                        "Save & Output Record", "Save & Output Screen"};
+const char* const kInputDefaults[3] = {"Scanner", "Keypad", "Both"};
+const char* const kOrdinals[8] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th"};
+
+// Entry k (0-24) of the lookup-field list.
+std::string LookupFieldEntry(int k) {
+    std::string def = "Null";
+    if (k >= 1) def = std::string(k <= 8 ? "" : k <= 16 ? "-" : "+") + kOrdinals[(k - 1) % 8] + " Field";
+    return Lang("Form", "ComboBox Lookup" + std::to_string(k), def);
+}
+
+} // namespace
+
+// ---- construction ---------------------------------------------------------------------------
+
+ucForm::ucForm() {
+    setGeometry({0, 0, 8775, 6480});
+
+    // Grid set-up: 9 x 9 cells, the header row and the line-number column fixed.
+    MSHFgd.setRows(9);
+    MSHFgd.setCols(9);
+    MSHFgd.setFixedRows(1);
+    MSHFgd.setFixedCols(1);
+    for (int c = 0; c < 9; ++c) MSHFgd.setColWidth(c, kColWidth[c]);
+    for (int r = 0; r < 9; ++r) MSHFgd.setRowHeight(r, kRowHeight);
+    MSHFgd.setFixedAlignment(ColLine, forms::FlexGrid::AlignCenterCenter);
+    MSHFgd.setColAlignment(ColLine, forms::FlexGrid::AlignCenterCenter);
+    for (int r = 1; r <= 8; ++r) MSHFgd.setTextMatrix(r, ColLine, std::to_string(r));
+
+    // "More..." over column 8 of each line row: 20 twips left of the cell, 10 above it.
+    int moreLeft = 0;
+    for (int c = 0; c < ColMore; ++c) moreLeft += kColWidth[c];
+    for (int i = 0; i < 8; ++i)
+        btnMore(i).setGeometry({kGridLeft + moreLeft - 20, kGridTop + (i + 1) * kRowHeight - 10, 875, 315});
+
+    for (auto* list : {&cmbEsc, &cmbNext, &cmbRecord, &cmbData, &cmbInput, &cmbLookup})
+        list->setStyle(forms::ComboBox::DropDownList);
+    for (auto* list : cmbFN) list->setStyle(forms::ComboBox::DropDownList);
+    txtMin.setMaxLength(2);
+    txtMax.setMaxLength(2);
+    for (forms::Control* editor : {static_cast<forms::Control*>(&cmbData), static_cast<forms::Control*>(&txtPrompt),
+                                   static_cast<forms::Control*>(&cmbInput), static_cast<forms::Control*>(&txtMin),
+                                   static_cast<forms::Control*>(&txtMax), static_cast<forms::Control*>(&cmbLookup)})
+        editor->setVisible(false);
+
+    // Page.
+    ExitFocus = [this] { DropValue(); };
+
+    // Grid and its editors.
+    MSHFgd.Click = [this] { MSHFgd_Click(); };
+    MSHFgd.GotFocus = [this] { MSHFgd_GotFocus(); };
+    cmbData.GotFocus = [this] { cmbData_GotFocus(); };
+    cmbData.LostFocus = [this] { cmbData.setVisible(false); };
+    cmbData.Click = [this] { cmbData_Click(); };
+    txtPrompt.GotFocus = [this] { EditorGotFocus(txtPrompt, 1); };
+    txtPrompt.Change = [this] { txtPrompt_Change(); };
+    txtPrompt.LostFocus = [this] { txtPrompt.setVisible(false); };
+    cmbInput.GotFocus = [this] { EditorGotFocus(cmbInput, 2); };
+    cmbInput.Click = [this] { cmbInput_Click(); };
+    txtMin.GotFocus = [this] { EditorGotFocus(txtMin, 3); };
+    txtMin.KeyPress = [this](int& k) { LengthKeyPress(k, false); };
+    txtMin.Validate = [this](bool&) { CommitLength(txtMin); };
+    txtMax.GotFocus = [this] { EditorGotFocus(txtMax, 4); };
+    txtMax.KeyPress = [this](int& k) { LengthKeyPress(k, true); };
+    txtMax.Validate = [this](bool&) { CommitLength(txtMax); };
+    cmbLookup.GotFocus = [this] { EditorGotFocus(cmbLookup, 5); };
+    cmbLookup.Click = [this] { cmbLookup_Click(); };
+    btnMore.on(&forms::Control::GotFocus, [this](int i) { btnMore_GotFocus(i); });
+    btnMore.on(&forms::Control::Click, [this](int i) { btnMore_Click(i); });
+
+    // Form-level settings.
+    auto gotFocusThenDrop = [this](forms::Control& c) {
+        c.GotFocus = [this, &c] {
+            ActiveControlName = c.Name();
+            DropValue();
+        };
+    };
+    gotFocusThenDrop(cmbEsc);
+    gotFocusThenDrop(cmbNext);
+    gotFocusThenDrop(cmbRecord);
+    cmbEsc.Click = [this] { if (Active(cmbEsc) && cmbEsc.ListIndex() >= 0) Touch(Rec().Esc, cmbEsc.ListIndex()); };
+    cmbNext.Click = [this] {
+        if (Active(cmbNext) && cmbNext.ListIndex() >= 0) Touch(Rec().Next_Screen, cmbNext.ListIndex());
+    };
+    cmbRecord.Click = [this] {
+        if (Active(cmbRecord) && cmbRecord.ListIndex() >= 0) Touch(Rec().Record, cmbRecord.ListIndex());
+    };
+    cmbFN.on(&forms::Control::GotFocus, [this](int) {
+        // Tab from FN+4 enters the grid at the data type of line 1.
+        ActiveControlName = "cmbFN";
+        PutGridAfter(cmbFN(3));
+        MSHFgd.setTabStop(true);
+        CellTabPos = -1;
+    });
+    cmbFN.on(&forms::Control::Click, [this](int i) {
+        if (Active(cmbFN(i)) && cmbFN(i).ListIndex() >= 0) Touch(Rec().FNBranch[i], cmbFN(i).ListIndex());
+    });
+    opFont.on(&forms::Control::GotFocus, [this](int) { ActiveControlName = "opFont"; });
+    opFont.on(&forms::Control::MouseDown, [this](int, int, int, float, float) { DropValue(); });
+    opFont.on(&forms::Control::Click, [this](int i) { opFont_Click(i); });
+    opLookup.on(&forms::Control::GotFocus, [this](int) { ActiveControlName = "opLookup"; });
+    opLookup.on(&forms::Control::MouseDown, [this](int, int, int, float, float) { DropValue(); });
+    opLookup.on(&forms::Control::Click, [this](int i) { opLookup_Click(i); });
+    opTimeStamp.on(&forms::Control::GotFocus, [this](int) { ActiveControlName = "opTimeStamp"; });
+    opTimeStamp.on(&forms::Control::Click, [this](int i) {
+        if (Active(opTimeStamp(i))) Touch(Rec().TimeStamp.Stamp_Position, i);
+    });
+    cmdTimestamp.GotFocus = [this] { ActiveControlName = cmdTimestamp.Name(); };
+    cmdTimestamp.Click = [this] { cmdTimestamp_Click(); };
+
+    // "Reset All Fields".
+    btnInit.GotFocus = [this] {
+        ActiveControlName = btnInit.Name();
+        DropValue();
+    };
+    btnInit.Click = [this] {
+        if (Active(btnInit)) RaiseReset();
+    };
+    btnInit.LostFocus = [this] { btnInit_LostFocus(); };
+}
+
+// ---- record access --------------------------------------------------------------------------
+
+SXFormRecord& ucForm::Rec() {
+    return State().SX.Form[std::clamp<int>(Form_Index, 0, kSXForms - 1)];
+}
+
+int ucForm::FontIndex() { return Rec().Font >= 1 ? 1 : 0; }
+
+int ucForm::LineType(int line) { return Rec().dataType(line); }
+
+void ucForm::Touch(std::uint8_t& field, int value) {
+    if (field == value) return;
+    field = static_cast<std::uint8_t>(value);
+    State().PjtModified = 1;
+}
+
+// ---- contract -------------------------------------------------------------------------------
+
+void ucForm::LabelName(const std::string& nLabelName) { fra.setCaption(nLabelName); }
+
+void ucForm::SetFontCaptions() {
+    if (State().TerminalType == kTypeS) {
+        opFont(0).setCaption(Lang("Form", "Option Small Font1", "Small (16 chars x 8 lines)"));
+        opFont(1).setCaption(Lang("Form", "Option Large Font2", "Large (12 chars x 4 lines)"));
+    } else {
+        opFont(0).setCaption(Lang("Form", "Option Small Font3", "Small (20 chars x 8 lines)"));
+        opFont(1).setCaption(Lang("Form", "Option Large Font4", "Large (15 chars x 4 lines)"));
+    }
+}
+
+void ucForm::Bind_Language() {
+    // Refilling the lists selects from code; whatever has the focus, that is never an edit.
+    const std::string active = ActiveControlName;
+    ActiveControlName.clear();
+
+    fraAction.setCaption(Lang("Form", "Frame Action", "Action"));
+    lblNext.setCaption(Lang("Form", "Label Next", "Next:"));
+    lblEsc.setCaption(Lang("Form", "Label Esc", "Esc:"));
+    lblRecord.setCaption(Lang("Form", "Label Record", "Record:"));
+    fraFont.setCaption(Lang("Form", "Frame Font", "Font"));
+    SetFontCaptions();
+    fraTimeStamp.setCaption(Lang("Form", "Frame Time Stamp", "Date && Time Format"));
+    opTimeStamp(0).setCaption(Lang("Form", "Option Time Stamp Item1", "No Time Stamp"));
+    opTimeStamp(1).setCaption(Lang("Form", "Option Time Stamp Item2", "Add to front of record"));
+    opTimeStamp(2).setCaption(Lang("Form", "Option Time Stamp Item3", "Append to end of record"));
+    cmdTimestamp.setCaption(Lang("Form", "Buttom Time Stamp Custom", "Date && Time Format"));
+    fraLookup.setCaption(Lang("Form", "Frame Lookup", "Lookup table"));
+    opLookup(0).setCaption(Lang("Form", "OptionButton Lookup1", "No Lookup"));
+    const std::string table = Lang("Lookup Table", "Default Lookup Table Name", "Tbl");
+    for (int t = 1; t <= 3; ++t) opLookup(t).setCaption(Numbered(table, t));
+    fraBranch.setCaption(Lang("Form", "Frame Branch", "Branch"));
+    lblFunKey.setCaption(Lang("Form", "Label FunKey", "Function Key:"));
+    lblBranch.setCaption(Lang("Form", "Label Branch", "Branch to:"));
+    const std::string fn = Lang("Form", "Label FN", "FN");
+    for (int i = 0; i < 4; ++i) lblFN(i).setCaption(Numbered(fn, i + 1));
+    const std::string more = Lang("Form", "CommandButton More", "More...");
+    for (auto* b : btnMore) b->setCaption(more);
+    btnInit.setCaption(Lang("Form", "CommandButton Reset", "&Reset All Fields"));
+    MSHFgd.setTextMatrix(0, ColLine, Lang("Form", "MSHFlexGrid Line", "Line"));
+    MSHFgd.setTextMatrix(0, ColType, Lang("Form", "MSHFlexGrid Data Type", "Data Type"));
+    MSHFgd.setTextMatrix(0, ColPrompt, Lang("Form", "MSHFlexGrid Prompt", "Prompt"));
+    MSHFgd.setTextMatrix(0, ColInput, Lang("Form", "MSHFlexGrid Input Type", "Input Type"));
+    MSHFgd.setTextMatrix(0, ColMin, Lang("Form", "MSHFlexGrid Min Len", "Min Len"));
+    MSHFgd.setTextMatrix(0, ColMax, Lang("Form", "MSHFlexGrid Max Len", "Max Len"));
+    MSHFgd.setTextMatrix(0, ColLookup, Lang("Form", "MSHFlexGrid Lookup", "Lookup"));
+
+    // The GotoList of Esc and Next.
+    const std::string main = Lang("Form", "Default Form Main", "Main");
+    const std::string formName = Lang("Form", "Default Form Name", "Form");
+    const std::string menuName = Lang("Menu", "Default Menu Name", "Menu");
+    for (auto* list : {&cmbEsc, &cmbNext}) {
+        list->Clear();
+        list->AddItem(main, 0);
+        for (int n = 1; n <= 10; ++n) list->AddItem(Numbered(formName, n), n);
+        for (int n = 1; n <= 10; ++n) list->AddItem(Numbered(menuName, n), 10 + n);
+    }
+    cmbRecord.Clear();
+    for (int i = 0; i < 8; ++i)
+        cmbRecord.AddItem(Lang("Form", "ComboBox Record" + std::to_string(i), kRecordDefaults[i]), i);
+    const std::string disable = Lang("Form", "ComboList Branch Disable", "Disable");
+    const std::string branchForm = Lang("Form", "ComboList Next/Esc Form", "Form");
+    for (auto* list : cmbFN) {
+        list->Clear();
+        list->AddItem(disable, 0);
+        for (int n = 1; n <= 10; ++n) list->AddItem(Numbered(branchForm, n), n);
+        list->setListIndex(0); // the stored branches come back with the next BindValue
+    }
+    cmbData.Clear();
+    for (int i = 0; i <= kSXMaxDataType; ++i)
+        cmbData.AddItem(Lang("Form", "ComboBox Data Type" + std::to_string(i), kDataTypeDefaults[i]), i);
+    cmbInput.Clear();
+    for (int i = 0; i < 3; ++i)
+        cmbInput.AddItem(Lang("Form", "ComboBox Input Type" + std::to_string(i), kInputDefaults[i]), i);
+
+    // An open list editor keeps its line's entry, so that it never stores "no entry".
+    const int line = std::clamp<int>(CurrentRow, 1, 8) - 1;
+    if (cmbData.Visible()) {
+        Show(cmbData, LineType(line));
+        PrevDataType = static_cast<std::int16_t>(cmbData.ListIndex());
+    }
+    if (cmbInput.Visible()) Show(cmbInput, std::min<int>(Rec().Input_Type[line], 2));
+
+    // The grid's texts in the new language.
+    for (int l = 0; l < kSXLines; ++l) {
+        const SXFormRecord& f = Rec();
+        MSHFgd.setTextMatrix(l + 1, ColType, cmbData.List(f.Data_Type[l]));
+        MSHFgd.setTextMatrix(l + 1, ColInput, cmbInput.List(f.Input_Type[l]));
+        MSHFgd.setTextMatrix(l + 1, ColLookup, LookupFieldText(f.Data_Type[l], f.Lookup_Field[l]));
+    }
+    forms::instance<dlgTimeStamp>().BindLanguage();
+
+    ActiveControlName = active;
+}
+
+void ucForm::BindValue() {
+    // An editor still open belongs to what was shown before; its edit was stored already.
+    CloseEditors();
+    ActiveControlName.clear();
+    SXFormRecord& f = Rec();
+    const SXProjectRecord& pjt = State().SX;
+
+    SetFontCaptions();
+    Show(cmbNext, f.Next_Screen);
+    Show(cmbEsc, f.Esc);
+    Show(cmbRecord, f.Record);
+
+    if (f.Font > 1) f.Font = 1;
+    opFont(f.Font).setValue(true);
+    if (f.TimeStamp.Stamp_Position > 2) f.TimeStamp.Stamp_Position = 2;
+    opTimeStamp(f.TimeStamp.Stamp_Position).setValue(true);
+
+    for (int t = 0; t < kSXLookups; ++t) opLookup(t + 1).setEnabled(pjt.Lookup[t].Number_of_Fields != 0);
+    if (f.Lookup > 3) f.Lookup = 3;
+    opLookup(f.Lookup).setValue(true);
+    opLookup(f.Lookup).setEnabled(true); // a chosen table stays selectable without fields
+
+    for (int i = 0; i < 4; ++i) {
+        if (f.FNBranch[i] > 10) f.FNBranch[i] = 0;
+        Show(cmbFN(i), f.FNBranch[i]);
+    }
+
+    for (int r = 1; r <= 8; ++r) {
+        EnableFieldRow(r);
+        RefreshFieldRow(r);
+    }
+
+    // A function key mapped to a terminal menu function cannot branch.
+    fraBranch.setEnabled(false);
+    lblFunKey.setEnabled(false);
+    lblBranch.setEnabled(false);
+    for (int i = 0; i < 4; ++i) {
+        const bool free = pjt.Startup.FunctionKeyMap[i] == 0;
+        if (free) {
+            fraBranch.setEnabled(true);
+            lblFunKey.setEnabled(true);
+            lblBranch.setEnabled(true);
+        }
+        lblFN(i).setEnabled(free);
+        cmbFN(i).setEnabled(free);
+    }
+
+    forms::instance<dlgTimeStamp>().BindValue();
+}
+
+void ucForm::DropValue() {
+    // The first visible editor is committed into its line and hidden.
+    const int row = std::clamp<int>(CurrentRow, 1, 8);
+    const int line = row - 1;
+    SXFormRecord& f = Rec();
+    if (cmbData.Visible()) {
+        if (cmbData.ListIndex() >= 0) {
+            MSHFgd.setTextMatrix(row, ColType, cmbData.Text());
+            f.Data_Type[line] = static_cast<std::uint8_t>(cmbData.ListIndex());
+        }
+        cmbData.setVisible(false);
+    } else if (txtPrompt.Visible()) {
+        f.Prompt[line].set(cp::fromUtf8(txtPrompt.Text()));
+        MSHFgd.setTextMatrix(row, ColPrompt, cp::toUtf8(f.Prompt[line].text()));
+        txtPrompt.setVisible(false);
+    } else if (cmbInput.Visible()) {
+        if (cmbInput.ListIndex() >= 0) {
+            MSHFgd.setTextMatrix(row, ColInput, cmbInput.Text());
+            f.Input_Type[line] = static_cast<std::uint8_t>(cmbInput.ListIndex());
+        }
+        cmbInput.setVisible(false);
+    } else if (txtMin.Visible()) {
+        CommitLength(txtMin); // stores a value typed but not yet validated
+        MSHFgd.setTextMatrix(row, ColMin, Digits(f.Min_Len[line]));
+        txtMin.setVisible(false);
+    } else if (txtMax.Visible()) {
+        CommitLength(txtMax);
+        MSHFgd.setTextMatrix(row, ColMax, Digits(f.Max_Len[line]));
+        txtMax.setVisible(false);
+    } else if (cmbLookup.Visible()) {
+        if (cmbLookup.ListIndex() >= 0) {
+            MSHFgd.setTextMatrix(row, ColLookup, cmbLookup.Text());
+            f.Lookup_Field[line] = static_cast<std::uint8_t>(cmbLookup.ListIndex());
+        }
+        cmbLookup.setVisible(false);
+    }
+}
+
+bool ucForm::CommitOpenEdit() {
+    const int row = std::clamp<int>(CurrentRow, 1, 8);
+    if (txtMin.Visible() && Active(txtMin)) {
+        CommitLength(txtMin);
+        MSHFgd.setTextMatrix(row, ColMin, Digits(Rec().Min_Len[row - 1]));
+    } else if (txtMax.Visible() && Active(txtMax)) {
+        CommitLength(txtMax);
+        MSHFgd.setTextMatrix(row, ColMax, Digits(Rec().Max_Len[row - 1]));
+    }
+    return true;
+}
+
+// ---- grid rows ------------------------------------------------------------------------------
+
+void ucForm::EnableFieldRow(int r) {
+    const int saved = MSHFgd.Row();
+    MSHFgd.setRow(r);
+    auto colour = [this, r](int col, bool black) {
+        MSHFgd.setCol(col);
+        MSHFgd.setCellForeColor(black ? kBlack : kGrey);
+        (void)r;
+    };
+    const int t = LineType(r - 1);
+    if (FontIndex() == 1 && r >= 5) {
+        for (int c = ColType; c <= ColLookup; ++c) colour(c, false);
+        btnMore(r - 1).setEnabled(false);
+    } else {
+        colour(ColType, true);
+        colour(ColPrompt, PromptUsed(t));
+        colour(ColInput, InputTypeUsed(t));
+        colour(ColMin, LengthUsed(t));
+        colour(ColMax, LengthUsed(t));
+        colour(ColLookup, LookupFieldShown(t, !opLookup(0).Value()));
+        btnMore(r - 1).setEnabled(MoreEnabled(t));
+    }
+    MSHFgd.setRow(saved);
+}
+
+void ucForm::RefreshFieldRow(int r) {
+    const int line = r - 1;
+    SXFormRecord& f = Rec();
+    if (f.Data_Type[line] > kSXMaxDataType) f.Data_Type[line] = kSXMaxDataType;
+    const int t = f.Data_Type[line];
+    FillLookupFieldList(t);
+    MSHFgd.setTextMatrix(r, ColType, cmbData.List(t));
+    MSHFgd.setTextMatrix(r, ColPrompt, cp::toUtf8(f.Prompt[line].text()));
+    if (f.Input_Type[line] > 2) f.Input_Type[line] = 2;
+    MSHFgd.setTextMatrix(r, ColInput, cmbInput.List(f.Input_Type[line]));
+    MSHFgd.setTextMatrix(r, ColMin, Digits(f.Min_Len[line]));
+    MSHFgd.setTextMatrix(r, ColMax, Digits(f.Max_Len[line]));
+    const int last = LookupFieldCount(t) - 1;
+    if (f.Lookup_Field[line] > last) f.Lookup_Field[line] = static_cast<std::uint8_t>(last);
+    MSHFgd.setTextMatrix(r, ColLookup, cmbLookup.List(f.Lookup_Field[line]));
+}
+
+void ucForm::FillLookupFieldList(int dataType) {
+    cmbLookup.Clear();
+    const int n = LookupFieldCount(dataType);
+    for (int k = 0; k < n; ++k) cmbLookup.AddItem(LookupFieldEntry(k), k);
+}
+
+std::string ucForm::LookupFieldText(int dataType, int code) const {
+    return code < LookupFieldCount(dataType) ? LookupFieldEntry(code) : std::string();
+}
+
+void ucForm::PutGridAfter(forms::Control& c) {
+    // The grid's TabIndex := c's TabIndex + 1, counted once the grid has left its old place, so
+    // that Tab from c always lands on the grid.
+    if (MSHFgd.TabIndex() < c.TabIndex()) MSHFgd.setTabIndex(c.TabIndex());
+    else MSHFgd.setTabIndex(c.TabIndex() + 1);
+}
+
+void ucForm::SetPromptWidth() {
+    const auto& width = State().LineWidth;
+    txtPrompt.setMaxLength(opFont(0).Value() ? width[0] : width[1]);
+}
+
+// ---- cell editors ---------------------------------------------------------------------------
+
+forms::Control* ucForm::EditorOfColumn(int col) {
+    switch (col) {
+    case ColType: return &cmbData;
+    case ColPrompt: return &txtPrompt;
+    case ColInput: return &cmbInput;
+    case ColMin: return &txtMin;
+    case ColMax: return &txtMax;
+    case ColLookup: return &cmbLookup;
+    default: return nullptr;
+    }
+}
+
+bool ucForm::OpensEditor(int col, int t) const {
+    switch (col) {
+    case ColType: return true;
+    case ColPrompt: return OpensPrompt(t);
+    case ColInput: return OpensInputType(t);
+    case ColMin:
+    case ColMax: return OpensLength(t);
+    case ColLookup: return OpensLookupField(t, !opLookup(0).Value());
+    default: return false;
+    }
+}
+
+void ucForm::PlaceEditor(forms::Control& editor) {
+    const int row = MSHFgd.Row();
+    const int line = row - 1;
+    editor.Move(MSHFgd.Left() + MSHFgd.CellLeft() - 10, MSHFgd.Top() + MSHFgd.CellTop() - 10);
+    const SXFormRecord& f = Rec();
+    if (&editor == &cmbData) {
+        Show(cmbData, LineType(line));
+    } else if (&editor == &txtPrompt) {
+        txtPrompt.setText(cp::toUtf8(f.Prompt[line].text()));
+    } else if (&editor == &cmbInput) {
+        Show(cmbInput, std::min<int>(f.Input_Type[line], 2));
+    } else if (&editor == &txtMin) {
+        txtMin.setText(Digits(f.Min_Len[line]));
+    } else if (&editor == &txtMax) {
+        txtMax.setText(Digits(f.Max_Len[line]));
+    } else if (&editor == &cmbLookup) {
+        const int t = LineType(line);
+        FillLookupFieldList(t);
+        Show(cmbLookup, std::min<int>(f.Lookup_Field[line], LookupFieldCount(t) - 1));
+    }
+    editor.setVisible(true);
+    editor.ZOrder(0);
+    // The editor works on this line until it is committed, whatever row the grid moves to.
+    CurrentRow = static_cast<std::int16_t>(row);
+    if (&editor == &cmbData) PrevDataType = static_cast<std::int16_t>(cmbData.ListIndex());
+    editor.SetFocus();
+}
+
+void ucForm::CloseEditors() {
+    for (forms::Control* e : {static_cast<forms::Control*>(&cmbData), static_cast<forms::Control*>(&txtPrompt),
+                              static_cast<forms::Control*>(&cmbInput), static_cast<forms::Control*>(&txtMin),
+                              static_cast<forms::Control*>(&txtMax), static_cast<forms::Control*>(&cmbLookup)})
+        e->setVisible(false);
+}
+
+void ucForm::MSHFgd_Click() {
+    DropValue();
+    if (FontIndex() == 1 && MSHFgd.Row() >= 5) return;
+    const int col = MSHFgd.Col();
+    if (!OpensEditor(col, LineType(MSHFgd.Row() - 1))) return;
+    if (forms::Control* editor = EditorOfColumn(col)) PlaceEditor(*editor);
+}
+
+void ucForm::MSHFgd_GotFocus() {
+    ActiveControlName = MSHFgd.Name();
+    if (forms::GetKeyState(forms::key::Tab) >= 0) return;
+    // The Tab walk: on to the next cell that takes the focus, within the rows the font shows.
+    for (;;) {
+        if (CellTabPos + 1 >= 7 * (8 - 4 * FontIndex())) return;
+        DropValue();
+        const int p = CellTabPos + 1;
+        const int line = p / 7, k = p % 7;
+        MSHFgd.setRow(line + 1);
+        MSHFgd.setCol(k + ColType);
+        if (k == 6) {
+            if (btnMore(line).Enabled()) {
+                CurrentRow = static_cast<std::int16_t>(line + 1);
+                btnMore(line).SetFocus();
+                return;
+            }
+        } else if (OpensEditor(k + ColType, LineType(line))) {
+            PlaceEditor(*EditorOfColumn(k + ColType));
+            return;
+        }
+        ++CellTabPos;
+    }
+}
+
+void ucForm::cmbData_GotFocus() {
+    ActiveControlName = cmbData.Name();
+    PutGridAfter(cmbData);
+    CellTabPos = static_cast<std::int16_t>((CurrentRow - 1) * 7);
+    const int index = cmbData.ListIndex();
+    MSHFgd.setTabStop(!(CurrentRow >= 8 - 4 * FontIndex() && (index == FdtFixedData || index == FdtNull)));
+}
+
+void ucForm::cmbData_Click() {
+    const int newType = cmbData.ListIndex();
+    if (Active(cmbData) && newType >= 0) {
+        const int row = std::clamp<int>(CurrentRow, 1, 8);
+        const int line = row - 1;
+        const int form = std::clamp<int>(Form_Index, 0, kSXForms - 1);
+        SXFormRecord& f = Rec();
+        const int oldType = f.Data_Type[line];
+        if (oldType != newType) {
+            if (!KeepsLine(oldType, newType)) {
+                SXFieldInit(State(), form, line);
+                RefreshFieldRow(row);
+            }
+            f.Data_Type[line] = static_cast<std::uint8_t>(newType);
+            MSHFgd.setTextMatrix(row, ColType, cmbData.Text());
+            State().PjtModified = 1;
+        }
+        EnableFieldRow(row);
+        std::uint8_t& used = State().FormUsed[form];
+        if (PrevDataType == 0 && newType != 0) {
+            if (used == 0) RaiseUsedChange(true);
+            if (used < kSXLines) ++used;
+        } else if (PrevDataType != 0 && newType == 0) {
+            if (used == 1) RaiseUsedChange(false);
+            if (used > 0) --used;
+        }
+        MSHFgd.setTabStop(!(row >= 8 - 4 * FontIndex() && (newType == FdtFixedData || newType == FdtNull)));
+    }
+    PrevDataType = static_cast<std::int16_t>(cmbData.ListIndex());
+}
+
+void ucForm::EditorGotFocus(forms::Control& editor, int k) {
+    ActiveControlName = editor.Name();
+    PutGridAfter(editor);
+    CellTabPos = static_cast<std::int16_t>((CurrentRow - 1) * 7 + k);
+    if (&editor == &txtMin || &editor == &txtMax) {
+        auto& box = static_cast<forms::TextBox&>(editor);
+        box.setSelStart(0);
+        box.setSelLength(static_cast<int>(box.Text().size()));
+    } else if (&editor == &txtPrompt) {
+        txtPrompt.setSelStart(0);
+        txtPrompt.setSelLength(static_cast<int>(txtPrompt.Text().size()));
+        SetPromptWidth();
+        // On the font's last row nothing after the prompt of these lines is editable: Tab leaves.
+        const int t = LineType(CurrentRow - 1);
+        const bool promptOnly = t == FdtPrompt || t == FdtCounter || t == FdtPassDown || t == FdtPause;
+        MSHFgd.setTabStop(!(CurrentRow >= 8 - 4 * FontIndex() && promptOnly));
+    }
+}
+
+void ucForm::txtPrompt_Change() {
+    if (!Active(txtPrompt)) return;
+    // Too wide for the line: cut from the end; each cut comes back here through Change.
+    while (txtPrompt.MaxLength() > 0 && ByteLen(cp::fromUtf8(txtPrompt.Text())) > txtPrompt.MaxLength())
+        txtPrompt.setText(DropLastChar(txtPrompt.Text()));
+    const int row = std::clamp<int>(CurrentRow, 1, 8);
+    FixStr<21>& prompt = Rec().Prompt[row - 1];
+    const FixStr<21> before = prompt;
+    prompt.set(cp::fromUtf8(txtPrompt.Text()));
+    MSHFgd.setTextMatrix(row, ColPrompt, cp::toUtf8(prompt.text()));
+    if (!std::equal(std::begin(before.bytes), std::end(before.bytes), std::begin(prompt.bytes)))
+        State().PjtModified = 1;
+}
+
+void ucForm::LengthKeyPress(int& keyAscii, bool escAllowed) {
+    const bool keep = (keyAscii >= '0' && keyAscii <= '9') || keyAscii == 8 || keyAscii == 3 || keyAscii == 22 ||
+                      keyAscii == 24 || (escAllowed && keyAscii == 27);
+    if (!keep) keyAscii = 0;
+}
+
+void ucForm::CommitLength(forms::TextBox& box) {
+    // The line the box was opened on: a click on another row moves the grid's current row
+    // before the box is validated.
+    const int line = std::clamp<int>(CurrentRow, 1, 8) - 1;
+    SXFormRecord& f = Rec();
+    const bool isMin = &box == &txtMin;
+    std::uint8_t& stored = isMin ? f.Min_Len[line] : f.Max_Len[line];
+    auto selectAll = [&box] {
+        box.setSelStart(0);
+        box.setSelLength(static_cast<int>(box.Text().size()));
+    };
+    if (forms::Trim(box.Text()).empty()) box.setText(Digits(stored));
+    if (isMin) {
+        if (forms::Val(box.Text()) < 0) {
+            box.setText("0");
+            selectAll();
+        }
+        if (forms::Val(box.Text()) > f.Max_Len[line]) {
+            box.setText(Digits(f.Max_Len[line]));
+            selectAll();
+        }
+    } else {
+        if (forms::Val(box.Text()) > 80) {
+            box.setText("80");
+            selectAll();
+        }
+        if (forms::Val(box.Text()) < f.Min_Len[line]) {
+            box.setText(Digits(f.Min_Len[line]));
+            selectAll();
+        }
+    }
+    if (Active(box)) {
+        const double v = std::clamp(forms::Val(box.Text()), 0.0, 255.0);
+        Touch(stored, forms::CByte(v));
+    }
+}
+
+void ucForm::cmbInput_Click() {
+    if (!Active(cmbInput) || cmbInput.ListIndex() < 0) return;
+    Touch(Rec().Input_Type[std::clamp<int>(CurrentRow, 1, 8) - 1], cmbInput.ListIndex());
+}
+
+void ucForm::cmbLookup_Click() {
+    if (!Active(cmbLookup) || cmbLookup.ListIndex() < 0) return;
+    Touch(Rec().Lookup_Field[std::clamp<int>(CurrentRow, 1, 8) - 1], cmbLookup.ListIndex());
+}
+
+void ucForm::btnMore_GotFocus(int index) {
+    ActiveControlName = btnMore(index).Name();
+    DropValue();
+    PutGridAfter(btnMore(index));
+    // The button's own line: a button reached by the mouse is not on the grid's current row.
+    CellTabPos = static_cast<std::int16_t>(index * 7 + 6);
+    MSHFgd.setTabStop(index + 1 < 8 - 4 * FontIndex());
+}
+
+void ucForm::btnMore_Click(int index) {
+    if (!Active(btnMore(index))) return;
+    const int t = LineType(index);
+    switch (MoreDialogOf(t)) {
+    case MoreDialog::LookupProperties: {
+        auto& dlg = forms::instance<dlgLookupProperties>();
+        dlg.Form_Index = Form_Index;
+        dlg.Index = static_cast<std::int16_t>(index);
+        dlg.Show(forms::Modal);
+        break;
+    }
+    case MoreDialog::ShowDateTime: {
+        auto& dlg = forms::instance<dlgShowDateTime>();
+        dlg.LetForm(Form_Index);
+        dlg.LetLine(static_cast<std::int16_t>(index));
+        dlg.LetDataType(static_cast<std::int16_t>(t));
+        dlg.Show(forms::Modal);
+        break;
+    }
+    default: {
+        // Every other type; a disabled button is never clicked.
+        auto& dlg = forms::instance<dlgOtherProperties>();
+        dlg.Form_Index = Form_Index;
+        dlg.Index = static_cast<std::int16_t>(index);
+        dlg.Show(forms::Modal);
+        break;
+    }
+    }
+}
+
+// ---- form-level settings --------------------------------------------------------------------
+
+void ucForm::opFont_Click(int index) {
+    if (Active(opFont(index))) Touch(Rec().Font, index);
+    SetPromptWidth();
+    if (index == 0) {
+        for (int r = 5; r <= 8; ++r) EnableFieldRow(r);
+        return;
+    }
+    // The large font shows fewer characters a line: prompts lose what does not fit, for good.
+    SXFormRecord& f = Rec();
+    const int width = State().LineWidth[1];
+    for (int r = 1; r <= 8; ++r) {
+        FixStr<21>& prompt = f.Prompt[r - 1];
+        const std::string cut = FrontBytes(prompt.raw(), width);
+        prompt.fit(cut, ByteLen(cut));
+        MSHFgd.setTextMatrix(r, ColPrompt, cp::toUtf8(prompt.text()));
+        if (r > 4) EnableFieldRow(r);
+    }
+}
+
+void ucForm::opLookup_Click(int index) {
+    for (int r = 1; r <= 8; ++r) EnableFieldRow(r);
+    if (Active(opLookup(index))) Touch(Rec().Lookup, index);
+}
+
+void ucForm::cmdTimestamp_Click() {
+    if (!Active(cmdTimestamp)) return;
+    auto& dlg = forms::instance<dlgTimeStamp>();
+    dlg.Form_Index = Form_Index;
+    dlg.BindValue();
+    dlg.Show(forms::Modal);
+}
+
+void ucForm::btnInit_LostFocus() {
+    // The page's last control hands Tab (and Shift+Tab) on to the project tree.
+    if (forms::GetKeyState(forms::key::Tab) < 0 && State().PjtTree) State().PjtTree->SetFocus();
+}
+
+CORVANE_REGISTER_PAGE(PageId::ucForm, ucForm)
+
+} // namespace designer

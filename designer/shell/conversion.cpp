@@ -1,0 +1,253 @@
+#include "designer/shell/conversion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "designer/project/text.h"
+#include "platform/core/codepage.h"
+
+namespace designer {
+namespace {
+
+bool NewTypeIsX(const DesignerState& s) { return s.TerminalType == kTypeR; }
+
+// The longest front of `text` made of whole characters that takes at most `limit` bytes.
+std::size_t WholeCharsWithin(std::string_view text, std::size_t limit) {
+    std::size_t keep = 0;
+    while (keep < text.size()) {
+        const std::size_t len = platform::codepage::charLen(text, keep);
+        if (keep + len > limit) break;
+        keep += len;
+    }
+    return keep;
+}
+
+void StoreField(char* line, std::size_t n, const std::string& field) {
+    std::memset(line, 0, n);
+    std::memcpy(line, field.data(), std::min(n, field.size()));
+}
+
+template <std::size_t N, std::size_t C>
+void RefitGroup(FixStr<N> (&lines)[C], int width) {
+    for (FixStr<N>& line : lines) RefitPromptLine(line.bytes, N, width);
+}
+
+template <std::size_t N>
+void RefitText(FixStr<N>& line, int width) {
+    RefitTextLine(line.bytes, N, width);
+}
+
+// One line of a port menu: the key's item number and built-in text, and for the lines that follow
+// the Bluetooth use of the ports the other item and the BluetoothUse values (bit per value 0-3)
+// that take it.
+struct PortLine {
+    int item;
+    const char* text;
+    int btItem = 0;
+    const char* btText = nullptr;
+    unsigned btValues = 0;
+};
+using PortMenu = PortLine[6];
+
+constexpr unsigned kBtUpload = (1u << 1) | (1u << 3);   // BluetoothUse 1 or 3
+constexpr unsigned kBtDownload = (1u << 2) | (1u << 3); // BluetoothUse 2 or 3
+
+const PortMenu kUploadSSmall = {{1, "Send Data or"},
+                                {2, "lookup file via:"},
+                                {3, "1.Cradle-IR"},
+                                {4, "2.IrDA"},
+                                {5, "3. Modem", 7, "3. Bluetooth SPP", kBtUpload},
+                                {6, "4. Acoustic Co."}};
+const PortMenu kUploadSLarge = {{1, "Send via:"},
+                                {2, "1.Cradle-IR"},
+                                {3, "2.IrDA"},
+                                {4, "3.Modem", 7, "3.BT SPP", kBtUpload},
+                                {5, "4.A/C"},
+                                {6, ""}};
+const PortMenu kUploadXSmall = {{1, "Send Data via:"}, {2, "1.Direct-RS232"},   {3, "2.Cradle-IR"},
+                                {4, "3.IrDA"},         {5, "4.Keyboard Wedge"}, {6, "5.Modem"}};
+const PortMenu kUploadXLarge = {{1, "Send via:"}, {2, "1.Direct-RS232"}, {3, "2.Cradle-IR"},
+                                {4, "3.IrDA"},    {5, "4.KB Wedge"},     {6, "5.Modem"}};
+const PortMenu kDownloadSSmall = {{1, "Get Program"},
+                                  {2, "or Lookup file"},
+                                  {3, "via:"},
+                                  {4, "1.Cradle-IR"},
+                                  {5, "2.IrDA"},
+                                  {6, "3.Modem", 7, "3.Bluetooth SPP", kBtDownload}};
+const PortMenu kDownloadSLarge = {{1, "Get Prog via"},
+                                  {2, "1.Cradle-IR"},
+                                  {3, "2.IrDA"},
+                                  {4, "3.Modem", 7, "3.Bluetooth SPP", kBtDownload},
+                                  {5, ""},
+                                  {6, ""}};
+const PortMenu kDownloadXSmall = {{1, "Get Program or"}, {2, "Lookup files via:"}, {3, "1.Direct-RS232"},
+                                  {4, "2.Cradle-IR"},    {5, "3.IrDA"},            {6, "4.Modem"}};
+const PortMenu kDownloadXLarge = {{1, "Get Prog via"}, {2, "1.Direct-RS232"}, {3, "2.Cradle-IR"},
+                                  {4, "3.IrDA"},       {5, "4.Modem"},        {6, ""}};
+
+void RewriteMenu(const DesignerState& s, FixStr<21> (&lines)[6], const PortMenu& menu, const char* group,
+                 int width) {
+    const bool toX = NewTypeIsX(s);
+    const char* section = toX ? "XPrompts" : "SPrompts";
+    const std::string prefix =
+        std::string(s.SX.Startup.LargeFontPrompts != 0 ? "Default large " : "Default small ") + group + " Item";
+    const std::uint8_t bluetooth = s.SX.Startup.BluetoothUse;
+    for (int i = 0; i < 6; ++i) {
+        const PortLine& line = menu[i];
+        int item = line.item;
+        const char* text = line.text;
+        if (line.btText) {
+            if (bluetooth > 3) continue; // an unknown Bluetooth use leaves the line as it was
+            if (line.btValues & (1u << bluetooth)) {
+                item = line.btItem;
+                text = line.btText;
+            }
+        }
+        lines[i].fit(GetIniStr(s.LangFile, section, prefix + std::to_string(item), text), width);
+    }
+}
+
+} // namespace
+
+PromptWidths ConversionPromptWidths(bool toX, std::uint8_t largeFontPrompts) {
+    if (toX) return largeFontPrompts != 0 ? PromptWidths{15, 15} : PromptWidths{15, 20};
+    return largeFontPrompts != 0 ? PromptWidths{12, 12} : PromptWidths{15, 16};
+}
+
+void RefitPromptLine(char* line, std::size_t n, int width) {
+    const std::string text = CutToBytes(std::string_view(line, n), width);
+    std::string field(n, '\0');
+    FitFixStr(field, text, width);
+    StoreField(line, n, field);
+}
+
+void RefitTextLine(char* line, std::size_t n, int width) {
+    const std::string_view whole(line, n);
+    const std::string text(whole.substr(0, WholeCharsWithin(whole, width < 0 ? 0 : std::size_t(width))));
+    std::string field(n, '\0');
+    FitFixStr(field, text, ByteLen(text));
+    StoreField(line, n, field);
+}
+
+std::uint8_t ConvertUploadPort(std::uint8_t code, bool toX) {
+    if (toX) {
+        switch (code) {
+        case 0: return 1; // Cradle-IR
+        case 1: return 2; // IrDA
+        case 2: return 4; // Modem
+        default: return 1;
+        }
+    }
+    switch (code) {
+    case 1: return 0;
+    case 2: return 1;
+    case 4: return 2;
+    default: return 0;
+    }
+}
+
+std::uint8_t ConvertDownloadPort(std::uint8_t code, bool toX) {
+    if (toX) {
+        switch (code) {
+        case 0: return 1;
+        case 1: return 2;
+        case 2: return 3;
+        default: return 1;
+        }
+    }
+    switch (code) {
+    case 1: return 0;
+    case 2: return 1;
+    case 3: return 2;
+    default: return 0;
+    }
+}
+
+bool SwitchBatchType(DesignerState& s) {
+    const bool toX = s.TerminalType == kTypeS;
+    s.PjtTag = toX ? "CrvX-1.12" : "CrvS-1.12";
+    s.LineWidth = toX ? std::array<std::int16_t, 2>{20, 15} : std::array<std::int16_t, 2>{16, 12};
+    s.TerminalType = toX ? kTypeR : kTypeS;
+    return toX;
+}
+
+void RefitPromptsArea(DesignerState& s) {
+    const PromptWidths w = ConversionPromptWidths(NewTypeIsX(s), s.SX.Startup.LargeFontPrompts);
+    SXPromptsArea& p = s.SX.Prompts;
+    RefitGroup(p.MemPower, w.w16);
+    RefitGroup(p.SysFault, w.w16);
+    RefitGroup(p.SetPhoneNum, w.w16);
+    RefitGroup(p.SaveRec, w.w16);
+    RefitGroup(p.AutoDelData, w.w16);
+    RefitGroup(p.SetPWD, w.w16);
+    RefitGroup(p.Connecting, w.w16);
+    RefitGroup(p.ModemConn, w.w16);
+    RefitGroup(p.Misc, w.w16);
+
+    RefitGroup(p.MainMenu, w.w21);
+    RefitGroup(p.Util, w.w21);
+    RefitGroup(p.DelData, w.w21);
+    RefitGroup(p.Confirm, w.w21);
+    RefitGroup(p.LoadLookup, w.w21);
+    RefitGroup(p.Settings, w.w21);
+    // UpldPort and DwldPort are read again from the language file (RewritePortMenus).
+    RefitGroup(p.BaudRate, w.w21);
+    RefitGroup(p.Backlight, w.w21);
+    RefitGroup(p.DataDel, w.w21);
+    RefitGroup(p.EntOpt, w.w21);
+    RefitGroup(p.ViewSettings, w.w21);
+    RefitGroup(p.Upload, w.w21);
+    RefitGroup(p.DelRec, w.w21);
+    RefitGroup(p.ErrMsg, w.w21);
+    RefitGroup(p.MiscCont, w.w21);
+    RefitGroup(s.SX.Startup.ExtendedSettingLines, w.w21);
+}
+
+void RewritePortMenus(DesignerState& s) {
+    const bool toX = NewTypeIsX(s);
+    const bool large = s.SX.Startup.LargeFontPrompts != 0;
+    const int width = ConversionPromptWidths(toX, s.SX.Startup.LargeFontPrompts).w21;
+    const PortMenu& upload = toX ? (large ? kUploadXLarge : kUploadXSmall) : (large ? kUploadSLarge : kUploadSSmall);
+    const PortMenu& download =
+        toX ? (large ? kDownloadXLarge : kDownloadXSmall) : (large ? kDownloadSLarge : kDownloadSSmall);
+    RewriteMenu(s, s.SX.Prompts.UpldPort, upload, "UpldPort", width);
+    RewriteMenu(s, s.SX.Prompts.DwldPort, download, "DwldPort", width);
+}
+
+void RefitFormPrompts(DesignerState& s) {
+    for (int f = 0; f < kSXForms; ++f) {
+        if (s.FormUsed[std::size_t(f)] == 0) continue;
+        SXFormRecord& form = s.SX.Form[f];
+        const int width = s.LineWidth[form.Font == 0 ? 0 : 1];
+        for (FixStr<21>& prompt : form.Prompt) RefitText(prompt, width);
+    }
+}
+
+void RefitMenuTexts(DesignerState& s) {
+    for (int m = 0; m < kSXMenus; ++m) {
+        SXMenuRecord& menu = s.SX.Menu[m];
+        const int width = s.LineWidth[menu.Font == 0 ? 0 : 1];
+        RefitText(menu.Menu_Caption, width);
+        if (s.MenuUsed[std::size_t(m)] == 0) continue;
+        for (FixStr<21>& item : menu.Item_Caption) RefitText(item, width);
+    }
+}
+
+void ConvertPorts(DesignerState& s) {
+    const bool toX = NewTypeIsX(s);
+    s.SX.Startup.UploadPort = ConvertUploadPort(s.SX.Startup.UploadPort, toX);
+    s.SX.Startup.DownloadPort = ConvertDownloadPort(s.SX.Startup.DownloadPort, toX);
+}
+
+void ConvertBatchProject(DesignerState& s) {
+    SwitchBatchType(s);
+    RefitPromptsArea(s);
+    RewritePortMenus(s);
+    RefitFormPrompts(s);
+    RefitMenuTexts(s);
+    ConvertPorts(s);
+}
+
+} // namespace designer
