@@ -367,7 +367,9 @@ void ListView::userEndEdit(std::string text) {
         editing_ = nullptr;
         bool cancel = false;
         fire(AfterLabelEdit, cancel, text);
-        if (!cancel && indexOf(*item) > 0) item->setText(std::move(text));
+        // The handler may have removed the item.
+        const bool alive = std::any_of(items_.begin(), items_.end(), [&](const auto& p) { return p.get() == item; });
+        if (!cancel && alive) item->setText(std::move(text));
         notify(Prop::Edit);
     });
 }
