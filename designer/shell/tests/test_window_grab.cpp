@@ -1,0 +1,68 @@
+// The main window shown through Qt (offscreen): one picture per terminal type in the build tree.
+#include <cstdlib>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "platform/forms/qt/bridge.h"
+#include "shell_fixture.h"
+
+namespace designer::testing {
+namespace {
+
+std::filesystem::path grabDir() {
+    const char* build = std::getenv("CORVANE_TEST_BUILD_DIR");
+    std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "shell-grabs";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+class ShellWindowTest : public ShellTest {
+protected:
+    ~ShellWindowTest() override {
+        window_.reset();
+        forms::qt::closeWindows();
+    }
+};
+
+TEST_F(ShellWindowTest, EachTerminalTypeGrabbedToPng) {
+    struct Case {
+        const char* type;
+        const char* file;
+        const char* node; // chosen before the grab ("" keeps the list of the root)
+    };
+    const Case cases[] = {
+        {"Corvane S", "loomcraft-corvane-s.png", ""},
+        {"Corvane R", "loomcraft-corvane-r.png", "F"},
+        {"Corvane S WLAN", "loomcraft-corvane-s-wlan.png", ""},
+        {"Corvane R WLAN", "loomcraft-corvane-r-wlan.png", "Form2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        window_.reset();
+        forms::qt::closeWindows();
+        settingsType(c.type);
+        frmQuornwork& win = start();
+        if (*c.node) {
+            forms::Node& n = win.TreeView1.Nodes(c.node);
+            if (n.Parent()) n.Parent()->setExpanded(true);
+            forms::test::clickNode(win.TreeView1, c.node);
+        }
+        QWidget* shown = forms::qt::windowFor(win);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->windowTitle().toStdString(), std::string("untitled(") + c.type + ") - Loomcraft");
+        const std::filesystem::path png = grabDir() / c.file;
+        std::filesystem::remove(png);
+        ASSERT_TRUE(forms::qt::grabToPng(win, QString::fromStdString(png.string())));
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    }
+}
+
+} // namespace
+} // namespace designer::testing
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
