@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace forms {
 
@@ -32,6 +33,21 @@ KeyPressScope::KeyPressScope(int keyCode, int shift) : saved_(keysDown()) {
 }
 
 KeyPressScope::~KeyPressScope() { keysDown() = std::move(saved_); }
+
+// ---- nesting ------------------------------------------------------------------------------
+
+namespace {
+int& nesting() {
+    static int depth = 0;
+    return depth;
+}
+} // namespace
+
+NestGuard::NestGuard() {
+    if (nesting() >= Limit) throw std::runtime_error("Out of stack space");
+    ++nesting();
+}
+NestGuard::~NestGuard() { --nesting(); }
 
 // ---- captions -------------------------------------------------------------------------------
 

@@ -102,6 +102,18 @@ public:
     virtual void changed(Control& control, Prop what) = 0;
 };
 
+// Counts handlers running inside each other. Handlers that keep setting each other off (a Change
+// that always changes its own text) end with std::runtime_error("Out of stack space") at a depth
+// no window needs, instead of overflowing the stack.
+class NestGuard {
+public:
+    static constexpr int Limit = 200;
+    NestGuard();
+    ~NestGuard();
+    NestGuard(const NestGuard&) = delete;
+    NestGuard& operator=(const NestGuard&) = delete;
+};
+
 enum class FocusCause { Code, Mouse, Key };
 enum class Align { Left = 0, Right = 1, Center = 2 };
 
@@ -216,6 +228,7 @@ protected:
     // Runs a handler; empty handlers are skipped.
     template <class F, class... A> static void fire(const F& handler, A&&... args) {
         if (handler) {
+            NestGuard depth;
             F copy = handler; // the handler may replace itself while it runs
             copy(std::forward<A>(args)...);
         }

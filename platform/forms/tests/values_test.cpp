@@ -99,6 +99,20 @@ TEST(FormsValues, ChangeHandlerThatCutsItsTextRunsAgainNested) {
     EXPECT_EQ(f.A.Text(), "abc");
 }
 
+TEST(FormsValues, EndlessNestingIsAnErrorNotACrash) {
+    test::ScriptedServices services;
+    ValuesForm f;
+    f.A.Change = [&] { f.A.setText(f.A.Text() + "x"); };
+    EXPECT_THROW(f.A.setText("a"), std::runtime_error);
+    f.A.SetFocus();
+    test::type(f, "b"); // from user input the error is reported and goes no further
+    ASSERT_EQ(services.errors.size(), 1u);
+    EXPECT_EQ(services.errors[0], "Out of stack space");
+    f.A.Change = nullptr;
+    f.A.setText("fine"); // the count is back to zero
+    EXPECT_EQ(f.A.Text(), "fine");
+}
+
 TEST(FormsValues, OtherOptionsClearWithoutEvent) {
     ValuesForm f;
     f.O(0).setValue(true);
