@@ -11,6 +11,7 @@
 #include "platform/forms/desktop.h"
 #include "tools/wlanread/app/properties_dlg.h"
 #include "tools/wlanread/app/windows.h"
+#include "tools/wlanread/forms_presenter.h"
 #include "tools/wlanread/server.h"
 
 namespace ostrel {

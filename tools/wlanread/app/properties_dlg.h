@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/forms/desktop.h"
 #include "platform/forms/forms.h"
 #include "tools/wlanread/settings.h"
 

@@ -2,15 +2,7 @@
 
 #include "platform/forms/desktop.h"
 
-#include <cstdio>
-
 namespace ostrel {
-
-std::string receivedText(unsigned count) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "Received : %u record.", count);
-    return buf;
-}
 
 MainWnd::MainWnd() {
     setName("MainWnd");

@@ -3,12 +3,10 @@
 #include <string>
 
 #include "platform/forms/forms.h"
+#include "tools/wlanread/record.h"
 #include "tools/wlanread/settings.h"
 
 namespace ostrel {
-
-// "Received : %u record."
-std::string receivedText(unsigned count);
 
 // The hidden window that exists for the whole run; closing it ends the run.
 class MainWnd : public forms::Form {

@@ -1,0 +1,163 @@
+#include "tools/wlanread/app/app.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace ostrel {
+
+std::string viewerProgram() {
+    const char* v = std::getenv("CORVANE_VIEWER");
+    return v && *v ? std::string(v) : std::string("xdg-open");
+}
+
+App::App(AppConfig config) : config_(std::move(config)) {
+    if (!config_.clock) config_.clock = rfline::systemClock();
+
+    main_.QueryUnload = [this](bool&, int) { closeMainWindow(); };
+
+    progress_.cmdCancel.Click = [this] { endRun(); };
+    // Closing the dialog by its frame is Cancel.
+    progress_.QueryUnload = [this](bool& cancel, int) {
+        cancel = true;
+        endRun();
+    };
+    // Minimised, the dialog goes into the tray, where there is one to bring it back from.
+    progress_.Resize = [this] {
+        if (progress_.windowState() == forms::WindowState::Minimized && config_.tray && config_.tray->shown())
+            progress_.Hide();
+    };
+
+    if (config_.tray) {
+        config_.tray->DblClick = [this] { showServerDialog(); };
+        config_.tray->MenuCommand = [this](int id) {
+            if (id == kTrayOpen) showServerDialog();
+            else if (id == kTrayClose) endRun();
+        };
+    }
+}
+
+App::~App() {
+    if (config_.tray) {
+        config_.tray->DblClick = nullptr;
+        config_.tray->MenuCommand = nullptr;
+        config_.tray->remove();
+    }
+}
+
+bool App::start() {
+    forms::setAppTitle(kCaption);
+    forms::Load(main_);
+    const Startup st = startup(config_.userDir, config_.args);
+    settings_ = st.settings;
+
+    if (!st.showPropertiesDialog) {
+        if (!openOutput(settings_)) {
+            finished_ = true;
+            if (onFinished) onFinished();
+            return false;
+        }
+    } else {
+        properties_.settings = settings_;
+        properties_.resetValues = defaults(config_.userDir.string());
+        properties_.onStart = [this](const Settings& chosen) {
+            if (!openOutput(chosen)) return false;
+            settings_ = chosen;
+            std::string error;
+            if (!saveIni(config_.userDir / kIniName, settings_, &error))
+                std::fprintf(stderr, "ostrel: %s\n", error.c_str());
+            return true;
+        };
+        properties_.Show(forms::Modal);
+        if (!properties_.started || !run_) {
+            // Cancel: the program ends without a server.
+            run_.reset();
+            finished_ = true;
+            if (onFinished) onFinished();
+            return false;
+        }
+    }
+    return startServerDialog();
+}
+
+bool App::openOutput(const Settings& s) {
+    run_ = std::make_unique<ReadingRun>(s, &presenter_, config_.clock);
+    const std::string path = outputPath(s);
+    if (auto failure = run_->output().open(path, s.fileMode)) {
+        run_.reset();
+        if (s.showMessages) presenter_.showMessage(*failure, messageText(*failure));
+        return false;
+    }
+    return true;
+}
+
+bool App::startServerDialog() {
+    serverDialogUp_ = true;
+    progress_.lblStatus.setCaption("Wait for connecting...");
+    run_->server().onRecordAccepted = [this](unsigned count) { recordAccepted(count); };
+    if (!run_->start()) {
+        endRun();
+        return false;
+    }
+    if (config_.tray && config_.tray->available())
+        config_.tray->add("Ostrel", kCaption, {{kTrayOpen, "&Open..."}, {kTrayClose, "&Close"}});
+    forms::centerOnScreen(progress_);
+    progress_.Show();
+    if (!settings_.showMessages) progress_.setWindowState(forms::WindowState::Minimized);
+    return true;
+}
+
+void App::showServerDialog() {
+    if (!serverDialogUp_ || ending_) return;
+    progress_.setWindowState(forms::WindowState::Normal);
+    progress_.Show();
+    progress_.BringToFront();
+}
+
+void App::closeMainWindow() {
+    if (finished_ || ending_) return;
+    if (properties_.Visible()) {
+        // Before the run: as Cancel in the properties dialog.
+        properties_.cmdCancel.press();
+        return;
+    }
+    endRun();
+}
+
+void App::recordAccepted(unsigned count) {
+    if (count > 0) progress_.lblStatus.setCaption(receivedText(count));
+    if (!progress_.Visible()) notice_.showCount(count);
+}
+
+void App::endRun() {
+    if (ending_ || finished_) return;
+    ending_ = true;
+    serverDialogUp_ = false;
+    std::string path;
+    EndOfRun e;
+    if (run_) {
+        run_->server().onRecordAccepted = nullptr;
+        path = run_->output().path();
+        e = run_->finish();
+    }
+    if (config_.tray) config_.tray->remove();
+    notice_.tmrClose.setEnabled(false);
+    notice_.Hide();
+    progress_.Hide();
+    if (e.askToView && forms::MsgBox(e.question, forms::mb::YesNo | forms::mb::Question, kCaption) == forms::mb::Yes)
+        startViewer(path);
+    finished_ = true;
+    if (onFinished) onFinished();
+}
+
+void App::startViewer(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(path, ec);
+    if (ec) abs = path;
+    const std::string program = viewerProgram();
+    // One argument, never through a shell: the path may hold blanks or shell characters.
+    if (!viewer_.start({program, abs.string()}))
+        std::fprintf(stderr, "ostrel: cannot start %s\n", program.c_str());
+}
+
+} // namespace ostrel

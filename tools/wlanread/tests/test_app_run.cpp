@@ -1,0 +1,415 @@
+// The program's run: start-up without the dialog, the server dialog with its tray icon and count
+// notice, messages, closing the hidden main window and the end of the run. Terminals are
+// simulated on their own threads over loopback while the program runs on this thread's loop.
+#include "tools/wlanread/app/app.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "TempDir.h"
+#include "platform/forms/test.h"
+#include "tests/peers/wireless_terminal.h"
+#include "tools/wlanread/tests/test_app_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using app_tests::FakeTray;
+using app_tests::slurp;
+using forms::test::ScriptedServices;
+using ostrel::Settings;
+using peers::WirelessTerminal;
+
+// Runs `client` on its own thread while the program goes on on this one's event loop.
+template <class F>
+auto withClient(F client) {
+    auto done = std::async(std::launch::async, std::move(client));
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done.wait_for(0ms) == std::future_status::ready) loop.quit();
+    });
+    QTimer::singleShot(60s, &loop, &QEventLoop::quit);
+    poll.start(2);
+    loop.exec();
+    return done.get();
+}
+
+// Runs the event loop until `ready` holds (at most a few seconds).
+template <class P>
+bool spinUntil(P ready) {
+    for (int i = 0; i < 2500 && !ready(); ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(2ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return ready();
+}
+
+// Lets queued events (boxes, closes) run.
+void settle() {
+    QEventLoop loop;
+    QTimer::singleShot(20ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::vector<std::string> prompts(const ScriptedServices& s) {
+    std::vector<std::string> out;
+    for (const auto& m : s.messages) out.push_back(m.request.prompt);
+    return out;
+}
+
+class AppRun : public ::testing::Test {
+protected:
+    corvane::test::TempDir dir;
+    ScriptedServices services;
+    FakeTray tray;
+    forms::FixedDesktop screen{1280, 1024, 8};
+    forms::ScopedDesktop desk{screen};
+    quint16 port = app_tests::freePort();
+    std::unique_ptr<ostrel::App> app;
+
+    void TearDown() override { app.reset(); }
+
+    // Settings of a run without the dialog, writing `file` in the temporary folder.
+    Settings settings(const std::string& file = "data.TXT") const {
+        Settings s = ostrel::defaults(dir.str());
+        s.fileName = file;
+        s.localPort = port;
+        s.alwaysShowDialog = false;
+        return s;
+    }
+    void writeIni(const Settings& s) { ASSERT_TRUE(ostrel::saveIni(dir / "Ostrel.ini", s)); }
+    bool start(std::vector<std::string> args = {}) {
+        app = std::make_unique<ostrel::App>(
+            ostrel::AppConfig{dir.path(), std::move(args), [] { return rfline::DateTime{2009, 3, 5, 14, 7, 9}; }, &tray});
+        return app->start();
+    }
+    // One terminal hands over `readings` and hangs up.
+    bool send(std::vector<std::string> readings) {
+        const quint16 p = port;
+        return withClient([p, readings] {
+            WirelessTerminal t;
+            if (!t.connect(p)) return false;
+            for (const auto& r : readings)
+                if (t.transact('1', r) != peers::readingAnswer('1', true)) return false;
+            t.close();
+            return true;
+        });
+    }
+};
+
+TEST_F(AppRun, CommandLineOfAFileNameTakesTheRestFromTheSettingsFile) {
+    Settings ini = settings("unused.TXT");
+    ini.alwaysShowDialog = true;
+    ini.delimiterIndex = 2;
+    ini.addStamps = true;
+    writeIni(ini);
+    // The arguments are joined with blanks: one path holding a blank.
+    ASSERT_TRUE(start({(dir / "my").string(), "data.TXT"}));
+    EXPECT_TRUE(services.modalForms.empty());
+    Settings expected = ini;
+    expected.directory.clear();
+    expected.fileName = (dir / "my data.TXT").string();
+    EXPECT_EQ(app->settings(), expected);
+    EXPECT_TRUE(app->run()->output().isOpen());
+    EXPECT_TRUE(app->run()->server().listening());
+    EXPECT_TRUE(send({"ABC"}));
+    EXPECT_EQ(slurp(dir / "my data.TXT"), "2009/03/05;14:07:09;ABC\r\n");
+}
+
+TEST_F(AppRun, CommandLineWithoutSettingsFileUsesTheDefaults) {
+    start({(dir / "out.TXT").string()});
+    EXPECT_TRUE(services.modalForms.empty());
+    Settings expected = ostrel::defaults(dir.str());
+    expected.directory.clear();
+    expected.fileName = (dir / "out.TXT").string();
+    EXPECT_EQ(app->settings(), expected);
+}
+
+TEST_F(AppRun, SettingsFileWithTheDialogOffSkipsIt) {
+    writeIni(settings());
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(services.modalForms.empty());
+    EXPECT_TRUE(fs::exists(dir / "data.TXT"));
+    EXPECT_TRUE(app->progress().Visible());
+    EXPECT_EQ(app->progress().Caption(), "WLAN Reading (V1.00)");
+    EXPECT_EQ(app->progress().lblStatus.Caption(), "Wait for connecting...");
+    EXPECT_EQ(app->progress().cmdCancel.Caption(), "&Cancel");
+    EXPECT_TRUE(send({"A", "B"}));
+    EXPECT_EQ(app->progress().lblStatus.Caption(), "Received : 2 record.");
+}
+
+TEST_F(AppRun, OutputFileThatCannotBeOpenedEndsWithItsMessage) {
+    Settings s = settings();
+    s.directory = (dir / "missing").string();
+    writeIni(s);
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(app->finished());
+    EXPECT_EQ(prompts(services), std::vector<std::string>{"File open/create failed !!"});
+    EXPECT_FALSE(app->progress().Visible());
+    EXPECT_EQ(app->run(), nullptr);
+}
+
+TEST_F(AppRun, SixthClientIsTurnedAwayWithItsMessageOnlyWhenMessagesAreOn) {
+    for (bool messages : {true, false}) {
+        SCOPED_TRACE(messages);
+        services.messages.clear();
+        Settings s = settings();
+        s.showMessages = messages;
+        s.viewAtEnd = false;
+        writeIni(s);
+        ASSERT_TRUE(start());
+        const quint16 p = port;
+        const bool ok = withClient([p] {
+            std::vector<std::unique_ptr<WirelessTerminal>> five;
+            for (int i = 0; i < 5; ++i) {
+                five.push_back(std::make_unique<WirelessTerminal>());
+                if (!five.back()->connect(p) || five.back()->transact('1', "R") != peers::readingAnswer('1', true))
+                    return false;
+            }
+            WirelessTerminal sixth;
+            return sixth.connect(p) && sixth.waitClosedByPeer() &&
+                   five[0]->transact('1', "S") == peers::readingAnswer('1', true);
+        });
+        EXPECT_TRUE(ok);
+        settle();
+        EXPECT_EQ(prompts(services),
+                  messages ? std::vector<std::string>{"No more server connection available !!"} : std::vector<std::string>{});
+        app.reset();
+    }
+}
+
+TEST_F(AppRun, EndOfRunYesStartsTheViewerWithTheAbsolutePathAsItsOneArgument) {
+    const fs::path viewer = dir / "viewer";
+    {
+        std::ofstream out(viewer);
+        out << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.args\"\n";
+    }
+    ::chmod(viewer.c_str(), 0755);
+    corvane::test::ScopedEnv env("CORVANE_VIEWER", viewer.string());
+    writeIni(settings("my data.TXT"));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(send({"ABC"}));
+    services.answerMessage(forms::mb::Yes);
+    forms::test::click(app->progress().cmdCancel);
+    ASSERT_EQ(services.messages.size(), 1u);
+    const forms::MessageBoxRequest& q = services.messages[0].request;
+    EXPECT_EQ(q.prompt, "Done : 1 records received.\nView the received data ??");
+    EXPECT_EQ(q.title, "WLAN Reading (V1.00)");
+    EXPECT_EQ(q.buttons, forms::mb::YesNo);
+    ASSERT_TRUE(app->viewer().started());
+    EXPECT_EQ(app->viewer().wait(), 0);
+    EXPECT_EQ(slurp(dir / "viewer.args"), "1\n" + (dir / "my data.TXT").string() + "\n");
+    EXPECT_EQ(slurp(dir / "my data.TXT"), "ABC\r\n");
+}
+
+TEST_F(AppRun, EndOfRunNoStartsNothing) {
+    corvane::test::ScopedEnv env("CORVANE_VIEWER", (dir / "no-such-viewer").string());
+    writeIni(settings());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(send({"ABC"}));
+    services.answerMessage(forms::mb::No);
+    forms::test::click(app->progress().cmdCancel);
+    EXPECT_EQ(services.messages.size(), 1u);
+    EXPECT_FALSE(app->viewer().started());
+    EXPECT_TRUE(app->finished());
+}
+
+TEST_F(AppRun, RunWithoutRecordsFollowsTheDeleteRule) {
+    struct Case { bool messages, view; std::vector<std::string> shown; bool fileKept; };
+    const Case cases[] = {
+        {true, true, {"No data received!"}, false},
+        {false, true, {}, false},
+        {true, false, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.messages << c.view);
+        services.messages.clear();
+        fs::remove(dir / "data.TXT");
+        Settings s = settings();
+        s.showMessages = c.messages;
+        s.viewAtEnd = c.view;
+        writeIni(s);
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(fs::exists(dir / "data.TXT"));
+        forms::test::click(app->progress().cmdCancel);
+        EXPECT_EQ(prompts(services), c.shown);
+        EXPECT_EQ(fs::exists(dir / "data.TXT"), c.fileKept);
+        app.reset();
+    }
+}
+
+TEST_F(AppRun, CancelWhileClientsAreConnectedClosesThemAndTheFile) {
+    Settings s = settings();
+    s.viewAtEnd = false;
+    writeIni(s);
+    ASSERT_TRUE(start());
+    const quint16 p = port;
+    auto clients = std::async(std::launch::async, [p] {
+        WirelessTerminal a, b;
+        const bool sent = a.connect(p) && b.connect(p) && a.transact('1', "A") == peers::readingAnswer('1', true) &&
+                          b.transact('2', "B") == peers::readingAnswer('2', true);
+        // Half a record that never ends: it is not written.
+        a.send("I41HAL");
+        return sent && a.waitClosedByPeer() && b.waitClosedByPeer();
+    });
+    ASSERT_TRUE(spinUntil([&] { return app->run()->server().recordCount() == 2; }));
+    settle(); // the half record arrives meanwhile or not at all; either way it is dropped
+    forms::test::click(app->progress().cmdCancel);
+    ASSERT_TRUE(spinUntil([&] { return clients.wait_for(0ms) == std::future_status::ready; }));
+    EXPECT_TRUE(clients.get());
+    EXPECT_FALSE(app->run()->output().isOpen());
+    EXPECT_FALSE(app->run()->server().listening());
+    EXPECT_EQ(slurp(dir / "data.TXT"), "A\r\nB\r\n");
+    EXPECT_TRUE(app->finished());
+    EXPECT_FALSE(app->progress().Visible());
+}
+
+TEST_F(AppRun, TrayIconBringsTheHiddenDialogBackAndTheNoticeShowsMeanwhile) {
+    Settings s = settings();
+    s.viewAtEnd = false;
+    writeIni(s);
+    ASSERT_TRUE(start());
+    ostrel::ProgressDlg& dlg = app->progress();
+    EXPECT_TRUE(tray.shown());
+    EXPECT_EQ(tray.icon, "Ostrel");
+    EXPECT_EQ(tray.tip, "WLAN Reading (V1.00)");
+    ASSERT_EQ(tray.menu.size(), 2u);
+    EXPECT_EQ(tray.menu[0].caption, "&Open...");
+    EXPECT_EQ(tray.menu[1].caption, "&Close");
+
+    // Minimised, the dialog hides; a record then shows the notice, which goes after 350 ms.
+    dlg.userSetWindowState(forms::WindowState::Minimized);
+    EXPECT_FALSE(dlg.Visible());
+    ASSERT_TRUE(send({"A"}));
+    EXPECT_TRUE(app->notice().Visible());
+    EXPECT_EQ(app->notice().lblText.Caption(), "Received : 1 record.");
+    EXPECT_EQ(dlg.lblStatus.Caption(), "Received : 1 record.");
+    services.advance(349);
+    EXPECT_TRUE(app->notice().Visible());
+    services.advance(1);
+    EXPECT_FALSE(app->notice().Visible());
+
+    struct Step { const char* what; std::function<void()> act; };
+    const Step back[] = {
+        {"double-click", [&] { tray.userDblClick(); }},
+        {"Open", [&] { tray.userChoose(ostrel::kTrayOpen); }},
+    };
+    for (const Step& step : back) {
+        SCOPED_TRACE(step.what);
+        dlg.userSetWindowState(forms::WindowState::Minimized);
+        ASSERT_FALSE(dlg.Visible());
+        const int front = dlg.frontRequests();
+        step.act();
+        EXPECT_TRUE(dlg.Visible());
+        EXPECT_EQ(dlg.windowState(), forms::WindowState::Normal);
+        EXPECT_EQ(dlg.frontRequests(), front + 1);
+    }
+    // A record while the dialog is on view shows no notice.
+    ASSERT_TRUE(send({"B"}));
+    EXPECT_FALSE(app->notice().Visible());
+
+    tray.userChoose(ostrel::kTrayClose);
+    EXPECT_TRUE(app->finished());
+    EXPECT_FALSE(tray.shown());
+    EXPECT_EQ(tray.removes, 1);
+    EXPECT_FALSE(app->run()->server().listening());
+    EXPECT_FALSE(app->run()->output().isOpen());
+}
+
+TEST_F(AppRun, WithoutATrayMinimisingKeepsTheDialogReachable) {
+    tray.desktopHasOne = false;
+    Settings s = settings();
+    s.showMessages = false; // starts minimised
+    writeIni(s);
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(tray.shown());
+    EXPECT_TRUE(app->progress().Visible());
+    EXPECT_EQ(app->progress().windowState(), forms::WindowState::Minimized);
+    ASSERT_TRUE(send({"A"}));
+    EXPECT_FALSE(app->notice().Visible());
+}
+
+TEST_F(AppRun, MessagesOffStartsTheDialogMinimisedIntoTheTray) {
+    Settings s = settings();
+    s.showMessages = false;
+    writeIni(s);
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(tray.shown());
+    EXPECT_FALSE(app->progress().Visible());
+    EXPECT_TRUE(app->run()->server().listening());
+}
+
+TEST_F(AppRun, ClosingTheHiddenMainWindowEndsTheRun) {
+    writeIni(settings());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(send({"A"}));
+    int finished = 0;
+    app->onFinished = [&] { ++finished; };
+    services.answerMessage(forms::mb::No);
+    forms::test::close(app->mainWindow());
+    app->closeMainWindow(); // a second signal changes nothing
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(app->run()->server().listening());
+    EXPECT_FALSE(app->run()->output().isOpen());
+    EXPECT_FALSE(tray.shown());
+    EXPECT_FALSE(app->progress().Visible());
+    EXPECT_EQ(prompts(services), std::vector<std::string>{"Done : 1 records received.\nView the received data ??"});
+}
+
+TEST_F(AppRun, ClosingTheMainWindowDuringThePropertiesDialogIsCancel) {
+    services.onModal("PropertiesDlg", [&](forms::Form&) { app->closeMainWindow(); });
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(app->finished());
+    EXPECT_EQ(app->run(), nullptr);
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST(Notice, SizeAndPlaceFollowTheTextAndTheScreen) {
+    struct Case { int screenW, screenH, charW; unsigned count; int width; };
+    const Case cases[] = {
+        {1280, 1024, 8, 7, 20 * 8 + 40},      // "Received : 7 record."
+        {800, 600, 6, 12345, 24 * 6 + 40},    // "Received : 12345 record."
+        {1920, 1080, 9, 4294967295u, 29 * 9 + 40},
+    };
+    ScriptedServices services;
+    ostrel::NoticeWnd notice;
+    for (const Case& c : cases) {
+        forms::FixedDesktop d(c.screenW, c.screenH, c.charW);
+        forms::ScopedDesktop scope(d);
+        notice.showCount(c.count);
+        EXPECT_EQ(notice.lblText.Caption(), ostrel::receivedText(c.count));
+        EXPECT_EQ(notice.geometry(),
+                  (forms::Rect{(c.screenW - c.width) / 2 * 15, (c.screenH / 2 - 50) * 15, c.width * 15, 40 * 15}));
+        EXPECT_EQ(notice.lblText.geometry(), (forms::Rect{0, 0, c.width * 15, 40 * 15}));
+        EXPECT_EQ(notice.lblText.Alignment(), forms::Align::Center);
+    }
+    EXPECT_EQ(notice.BackColor(), forms::RGB(255, 255, 100));
+    EXPECT_TRUE(notice.windowStyle().frameless && notice.windowStyle().alwaysOnTop && notice.windowStyle().noActivate);
+}
+
+TEST(Notice, ClosesAfter350MsAndStartsOverWithEachCount) {
+    ScriptedServices services;
+    ostrel::NoticeWnd notice;
+    notice.showCount(1);
+    services.advance(300);
+    notice.showCount(2); // reused: the same window, its time anew
+    services.advance(300);
+    EXPECT_TRUE(notice.Visible());
+    EXPECT_EQ(notice.lblText.Caption(), "Received : 2 record.");
+    services.advance(50);
+    EXPECT_FALSE(notice.Visible());
+    services.advance(1000);
+    EXPECT_FALSE(notice.Visible());
+}
+
+} // namespace
