@@ -92,6 +92,17 @@ TEST_F(ShellTest, GroupAndFixedNodes) {
     }
 }
 
+// Moving through the tree with the keyboard shows what a click shows.
+TEST_F(ShellTest, KeyboardMoveInTreeShowsNode) {
+    frmQuornwork& win = start();
+    win.TreeView1.userSelectNode(win.TreeView1.Nodes("Form2"));
+    EXPECT_TRUE(isFront(win.page(PageId::ucForm)));
+    EXPECT_EQ(*win.page(PageId::ucForm).ItemIndex(), 1);
+    win.TreeView1.userSelectNode(win.TreeView1.Nodes("M"));
+    EXPECT_TRUE(isFront(win.lv1));
+    EXPECT_EQ(win.lv1.Count(), 10);
+}
+
 TEST_F(ShellTest, ListLookAndLabelEditing) {
     frmQuornwork& win = start();
     DesignerState& s = State();
@@ -310,8 +321,10 @@ TEST_F(ShellTest, OpenEditIsCommittedBeforeCommands) {
     }
 }
 
+// The design captions (the language binding replaces them at start-up) and the shortcuts.
 TEST_F(ShellTest, MenuCaptionsAndShortcuts) {
-    frmQuornwork& win = start();
+    window_ = std::make_unique<frmQuornwork>(ShellFolders{programDir(), userDir()});
+    frmQuornwork& win = *window_;
     struct Case {
         forms::MenuItem& item;
         const char* caption;
@@ -332,8 +345,6 @@ TEST_F(ShellTest, MenuCaptionsAndShortcuts) {
     std::vector<std::string> bar;
     for (auto* m : win.menus()) bar.push_back(m->Name());
     EXPECT_EQ(bar, (std::vector<std::string>{"menuFile", "mnuLanguage", "menuTools", "menuHelp"}));
-    EXPECT_TRUE(win.TerminalTypeS.Checked());
-    EXPECT_FALSE(win.TerminalTypeX.Checked());
     std::vector<std::string> tools;
     for (int i = 1; i <= win.Toolbar1.Count(); ++i) tools.push_back(win.Toolbar1.Buttons(i).key);
     EXPECT_EQ(tools, (std::vector<std::string>{"New", "Open", "Save"}));
