@@ -76,6 +76,8 @@ public:
     forms::Frame& Selframe = add<forms::Frame>("Selframe", {3375, 420, 8880, 7065});
     forms::ListView& lv1 = add<forms::ListView>("lv1", {45, 60, 8775, 6975}, Selframe);
     forms::ProgressBar& pb1 = add<forms::ProgressBar>("pb1", {60, 7530, 12195, 255});
+    // The file dialog of the file commands, the type switch and the conversion (filecommands.cpp).
+    forms::CommonDialog& cdQuornX = InitFileDialog(add<forms::CommonDialog>("cdQuornX"));
 
     // The hosted page of `id`.
     Page& page(PageId id) const { return *pages_[std::size_t(id)]; }
@@ -146,6 +148,12 @@ public:
     void menuOpen_Click();
     void menuSave_Click();
     void menuSaveas_Click();
+    // Writes the current project to `path` (preparation, the record, the copies kept after a save).
+    // False when it could not: the user has been told the file and the reason, the old file is
+    // untouched and the caller stops; it sets no flag but HasFile and PromptsImported.
+    bool WriteProject(const std::string& path);
+    // The dialog's filter before any command has set it.
+    static forms::CommonDialog& InitFileDialog(forms::CommonDialog& dialog);
 
     // ---- language (language.cpp) -------------------------------------------------------------
     void BindAppLanguage() override;
