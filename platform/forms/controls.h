@@ -145,7 +145,7 @@ class ListControl : public Control {
 public:
     void AddItem(std::string item, int index = -1); // never selects; adding before the selection keeps it on its entry
     void RemoveItem(int index);                     // removing the selected entry clears the selection
-    void Clear();                                    // ListIndex becomes -1 (Click when it was not)
+    void Clear();                                    // ListIndex becomes -1, without an event
     int ListCount() const { return int(items_.size()); }
     std::string List(int index) const;               // "" outside the list
     void setList(int index, std::string text);

@@ -40,11 +40,7 @@ void ScriptedServices::runModal(Form& form) {
 
 // ---- driver ---------------------------------------------------------------------------------
 
-void focus(Control& c) {
-    c.userMouseDown();
-    // The release that ends the press; a control without its own click action does nothing more.
-    c.userMouseUp();
-}
+void focus(Control& c) { c.requestFocus(FocusCause::Mouse); }
 
 void click(Control& c) { c.userClick(); }
 

@@ -60,7 +60,7 @@ private:
 void advanceClock(int ms);
 
 // The driver. Keys go to the control that has the focus, as they would.
-void focus(Control& c);                            // a mouse press that only focuses (no Click)
+void focus(Control& c);                            // the focus moves there as a click moves it (no mouse events)
 void click(Control& c);                            // a full click
 void dblClick(Control& c);
 void type(Form& f, std::string_view text);         // character keys into the focused control

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         FocusCase{"ShiftTabGoesBack", [](FocusForm& f) { f.B.SetFocus(); }, [](FocusForm& f) { test::tab(f, true); },
                   {"B.Validate Tab", "B.LostFocus Tab", "A.GotFocus Tab"}, "A"},
         FocusCase{"LeavingPageRunsExitFocus", [](FocusForm& f) { f.P.PA.SetFocus(); },
-                  [](FocusForm& f) { test::focus(f.T); },
+                  [](FocusForm& f) { test::click(f.T); },
                   {"T.MouseDown", "PA.Validate", "PA.LostFocus", "P.ExitFocus", "T.GotFocus", "T.MouseUp", "T.Click"},
                   "T"},
         FocusCase{"MovingInsidePageHasNoExitFocus", [](FocusForm& f) { f.P.PA.SetFocus(); },
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                           if (GetKeyState(key::Tab) < 0) f.T.SetFocus();
                       };
                   },
-                  [](FocusForm& f) { test::focus(f.Q.PA); },
+                  [](FocusForm& f) { test::click(f.Q.PA); },
                   {"QA.MouseDown", "PB.Validate", "PB.LostFocus", "P.ExitFocus", "QA.GotFocus", "QA.MouseUp", "QA.Click"},
                   "PA"}),
     [](const auto& info) { return std::string(info.param.name); });
