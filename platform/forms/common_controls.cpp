@@ -44,6 +44,11 @@ void Node::setForeColor(Color c) {
     fore_ = c;
     tree_->notify(Prop::Items);
 }
+void Node::setImage(int image) {
+    if (image == image_) return;
+    image_ = image;
+    tree_->notify(Prop::Items);
+}
 bool Node::Selected() const { return tree_->SelectedItem() == this; }
 std::string Node::FullPath() const {
     std::string path = text_;
@@ -55,16 +60,16 @@ TreeView::~TreeView() = default;
 
 std::vector<Node*>& TreeView::siblingsOf(Node* parent) { return parent ? parent->children_ : roots_; }
 
-Node& TreeView::Add(std::string_view relativeKey, Relationship rel, std::string key, std::string text) {
+Node& TreeView::Add(std::string_view relativeKey, Relationship rel, std::string key, std::string text, int image) {
     Node* relative = nullptr;
     if (!relativeKey.empty()) {
         relative = find(relativeKey);
         if (!relative) throw std::invalid_argument("Element not found: " + std::string(relativeKey));
     }
-    return Add(relative, rel, std::move(key), std::move(text));
+    return Add(relative, rel, std::move(key), std::move(text), image);
 }
 
-Node& TreeView::Add(Node* relative, Relationship rel, std::string key, std::string text) {
+Node& TreeView::Add(Node* relative, Relationship rel, std::string key, std::string text, int image) {
     if (!key.empty() && byKey_.count(key)) throw std::invalid_argument("Key is not unique in collection: " + key);
     if (relative && &relative->tree() != this) throw std::invalid_argument("Node of another tree");
     auto owned = std::make_unique<Node>();
@@ -72,6 +77,7 @@ Node& TreeView::Add(Node* relative, Relationship rel, std::string key, std::stri
     n->tree_ = this;
     n->key_ = std::move(key);
     n->text_ = std::move(text);
+    n->image_ = image;
     if (!relative) {
         n->parent_ = nullptr;
         if (rel == First) roots_.insert(roots_.begin(), n);
@@ -231,6 +237,10 @@ void ListItem::setBold(bool v) {
     bold_ = v;
     view_->notify(Prop::Items);
 }
+void ListItem::setIcon(int icon) {
+    icon_ = icon;
+    view_->notify(Prop::Items);
+}
 void ListItem::setForeColor(Color c) {
     fore_ = c;
     view_->notify(Prop::Items);
@@ -254,13 +264,14 @@ void ListView::clearColumns() {
     notify(Prop::Items);
 }
 
-ListItem& ListView::Add(int index, std::string key, std::string text) {
+ListItem& ListView::Add(int index, std::string key, std::string text, int icon) {
     if (index < 0 || index > Count() + 1) throw std::out_of_range("Index out of bounds");
     if (!key.empty() && find(key)) throw std::invalid_argument("Key is not unique in collection: " + key);
     auto item = std::make_unique<ListItem>();
     item->view_ = this;
     item->key_ = std::move(key);
     item->text_ = std::move(text);
+    item->icon_ = icon;
     ListItem& ref = *item;
     if (index == 0) items_.push_back(std::move(item));
     else items_.insert(items_.begin() + (index - 1), std::move(item));

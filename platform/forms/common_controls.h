@@ -33,6 +33,8 @@ public:
     void setBold(bool v);
     Color ForeColor() const { return fore_; }
     void setForeColor(Color c);
+    int Image() const { return image_; } // picture number in the view's picture list (0: none)
+    void setImage(int image);
     bool Selected() const;
     std::string FullPath() const;     // texts from the root, joined by "\"
     std::string Tag;
@@ -45,6 +47,7 @@ private:
     std::string key_, text_;
     bool expanded_ = false, bold_ = false;
     Color fore_ = color::WindowText;
+    int image_ = 0;
 };
 
 class TreeView : public Control {
@@ -55,8 +58,8 @@ public:
 
     // Adds a node; relativeKey "" adds at the root. Keys are unique ("" means no key):
     // a duplicate or a missing relative throws std::invalid_argument and adds nothing.
-    Node& Add(std::string_view relativeKey, Relationship rel, std::string key, std::string text);
-    Node& Add(Node* relative, Relationship rel, std::string key, std::string text);
+    Node& Add(std::string_view relativeKey, Relationship rel, std::string key, std::string text, int image = 0);
+    Node& Add(Node* relative, Relationship rel, std::string key, std::string text, int image = 0);
     Node& AddRoot(std::string key, std::string text) { return Add(nullptr, Last, std::move(key), std::move(text)); }
     // Removes the node and everything under it; the selection is cleared when it was inside.
     void Remove(std::string_view key);
@@ -108,6 +111,8 @@ public:
     void setBold(bool v);
     Color ForeColor() const { return fore_; }
     void setForeColor(Color c);
+    int Icon() const { return icon_; } // picture number in the view's picture list (0: none)
+    void setIcon(int icon);
     std::string Tag;
     ListView& view() const { return *view_; }
 private:
@@ -117,6 +122,7 @@ private:
     std::vector<std::string> sub_;
     bool bold_ = false;
     Color fore_ = color::WindowText;
+    int icon_ = 0;
 };
 
 class ListView : public Control {
@@ -137,7 +143,7 @@ public:
     const std::vector<Column>& columns() const { return columns_; }
 
     // Adds an item at 1-based `index` (0: at the end). Keys as in TreeView. Never selects it.
-    ListItem& Add(int index, std::string key, std::string text);
+    ListItem& Add(int index, std::string key, std::string text, int icon = 0);
     ListItem& Add(std::string key, std::string text) { return Add(0, std::move(key), std::move(text)); }
     void Remove(int index);
     void Remove(std::string_view key);

@@ -99,8 +99,9 @@ TEST(FormsListViewItems, KeysIndexesAndSubItems) {
     ListViewForm f;
     EXPECT_EQ(f.lv.Count(), 2);
     EXPECT_EQ(f.lv.SelectedItem(), nullptr); // adding selects nothing
-    f.lv.Add(1, "z", "zeta");
+    f.lv.Add(1, "z", "zeta", 4);
     EXPECT_EQ(f.lv.ListItems(1).Key(), "z");
+    EXPECT_EQ(f.lv.ListItems(1).Icon(), 4);
     EXPECT_EQ(f.lv.find("a")->Index(), 2);
     EXPECT_EQ(f.lv.find("a")->SubItems(1), "10");
     EXPECT_EQ(f.lv.find("a")->SubItems(5), "");
