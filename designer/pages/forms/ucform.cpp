@@ -407,12 +407,11 @@ bool ucForm::CommitOpenEdit() {
 // ---- grid rows ------------------------------------------------------------------------------
 
 void ucForm::EnableFieldRow(int r) {
-    const int saved = MSHFgd.Row();
+    const int savedRow = MSHFgd.Row(), savedCol = MSHFgd.Col();
     MSHFgd.setRow(r);
-    auto colour = [this, r](int col, bool black) {
+    auto colour = [this](int col, bool black) {
         MSHFgd.setCol(col);
         MSHFgd.setCellForeColor(black ? kBlack : kGrey);
-        (void)r;
     };
     const int t = LineType(r - 1);
     if (FontIndex() == 1 && r >= 5) {
@@ -427,7 +426,8 @@ void ucForm::EnableFieldRow(int r) {
         colour(ColLookup, LookupFieldShown(t, !opLookup(0).Value()));
         btnMore(r - 1).setEnabled(MoreEnabled(t));
     }
-    MSHFgd.setRow(saved);
+    MSHFgd.setRow(savedRow);
+    MSHFgd.setCol(savedCol);
 }
 
 void ucForm::RefreshFieldRow(int r) {

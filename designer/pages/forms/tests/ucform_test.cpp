@@ -623,6 +623,39 @@ TEST_F(FormPage, ListEditorsStoreTheChosenIndex) {
     EXPECT_EQ(CellText(2, 7), "-4th Field");
 }
 
+TEST_F(FormPage, RebindingWithAnEditorOpenWritesNothingIntoTheNewForm) {
+    Open(kTypeS);
+    F(0).Data_Type[0] = FdtText;
+    F(1).Data_Type[0] = FdtText;
+    F(1).Min_Len[0] = 4;
+    Bind(0);
+    Cell(1, 5);
+    ft::pressKey(Win(), forms::key::Back);
+    ft::type(Win(), "9");
+    ASSERT_TRUE(page->CommitOpenEdit()); // the window's commit before it rebinds
+    EXPECT_EQ(F(0).Min_Len[0], 9);
+    Bind(1);
+    EXPECT_FALSE(page->txtMin.Visible());
+    ft::focus(page->cmbEsc);
+    EXPECT_EQ(F(1).Min_Len[0], 4);
+    EXPECT_EQ(CellText(1, 5), "4");
+}
+
+TEST_F(FormPage, LanguageChangeKeepsAnOpenListEditorOnItsEntry) {
+    Open(kTypeS);
+    StoreLine(0, FdtText);
+    Cell(1, 2);
+    page->Bind_Language();
+    EXPECT_EQ(page->cmbData.ListIndex(), FdtText);
+    ft::choose(page->cmbData, FdtNull); // the last used line: counted down once, never below 0
+    EXPECT_EQ(s.FormUsed[0], 0);
+    EXPECT_EQ(usedEvents, std::vector<std::int16_t>{kFalse});
+    Cell(2, 2);
+    ft::choose(page->cmbData, FdtNull);
+    EXPECT_EQ(s.FormUsed[0], 0);
+    EXPECT_EQ(usedEvents, std::vector<std::int16_t>{kFalse});
+}
+
 // ---- Tab walk ---------------------------------------------------------------------------------
 
 struct Stop { const char* name; int index; int row; };
