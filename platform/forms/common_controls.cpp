@@ -49,6 +49,11 @@ void Node::setImage(int image) {
     image_ = image;
     tree_->notify(Prop::Items);
 }
+int Node::Index() const {
+    for (int i = 0; i < tree_->NodeCount(); ++i)
+        if (tree_->all_[i].get() == this) return i + 1;
+    return 0;
+}
 bool Node::Selected() const { return tree_->SelectedItem() == this; }
 std::string Node::FullPath() const {
     std::string path = text_;
@@ -143,6 +148,11 @@ Node& TreeView::Nodes(std::string_view key) const {
     Node* n = find(key);
     if (!n) throw std::out_of_range("Element not found: " + std::string(key));
     return *n;
+}
+
+Node& TreeView::Nodes(int index) const {
+    if (index < 1 || index > NodeCount()) throw std::out_of_range("Index out of bounds");
+    return *all_[index - 1];
 }
 
 void TreeView::setSelectedItem(Node* node) {

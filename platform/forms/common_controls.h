@@ -36,6 +36,7 @@ public:
     int Image() const { return image_; } // picture number in the view's picture list (0: none)
     void setImage(int image);
     bool Selected() const;
+    int Index() const;                // 1-based position in the tree's collection (order of adding)
     std::string FullPath() const;     // texts from the root, joined by "\"
     std::string Tag;
     TreeView& tree() const { return *tree_; }
@@ -67,6 +68,7 @@ public:
     void Clear();
     Node* find(std::string_view key) const;
     Node& Nodes(std::string_view key) const; // throws std::out_of_range when missing
+    Node& Nodes(int index) const;            // 1-based position in the order of adding; throws likewise
     int NodeCount() const { return int(all_.size()); }
     const std::vector<Node*>& roots() const { return roots_; }
 

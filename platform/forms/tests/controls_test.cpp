@@ -30,6 +30,9 @@ TEST(FormsTree, KeyedNodesAndFamily) {
     EXPECT_EQ(st.Next()->Key(), "B");
     EXPECT_EQ(f.tv.Nodes("Prompt").Parent(), &st);
     EXPECT_EQ(f.tv.Nodes("Prompt").FullPath(), "Start-up\\Prompts");
+    EXPECT_EQ(f.tv.Nodes(4).Key(), "B"); // by position in the order of adding
+    EXPECT_EQ(f.tv.Nodes("Prompt").Index(), 3);
+    EXPECT_THROW(f.tv.Nodes(5), std::out_of_range);
     f.tv.Add("ErrorMsg", TreeView::Previous, "First", "first");
     EXPECT_EQ(st.Child()->Key(), "First");
     f.tv.Add("B", TreeView::First, "Zero", "zero");
@@ -53,6 +56,7 @@ TEST(FormsTree, RemoveTakesSubtreeAndSelection) {
     EXPECT_EQ(f.tv.NodeCount(), 1);
     EXPECT_EQ(f.tv.SelectedItem(), nullptr);
     EXPECT_EQ(f.tv.find("Prompt"), nullptr);
+    EXPECT_EQ(f.tv.Nodes(1).Key(), "B"); // positions close up
     f.tv.AddRoot("Prompt", "keys are free again");
     EXPECT_TRUE(f.t.empty());
 }
