@@ -234,6 +234,12 @@ void Control::setFontBold(bool v) {
     notify(Prop::Font);
 }
 
+void Control::setFontName(std::string v) {
+    if (v == fontName_) return;
+    fontName_ = std::move(v);
+    notify(Prop::Font);
+}
+
 void Control::ZOrder(int position) {
     if (parent_) parent_->bringToFront(*this, position == 0);
 }
@@ -328,7 +334,7 @@ void Control::userChar(int keyAscii) {
 
 void Control::saveDesign() {
     hasDesign_ = true;
-    design_ = {rect_, enabled_, visible_, tabStop_, fontBold_, caption_, toolTip_, Tag, foreColor_, backColor_};
+    design_ = {rect_, enabled_, visible_, tabStop_, fontBold_, caption_, toolTip_, Tag, fontName_, foreColor_, backColor_};
 }
 
 void Control::restoreDesign() {
@@ -340,6 +346,7 @@ void Control::restoreDesign() {
     caption_ = design_.caption;
     toolTip_ = design_.toolTip;
     Tag = design_.tag;
+    fontName_ = design_.fontName;
     foreColor_ = design_.fore;
     backColor_ = design_.back;
 }

@@ -171,6 +171,8 @@ public:
     void setBackColor(Color c);
     bool FontBold() const { return fontBold_; }
     void setFontBold(bool v);
+    const std::string& FontName() const { return fontName_; } // "" is the application's font
+    void setFontName(std::string v);
     std::string Tag;
 
     // Brings the control in front of its siblings (0) or sends it behind them (1).
@@ -255,13 +257,13 @@ private:
     std::function<void()> destroyedHook_;
     Rect rect_;
     bool enabled_ = true, visible_ = true, tabStop_ = true, fontBold_ = false;
-    std::string caption_, toolTip_;
+    std::string caption_, toolTip_, fontName_;
     Color foreColor_ = color::ButtonText, backColor_ = color::ButtonFace;
 
     struct Design {
         Rect rect;
         bool enabled, visible, tabStop, fontBold;
-        std::string caption, toolTip, tag;
+        std::string caption, toolTip, tag, fontName;
         Color fore, back;
     };
     Design design_{};

@@ -80,6 +80,22 @@ int MsgBox(std::string_view prompt, int flags, std::string_view title) {
     return services().messageBox(r);
 }
 
+void DoEvents() { services().doEvents(); }
+
+namespace {
+int& busyDepth() {
+    static int depth = 0;
+    return depth;
+}
+} // namespace
+
+BusyPointer::BusyPointer() {
+    if (busyDepth()++ == 0) services().setBusy(true);
+}
+BusyPointer::~BusyPointer() {
+    if (--busyDepth() == 0) services().setBusy(false);
+}
+
 namespace Clipboard {
 std::string GetText() { return services().clipboardText(); }
 void SetText(std::string text) { services().setClipboardText(std::move(text)); }

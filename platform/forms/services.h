@@ -54,6 +54,10 @@ public:
     virtual void showForm(Form& /*form*/) {}
     virtual std::string clipboardText() = 0;
     virtual void setClipboardText(std::string text) = 0;
+    // Lets pending window events run (a waiting loop of the program calls it).
+    virtual void doEvents() {}
+    // The busy (hourglass) pointer on or off.
+    virtual void setBusy(bool /*busy*/) {}
     // An exception escaped a handler that ran for user input; it goes no further.
     virtual void unhandledError(const std::string& what) = 0;
 };
@@ -71,6 +75,17 @@ void setAppTitle(std::string title);
 
 // The classic message box: flags = buttons | icon | default button. An empty title is AppTitle().
 int MsgBox(std::string_view prompt, int flags = mb::OKOnly, std::string_view title = {});
+
+// Lets pending window events run; tests run nothing here.
+void DoEvents();
+// Shows the busy pointer for its lifetime.
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
 
 namespace Clipboard {
 std::string GetText();

@@ -51,6 +51,8 @@ public:
     std::string clipboardText() override { return clipboard; }
     void setClipboardText(std::string text) override { clipboard = std::move(text); }
     void unhandledError(const std::string& what) override { errors.push_back(what); }
+    void setBusy(bool on) override { busy = on; }
+    bool busy = false;
 
 private:
     Services* previous_;

@@ -224,6 +224,18 @@ TEST_F(FormsDialogs, FileDialogs) {
     EXPECT_THROW(f.cdlg.ShowOpen(), CancelError);
 }
 
+TEST_F(FormsDialogs, BusyPointerNestsAndEnds) {
+    {
+        BusyPointer outer;
+        EXPECT_TRUE(services.busy);
+        {
+            BusyPointer inner;
+        }
+        EXPECT_TRUE(services.busy); // the inner end leaves the outer one showing
+    }
+    EXPECT_FALSE(services.busy);
+}
+
 TEST_F(FormsDialogs, Clipboard) {
     Clipboard::SetText("abc");
     EXPECT_EQ(Clipboard::GetText(), "abc");
