@@ -788,6 +788,12 @@ void Toolbar::setButtonValue(int index, bool pressed) {
     at(index).value = pressed;
     notify(Prop::Items);
 }
+void Toolbar::setButtonToolTip(int index, std::string toolTip) {
+    Button& b = at(index);
+    if (b.toolTip == toolTip) return;
+    b.toolTip = std::move(toolTip);
+    notify(Prop::Items);
+}
 void Toolbar::userClickButton(int index) {
     guarded([&] {
         if (index < 1 || index > Count() || !effectivelyEnabled()) return;

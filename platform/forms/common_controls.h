@@ -380,6 +380,7 @@ public:
     void setButtonEnabled(int index, bool v);
     void setButtonVisible(int index, bool v);
     void setButtonValue(int index, bool pressed);
+    void setButtonToolTip(int index, std::string toolTip);
     std::function<void(int index, const std::string& key)> ButtonClick;
     void userClickButton(int index);                // nothing on a disabled or separator button
     bool inTabOrder() const override { return false; }
