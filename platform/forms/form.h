@@ -106,6 +106,11 @@ public:
     void BringToFront();
     int frontRequests() const { return frontRequests_; }
 
+    // A document window shown inside another form's client area (the view reads it when it shows
+    // the form). Its focus and events stay its own.
+    Form* MdiParent() const { return mdiParent_; }
+    void setMdiParent(Form* parent) { mdiParent_ = parent == this ? nullptr : parent; }
+
     Control* ActiveControl() const { return active_; }
     CommandButton* defaultButton() const;
     CommandButton* cancelButton() const;
@@ -152,6 +157,7 @@ private:
     void focusFirst();
     bool unload(int mode);
     Control* active_ = nullptr;
+    Form* mdiParent_ = nullptr;
     Control* lastFocused_ = nullptr;
     std::uint64_t focusMoves_ = 0;
     bool loaded_ = false, loading_ = false, modal_ = false, designSaved_ = false;
