@@ -1,0 +1,179 @@
+#include "platform/forms/qt/window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+
+namespace forms::qt {
+
+// ---- filters --------------------------------------------------------------------------------
+
+QStringList nameFilters(std::string_view filter) {
+    QStringList out;
+    const QStringList parts = QString::fromUtf8(filter.data(), qsizetype(filter.size())).split('|');
+    if (filter.empty()) return out;
+    for (int i = 0; i < parts.size(); i += 2) {
+        QString desc = parts[i].trimmed();
+        const QString spec = i + 1 < parts.size() ? parts[i + 1] : QString("*");
+        QStringList patterns;
+        for (QString p : spec.split(';', Qt::SkipEmptyParts)) {
+            p = p.trimmed();
+            if (p.isEmpty()) continue;
+            if (p == "*.*") p = "*"; // every name, with or without a dot
+            // Qt reads the patterns from the last parentheses, so they may not hold any.
+            p.remove('(').remove(')');
+            for (const QString& v : {p, p.toLower(), p.toUpper()})
+                if (!patterns.contains(v)) patterns << v;
+        }
+        if (patterns.isEmpty()) patterns << "*";
+        // "Text files (*.txt)" shows its own patterns: ours replace them.
+        const int open = desc.lastIndexOf('(');
+        if (open > 0 && desc.endsWith(')')) desc = desc.left(open).trimmed();
+        if (desc.isEmpty()) desc = patterns.join(' ');
+        out << desc + " (" + patterns.join(' ') + ")";
+    }
+    return out;
+}
+
+// ---- QtServices -----------------------------------------------------------------------------
+
+QtServices::QtServices() : previous_(installServices(this)) {}
+
+QtServices::~QtServices() {
+    if (&services() == this) installServices(previous_);
+}
+
+static QMessageBox::StandardButton buttonOf(int answer) {
+    switch (answer) {
+    case mb::OK: return QMessageBox::Ok;
+    case mb::Cancel: return QMessageBox::Cancel;
+    case mb::Abort: return QMessageBox::Abort;
+    case mb::Retry: return QMessageBox::Retry;
+    case mb::Ignore: return QMessageBox::Ignore;
+    case mb::Yes: return QMessageBox::Yes;
+    case mb::No: return QMessageBox::No;
+    default: return QMessageBox::Ok;
+    }
+}
+
+int QtServices::messageBox(const MessageBoxRequest& request) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(qs(request.title.empty() ? AppTitle() : request.title));
+    box.setTextFormat(Qt::PlainText); // the prompt may hold data: never markup
+    box.setText(qs(request.prompt));
+    switch (request.icon) {
+    case mb::Critical: box.setIcon(QMessageBox::Critical); break;
+    case mb::Question: box.setIcon(QMessageBox::Question); break;
+    case mb::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case mb::Information: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    const std::vector<int> answers = MessageBoxRequest::answers(request.buttons);
+    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    for (int a : answers) buttons.emplace_back(box.addButton(buttonOf(a)), a);
+    const int def = request.defaultAnswer(), closed = request.closedAnswer();
+    for (auto& [b, a] : buttons) {
+        if (a == def) box.setDefaultButton(static_cast<QPushButton*>(b));
+        if (a == closed) box.setEscapeButton(b);
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (auto& [b, a] : buttons)
+        if (b == clicked) return a;
+    return closed;
+}
+
+std::optional<std::string> QtServices::fileDialog(const FileDialogRequest& r) {
+    QFileDialog dlg(QApplication::activeWindow(), qs(r.title));
+    // Qt's own dialog: the desktop's would apply the filters with its own rules.
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(!r.save && (r.flags & CommonDialog::FileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (r.save && !(r.flags & CommonDialog::OverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!r.defaultExt.empty()) dlg.setDefaultSuffix(qs(r.defaultExt));
+    const QStringList filters = nameFilters(r.filter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        dlg.selectNameFilter(filters.value(std::clamp(r.filterIndex, 1, int(filters.size())) - 1));
+    }
+    QString dir = qs(r.initDir);
+    const QFileInfo name(qs(r.fileName));
+    if (dir.isEmpty() && !r.fileName.empty() && name.path() != ".") dir = name.path();
+    if (!dir.isEmpty() && QDir(dir).exists()) dlg.setDirectory(dir);
+    if (!r.fileName.empty()) dlg.selectFile(name.fileName());
+    while (dlg.exec() == QDialog::Accepted) {
+        const QString chosen = dlg.selectedFiles().value(0);
+        if (chosen.isEmpty()) return std::nullopt;
+        if ((r.flags & CommonDialog::PathMustExist) && !QFileInfo(chosen).absoluteDir().exists()) {
+            QMessageBox::warning(&dlg, dlg.windowTitle(), QFileDialog::tr("The folder does not exist."));
+            continue;
+        }
+        return QFile::encodeName(chosen).toStdString();
+    }
+    return std::nullopt;
+}
+
+void QtServices::runModal(Form& form) {
+    QPointer<FormWindow> w = static_cast<FormWindow*>(windowFor(form));
+    if (!form.Visible()) return;
+    if (!w->isVisible()) {
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    QEventLoop loop;
+    const int id = w->addHiddenListener([&loop] { loop.quit(); });
+    loop.exec(QEventLoop::DialogExec);
+    if (w) w->removeHiddenListener(id);
+}
+
+void QtServices::showForm(Form& form) { windowFor(form); }
+
+std::string QtServices::clipboardText() {
+    QClipboard* c = QGuiApplication::clipboard();
+    return c ? str(c->text()) : std::string();
+}
+
+void QtServices::setClipboardText(std::string text) {
+    if (QClipboard* c = QGuiApplication::clipboard()) c->setText(qs(text));
+}
+
+void QtServices::unhandledError(const std::string& what) {
+    std::fprintf(stderr, "error: %s\n", what.c_str());
+    // Shown without waiting: the handler that failed may be inside a paint or a nested loop.
+    auto* box = new QMessageBox(QMessageBox::Critical, qs(AppTitle()), qs(what), QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+// ---- the program's main ---------------------------------------------------------------------
+
+int run(int& argc, char** argv, const std::function<Form&()>& mainForm) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false); // closing is the main form's decision
+    QtServices desktop;
+    Form* main = nullptr;
+    guarded([&] { main = &mainForm(); });
+    if (!main) {
+        closeWindows();
+        return 1;
+    }
+    auto* w = static_cast<FormWindow*>(windowFor(*main));
+    w->addHiddenListener([] { QCoreApplication::exit(0); });
+    guarded([&] { main->Show(); });
+    const int rc = main->Visible() ? app.exec() : 0;
+    closeWindows();
+    return rc;
+}
+
+} // namespace forms::qt

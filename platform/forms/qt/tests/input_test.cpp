@@ -1,0 +1,317 @@
+// What the user does in the widgets reaches the model, which decides; what code changes in the
+// model shows in the widgets without running a handler twice.
+#include "fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace forms_qt_tests {
+namespace {
+
+using namespace forms;
+
+QPoint cellCentre(QTableWidget* t, int r, int c) { return t->visualRect(t->model()->index(r, c)).center(); }
+
+struct EntryForm : Form {
+    TextBox& txtA = add<TextBox>("txtA", {120, 120, 2400, 315});
+    TextBox& txtB = add<TextBox>("txtB", {120, 600, 2400, 315});
+    CommandButton& cmdB = add<CommandButton>("cmdB", {120, 1080, 1200, 375});
+    CheckBox& chkC = add<CheckBox>("chkC", {120, 1560, 1800, 255});
+    Frame& fra = add<Frame>("fra", {120, 1900, 3600, 700});
+    OptionButton& opt1 = add<OptionButton>("opt1", {120, 300, 1400, 255}, fra);
+    OptionButton& opt2 = add<OptionButton>("opt2", {1600, 300, 1400, 255}, fra);
+    ComboBox& cmb = add<ComboBox>("cmb", {120, 2700, 1800, 315});
+    FlexGrid& grd = add<FlexGrid>("grd", {2700, 120, 3000, 1200});
+    TreeView& tvw = add<TreeView>("tvw", {2700, 1400, 2000, 1200});
+    MenuItem& mnuEdit = add<MenuItem>("mnuEdit");
+    MenuItem& mnuUpper = add<MenuItem>("mnuUpper", {}, mnuEdit);
+    EntryForm() {
+        Move(0, 0, 6000, 3300);
+        cmdB.setCaption("&Go");
+        chkC.setCaption("Check");
+        opt1.setCaption("One");
+        opt2.setCaption("Two");
+        cmb.setStyle(ComboBox::DropDownList);
+        for (const char* s : {"a", "b", "c"}) cmb.AddItem(s);
+        grd.setRows(4);
+        grd.setCols(3);
+        tvw.AddRoot("r", "Root");
+        tvw.Add("r", TreeView::Child, "k", "Kid");
+        tvw.Nodes("r").setExpanded(true);
+        mnuEdit.setCaption("&Edit");
+        mnuUpper.setCaption("&Upper");
+        mnuUpper.setShortcut({'U', CtrlMask});
+    }
+};
+
+class Input : public Shown {
+protected:
+    void SetUp() override { w_ = show(f); }
+    QLineEdit* line(TextBox& t) { return static_cast<QLineEdit*>(widget(t)); }
+    EntryForm f;
+    QWidget* w_ = nullptr;
+};
+
+TEST_F(Input, TypingRunsKeyPressThenChangeOncePerEdit) {
+    struct Case {
+        const char* name;
+        std::function<void(int&)> keyPress;
+        int maxLength;
+        const char* typed;
+        const char* text;
+        int changes;
+    };
+    const std::vector<Case> cases = {
+        {"digits only", [](int& k) { if (k != 8 && (k < '0' || k > '9')) k = 0; }, 0, "1a2b3", "123", 3},
+        {"changed key", [](int& k) { if (k == 'a') k = 'A'; }, 0, "xa", "xA", 2},
+        {"max length", nullptr, 2, "123", "12", 2},
+        {"backspace", nullptr, 0, "ab\b", "a", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.txtA.Change = nullptr;
+        f.txtA.KeyPress = nullptr;
+        f.txtA.setText("");
+        f.txtA.setMaxLength(c.maxLength);
+        int changes = 0;
+        std::vector<int> pressed;
+        f.txtA.Change = [&] { ++changes; };
+        f.txtA.KeyPress = [&](int& k) {
+            pressed.push_back(k);
+            if (c.keyPress) c.keyPress(k);
+        };
+        f.txtA.SetFocus();
+        for (const char* p = c.typed; *p; ++p) {
+            if (*p == '\b') QTest::keyClick(line(f.txtA), Qt::Key_Backspace);
+            else QTest::keyClicks(line(f.txtA), QString(QChar(*p)));
+        }
+        EXPECT_EQ(f.txtA.Text(), c.text);
+        EXPECT_EQ(line(f.txtA)->text(), c.text);
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_EQ(pressed.size(), std::strlen(c.typed));
+    }
+}
+
+TEST_F(Input, PasteIsNotFilteredButCutAtMaxLength) {
+    int changes = 0;
+    std::vector<int> pressed;
+    f.txtA.Change = [&] { ++changes; };
+    f.txtA.KeyPress = [&](int& k) {
+        pressed.push_back(k);
+        if (k != 22 && (k < '0' || k > '9')) k = 0;
+    };
+    f.txtA.SetFocus();
+    QGuiApplication::clipboard()->setText("a1b2");
+    QTest::keyClick(line(f.txtA), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(pressed, std::vector<int>{22});
+    EXPECT_EQ(f.txtA.Text(), "a1b2");
+    EXPECT_EQ(changes, 1);
+    f.txtA.setText("");
+    f.txtA.setMaxLength(3);
+    QTest::keyClick(line(f.txtA), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.txtA.Text(), "a1b");
+    EXPECT_EQ(line(f.txtA)->text(), "a1b");
+}
+
+TEST_F(Input, CodeChangesShowWithoutRunningHandlersTwice) {
+    int changes = 0;
+    f.txtA.Change = [&] {
+        ++changes;
+        if (f.txtA.Text().size() > 3) f.txtA.setText(f.txtA.Text().substr(0, 3)); // cuts itself, nested
+    };
+    f.txtA.setText("ab");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(line(f.txtA)->text(), "ab");
+    f.txtA.setText("abcdef");
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(line(f.txtA)->text(), "abc");
+    // A longer text typed (at the caret, the start) is cut by the handler; the widget shows the
+    // model's text.
+    f.txtA.SetFocus();
+    QTest::keyClicks(line(f.txtA), "x");
+    EXPECT_EQ(f.txtA.Text(), "xab");
+    EXPECT_EQ(line(f.txtA)->text(), "xab");
+    EXPECT_EQ(changes, 5);
+
+    int clicks = 0;
+    f.chkC.Click = [&] { ++clicks; };
+    f.chkC.setValue(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(static_cast<QCheckBox*>(widget(f.chkC))->isChecked());
+    f.opt1.setValue(true);
+    f.opt2.setValue(true);
+    EXPECT_FALSE(static_cast<QRadioButton*>(widget(f.opt1))->isChecked());
+    EXPECT_TRUE(static_cast<QRadioButton*>(widget(f.opt2))->isChecked());
+    int combos = 0;
+    f.cmb.Click = [&] { ++combos; };
+    f.cmb.setListIndex(2);
+    EXPECT_EQ(combos, 1);
+    EXPECT_EQ(static_cast<QComboBox*>(widget(f.cmb))->currentIndex(), 2);
+    f.txtB.setSelStart(0);
+    f.txtB.setText("hello");
+    f.txtB.setSelStart(1);
+    f.txtB.setSelLength(3);
+    EXPECT_EQ(line(f.txtB)->selectedText(), "ell");
+}
+
+TEST_F(Input, ClickElsewhereRunsValidateAndCancelKeepsTheFocus) {
+    Trace t;
+    record(f.txtA, "A", t);
+    record(f.cmdB, "B", t);
+    bool cancel = true;
+    f.txtA.Validate = [&](bool& c) {
+        t.push_back("A.Validate");
+        c = cancel;
+    };
+    f.txtA.SetFocus();
+    t.clear();
+    QTest::mouseClick(widget(f.cmdB), Qt::LeftButton);
+    EXPECT_EQ(t, (Trace{"B.MouseDown", "A.Validate"}));
+    EXPECT_EQ(f.ActiveControl(), &f.txtA);
+    EXPECT_EQ(QApplication::focusWidget(), widget(f.txtA));
+
+    cancel = false;
+    t.clear();
+    QTest::mouseClick(widget(f.cmdB), Qt::LeftButton);
+    EXPECT_EQ(t, (Trace{"B.MouseDown", "A.Validate", "A.LostFocus", "B.GotFocus", "B.Click", "B.MouseUp"}));
+    EXPECT_EQ(f.ActiveControl(), &f.cmdB);
+    EXPECT_EQ(QApplication::focusWidget(), widget(f.cmdB));
+}
+
+TEST_F(Input, TabKeysMoveTheFocusTheModelsWay) {
+    Trace t;
+    record(f.txtA, "A", t);
+    record(f.txtB, "B", t);
+    record(f.cmdB, "C", t);
+    f.txtA.SetFocus();
+    t.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(t, (Trace{"A.Validate", "A.LostFocus Tab", "B.GotFocus Tab"}));
+    EXPECT_EQ(QApplication::focusWidget(), widget(f.txtB));
+    // A LostFocus that moves the focus itself wins; Qt follows where the model ends.
+    f.txtB.LostFocus = [&] { f.txtA.SetFocus(); };
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(f.ActiveControl(), &f.txtA);
+    EXPECT_EQ(QApplication::focusWidget(), widget(f.txtA));
+    f.txtB.LostFocus = nullptr;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(f.ActiveControl(), &f.txtA);
+    EXPECT_EQ(QApplication::focusWidget(), widget(*f.ActiveControl()));
+    // Hiding the focused control moves the focus on, in the model and on screen.
+    f.txtA.SetFocus();
+    f.txtA.setVisible(false);
+    EXPECT_EQ(f.ActiveControl(), &f.txtB);
+    EXPECT_EQ(QApplication::focusWidget(), widget(f.txtB));
+}
+
+TEST_F(Input, ClicksAndChoicesReachTheModelOnce) {
+    int clicks = 0;
+    f.chkC.Click = [&] { ++clicks; };
+    QTest::mouseClick(widget(f.chkC), Qt::LeftButton);
+    EXPECT_EQ(f.chkC.Value(), 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(static_cast<QCheckBox*>(widget(f.chkC))->isChecked());
+    QTest::keyClick(widget(f.chkC), Qt::Key_Space);
+    EXPECT_EQ(f.chkC.Value(), 0);
+    EXPECT_EQ(clicks, 2);
+
+    QTest::mouseClick(widget(f.opt2), Qt::LeftButton);
+    EXPECT_TRUE(f.opt2.Value());
+    QTest::mouseClick(widget(f.opt1), Qt::LeftButton);
+    EXPECT_TRUE(f.opt1.Value());
+    EXPECT_FALSE(static_cast<QRadioButton*>(widget(f.opt2))->isChecked());
+
+    // Choosing the selected entry again is a Click too.
+    int combos = 0;
+    f.cmb.Click = [&] { ++combos; };
+    auto* combo = static_cast<QComboBox*>(widget(f.cmb));
+    emit combo->activated(1);
+    emit combo->activated(1);
+    EXPECT_EQ(f.cmb.ListIndex(), 1);
+    EXPECT_EQ(combos, 2);
+
+    // Grid: a cell click moves Row/Col; a fixed cell only reports where the mouse was.
+    auto* grid = static_cast<QTableWidget*>(widget(f.grd));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 2, 2));
+    EXPECT_EQ(f.grd.Row(), 2);
+    EXPECT_EQ(f.grd.Col(), 2);
+    EXPECT_EQ(f.ActiveControl(), &f.grd);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 0, 1));
+    EXPECT_EQ(f.grd.Row(), 2);
+    EXPECT_EQ(f.grd.MouseRow(), 0);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(f.grd.Row(), 3);
+    EXPECT_EQ(grid->currentRow(), 3);
+
+    // Tree: a click on a node is NodeClick (also on the selected one); a code selection is not.
+    std::vector<std::string> clicked;
+    f.tvw.NodeClick = [&](Node& n) { clicked.push_back(n.Key()); };
+    auto* tree = static_cast<QTreeWidget*>(widget(f.tvw));
+    QTreeWidgetItem* kid = tree->topLevelItem(0)->child(0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(kid).center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(kid).center());
+    f.tvw.setSelectedItem(&f.tvw.Nodes("r"));
+    EXPECT_EQ(clicked, (std::vector<std::string>{"k", "k"}));
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+}
+
+TEST_F(Input, MenuShortcutsAndChoicesRunClickOnce) {
+    int clicks = 0;
+    f.mnuUpper.Click = [&] { ++clicks; };
+    f.txtA.SetFocus();
+    QTest::keyClick(line(f.txtA), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 1);
+    auto* bar = w_->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    bar->actions()[0]->menu()->actions()[0]->trigger();
+    EXPECT_EQ(clicks, 2);
+    f.mnuUpper.setEnabled(false);
+    EXPECT_FALSE(bar->actions()[0]->menu()->actions()[0]->isEnabled());
+}
+
+TEST_F(Input, AccessKeysAreTheModels) {
+    int clicks = 0;
+    f.cmdB.Click = [&] { ++clicks; };
+    f.txtA.SetFocus();
+    QTest::keyClick(line(f.txtA), Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(f.ActiveControl(), &f.cmdB);
+}
+
+TEST(Lifetime, FormDestroyedBeforeItsWindow) {
+    forms::qt::QtServices desktop;
+    auto f = std::make_unique<EntryForm>();
+    f->Show();
+    QPointer<QWidget> w = forms::qt::windowFor(*f);
+    f->txtA.SetFocus();
+    f.reset();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    forms::qt::closeWindows();
+}
+
+TEST(Lifetime, WindowClosedBeforeItsForm) {
+    forms::qt::QtServices desktop;
+    EntryForm f;
+    f.Show();
+    forms::qt::windowFor(f);
+    forms::qt::closeWindows();
+    f.txtA.setText("still works");
+    f.Hide();
+    EXPECT_EQ(f.txtA.view(), nullptr);
+}
+
+} // namespace
+} // namespace forms_qt_tests
