@@ -7,12 +7,15 @@
 #include <random>
 #include <set>
 #include <vector>
+#include <fstream>
+#include <iterator>
 
 #include "designer/project/construction.h"
 #include "designer/project/state.h"
 #include "designer/shell/atximport.h"
 #include "designer/shell/dlgTessadoConvert.h"
 #include "platform/forms/test.h"
+#include "shell_fixture.h"
 
 namespace designer {
 namespace {
@@ -338,6 +341,110 @@ TEST_F(ConvertDialog, CancelAndTheCloseBoxGiveNoConversion) {
     EXPECT_FALSE(dlg.Loaded());
     forms::instance<dlgTessadoConvert>().Show(forms::Modal);  // closed by its frame, no script
     EXPECT_EQ(dlg.ConvertType(), 0);
+}
+
+// ---- through the window ----------------------------------------------------------------------
+
+class TemplateOpen : public testing::ShellTest {
+protected:
+    std::filesystem::path file(const std::string& name) const { return tmp_.path() / name; }
+    void writeTemplate(const std::filesystem::path& p, const Bytes& b) {
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    }
+    static Bytes fileBytes(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    void open(const std::filesystem::path& p) {
+        services_.answerFile(p.string());
+        w().menuOpen.userChoose();
+    }
+};
+
+TEST_F(TemplateOpen, ConvertedIntoAnUnsavedProjectOfTheChosenType) {
+    settingsType(kTypeSWlan);
+    frmQuornwork& win = start();
+    Bytes atx = templateBytes(21);
+    for (std::size_t t = 0; t < 3; ++t) atx[kAtxExt + 2 + t] = 0;  // fixed-length lookup tables
+    atx[kAtxPacked + 22] = 0x0A;
+    writeTemplate(file("Shop.ATX"), atx);
+    State().PjtPath = "/projects/before.crw";
+    services_.onModal("dlgTessadoConvert", [](forms::Form& f) {
+        auto& d = static_cast<dlgTessadoConvert&>(f);
+        forms::test::click(d.OptATXConvert[1]);
+        forms::test::click(d.btnOK);
+    });
+    mark();
+    open(file("Shop.ATX"));
+    EXPECT_TRUE(services_.messages.empty());
+    DesignerState& s = State();
+    EXPECT_EQ(s.TerminalType, kTypeR);
+    EXPECT_TRUE(win.TerminalTypeX.Checked());
+    EXPECT_FALSE(win.TerminalTypeSW.Checked());
+    EXPECT_EQ(win.TreeView1.NodeCount(), 33);
+    EXPECT_TRUE(win.menuLookup.Visible());
+    EXPECT_EQ(s.PjtSaved, 0);
+    EXPECT_EQ(s.PjtModified, 0);
+    EXPECT_EQ(s.PjtPath, "/projects/before.crw");
+    EXPECT_EQ(s.PjtName, "Shop");
+    EXPECT_EQ(s.HasFile, kTrue);
+    EXPECT_EQ(win.Caption(), "Shop(Corvane R) - Loomcraft");
+    const auto calls = callsSinceMark();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "ucStartup.Init_tvPrompt"), calls.end());
+
+    // Save asks for a file, proposing the template's name, and writes the converted record.
+    services_.answerFile(file("Shop.crv").string());
+    win.menuSave.userChoose();
+    ASSERT_EQ(services_.fileDialogs.size(), 2u);
+    EXPECT_EQ(services_.fileDialogs[1].fileName, "Shop");
+    const Bytes b = fileBytes(file("Shop.crv"));
+    ASSERT_EQ(b.size(), 18942u);
+    auto same = [&](std::size_t sx, std::size_t ax, std::size_t n) {
+        return Bytes(b.begin() + long(sx), b.begin() + long(sx + n)) == Bytes(atx.begin() + long(ax), atx.begin() + long(ax + n));
+    };
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 10), Bytes({'C', 'r', 'v', 'X', '-', '1', '.', '1', '2', ' '}));
+    EXPECT_TRUE(same(10, 8, 2));
+    EXPECT_TRUE(same(12, kAtxPacked, 2));          // BarcodeBits 0 and 1: options 0-15
+    EXPECT_TRUE(same(12 + 5, kAtxPacked + 5, 2));  // bytes 5 and 6
+    EXPECT_EQ(b[12 + 22] & 31, 0x0A);              // option 88 from packed byte 22
+    EXPECT_TRUE(same(kSxMenus + 350 * 9, kAtxMenus + 250 * 9, 250));
+    EXPECT_TRUE(same(kSxForms + 1215 * 9 + 37, kAtxForms + 601 * 9 + 23, 576));
+    EXPECT_TRUE(same(kSxLookups + 122 * 2, kAtxLookups + 19 * 2, 19));
+    EXPECT_EQ(b[kSxStartup + 5], atx[kAtxSystem + 0]);   // X ports pass unchanged
+    EXPECT_EQ(b[kSxStartup + 27], atx[kAtxSystem + 1]);
+    EXPECT_TRUE(same(kSxStartup + 46, kAtxPassword, 10));
+    EXPECT_EQ(b[kSxWedge + 1], atx[kAtxPacked + 4]);
+    EXPECT_EQ(b[kSxWedge + 3], 0x0A);
+    EXPECT_TRUE(same(kSxPrompts + 1282 + 4 * 21, kAtxPrompts + 1329 + 2 * 21, 42));
+    EXPECT_EQ(State().PjtPath, file("Shop.crv").string());
+}
+
+TEST_F(TemplateOpen, CancelInTheDialogChangesNothing) {
+    settingsType(kTypeSWlan);
+    frmQuornwork& win = start();
+    writeTemplate(file("Old.atx"), templateBytes(4));
+    State().PjtName = "orders";
+    const Bytes sx = bytesOf(State().SX), wl = bytesOf(State().W);
+    using Script = std::function<void(forms::Form&)>;
+    const Script scripts[] = {
+        [](forms::Form& f) { forms::test::click(static_cast<dlgTessadoConvert&>(f).btnCancel); },
+        [](forms::Form& f) {
+            forms::test::click(static_cast<dlgTessadoConvert&>(f).OptATXConvert[0]);
+            forms::test::close(f);
+        },
+    };
+    for (const Script& script : scripts) {
+        services_.onModal("dlgTessadoConvert", script);
+        open(file("Old.atx"));
+        EXPECT_EQ(State().TerminalType, kTypeSWlan);
+        EXPECT_EQ(State().PjtName, "orders");
+        EXPECT_EQ(bytesOf(State().SX), sx);
+        EXPECT_EQ(bytesOf(State().W), wl);
+        EXPECT_EQ(win.TreeView1.NodeCount(), 14);
+        EXPECT_TRUE(win.TerminalTypeSW.Checked());
+    }
+    EXPECT_EQ(services_.modalForms.size(), 2u);
+    EXPECT_TRUE(services_.messages.empty());
 }
 
 } // namespace
