@@ -48,6 +48,8 @@ public:
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
     void runModal(Form& form) override;
     void showForm(Form& form) override;
+    void doEvents() override;
+    void setBusy(bool busy) override;
     std::string clipboardText() override;
     void setClipboardText(std::string text) override;
     void unhandledError(const std::string& what) override;
@@ -56,7 +58,8 @@ private:
     Services* previous_;
 };
 
-// A program's main: makes the QApplication, installs QtServices, asks `mainForm` for the main
+// A program's main: makes the QApplication, installs QtServices and the real desktop (screen,
+// text widths), asks `mainForm` for the main
 // form, shows it and runs until that form is hidden (closed or unloaded). Answers the exit code.
 int run(int& argc, char** argv, const std::function<Form&()>& mainForm);
 

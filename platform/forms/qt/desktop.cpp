@@ -31,6 +31,12 @@ int QtDesktop::textWidth(std::string_view text, bool bold) {
     return QFontMetrics(f).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
+int QtDesktop::textHeight(bool bold) {
+    QFont f = QApplication::font();
+    f.setBold(bold);
+    return QFontMetrics(f).height();
+}
+
 namespace {
 // The named icon from the theme, or a plain one drawn here so that the tray never shows a blank.
 QIcon trayIcon(const std::string& name) {

@@ -21,6 +21,7 @@ public:
     int screenWidth() override;
     int screenHeight() override;
     int textWidth(std::string_view text, bool bold = false) override;
+    int textHeight(bool bold = false) override;
 
 private:
     Desktop* previous_;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -1350,6 +1351,91 @@ private:
     QPointer<QTimer> timer_;
 };
 
+// ---- TabControl: tabs over a panel, the current page's controls on it --------------------------
+
+class TabControlWidget : public QWidget {
+public:
+    explicit TabControlWidget(QWidget* parent) : QWidget(parent), bar(new QTabBar(this)), pane(new QFrame(this)) {
+        bar->setExpanding(false);
+        bar->setDrawBase(false);
+        pane->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+        pane->setAutoFillBackground(false);
+    }
+    QTabBar* bar;
+    QFrame* pane;
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        const int h = bar->sizeHint().height();
+        bar->setGeometry(0, 0, width(), h);
+        pane->setGeometry(0, h - 1, width(), height() - h + 1);
+        pane->lower();
+    }
+};
+
+class TabControlItem : public Item {
+public:
+    using Item::Item;
+    QWidget* container() const override { return widget_; }
+    bool mouse(QObject* t, QMouseEvent* e) override {
+        QTabBar* bar = tabs()->bar;
+        if (t == bar && e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
+            const int i = bar->tabAt(localPos(bar, e));
+            if (i >= 0) {
+                eaten_ = true;
+                ctl().userChooseTab(i);
+                return true;
+            }
+        }
+        if (e->type() == QEvent::MouseButtonRelease && eaten_) {
+            eaten_ = false;
+            return true;
+        }
+        Item::mouse(t, e);
+        return true;
+    }
+protected:
+    TabControl& ctl() const { return static_cast<TabControl&>(*control_); }
+    TabControlWidget* tabs() const { return static_cast<TabControlWidget*>(widget_); }
+    QWidget* create(QWidget* parent) override {
+        auto* w = new TabControlWidget(parent);
+        QObject::connect(w->bar, &QTabBar::currentChanged, w, [this](int i) {
+            if (pushing() || !control_ || i < 0) return;
+            if (ctl().TabEnabled(i)) ctl().setTab(i); // the keyboard chose a page
+            if (!control_) return;
+            FormWindow::Pushing g(win_);
+            push(Prop::ListIndex);
+        });
+        return w;
+    }
+    void push(Prop p) override {
+        QTabBar* bar = tabs()->bar;
+        switch (p) {
+        case Prop::Items: {
+            while (bar->count() > ctl().Tabs()) bar->removeTab(bar->count() - 1);
+            while (bar->count() < ctl().Tabs()) bar->addTab(QString());
+            for (int i = 0; i < ctl().Tabs(); ++i) {
+                const QString caption = qs(ctl().TabCaption(i));
+                if (bar->tabText(i) != caption) bar->setTabText(i, caption);
+                bar->setTabEnabled(i, ctl().TabEnabled(i));
+            }
+            win_.watch(widget_, this);
+            push(Prop::ListIndex);
+            return;
+        }
+        case Prop::ListIndex:
+            if (bar->currentIndex() != ctl().Tab()) bar->setCurrentIndex(ctl().Tab());
+            // Only the current page's controls show.
+            for (Control* c : ctl().children())
+                if (Item* it = win_.itemFor(c)) it->changed(*c, Prop::Visible);
+            return;
+        default: Item::push(p);
+        }
+    }
+private:
+    bool eaten_ = false;
+};
+
 // ---- menus ----------------------------------------------------------------------------------
 
 class MenuItemItem : public Item {
@@ -1461,8 +1547,8 @@ std::unique_ptr<Item> makeItem(FormWindow& w, Control& c) {
     case Kind::Timer: return std::make_unique<TimerItem>(w, c);
     case Kind::PictureBox: return std::make_unique<PictureItem>(w, c);
     case Kind::Form:
-    case Kind::CommonDialog:
-    case Kind::TabControl: return nullptr;
+    case Kind::TabControl: return std::make_unique<TabControlItem>(w, c);
+    case Kind::CommonDialog: return nullptr;
     }
     return nullptr;
 }

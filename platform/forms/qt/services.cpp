@@ -1,5 +1,7 @@
 #include "platform/forms/qt/window.h"
 
+#include "platform/forms/qt/desktop.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -138,6 +140,13 @@ void QtServices::runModal(Form& form) {
 
 void QtServices::showForm(Form& form) { windowFor(form); }
 
+void QtServices::doEvents() { QCoreApplication::processEvents(); }
+
+void QtServices::setBusy(bool busy) {
+    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
 std::string QtServices::clipboardText() {
     QClipboard* c = QGuiApplication::clipboard();
     return c ? str(c->text()) : std::string();
@@ -161,7 +170,8 @@ void QtServices::unhandledError(const std::string& what) {
 int run(int& argc, char** argv, const std::function<Form&()>& mainForm) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false); // closing is the main form's decision
-    QtServices desktop;
+    QtServices services;
+    QtDesktop desktop;
     Form* main = nullptr;
     guarded([&] { main = &mainForm(); });
     if (!main) {

@@ -193,8 +193,8 @@ QWidget* widgetFor(const Control& control) {
 }
 
 void closeWindows() {
-    const auto all = registry().values();
-    for (FormWindow* w : all) delete w;
+    // One at a time: a document window goes with the window that holds it.
+    while (!registry().isEmpty()) delete registry().begin().value();
 }
 
 bool grabToPng(Form& form, const QString& path) {
@@ -247,9 +247,13 @@ void Item::push(Prop p) {
     case Prop::Enabled:
         if (widget_->isEnabled() != control_->Enabled()) widget_->setEnabled(control_->Enabled());
         break;
-    case Prop::Visible:
-        if (widget_->isHidden() == control_->Visible()) widget_->setVisible(control_->Visible());
+    case Prop::Visible: {
+        // A tab control shows the controls of its current page only.
+        const Container* parent = control_->Parent();
+        const bool shown = control_->Visible() && (!parent || parent->showsChild(*control_));
+        if (widget_->isHidden() == shown) widget_->setVisible(shown);
         break;
+    }
     case Prop::ForeColor:
     case Prop::BackColor: applyColours(); break;
     case Prop::Font: applyFont(); break;
@@ -309,7 +313,9 @@ void Item::applyColours() {
 void Item::applyFont() {
     if (!widget_ || !control_) return;
     QFont f = widget_->font();
-    if (f.bold() == control_->FontBold()) return;
+    const QString family = qs(control_->FontName());
+    if (f.bold() == control_->FontBold() && (family.isEmpty() || f.family() == family)) return;
+    if (!family.isEmpty()) f.setFamily(family); // a name the desktop lacks falls back to a similar font
     f.setBold(control_->FontBold());
     widget_->setFont(f);
 }
@@ -485,7 +491,7 @@ void FormWindow::watch(QWidget* w, Item* item) {
     QList<QWidget*> all = w->findChildren<QWidget*>();
     all.prepend(w);
     for (QWidget* x : all) {
-        if (x != w && x->window() != this) continue; // popups keep their own focus handling
+        if (x != w && x->window() != window()) continue; // popups keep their own focus handling
         if (owner_.value(x) == item) continue;
         owner_.insert(x, item);
         x->installEventFilter(this);
@@ -609,11 +615,17 @@ void FormWindow::push(Prop p) {
         if (form_->windowState() == WindowState::Maximized) s |= Qt::WindowMaximized;
         if (s != windowState()) setWindowState(s);
     }
+    if (all(Prop::Style)) applyWindowStyle();
+    if (p == Prop::ZOrder && isVisible()) {
+        raise();
+        if (!form_->windowStyle().noActivate) activateWindow();
+    }
     if (all(Prop::Visible)) {
         if (form_->Visible() && !isVisible()) {
             flushDirty();
-            setWindowModality(form_->isModal() ? Qt::ApplicationModal : Qt::NonModal);
-            if (form_->Left() == 0 && form_->Top() == 0) {
+            placeInParent();
+            if (isWindow()) setWindowModality(form_->isModal() ? Qt::ApplicationModal : Qt::NonModal);
+            if (isWindow() && form_->Left() == 0 && form_->Top() == 0) {
                 // No position of its own: centred over the window it came from, or the screen.
                 QWidget* over = QApplication::activeWindow();
                 const QRect area = over ? over->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
@@ -621,13 +633,43 @@ void FormWindow::push(Prop p) {
             }
             show();
             raise();
-            activateWindow();
+            if (!form_->windowStyle().noActivate) activateWindow();
         } else if (!form_->Visible() && isVisible()) {
             hide();
             notifyHidden();
         }
     }
     if (all(Prop::Focus) || all(Prop::Visible)) syncFocus();
+}
+
+void FormWindow::applyWindowStyle() {
+    if (!form_ || !isWindow()) return;
+    const Form::WindowStyle st = form_->windowStyle();
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::FramelessWindowHint, st.frameless);
+    flags.setFlag(Qt::WindowStaysOnTopHint, st.alwaysOnTop);
+    flags.setFlag(Qt::WindowDoesNotAcceptFocus, st.noActivate);
+    setAttribute(Qt::WA_ShowWithoutActivating, st.noActivate);
+    if (flags == windowFlags()) return;
+    const bool shown = isVisible();
+    setWindowFlags(flags); // hides the window
+    if (shown) show();
+}
+
+void FormWindow::placeInParent() {
+    // A document window lives in its parent form's client area.
+    Form* mdi = form_ ? form_->MdiParent() : nullptr;
+    FormWindow* host = mdi ? static_cast<FormWindow*>(windowFor(*mdi)) : nullptr;
+    QWidget* want = host ? host->client() : nullptr;
+    if (parentWidget() == want) return;
+    if (want) {
+        setParent(want, Qt::Widget);
+        setAutoFillBackground(true);
+        move(twipsToPixels(form_->Left()), twipsToPixels(form_->Top()));
+    } else {
+        setParent(nullptr, Qt::Window);
+        applyWindowStyle();
+    }
 }
 
 void FormWindow::rebuildMenus() {

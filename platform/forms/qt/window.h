@@ -129,6 +129,8 @@ protected:
 private:
     void push(Prop p);
     void rebuildMenus();
+    void applyWindowStyle();
+    void placeInParent();
 public:
     void addMenuItems(Container& parent, QWidget* menu);
 private:
