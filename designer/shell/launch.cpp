@@ -74,11 +74,11 @@ void SetWaitPump(std::function<void()> pump) { waitPump() = std::move(pump); }
 const std::function<void()>& WaitPump() { return waitPump(); }
 
 std::string DbManagerCopyName(const DesignerState& s, int n) {
-    // The project name is ANSI text from a file name or the language file: it names a file in our
-    // folder and nothing else, so a separator in it cannot lead elsewhere.
-    std::string name = platform::codepage::toUtf8(s.PjtName);
+    // The project name comes from a file name or the language file: it names a file in our folder
+    // and nothing else, so a separator in it cannot lead elsewhere.
+    std::string name = s.PjtName;
     for (char& c : name)
-        if (c == '/') c = '_';
+        if (c == '/' || c == '\0') c = '_';
     return name + (s.HasFile != kFalse ? ".crw." : ".") + std::to_string(n);
 }
 

@@ -126,6 +126,8 @@ TEST_F(LaunchTest, DataLoomcraftGetsTheCopyOfTheWirelessProject) {
     const Case cases[] = {
         {"Corvane S WLAN", "untitled", kFalse, "untitled.1042"},
         {"Corvane R WLAN", "Store1", kTrue, "Store1.crw.1042"},
+        // A name from a language file never leads out of the folder.
+        {"Corvane S WLAN", "../up", kFalse, ".._up.1042"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
