@@ -112,7 +112,7 @@ void frmQuornwork::FillListView(int list) {
     int position = 0;
     auto addEntry = [&](const std::string& key, const std::string& nodeKey, int icon, bool used) {
         forms::ListItem& item = lv1.Add(++position, key, nodeText(nodeKey));
-        item.Tag = std::to_string(icon); // icon number of ilListView
+        item.setIcon(icon); // picture number in ilListView
         item.setForeColor(used ? kUsedColor : kUnusedColor);
     };
     const bool wireless = s.IsWireless();

@@ -45,9 +45,9 @@ frmQuornwork::frmQuornwork(ShellFolders folders) : folders_(std::move(folders)) 
     setGeometry({0, 0, kOuterWidth, kOuterHeight});
     buildMenus();
 
-    Toolbar1.Add("New", {}, forms::Toolbar::Default, "New");
-    Toolbar1.Add("Open", {}, forms::Toolbar::Default, "Open");
-    Toolbar1.Add("Save", {}, forms::Toolbar::Default, "Save");
+    Toolbar1.Add("New", "New", forms::Toolbar::Default, "New");
+    Toolbar1.Add("Open", "Open", forms::Toolbar::Default, "Open");
+    Toolbar1.Add("Save", "Save", forms::Toolbar::Default, "Save");
     Toolbar1.ButtonClick = [this](int, const std::string& key) { Toolbar1_ButtonClick(key); };
 
     Selframe.setBorderStyle(false);
@@ -292,6 +292,7 @@ void frmQuornwork::BuildProjectTree(const std::vector<TreeNodeSpec>& nodes) {
         forms::Node& node = spec.parent.empty()
                                 ? TreeView1.AddRoot(spec.key, spec.text)
                                 : TreeView1.Add(spec.parent, forms::TreeView::Child, spec.key, spec.text);
+        node.setImage(spec.image);
         node.setBold(spec.bold);
         node.setExpanded(spec.expanded);
         if (spec.grey) node.setForeColor(forms::RGB(128, 128, 128));
