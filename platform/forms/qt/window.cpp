@@ -303,8 +303,10 @@ void Item::applyColours() {
     case Roles::Plain:
         set(QPalette::Window, back);
         set(QPalette::WindowText, fore);
-        // The usual face colour shows through from the parent (a frame draws its own shade).
-        widget_->setAutoFillBackground(control_->BackColor() != color::ButtonFace);
+        // The usual face colour shows through from the parent (a frame draws its own shade). A
+        // user control (a page) is opaque: pages are stacked over one another and over lists.
+        widget_->setAutoFillBackground(control_->BackColor() != color::ButtonFace ||
+                                       control_->kind() == Kind::UserControl);
         break;
     }
     widget_->setPalette(p);

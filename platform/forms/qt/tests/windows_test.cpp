@@ -1,0 +1,153 @@
+// Windows beyond single controls: pages of a tab control, window styles, document windows, the
+// grid's scrolling as the model counts it, label editing, resizing and unloading.
+#include "fixture.h"
+
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+namespace forms_qt_tests {
+namespace {
+
+using namespace forms;
+
+struct PagesForm : Form {
+    TabControl& tabs = add<TabControl>("tabs", {120, 120, 4800, 2400});
+    TextBox& txtFirst = add<TextBox>("txtFirst", {240, 600, 1800, 315}, tabs);
+    TextBox& txtSecond = add<TextBox>("txtSecond", {240, 600, 1800, 315}, tabs);
+    FlexGrid& grd = add<FlexGrid>("grd", {120, 2640, 3000, 1260});
+    ListView& lvw = add<ListView>("lvw", {3240, 2640, 1800, 1260});
+    std::vector<int> previous;
+    int resizes = 0;
+    PagesForm() {
+        Move(0, 0, 5400, 4200);
+        tabs.setTabs(2);
+        tabs.setTabCaption(0, "&General");
+        tabs.setTabCaption(1, "&Ports");
+        tabs.setPageOf(txtSecond, 1);
+        tabs.TabClick = [this](int p) { previous.push_back(p); };
+        grd.setRows(20);
+        grd.setCols(3);
+        lvw.setView(ListView::Report);
+        lvw.addColumn("Name", 1500);
+        lvw.Add("a", "alpha");
+        Resize = [this] { ++resizes; };
+    }
+};
+
+class Windows : public Shown {
+protected:
+    void SetUp() override { w_ = show(f); }
+    PagesForm f;
+    QWidget* w_ = nullptr;
+};
+
+TEST_F(Windows, TabControlShowsTheCurrentPagesControls) {
+    EXPECT_TRUE(widget(f.txtFirst)->isVisible());
+    EXPECT_FALSE(widget(f.txtSecond)->isVisible());
+    f.txtFirst.SetFocus();
+    QTabBar* bar = widget(f.tabs)->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->tabText(1), "&Ports");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(f.tabs.Tab(), 1);
+    EXPECT_EQ(f.previous, std::vector<int>{0});
+    EXPECT_FALSE(widget(f.txtFirst)->isVisible());
+    EXPECT_TRUE(widget(f.txtSecond)->isVisible());
+    // The focused control went with its page; the widget that has the focus is the model's.
+    EXPECT_NE(f.ActiveControl(), &f.txtFirst);
+    if (f.ActiveControl()) {
+        EXPECT_EQ(QApplication::focusWidget(), widget(*f.ActiveControl()));
+    }
+    f.tabs.setTab(0);
+    EXPECT_EQ(bar->currentIndex(), 0);
+    EXPECT_TRUE(widget(f.txtFirst)->isVisible());
+}
+
+TEST_F(Windows, GridScrollsAsTheModelCountsIt) {
+    auto* grid = static_cast<QTableWidget*>(widget(f.grd));
+    f.grd.SetFocus();
+    for (int i = 0; i < 12; ++i) QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(f.grd.Row(), 13);
+    EXPECT_GT(f.grd.TopRow(), 1);
+    EXPECT_TRUE(grid->isRowHidden(1));
+    EXPECT_FALSE(grid->isRowHidden(0)); // the fixed row stays
+    // The cell's place on screen is where the model says a floating editor must go.
+    const QRect cell = grid->visualRect(grid->model()->index(f.grd.Row(), f.grd.Col()));
+    EXPECT_EQ(cell.top(), forms::qt::twipsToPixels(f.grd.CellTop()));
+    EXPECT_EQ(cell.left(), forms::qt::twipsToPixels(f.grd.CellLeft()));
+    EXPECT_LE(cell.bottom(), grid->viewport()->height());
+    for (int i = 0; i < 14; ++i) QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(f.grd.Row(), 1);
+    EXPECT_EQ(f.grd.TopRow(), 1);
+}
+
+TEST_F(Windows, LabelEditingEndsInTheModel) {
+    std::vector<std::string> edits;
+    f.lvw.AfterLabelEdit = [&](bool&, std::string& text) { edits.push_back(text); };
+    f.lvw.setSelectedItem(&f.lvw.ListItems(1));
+    f.lvw.SetFocus();
+    f.lvw.StartLabelEdit();
+    QApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "beta");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(edits, std::vector<std::string>{"beta"});
+    EXPECT_EQ(f.lvw.ListItems(1).Text(), "beta");
+    EXPECT_EQ(f.lvw.editing(), nullptr);
+}
+
+TEST_F(Windows, UserResizeReachesTheModelInTwips) {
+    const int before = f.resizes;
+    w_->resize(w_->width() + 30, w_->height() + 15);
+    QApplication::processEvents();
+    EXPECT_EQ(f.Width(), 5400 + 30 * 15);
+    EXPECT_EQ(f.Height(), 4200 + 15 * 15);
+    EXPECT_GT(f.resizes, before);
+}
+
+TEST_F(Windows, UnloadShowsTheDesignStateAgain) {
+    f.txtFirst.setText("typed");
+    f.txtFirst.setEnabled(false);
+    ASSERT_TRUE(Unload(f));
+    EXPECT_FALSE(w_->isVisible());
+    f.Show();
+    EXPECT_TRUE(w_->isVisible());
+    EXPECT_EQ(static_cast<QLineEdit*>(widget(f.txtFirst))->text(), "");
+    EXPECT_TRUE(widget(f.txtFirst)->isEnabled());
+}
+
+TEST_F(Windows, StylesAndDocumentWindows) {
+    struct Notice : Form {
+        Label& lbl = add<Label>("lbl", {60, 60, 1800, 255});
+        Notice() { Move(0, 0, 2000, 400); }
+    } notice;
+    notice.setWindowStyle({true, true, true});
+    notice.Show();
+    QWidget* nw = forms::qt::windowFor(notice);
+    EXPECT_TRUE(nw->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(nw->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(nw->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(nw->isVisible());
+    notice.BringToFront();
+
+    struct Document : Form {
+        TextBox& txt = add<TextBox>("txt", {60, 60, 1800, 315});
+        Document() { Move(300, 150, 2400, 900); }
+    } doc;
+    doc.setMdiParent(&f);
+    doc.Show();
+    QWidget* dw = forms::qt::windowFor(doc);
+    EXPECT_EQ(dw->window(), w_);
+    EXPECT_EQ(dw->pos(), QPoint(20, 10));
+    doc.txt.SetFocus();
+    QTest::keyClicks(widget(doc.txt), "7");
+    EXPECT_EQ(doc.txt.Text(), "7");
+}
+
+} // namespace
+} // namespace forms_qt_tests
