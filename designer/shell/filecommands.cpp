@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "designer/project/barcode.h"
 #include "designer/project/defaults_w.h"
