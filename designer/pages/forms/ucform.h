@@ -52,15 +52,15 @@ public:
     forms::Frame& fraLookup = add<forms::Frame>("fraLookup", {3240, 1980, 2655, 855}, fra);
     forms::ControlArray<forms::OptionButton> opLookup{
         *this, "opLookup",
-        {{120, 240, 1215, 255}, {1320, 240, 1215, 255}, {120, 525, 1215, 255}, {1320, 525, 1215, 255}}, fraLookup};
+        {{120, 240, 1275, 255}, {1485, 240, 1095, 255}, {120, 525, 1275, 255}, {1485, 525, 1095, 255}}, fraLookup};
     forms::Frame& fraBranch = add<forms::Frame>("fraBranch", {6000, 240, 2535, 2595}, fra);
-    forms::Label& lblFunKey = add<forms::Label>("lblFunKey", {120, 270, 1095, 255}, fraBranch);
-    forms::Label& lblBranch = add<forms::Label>("lblBranch", {1260, 270, 1155, 255}, fraBranch);
+    forms::Label& lblFunKey = add<forms::Label>("lblFunKey", {120, 270, 1290, 255}, fraBranch);
+    forms::Label& lblBranch = add<forms::Label>("lblBranch", {1440, 270, 1035, 255}, fraBranch);
     forms::ControlArray<forms::Label> lblFN{
         *this, "lblFN", {{120, 660, 1095, 255}, {120, 1110, 1095, 255}, {120, 1560, 1095, 255}, {120, 2010, 1095, 255}},
         fraBranch};
     forms::ControlArray<forms::ComboBox> cmbFN{
-        *this, "cmbFN", {{1260, 615, 1155, 315}, {1260, 1065, 1155, 315}, {1260, 1515, 1155, 315}, {1260, 1965, 1155, 315}},
+        *this, "cmbFN", {{1380, 615, 1035, 315}, {1380, 1065, 1035, 315}, {1380, 1515, 1035, 315}, {1380, 1965, 1035, 315}},
         fraBranch};
 
     forms::FlexGrid& MSHFgd = add<forms::FlexGrid>("MSHFgd", {kGridLeft, kGridTop, 8640, 2895});
