@@ -92,13 +92,6 @@ std::optional<int> DrawNumber(int base, int span, const std::function<bool(int)>
     return std::nullopt;
 }
 
-bool AnyNameBeginsWith(const fs::path& dir, std::string_view prefix) {
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().starts_with(prefix)) return true;
-    return false;
-}
-
 } // namespace launch
 
 namespace {

@@ -49,9 +49,5 @@ std::string DbManagerCopyName(const DesignerState& s, int n);
 // draws (a folder full of leftovers must not hang the designer).
 std::optional<int> DrawNumber(int base, int span, const std::function<bool(int)>& taken);
 
-// True when `dir` holds an entry whose name begins with `prefix` (Vantry's copies: a leftover
-// 12345.txt keeps 12345 from being used).
-bool AnyNameBeginsWith(const std::filesystem::path& dir, std::string_view prefix);
-
 } // namespace launch
 } // namespace designer
