@@ -33,6 +33,7 @@ namespace Screen {
 int Width() { return desktop().screenWidth() * TwipsPerPixel; }
 int Height() { return desktop().screenHeight() * TwipsPerPixel; }
 int TextWidth(std::string_view text, bool bold) { return desktop().textWidth(text, bold) * TwipsPerPixel; }
+int TextHeight(bool bold) { return desktop().textHeight(bold) * TwipsPerPixel; }
 } // namespace Screen
 
 void centerOnScreen(Form& form) {

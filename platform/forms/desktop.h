@@ -21,20 +21,23 @@ public:
     virtual int screenHeight() = 0;
     // The width in pixels of `text` (UTF-8) on one line in the application's font.
     virtual int textWidth(std::string_view text, bool bold = false) = 0;
+    // The height in pixels of one line of text in that font.
+    virtual int textHeight(bool bold = false) = 0;
 };
 
 // A desktop of fixed sizes: a screen of width x height pixels and a font of `charWidth` pixels a
-// character. The default one is 1024 x 768 with 7-pixel characters.
+// character and `lineHeight` pixels a line. The default one is 1024 x 768 with 7 x 16 characters.
 class FixedDesktop : public Desktop {
 public:
-    FixedDesktop(int width = 1024, int height = 768, int charWidth = 7)
-        : width_(width), height_(height), charWidth_(charWidth) {}
+    FixedDesktop(int width = 1024, int height = 768, int charWidth = 7, int lineHeight = 16)
+        : width_(width), height_(height), charWidth_(charWidth), lineHeight_(lineHeight) {}
     int screenWidth() override { return width_; }
     int screenHeight() override { return height_; }
     int textWidth(std::string_view text, bool bold = false) override;
+    int textHeight(bool) override { return lineHeight_; }
 
 private:
-    int width_, height_, charWidth_;
+    int width_, height_, charWidth_, lineHeight_;
 };
 
 // The desktop in use (never null).
@@ -58,6 +61,7 @@ namespace Screen {
 int Width();
 int Height();
 int TextWidth(std::string_view text, bool bold = false);
+int TextHeight(bool bold = false);
 } // namespace Screen
 
 // Moves `form` so that it sits in the middle of the screen (its size unchanged).

@@ -17,8 +17,9 @@ struct Recorder : forms::ControlView {
 };
 
 TEST(Desktop, ScreenAndTextInTwipsFromTheInstalledDesktop) {
-    forms::FixedDesktop d(800, 600, 6);
+    forms::FixedDesktop d(800, 600, 6, 14);
     forms::ScopedDesktop scope(d);
+    EXPECT_EQ(forms::Screen::TextHeight(), 14 * 15);
     EXPECT_EQ(forms::Screen::Width(), 800 * 15);
     EXPECT_EQ(forms::Screen::Height(), 600 * 15);
     EXPECT_EQ(forms::Screen::TextWidth("abc"), 3 * 6 * 15);

@@ -61,9 +61,9 @@ public:
     forms::CheckBox& chkMessages = add<forms::CheckBox>("chkMessages", px(10, 230, 310, 19));
     forms::CheckBox& chkView = add<forms::CheckBox>("chkView", px(10, 250, 310, 19));
     forms::CheckBox& chkAlways = add<forms::CheckBox>("chkAlways", px(10, 270, 310, 19));
-    forms::CheckBox& chkReplace = add<forms::CheckBox>("chkReplace", px(10, 293, 200, 19));
-    forms::TextBox& txtReplaceFrom = add<forms::TextBox>("txtReplaceFrom", px(210, 292, 40, 21));
-    forms::Label& lblReplaceArrow = add<forms::Label>("lblReplaceArrow", px(252, 295, 26, 16));
+    forms::CheckBox& chkReplace = add<forms::CheckBox>("chkReplace", px(10, 293, 192, 19));
+    forms::TextBox& txtReplaceFrom = add<forms::TextBox>("txtReplaceFrom", px(204, 292, 36, 21));
+    forms::Label& lblReplaceArrow = add<forms::Label>("lblReplaceArrow", px(242, 295, 36, 16));
     forms::TextBox& txtReplaceTo = add<forms::TextBox>("txtReplaceTo", px(280, 292, 40, 21));
     forms::CheckBox& chkStamp = add<forms::CheckBox>("chkStamp", px(10, 320, 200, 19));
     forms::CommandButton& cmdMore = add<forms::CommandButton>("cmdMore", px(280, 317, 40, 24));

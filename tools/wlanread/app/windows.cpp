@@ -2,6 +2,8 @@
 
 #include "platform/forms/desktop.h"
 
+#include <algorithm>
+
 namespace ostrel {
 
 MainWnd::MainWnd() {
@@ -43,7 +45,9 @@ void NoticeWnd::showCount(unsigned count) {
     constexpr int height = 40;
     Move(left * forms::TwipsPerPixel, top * forms::TwipsPerPixel, width * forms::TwipsPerPixel,
          height * forms::TwipsPerPixel);
-    lblText.Move(0, 0, width * forms::TwipsPerPixel, height * forms::TwipsPerPixel);
+    // One line, centred both ways.
+    const int line = std::min(height, forms::desktop().textHeight());
+    lblText.Move(0, (height - line) / 2 * forms::TwipsPerPixel, width * forms::TwipsPerPixel, line * forms::TwipsPerPixel);
     lblText.setCaption(text);
     // The time starts over with every count.
     tmrClose.setEnabled(false);

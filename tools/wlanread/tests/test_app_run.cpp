@@ -390,7 +390,7 @@ TEST(Notice, SizeAndPlaceFollowTheTextAndTheScreen) {
         EXPECT_EQ(notice.lblText.Caption(), ostrel::receivedText(c.count));
         EXPECT_EQ(notice.geometry(),
                   (forms::Rect{(c.screenW - c.width) / 2 * 15, (c.screenH / 2 - 50) * 15, c.width * 15, 40 * 15}));
-        EXPECT_EQ(notice.lblText.geometry(), (forms::Rect{0, 0, c.width * 15, 40 * 15}));
+        EXPECT_EQ(notice.lblText.geometry(), (forms::Rect{0, 12 * 15, c.width * 15, 16 * 15})); // 16-pixel lines
         EXPECT_EQ(notice.lblText.Alignment(), forms::Align::Center);
     }
     EXPECT_EQ(notice.BackColor(), forms::RGB(255, 255, 100));
