@@ -66,5 +66,24 @@ TEST_F(ShellTest, StartupPagesReachableThroughHost) {
     EXPECT_TRUE(isFront(win.lv1));
 }
 
+// With the pages that are registered (real ones where they exist), every node of every tree can
+// be chosen without an error escaping.
+TEST_F(ShellTest, EveryNodeWithRegisteredPages) {
+    for (auto& standin : standins_) standin.reset();
+    for (const char* type : {kTypeS, kTypeR, kTypeSWlan, kTypeRWlan}) {
+        SCOPED_TRACE(type);
+        window_.reset();
+        settingsType(type);
+        frmQuornwork& win = start();
+        for (int pos = 1; pos <= win.TreeView1.NodeCount(); ++pos) {
+            forms::Node* node = win.NodeAt(pos);
+            ASSERT_NE(node, nullptr);
+            win.TreeView1.userSelectNode(*node);
+            EXPECT_EQ(win.ShownPage, win.Selframe.children().back()) << node->Key();
+        }
+        EXPECT_TRUE(services_.errors.empty()) << services_.errors.front();
+    }
+}
+
 } // namespace
 } // namespace designer::testing
