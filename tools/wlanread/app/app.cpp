@@ -134,16 +134,18 @@ void App::endRun() {
     ending_ = true;
     serverDialogUp_ = false;
     std::string path;
-    EndOfRun e;
     if (run_) {
         run_->server().onRecordAccepted = nullptr;
+        run_->server().StopServer();
         path = run_->output().path();
-        e = run_->finish();
     }
     if (config_.tray) config_.tray->remove();
     notice_.tmrClose.setEnabled(false);
     notice_.Hide();
     progress_.Hide();
+    // The windows are gone before the end of the run speaks.
+    EndOfRun e;
+    if (run_) e = run_->finish();
     if (e.askToView && forms::MsgBox(e.question, forms::mb::YesNo | forms::mb::Question, kCaption) == forms::mb::Yes)
         startViewer(path);
     finished_ = true;
