@@ -641,6 +641,11 @@ void FormWindow::push(Prop p) {
             notifyHidden();
         }
     }
+    if (all(Prop::Visible)) {
+        // A form shown again after an unload is loaded again: its timers run again.
+        for (auto& it : items_)
+            if (Control* c = it->control(); c && c->kind() == Kind::Timer) it->changed(*c, Prop::Interval);
+    }
     if (all(Prop::Focus) || all(Prop::Visible)) syncFocus();
 }
 

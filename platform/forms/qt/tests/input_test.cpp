@@ -124,6 +124,31 @@ TEST_F(Input, PasteIsNotFilteredButCutAtMaxLength) {
     EXPECT_EQ(line(f.txtA)->text(), "a1b");
 }
 
+TEST_F(Input, KeysWithoutACharacterSkipKeyPress) {
+    std::vector<int> down, pressed;
+    int changes = 0;
+    f.txtA.setText("abc");
+    f.txtA.KeyDown = [&](int& k, int) { down.push_back(k); };
+    f.txtA.KeyPress = [&](int& k) { pressed.push_back(k); };
+    f.txtA.Change = [&] { ++changes; };
+    f.txtA.SetFocus();
+    for (Qt::Key k : {Qt::Key_End, Qt::Key_Left, Qt::Key_Home, Qt::Key_Delete, Qt::Key_Right})
+        QTest::keyClick(line(f.txtA), k);
+    EXPECT_EQ(down, (std::vector<int>{key::End, key::Left, key::Home, key::Delete, key::Right}));
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_EQ(f.txtA.Text(), "bc");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(f.txtA.SelStart(), 1);
+    // Ctrl+letters are KeyPress 1-26; a KeyDown that zeroes the key stops it there.
+    f.txtA.KeyDown = [&](int& k, int) {
+        if (k == key::Back) k = 0;
+    };
+    QTest::keyClick(line(f.txtA), Qt::Key_Backspace);
+    QTest::keyClick(line(f.txtA), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(pressed, std::vector<int>{3});
+    EXPECT_EQ(f.txtA.Text(), "bc");
+}
+
 TEST_F(Input, CodeChangesShowWithoutRunningHandlersTwice) {
     int changes = 0;
     f.txtA.Change = [&] {
