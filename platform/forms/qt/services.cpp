@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -159,10 +160,13 @@ void QtServices::setClipboardText(std::string text) {
 void QtServices::unhandledError(const std::string& what) {
     std::fprintf(stderr, "error: %s\n", what.c_str());
     // Shown without waiting: the handler that failed may be inside a paint or a nested loop.
-    auto* box = new QMessageBox(QMessageBox::Critical, qs(AppTitle()), qs(what), QMessageBox::Ok);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    const QString text = qs(what);
+    QTimer::singleShot(0, [text] {
+        auto* box = new QMessageBox(QMessageBox::Critical, qs(AppTitle()), text, QMessageBox::Ok);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
 }
 
 // ---- the program's main ---------------------------------------------------------------------

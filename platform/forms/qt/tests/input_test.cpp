@@ -11,7 +11,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QListWidget>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <memory>
@@ -34,10 +37,16 @@ struct EntryForm : Form {
     ComboBox& cmb = add<ComboBox>("cmb", {120, 2700, 1800, 315});
     FlexGrid& grd = add<FlexGrid>("grd", {2700, 120, 3000, 1200});
     TreeView& tvw = add<TreeView>("tvw", {2700, 1400, 2000, 1200});
+    ComboBox& cmbEdit = add<ComboBox>("cmbEdit", {2700, 2700, 1800, 315});
+    ListBox& lst = add<ListBox>("lst", {4800, 1400, 1000, 900});
+    TextBox& txtNum = add<TextBox>("txtNum", {4800, 2400, 600, 315});
+    UpDown& ud = add<UpDown>("ud", {5400, 2400, 255, 315});
+    Toolbar& tbr = add<Toolbar>("tbr");
+    TabStrip& tabs = add<TabStrip>("tabs", {2700, 3000, 3000, 300});
     MenuItem& mnuEdit = add<MenuItem>("mnuEdit");
     MenuItem& mnuUpper = add<MenuItem>("mnuUpper", {}, mnuEdit);
     EntryForm() {
-        Move(0, 0, 6000, 3300);
+        Move(0, 0, 6000, 3800);
         cmdB.setCaption("&Go");
         chkC.setCaption("Check");
         opt1.setCaption("One");
@@ -49,6 +58,12 @@ struct EntryForm : Form {
         tvw.AddRoot("r", "Root");
         tvw.Add("r", TreeView::Child, "k", "Kid");
         tvw.Nodes("r").setExpanded(true);
+        for (const char* s : {"x", "y", "z"}) lst.AddItem(s);
+        ud.setMax(3);
+        tbr.Add("new", "New");
+        tbr.Add("bold", "Bold", Toolbar::Check);
+        tabs.Add("a", "One");
+        tabs.Add("b", "Two");
         mnuEdit.setCaption("&Edit");
         mnuUpper.setCaption("&Upper");
         mnuUpper.setShortcut({'U', CtrlMask});
@@ -289,6 +304,57 @@ TEST_F(Input, ClicksAndChoicesReachTheModelOnce) {
     f.tvw.setSelectedItem(&f.tvw.Nodes("r"));
     EXPECT_EQ(clicked, (std::vector<std::string>{"k", "k"}));
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+}
+
+TEST_F(Input, SmallControlsAndBarsReportToTheModel) {
+    // An editable combo: each typed key through KeyPress, one Change per edit.
+    int changes = 0;
+    std::vector<int> pressed;
+    f.cmbEdit.Change = [&] { ++changes; };
+    f.cmbEdit.KeyPress = [&](int& k) { pressed.push_back(k); };
+    f.cmbEdit.SetFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "ab");
+    EXPECT_EQ(f.cmbEdit.Text(), "ab");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(pressed, (std::vector<int>{'a', 'b'}));
+
+    // A list box: a click on an entry chooses it; a click on the chosen one is a Click again.
+    int clicks = 0;
+    f.lst.Click = [&] { ++clicks; };
+    auto* list = static_cast<QListWidget*>(widget(f.lst));
+    const QPoint second = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(f.lst.ListIndex(), 1);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(f.ActiveControl(), &f.lst);
+
+    // Up-down arrows step the value without taking the focus, and stop at the end.
+    Trace t;
+    f.ud.MouseDown = [&](int, int, float, float) { t.push_back("MouseDown"); };
+    f.ud.Change = [&] { t.push_back("Change " + std::to_string(f.ud.Value())); };
+    auto* up = widget(f.ud)->findChildren<QToolButton*>().value(0);
+    ASSERT_NE(up, nullptr);
+    for (int i = 0; i < 4; ++i) QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(t, (Trace{"MouseDown", "Change 1", "MouseDown", "Change 2", "MouseDown", "Change 3", "MouseDown"}));
+    EXPECT_EQ(f.ActiveControl(), &f.lst);
+
+    // Toolbar buttons and tabs.
+    std::vector<std::string> buttons;
+    f.tbr.ButtonClick = [&](int, const std::string& key) { buttons.push_back(key); };
+    auto actions = widget(f.tbr)->actions();
+    ASSERT_EQ(actions.size(), 2);
+    actions[1]->trigger();
+    actions[0]->trigger();
+    EXPECT_EQ(buttons, (std::vector<std::string>{"bold", "new"}));
+    EXPECT_TRUE(f.tbr.Buttons(2).value);
+    int tabClicks = 0;
+    f.tabs.Click = [&] { ++tabClicks; };
+    auto* bar = static_cast<QTabBar*>(widget(f.tabs));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(f.tabs.SelectedIndex(), 2);
+    EXPECT_EQ(tabClicks, 1);
+    EXPECT_EQ(bar->currentIndex(), 1);
 }
 
 TEST_F(Input, MenuShortcutsAndChoicesRunClickOnce) {

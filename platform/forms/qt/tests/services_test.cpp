@@ -152,6 +152,7 @@ TEST_F(Shown, ErrorInAHandlerIsReportedAndGoesNoFurther) {
     dlg.cmdOK.Click = [] { throw std::runtime_error("Division by zero"); };
     show(dlg);
     QTest::mouseClick(widget(dlg.cmdOK), Qt::LeftButton);
+    QApplication::processEvents();
     QMessageBox* shown = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible()) shown = m;
