@@ -122,7 +122,16 @@ void frmQuornwork::menuTypeCon_Click() {
     if (s.IsWireless()) return;
     // Cancel, also in the save dialog after Yes, stops the conversion: converting would cut the
     // texts of a project the user wanted saved first.
-    if (s.PjtModified == 1 && ConfirmToSave() == kFalse) return;
+    if (s.PjtModified == 1) {
+        // A project without a file is offered as a batch project file.
+        const std::string filter = cdQuornX.Filter;
+        if (s.PjtSaved == 0)
+            cdQuornX.Filter = LangText("Quornwork", "CommonDialog Program", "Loomcraft Program") + " (*.crv)|*.crv";
+        if (ConfirmToSave() == kFalse) {
+            cdQuornX.Filter = filter;
+            return;
+        }
+    }
 
     Step([&] { ShowProgress(*this); });
     const bool toX = SwitchBatchType(s);

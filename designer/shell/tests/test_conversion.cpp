@@ -351,3 +351,145 @@ TEST_F(Conversion, EverythingElseInTheRecordIsKept) {
 }
 
 } // namespace
+
+// ---- the command in the window -------------------------------------------------------------------
+
+#include "shell_fixture.h"
+
+namespace designer::testing {
+namespace {
+
+std::string fileHead(const std::filesystem::path& p, std::size_t n) {
+    std::ifstream in(p, std::ios::binary);
+    std::string head(n, '\0');
+    in.read(head.data(), std::streamsize(n));
+    head.resize(std::size_t(in.gcount()));
+    return head;
+}
+
+TEST_F(ShellTest, ConversionOfAnUnmodifiedProjectRunsAtOnce) {
+    frmQuornwork& win = start();
+    DesignerState& s = State();
+    s.PjtName = "orders";
+    s.PjtSaved = 1;
+    s.PjtPath = (tmp_ / "orders.crv").string();
+    forms::test::clickNode(win.TreeView1, "Menu2");
+
+    mark();
+    win.menuTypeCon.userChoose();
+    EXPECT_TRUE(services_.messages.empty());
+    EXPECT_EQ(s.TerminalType, "Corvane R");
+    EXPECT_EQ(s.PjtTag, "CrvX-1.12");
+    EXPECT_TRUE(win.TerminalTypeX.Checked());
+    EXPECT_FALSE(win.TerminalTypeS.Checked());
+    EXPECT_EQ(win.menuTypeCon.Caption(), "Convert to Corvane S format");
+    EXPECT_EQ(win.Caption(), "untitled(Corvane R) - Loomcraft");
+    EXPECT_EQ(s.PjtName, "orders"); // the name is proposed by the next save
+    EXPECT_EQ(s.PjtSaved, 0);
+    EXPECT_EQ(s.PjtModified, 0);
+    EXPECT_EQ(win.AskOnClose, 2);
+    EXPECT_TRUE(isFront(win.lv1));
+    EXPECT_EQ(win.lv1.Count(), 6);
+    EXPECT_EQ(win.TreeView1.NodeCount(), 33); // the same tree and selection
+    EXPECT_EQ(win.TreeView1.SelectedItem(), &win.TreeView1.Nodes("Menu2"));
+    EXPECT_FALSE(win.pb1.Visible());
+    EXPECT_EQ(callsSinceMark(), (std::vector<std::string>{"ucMenu.CommitOpenEdit", "ucStartup.BindValue",
+                                                          "ucXInitSettings.BindValue"}));
+
+    mark();
+    win.menuTypeCon.userChoose();
+    EXPECT_EQ(s.TerminalType, "Corvane S");
+    EXPECT_TRUE(win.TerminalTypeS.Checked());
+    EXPECT_EQ(win.menuTypeCon.Caption(), "Convert to Corvane R format");
+    EXPECT_EQ(win.Caption(), "untitled(Corvane S) - Loomcraft");
+    EXPECT_EQ(callsSinceMark(), (std::vector<std::string>{"ucStartup.BindValue", "ucInitSettings.BindValue"}));
+}
+
+TEST_F(ShellTest, ConversionSaveQuestion) {
+    struct Case {
+        const char* name;
+        int answer;
+        bool saved;                        // the project had a file
+        std::optional<std::string> chosen; // the save dialog's answer after Yes, when it is shown
+        bool converted;
+        std::uint8_t modifiedAfter;
+    };
+    const Case cases[] = {
+        {"Cancel", forms::mb::Cancel, false, std::nullopt, false, 1},
+        {"No", forms::mb::No, false, std::nullopt, true, 1},
+        // Cancel in the save dialog after Yes keeps the project as it was, texts uncut.
+        {"Yes, then Cancel in the save dialog", forms::mb::Yes, false, std::nullopt, false, 1},
+        {"Yes, a file chosen", forms::mb::Yes, false, "Chosen.crv", true, 0},
+        {"Yes, with a writable file", forms::mb::Yes, true, std::nullopt, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.reset();
+        services_.messages.clear();
+        services_.fileDialogs.clear();
+        frmQuornwork& win = start();
+        DesignerState& s = State();
+        const std::filesystem::path own = tmp_ / "Own.crv";
+        std::filesystem::remove(own);
+        if (c.saved) {
+            s.PjtSaved = 1;
+            s.PjtPath = own.string();
+            s.PjtName = "Own";
+        }
+        s.SX.Startup.LargeFontPrompts = 1;
+        s.SX.Prompts.MainMenu[0].set("A full line of text!");
+        s.PjtModified = 1;
+        const std::string filter = win.cdQuornX.Filter;
+
+        services_.answerMessage(c.answer);
+        if (c.answer == forms::mb::Yes && !c.saved)
+            services_.answerFile(c.chosen ? std::optional<std::string>((tmp_ / *c.chosen).string()) : std::nullopt);
+        win.menuTypeCon.userChoose();
+
+        ASSERT_EQ(services_.messages.size(), 1u);
+        EXPECT_EQ(services_.messages[0].request.prompt, "The project has changed.\r\nDo you want to save the changes?");
+        EXPECT_EQ(services_.messages[0].request.title, "Loomcraft for Corvane Halverdun");
+        EXPECT_EQ(s.TerminalType, c.converted ? "Corvane R" : "Corvane S");
+        EXPECT_EQ(s.PjtModified, c.modifiedAfter);
+        EXPECT_EQ(std::string(s.SX.Prompts.MainMenu[0].raw()),
+                  c.converted ? bytes("A full line of ", 21) : bytes("A full line of text!", 21));
+        if (c.answer == forms::mb::Yes && !c.saved) {
+            ASSERT_EQ(services_.fileDialogs.size(), 1u);
+            EXPECT_TRUE(services_.fileDialogs[0].save);
+            EXPECT_EQ(services_.fileDialogs[0].filter.rfind("Loomcraft Program (*.crv)", 0), 0u)
+                << services_.fileDialogs[0].filter;
+        }
+        if (!c.converted) {
+            EXPECT_EQ(win.cdQuornX.Filter, filter);
+            EXPECT_TRUE(win.TerminalTypeS.Checked());
+        }
+        // What Yes saved is the project in its old type, before any text was cut.
+        const std::filesystem::path written = c.saved ? own : c.chosen ? tmp_ / *c.chosen : std::filesystem::path();
+        if (!written.empty()) {
+            const std::string head = fileHead(written, kSXRecordSize);
+            ASSERT_EQ(head.size(), kSXRecordSize);
+            EXPECT_EQ(head.substr(0, 9), "CrvS-1.12");
+            EXPECT_EQ(head.substr(offsetof(SXProjectRecord, Prompts), 21), bytes("A full line of text!", 21));
+            EXPECT_EQ(s.PjtSaved, 0); // the converted project has no file
+        }
+    }
+}
+
+TEST_F(ShellTest, ConversionWaitsForAnOpenEditAndBelongsToTheBatchTypes) {
+    frmQuornwork& win = start();
+    forms::test::clickNode(win.TreeView1, "Form1");
+    standin(PageId::ucForm).commitResult = false;
+    win.menuTypeCon.userChoose();
+    EXPECT_EQ(State().TerminalType, "Corvane S");
+
+    standin(PageId::ucForm).commitResult = true;
+    win.TerminalTypeSW.userChoose();
+    State().SX.Startup.UploadPort = 1;
+    win.menuTypeCon_Click(); // hidden and disabled for a wireless project; nothing to convert
+    EXPECT_EQ(State().TerminalType, "Corvane S WLAN");
+    EXPECT_EQ(State().SX.Startup.UploadPort, 1);
+    EXPECT_EQ(win.Caption(), "untitled(Corvane S WLAN) - Loomcraft");
+}
+
+} // namespace
+} // namespace designer::testing
