@@ -1,5 +1,6 @@
 // The window's language binding and the Language menu's switch.
 #include "designer/project/text.h"
+#include "platform/core/codepage.h"
 #include "shell_fixture.h"
 
 namespace designer::testing {
@@ -18,6 +19,8 @@ const char* const kDeutsch =
     "Toolbar Button2=Oeffnen\n"
     "TreeView Template=Vorlage\n"
     "Default Project Name=unbenannt\n"
+    "[Menu]\n"
+    "TreeView Menu=Men\xfcs\n"
     "[Form]\n"
     "Default Form Name=Maske\n"
     "[Settings]\n"
@@ -40,6 +43,9 @@ struct Shown {
 
 class LanguageTest : public ShellTest {
 protected:
+    LanguageTest() { platform::codepage::setCurrent("cp1252"); } // the fixture's file is cp1252
+    ~LanguageTest() override { platform::codepage::setCurrent(""); }
+
     void choose(const std::string& language) {
         const int i = languageIndex(w(), language);
         ASSERT_GE(i, 0) << language;
@@ -79,6 +85,7 @@ TEST_F(LanguageTest, OverriddenKeysShowInMenusTooltipsAndTreeAndSwitchBackRestor
         {[&] { return node("R"); }, "Application Template", "Vorlage"},
         {[&] { return node("St"); }, "Startup", "Startup"},
         {[&] { return node("L"); }, "Lookup Table", "Lookup Table"},
+        {[&] { return node("M"); }, "Menu", "Men\u00fcs"}, // the file's code page, shown as Unicode
         {[&] { return node("Init"); }, "Initial", "Initial"},
         {[&] { return node("Sec"); }, "Security", "Sicherheit"},
         {[&] { return node("FunKey"); }, "Function Key", "Function Key"},

@@ -71,14 +71,18 @@ TEST_F(ShellTest, SaveQuestionOfAModifiedProject) {
     struct Case {
         const char* name;
         int answer;
-        std::optional<std::string> saveDialog; // the file chosen after Yes; nothing: Cancel
+        std::optional<std::string> saveDialog; // the file chosen after Yes (under the test folder); nothing: Cancel
         bool switched;
+        std::size_t messages;                  // the question, and a failed save's report
     };
     const Case cases[] = {
-        {"Cancel", forms::mb::Cancel, std::nullopt, false},
-        {"No", forms::mb::No, std::nullopt, true},
+        {"Cancel", forms::mb::Cancel, std::nullopt, false, 1},
+        {"No", forms::mb::No, std::nullopt, true, 1},
         // Cancel in the save dialog after Yes keeps the project the user wanted saved.
-        {"Yes, then Cancel in the save dialog", forms::mb::Yes, std::nullopt, false},
+        {"Yes, then Cancel in the save dialog", forms::mb::Yes, std::nullopt, false, 1},
+        {"Yes, a file chosen", forms::mb::Yes, "Orders.crv", true, 1},
+        // A save that fails keeps the project too.
+        {"Yes, the save fails", forms::mb::Yes, "gone/Orders.crv", false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,15 +93,27 @@ TEST_F(ShellTest, SaveQuestionOfAModifiedProject) {
         s.PjtModified = 1;
         s.PjtName = "orders";
         services_.answerMessage(c.answer);
-        if (c.answer == forms::mb::Yes) services_.answerFile(c.saveDialog);
+        s.SX.Prompts.MainMenu[0].set("Kept text");
+        if (c.answer == forms::mb::Yes)
+            services_.answerFile(c.saveDialog ? std::optional<std::string>((tmp_ / *c.saveDialog).string())
+                                              : std::nullopt);
         win.TerminalTypeSW.userChoose();
 
-        ASSERT_EQ(services_.messages.size(), 1u);
+        ASSERT_EQ(services_.messages.size(), c.messages);
         const auto& box = services_.messages[0].request;
         EXPECT_EQ(box.prompt, "The project has changed.\r\nDo you want to save the changes?");
         EXPECT_EQ(box.title, "Loomcraft for Corvane Halverdun");
         EXPECT_EQ(box.buttons, forms::mb::YesNoCancel);
         EXPECT_EQ(box.icon, forms::mb::Exclamation);
+        if (c.switched && c.saveDialog) {
+            // the project was written in its own type before it was dropped
+            std::ifstream in(tmp_ / *c.saveDialog, std::ios::binary);
+            std::string head(kSXRecordSize, '\0');
+            in.read(head.data(), std::streamsize(head.size()));
+            ASSERT_EQ(in.gcount(), std::streamsize(kSXRecordSize));
+            EXPECT_EQ(head.substr(0, 9), "CrvS-1.12");
+            EXPECT_EQ(head.substr(offsetof(SXProjectRecord, Prompts), 10), std::string("Kept text\0", 10));
+        }
         if (c.switched) {
             EXPECT_EQ(s.TerminalType, "Corvane S WLAN");
             EXPECT_EQ(s.PjtModified, 0);
