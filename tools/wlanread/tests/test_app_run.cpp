@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <chrono>
@@ -126,13 +127,24 @@ TEST_F(AppRun, CommandLineOfAFileNameTakesTheRestFromTheSettingsFile) {
     EXPECT_EQ(slurp(dir / "my data.TXT"), "2009/03/05;14:07:09;ABC\r\n");
 }
 
-TEST_F(AppRun, CommandLineWithoutSettingsFileUsesTheDefaults) {
-    start({(dir / "out.TXT").string()});
+TEST_F(AppRun, CommandLineWithoutSettingsFileUsesTheDefaultsAndAServerThatCannotListenEndsTheRun) {
+    // The default port is held here, on loopback, so the run cannot listen on it.
+    QTcpServer holder;
+    const bool held = holder.listen(QHostAddress::LocalHost, 3000);
+    EXPECT_FALSE(start({(dir / "out.TXT").string()}));
     EXPECT_TRUE(services.modalForms.empty());
     Settings expected = ostrel::defaults(dir.str());
     expected.directory.clear();
     expected.fileName = (dir / "out.TXT").string();
     EXPECT_EQ(app->settings(), expected);
+    EXPECT_TRUE(app->finished());
+    EXPECT_FALSE(app->progress().Visible());
+    EXPECT_FALSE(tray.shown());
+    if (held) {
+        EXPECT_EQ(prompts(services), (std::vector<std::string>{"Error in Binding socket !!", "No data received!"}));
+    }
+    // The file opened for the run was empty: the delete rule took it away.
+    EXPECT_FALSE(fs::exists(dir / "out.TXT"));
 }
 
 TEST_F(AppRun, SettingsFileWithTheDialogOffSkipsIt) {
