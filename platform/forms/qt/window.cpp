@@ -285,31 +285,32 @@ void Item::place() {
 
 void Item::applyColours() {
     if (!widget_ || !control_) return;
-    const QColor fore = toQColor(control_->ForeColor()), back = toQColor(control_->BackColor());
-    QPalette p = widget_->palette();
-    auto set = [&p](QPalette::ColorRole role, const QColor& c) {
-        p.setColor(QPalette::Active, role, c);
-        p.setColor(QPalette::Inactive, role, c);
+    // System colours are the desktop's palette already: only the program's own colours are set,
+    // so that widgets keep their style's shading.
+    const Color foreC = control_->ForeColor(), backC = control_->BackColor();
+    QPalette p = widget_->parentWidget() ? widget_->parentWidget()->palette() : QGuiApplication::palette();
+    auto set = [&p](QPalette::ColorRole role, Color c) {
+        if (color::isSystem(c)) return;
+        p.setColor(QPalette::Active, role, toQColor(c));
+        p.setColor(QPalette::Inactive, role, toQColor(c));
     };
     switch (roles()) {
     case Roles::Edit:
-        set(QPalette::Base, back);
-        set(QPalette::Text, fore);
+        set(QPalette::Base, backC);
+        set(QPalette::Text, foreC);
         break;
     case Roles::Button:
-        set(QPalette::Button, back);
-        set(QPalette::ButtonText, fore);
+        set(QPalette::Button, backC);
+        set(QPalette::ButtonText, foreC);
         break;
     case Roles::Plain:
-        set(QPalette::Window, back);
-        set(QPalette::WindowText, fore);
-        // The usual face colour shows through from the parent (a frame draws its own shade). A
-        // user control (a page) is opaque: pages are stacked over one another and over lists.
-        widget_->setAutoFillBackground(control_->BackColor() != color::ButtonFace ||
-                                       control_->kind() == Kind::UserControl);
+        set(QPalette::Window, backC);
+        set(QPalette::WindowText, foreC);
+        widget_->setAutoFillBackground(!color::isSystem(backC));
         break;
     }
-    widget_->setPalette(p);
+    if (color::isSystem(foreC) && color::isSystem(backC)) widget_->setPalette(QPalette()); // inherits again
+    else widget_->setPalette(p);
 }
 
 void Item::applyFont() {
