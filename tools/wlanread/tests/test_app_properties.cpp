@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
@@ -211,23 +212,43 @@ protected:
     void TearDown() override { app.reset(); }
 };
 
-TEST_F(PropertiesStart, FileInAMissingFolderKeepsTheDialogOpenWithItsMessage) {
-    bool stillShown = false;
-    services.onModal("PropertiesDlg", [&](forms::Form& f) {
-        auto& dlg = static_cast<PropertiesDlg&>(f);
-        retype(dlg, dlg.txtDirectory, (dir / "missing").string());
-        retype(dlg, dlg.txtFileName, "out.TXT");
-        forms::test::click(dlg.cmdStart);
-        stillShown = dlg.Visible();
-        forms::test::click(dlg.cmdCancel);
-    });
-    EXPECT_FALSE(app->start());
-    EXPECT_TRUE(stillShown);
-    ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_EQ(services.messages[0].request.prompt, "File open/create failed !!");
-    EXPECT_EQ(services.messages[0].request.title, "WLAN Reading (V1.00)");
-    EXPECT_EQ(services.messages[0].request.icon, forms::mb::Exclamation);
-    EXPECT_FALSE(fs::exists(dir / "Ostrel.ini"));
+TEST_F(PropertiesStart, FileThatCannotBeOpenedKeepsTheDialogOpenWithItsMessage) {
+    { std::ofstream(dir / "taken.TXT") << "earlier data\r\n"; }
+    struct Case { const char* folder; const char* file; int mode; bool messages; const char* shown; };
+    const Case cases[] = {
+        {"missing", "out.TXT", 0, true, "File open/create failed !!"},
+        {"missing", "out.TXT", 1, true, "File open failed !!"},
+        {"", "taken.TXT", 2, true, "Failed to create file !!\n\nFile already exists !!"},
+        {"missing", "out.TXT", 0, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        services.messages.clear();
+        bool stillShown = false;
+        services.onModal("PropertiesDlg", [&](forms::Form& f) {
+            auto& dlg = static_cast<PropertiesDlg&>(f);
+            retype(dlg, dlg.txtDirectory, (dir / c.folder).string());
+            retype(dlg, dlg.txtFileName, c.file);
+            forms::test::choose(dlg.cmbFileMode, c.mode);
+            if ((dlg.chkMessages.Value() == 1) != c.messages) forms::test::click(dlg.chkMessages);
+            forms::test::click(dlg.cmdStart);
+            stillShown = dlg.Visible();
+            forms::test::click(dlg.cmdCancel);
+        });
+        app = std::make_unique<ostrel::App>(ostrel::AppConfig{dir.path(), {}, {}, nullptr});
+        EXPECT_FALSE(app->start());
+        EXPECT_TRUE(stillShown);
+        if (c.shown) {
+            ASSERT_EQ(services.messages.size(), 1u);
+            EXPECT_EQ(services.messages[0].request.prompt, c.shown);
+            EXPECT_EQ(services.messages[0].request.title, "WLAN Reading (V1.00)");
+            EXPECT_EQ(services.messages[0].request.icon, forms::mb::Exclamation);
+        } else {
+            EXPECT_TRUE(services.messages.empty());
+        }
+        EXPECT_FALSE(fs::exists(dir / "Ostrel.ini"));
+        EXPECT_EQ(slurp(dir / "taken.TXT"), "earlier data\r\n");
+    }
 }
 
 TEST_F(PropertiesStart, StartOpensTheFileAndRewritesTheSettingsFile) {
