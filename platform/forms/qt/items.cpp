@@ -920,15 +920,16 @@ private:
     bool eaten_ = false;
 };
 
+// Report view: a QTreeWidget with columns; icon and list views: a QListWidget that flows.
 class ListViewItem : public Item {
 public:
     using Item::Item;
     bool mouse(QObject* t, QMouseEvent* e) override {
-        auto* tree = widget();
-        if (t == tree->viewport() && e->button() == Qt::LeftButton &&
+        QAbstractItemView* v = itemView();
+        if (t == v->viewport() && e->button() == Qt::LeftButton &&
             (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
-            QTreeWidgetItem* it = tree->itemAt(localPos(tree->viewport(), e));
-            if (ListItem* li = it ? itemOf_.value(it, nullptr) : nullptr) {
+            const QModelIndex idx = v->indexAt(localPos(v->viewport(), e));
+            if (ListItem* li = idx.isValid() ? at(idx.row()) : nullptr) {
                 eaten_ = true;
                 if (e->type() == QEvent::MouseButtonDblClick) view().userDblClickItem(*li);
                 else view().userClickItem(*li);
@@ -943,48 +944,59 @@ public:
     }
     void detach() override {
         Item::detach();
-        itemOf_.clear();
-        widgetOf_.clear();
+        rows_.clear();
     }
 
 protected:
     ListView& view() const { return static_cast<ListView&>(*control_); }
-    QTreeWidget* widget() const { return static_cast<QTreeWidget*>(widget_); }
+    QAbstractItemView* itemView() const { return static_cast<QAbstractItemView*>(widget_); }
     Roles roles() const override { return Roles::Edit; }
+    ListItem* at(int row) const { return row >= 0 && row < int(rows_.size()) ? rows_[row] : nullptr; }
+
     QWidget* create(QWidget* parent) override {
-        auto* t = new QTreeWidget(parent);
-        t->setRootIsDecorated(false);
-        t->setUniformRowHeights(true);
-        t->setSelectionMode(QAbstractItemView::SingleSelection);
-        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        QObject::connect(t, &QTreeWidget::currentItemChanged, t, [this](QTreeWidgetItem* cur, QTreeWidgetItem*) {
-            if (pushing() || !control_ || !cur) return;
-            ListItem* li = itemOf_.value(cur, nullptr);
-            if (!li) return;
-            // The keyboard moved to an item: selected, then ItemClick as a click would.
-            guarded([&] {
-                view().setSelectedItem(li);
-                auto handler = view().ItemClick;
-                if (handler) handler(*li);
+        rows_.clear();
+        tree_ = nullptr;
+        list_ = nullptr;
+        QAbstractItemView* v = nullptr;
+        if (view().view() == ListView::Report) {
+            tree_ = new QTreeWidget(parent);
+            tree_->setRootIsDecorated(false);
+            tree_->setUniformRowHeights(true);
+            QObject::connect(tree_, &QTreeWidget::currentItemChanged, tree_, [this](QTreeWidgetItem* cur, QTreeWidgetItem*) {
+                if (cur) keyboardMove(tree_->indexOfTopLevelItem(cur));
             });
-        });
-        QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [this](int i) {
-            if (!pushing() && control_) view().userClickColumn(i + 1);
-        });
-        QObject::connect(t, &QTreeWidget::itemChanged, t, [this](QTreeWidgetItem* it, int) {
-            if (pushing() || !control_ || !view().editing()) return;
-            view().userEndEdit(str(it->text(0)));
-            if (control_) markDirty(); // AfterLabelEdit may have refused the new text
-        });
-        QObject::connect(t->itemDelegate(), &QAbstractItemDelegate::closeEditor, t, [this](QWidget*, QAbstractItemDelegate::EndEditHint) {
+            QObject::connect(tree_->header(), &QHeaderView::sectionClicked, tree_, [this](int i) {
+                if (!pushing() && control_) view().userClickColumn(i + 1);
+            });
+            QObject::connect(tree_, &QTreeWidget::itemChanged, tree_, [this](QTreeWidgetItem* it, int) { edited(it->text(0)); });
+            v = tree_;
+        } else {
+            list_ = new QListWidget(parent);
+            const bool icons = view().view() == ListView::Icon;
+            list_->setViewMode(icons ? QListView::IconMode : QListView::ListMode);
+            list_->setFlow(icons ? QListView::LeftToRight : QListView::TopToBottom);
+            list_->setWrapping(true);
+            list_->setMovement(QListView::Static);
+            list_->setResizeMode(QListView::Adjust);
+            QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this](int row) { keyboardMove(row); });
+            QObject::connect(list_, &QListWidget::itemChanged, list_, [this](QListWidgetItem* it) { edited(it->text()); });
+            v = list_;
+        }
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        QObject::connect(v->itemDelegate(), &QAbstractItemDelegate::closeEditor, v, [this](QWidget*, QAbstractItemDelegate::EndEditHint) {
             if (!pushing() && control_ && view().editing()) view().userCancelEdit();
         });
-        return t;
+        return v;
     }
+
     void push(Prop p) override {
         switch (p) {
-        case Prop::Items:
-        case Prop::Style: markDirty(); return;
+        case Prop::Style:
+            if ((view().view() == ListView::Report) != (tree_ != nullptr)) recreate();
+            else markDirty();
+            return;
+        case Prop::Items: markDirty(); return;
         case Prop::ListIndex:
             flush();
             pushSelection();
@@ -992,53 +1004,62 @@ protected:
         case Prop::Edit:
             flush();
             if (ListItem* li = view().editing()) {
-                auto found = widgetOf_.find(li);
-                if (found != widgetOf_.end()) {
-                    found->second->setFlags(found->second->flags() | Qt::ItemIsEditable);
-                    widget()->editItem(found->second, 0);
+                const int row = view().indexOf(*li) - 1;
+                if (tree_) {
+                    if (QTreeWidgetItem* it = tree_->topLevelItem(row)) {
+                        it->setFlags(it->flags() | Qt::ItemIsEditable);
+                        tree_->editItem(it, 0);
+                    }
+                } else if (QListWidgetItem* it = list_->item(row)) {
+                    it->setFlags(it->flags() | Qt::ItemIsEditable);
+                    list_->editItem(it);
                 }
             }
             return;
         default: Item::push(p);
         }
     }
+
     void rebuild() override {
-        auto* t = widget();
-        t->clear();
-        itemOf_.clear();
-        widgetOf_.clear();
-        const bool report = view().view() == ListView::Report;
+        rows_.clear();
+        for (int i = 1; i <= view().Count(); ++i) rows_.push_back(&view().ListItems(i));
+        QFont bold = widget_->font();
+        bold.setBold(true);
+        if (list_) {
+            list_->clear();
+            for (ListItem* li : rows_) {
+                auto* it = new QListWidgetItem(qs(li->Text()), list_);
+                it->setForeground(toQColor(li->ForeColor()));
+                if (li->Bold()) it->setFont(bold);
+            }
+            pushSelection();
+            return;
+        }
+        tree_->clear();
         const auto& cols = view().columns();
-        const int ncols = report ? std::max(1, int(cols.size())) : 1;
-        t->setColumnCount(ncols);
-        t->setHeaderHidden(!report || cols.empty());
-        if (report && !cols.empty()) {
+        const int ncols = std::max(1, int(cols.size()));
+        tree_->setColumnCount(ncols);
+        tree_->setHeaderHidden(cols.empty());
+        if (!cols.empty()) {
             QStringList labels;
             for (const auto& c : cols) labels << qs(c.text);
-            t->setHeaderLabels(labels);
+            tree_->setHeaderLabels(labels);
             for (int i = 0; i < int(cols.size()); ++i) {
-                t->setColumnWidth(i, twipsToPixels(cols[i].width));
-                t->headerItem()->setTextAlignment(i, textAlign(cols[i].align) | Qt::AlignVCenter);
+                tree_->setColumnWidth(i, twipsToPixels(cols[i].width));
+                tree_->headerItem()->setTextAlignment(i, textAlign(cols[i].align) | Qt::AlignVCenter);
             }
         }
-        for (int i = 1; i <= view().Count(); ++i) {
-            ListItem& li = view().ListItems(i);
-            auto* it = new QTreeWidgetItem(t);
-            it->setText(0, qs(li.Text()));
-            for (int c = 1; report && c < ncols; ++c) {
-                it->setText(c, qs(li.SubItems(c)));
-                if (c < int(cols.size())) it->setTextAlignment(c, textAlign(cols[c].align) | Qt::AlignVCenter);
+        for (ListItem* li : rows_) {
+            auto* it = new QTreeWidgetItem(tree_);
+            it->setText(0, qs(li->Text()));
+            for (int c = 1; c < ncols; ++c) {
+                it->setText(c, qs(li->SubItems(c)));
+                it->setTextAlignment(c, textAlign(cols[c].align) | Qt::AlignVCenter);
             }
             for (int c = 0; c < ncols; ++c) {
-                it->setForeground(c, toQColor(li.ForeColor()));
-                if (li.Bold()) {
-                    QFont f = t->font();
-                    f.setBold(true);
-                    it->setFont(c, f);
-                }
+                it->setForeground(c, toQColor(li->ForeColor()));
+                if (li->Bold()) it->setFont(c, bold);
             }
-            itemOf_.insert(it, &li);
-            widgetOf_[&li] = it;
         }
         pushSelection();
     }
@@ -1046,23 +1067,38 @@ protected:
 private:
     void pushSelection() {
         if (dirty_) return;
-        auto* t = widget();
-        QTreeWidgetItem* it = nullptr;
-        if (ListItem* sel = view().SelectedItem()) {
-            auto found = widgetOf_.find(sel);
-            if (found != widgetOf_.end()) it = found->second;
-        }
-        if (t->currentItem() == it) return;
-        if (it) {
-            t->setCurrentItem(it);
-            t->scrollToItem(it);
+        const ListItem* sel = view().SelectedItem();
+        const int row = sel ? view().indexOf(*sel) - 1 : -1;
+        QAbstractItemView* v = itemView();
+        const QModelIndex idx = row >= 0 ? v->model()->index(row, 0) : QModelIndex();
+        if (v->currentIndex() == idx) return;
+        if (idx.isValid()) {
+            v->setCurrentIndex(idx);
+            v->scrollTo(idx);
         } else {
-            t->setCurrentItem(nullptr);
-            t->clearSelection();
+            v->setCurrentIndex(QModelIndex());
+            v->clearSelection();
         }
     }
-    QHash<QTreeWidgetItem*, ListItem*> itemOf_;
-    std::unordered_map<const ListItem*, QTreeWidgetItem*> widgetOf_;
+    // The keyboard moved to an item: selected, then ItemClick as a click would.
+    void keyboardMove(int row) {
+        if (pushing() || !control_) return;
+        ListItem* li = at(row);
+        if (!li) return;
+        guarded([&] {
+            view().setSelectedItem(li);
+            auto handler = view().ItemClick;
+            if (handler) handler(*li);
+        });
+    }
+    void edited(const QString& text) {
+        if (pushing() || !control_ || !view().editing()) return;
+        view().userEndEdit(str(text));
+        if (control_) markDirty(); // AfterLabelEdit may have refused the new text
+    }
+    QTreeWidget* tree_ = nullptr;
+    QListWidget* list_ = nullptr;
+    std::vector<ListItem*> rows_;
     bool eaten_ = false;
 };
 

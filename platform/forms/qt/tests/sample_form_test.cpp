@@ -49,7 +49,8 @@ struct SampleForm : Form {
     TreeView& tvwProject = add<TreeView>("tvwProject", {3960, 1000, 2280, 1700});
     ListView& lvwFiles = add<ListView>("lvwFiles", {6360, 1000, 2400, 1700});
     FlexGrid& grdData = add<FlexGrid>("grdData", {3960, 2800, 4800, 1300});
-    PictureBox& picPreview = add<PictureBox>("picPreview", {3960, 4260, 4800, 975});
+    PictureBox& picPreview = add<PictureBox>("picPreview", {3960, 4260, 2280, 975});
+    ListView& lvwIcons = add<ListView>("lvwIcons", {6360, 4260, 2400, 975});
     Timer& tmrClock = add<Timer>("tmrClock");
     StatusBar& sbrMain = add<StatusBar>("sbrMain");
 
@@ -109,6 +110,7 @@ struct SampleForm : Form {
         lvwFiles.addColumn("Size", 900, Align::Right);
         lvwFiles.Add("a", "stock.dat").setSubItems(1, "1024");
         lvwFiles.Add("b", "price.dat").setSubItems(1, "88");
+        for (const char* s : {"Entry", "Lookup", "Menu", "Report"}) lvwIcons.Add("", s);
         grdData.setRows(5);
         grdData.setCols(4);
         grdData.setColWidth(0, 600);
@@ -123,8 +125,8 @@ struct SampleForm : Form {
         picPreview.setBackColor(color::White);
         picPreview.Paint = [this] {
             picPreview.Box(150, 150, 1650, 750, RGB(0, 0, 128), true);
-            picPreview.Line(1800, 450, 4500, 450, color::Red);
-            picPreview.Print(1950, 120, "Preview", color::Black);
+            picPreview.Line(1800, 450, 2100, 450, color::Red);
+            picPreview.Print(150, 780, "Preview", color::Black);
         };
         tmrClock.setInterval(1000);
         sbrMain.Add("state", "Ready", 2400);
@@ -144,6 +146,7 @@ TEST_F(Shown, EveryKindShowsAsItsWidgetAndRendersToPng) {
         {&f.prgSend, "QProgressBar"},    {&f.cmdOK, "QPushButton"},        {&f.tabPages, "QTabBar"},
         {&f.tvwProject, "QTreeWidget"},  {&f.lvwFiles, "QTreeWidget"},     {&f.grdData, "QTableWidget"},
         {&f.picPreview, "QWidget"},      {&f.sbrMain, "QStatusBar"},       {&f.tbrMain, "QToolBar"},
+        {&f.lvwIcons, "QListWidget"},
     };
     for (const Case& c : cases) {
         QWidget* cw = widget(*c.control);
