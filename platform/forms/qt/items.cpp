@@ -619,7 +619,8 @@ protected:
         auto* b = static_cast<QProgressBar*>(widget_);
         switch (p) {
         case Prop::Range:
-            b->setRange(std::min(bar().Min(), bar().Max()), std::max(bar().Min(), bar().Max()));
+            // An empty range shows an empty bar (Qt would show a busy one).
+            b->setRange(std::min(bar().Min(), bar().Max()), std::max({bar().Min(), bar().Max(), std::min(bar().Min(), bar().Max()) + 1}));
             b->setInvertedAppearance(bar().Min() > bar().Max());
             b->setValue(bar().Value());
             return;

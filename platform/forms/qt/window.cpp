@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -798,6 +799,25 @@ bool FormWindow::eventFilter(QObject* o, QEvent* e) {
         QPointer<FormWindow> self(this);
         guarded([&] { eat = item->mouse(o, me); });
         return eat && self;
+    }
+    case QEvent::InputMethod: {
+        // Text composed by an input method is typed text: each character goes through KeyPress.
+        if (!item || !item->control() || item->chars() != Item::Chars::Edit || form_->ActiveControl() != item->control())
+            return false;
+        auto* ie = static_cast<QInputMethodEvent*>(e);
+        if (ie->commitString().isEmpty()) return false;
+        QString kept;
+        QPointer<FormWindow> self(this);
+        guarded([&] {
+            for (char32_t cp : ie->commitString().toUcs4()) {
+                const int k = form_->userKeyPress(int(cp));
+                if (!self || !form_) return;
+                if (k >= 32) kept += QString::fromUcs4(reinterpret_cast<const char32_t*>(&k), 1);
+            }
+        });
+        if (!self || !form_) return true;
+        ie->setCommitString(kept, ie->replacementStart(), ie->replacementLength());
+        return false;
     }
     case QEvent::Wheel: {
         if (!item || !item->control()) return false;

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
@@ -116,6 +117,21 @@ TEST_F(Input, TypingRunsKeyPressThenChangeOncePerEdit) {
         EXPECT_EQ(changes, c.changes);
         EXPECT_EQ(pressed.size(), std::strlen(c.typed));
     }
+}
+
+TEST_F(Input, InputMethodTextGoesThroughKeyPress) {
+    int changes = 0;
+    f.txtA.Change = [&] { ++changes; };
+    f.txtA.KeyPress = [&](int& k) {
+        if (k < '0' || k > '9') k = 0;
+    };
+    f.txtA.SetFocus();
+    QInputMethodEvent composed;
+    composed.setCommitString("1a2");
+    QApplication::sendEvent(line(f.txtA), &composed);
+    EXPECT_EQ(f.txtA.Text(), "12");
+    EXPECT_EQ(line(f.txtA)->text(), "12");
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(Input, PasteIsNotFilteredButCutAtMaxLength) {
