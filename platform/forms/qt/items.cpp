@@ -768,7 +768,7 @@ protected:
         b->setDrawBase(true);
         QObject::connect(b, &QTabBar::currentChanged, b, [this](int i) {
             if (pushing() || !control_ || i < 0) return;
-            strip().setSelectedIndex(i + 1); // the keyboard chose a tab
+            guarded([&] { strip().setSelectedIndex(i + 1); }); // the keyboard chose a tab
             if (!control_) return;
             FormWindow::Pushing g(win_);
             push(Prop::ListIndex);
@@ -1438,7 +1438,9 @@ protected:
         auto* w = new TabControlWidget(parent);
         QObject::connect(w->bar, &QTabBar::currentChanged, w, [this](int i) {
             if (pushing() || !control_ || i < 0) return;
-            if (ctl().TabEnabled(i)) ctl().setTab(i); // the keyboard chose a page
+            guarded([&] {
+                if (ctl().TabEnabled(i)) ctl().setTab(i); // the keyboard chose a page
+            });
             if (!control_) return;
             FormWindow::Pushing g(win_);
             push(Prop::ListIndex);

@@ -373,6 +373,28 @@ TEST_F(Input, SmallControlsAndBarsReportToTheModel) {
     EXPECT_EQ(bar->currentIndex(), 1);
 }
 
+TEST_F(Input, ErrorsInHandlersStopAtTheBridge) {
+    struct Recording : forms::qt::QtServices {
+        std::vector<std::string> errors;
+        void unhandledError(const std::string& what) override { errors.push_back(what); }
+    } recording;
+    auto boom = [](const char* what) { return [what](auto&&...) { throw std::runtime_error(what); }; };
+    f.txtA.KeyPress = boom("keypress");
+    f.txtB.Change = boom("change");
+    f.tabs.Click = boom("tab");
+    f.grd.RowColChange = boom("cell");
+    f.txtA.SetFocus();
+    QTest::keyClicks(line(f.txtA), "a");
+    f.txtB.SetFocus();
+    QTest::keyClicks(line(f.txtB), "b");
+    f.tabs.SetFocus();
+    QTest::keyClick(widget(f.tabs), Qt::Key_Right);
+    f.grd.SetFocus();
+    QTest::keyClick(widget(f.grd), Qt::Key_Down);
+    EXPECT_EQ(recording.errors, (std::vector<std::string>{"keypress", "change", "tab", "cell"}));
+    EXPECT_EQ(f.txtB.Text(), "b");
+}
+
 TEST_F(Input, MenuShortcutsAndChoicesRunClickOnce) {
     int clicks = 0;
     f.mnuUpper.Click = [&] { ++clicks; };
