@@ -49,6 +49,9 @@ int frmQuornwork::PositionOf(const forms::Node* node) const {
 
 void frmQuornwork::BringToFront(forms::Control& control) {
     control.ZOrder(0);
+    // Only the control in front is shown: the stack's other members would otherwise show through
+    // a page's gaps and stay reachable by Tab while nobody sees them.
+    for (forms::Control* c : Selframe.children()) c->setVisible(c == &control);
     ShownPage = &control;
 }
 

@@ -147,7 +147,7 @@ void frmQuornwork::buildPages() {
         p.setHost(this);
         pages_[std::size_t(i)] = &p;
     }
-    lv1.ZOrder(0);
+    BringToFront(lv1);
 }
 
 void frmQuornwork::wirePageEvents() {

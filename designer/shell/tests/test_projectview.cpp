@@ -82,6 +82,8 @@ TEST_F(ShellTest, GroupAndFixedNodes) {
         ASSERT_NE(w_front(), nullptr);
         EXPECT_EQ(w_front()->Name(), c.front);
         EXPECT_EQ(win.ShownPage, w_front());
+        for (const forms::Control* member : win.Selframe.children())
+            EXPECT_EQ(member->Visible(), member == w_front()) << member->Name();
         if (!c.list.empty()) {
             std::vector<std::string> keys;
             for (int i = 1; i <= win.lv1.Count(); ++i) keys.push_back(win.lv1.ListItems(i).Key());

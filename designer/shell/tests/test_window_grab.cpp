@@ -58,6 +58,18 @@ TEST_F(ShellWindowTest, EachTerminalTypeGrabbedToPng) {
     }
 }
 
+// The window with the pages that are registered, a form page in front.
+TEST_F(ShellWindowTest, RegisteredPagesGrabbed) {
+    for (auto& standin : standins_) standin.reset();
+    frmQuornwork& win = start();
+    win.TreeView1.Nodes("F").setExpanded(true);
+    forms::test::clickNode(win.TreeView1, "Form1");
+    const std::filesystem::path png = grabDir() / "loomcraft-registered-pages.png";
+    std::filesystem::remove(png);
+    ASSERT_TRUE(forms::qt::grabToPng(win, QString::fromStdString(png.string())));
+    EXPECT_TRUE(services_.errors.empty());
+}
+
 } // namespace
 } // namespace designer::testing
 
