@@ -135,7 +135,10 @@ void frmQuornwork::buildMenus() {
     menuReceiveData.Click = [this] { menuReceiveData_Click(); };
     menuRFDBMan.Click = command(&frmQuornwork::menuRFDBMan_Click);
     menuAbout.Click = [this] { menuAbout_Click(); };
-    mnuSubLanguage.on(&forms::MenuItem::Click, [this](int index) { mnuSubLanguage_Click(index); });
+    // The language switch rebinds the page in front, which would drop an open edit.
+    mnuSubLanguage.on(&forms::MenuItem::Click, [this](int index) {
+        if (CommitPageEdit()) mnuSubLanguage_Click(index);
+    });
 }
 
 void frmQuornwork::buildPages() {

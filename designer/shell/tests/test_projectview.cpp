@@ -324,6 +324,24 @@ TEST_F(ShellTest, OpenEditIsCommittedBeforeCommands) {
 }
 
 // The design captions (the language binding replaces them at start-up) and the shortcuts.
+TEST_F(ShellTest, OpenEditIsCommittedBeforeLanguageSwitch) {
+    addLanguage("Deutsch");
+    addLanguage("English");
+    for (bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted ? "accepted" : "refused");
+        window_.reset();
+        frmQuornwork& win = start();
+        clickNode(win.TreeView1, "Form2");
+        standin(PageId::ucForm).commitResult = accepted;
+        mark();
+        win.mnuSubLanguage[0].userChoose(); // Deutsch
+        const auto after = callsSinceMark();
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.front(), "ucForm.CommitOpenEdit");
+        EXPECT_EQ(after.size() > 1, accepted); // the switch rebinds the pages only after a commit
+    }
+}
+
 TEST_F(ShellTest, MenuCaptionsAndShortcuts) {
     window_ = std::make_unique<frmQuornwork>(ShellFolders{programDir(), userDir()});
     frmQuornwork& win = *window_;
