@@ -740,12 +740,35 @@ protected:
 
 // ---- TabStrip -------------------------------------------------------------------------------
 
+// Tabs over a raised panel, as both tab controls draw them.
+class TabsWidget : public QWidget {
+public:
+    explicit TabsWidget(QWidget* parent) : QWidget(parent), bar(new QTabBar(this)), pane(new QFrame(this)) {
+        bar->setExpanding(false);
+        bar->setDrawBase(false);
+        pane->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+        pane->setAutoFillBackground(false);
+    }
+    QTabBar* bar;
+    QFrame* pane;
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        const int h = bar->sizeHint().height();
+        bar->setGeometry(0, 0, width(), h);
+        pane->setGeometry(0, h - 1, width(), height() - h + 1);
+        pane->lower();
+    }
+};
+
+
+
 class TabItem : public Item {
 public:
     using Item::Item;
     bool mouse(QObject* t, QMouseEvent* e) override {
-        auto* bar = static_cast<QTabBar*>(widget_);
-        if (e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
+        QTabBar* bar = tabsWidget()->bar;
+        if (t == bar && e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
             const int i = bar->tabAt(localPos(bar, e));
             if (i >= 0) {
                 eaten_ = true;
@@ -762,10 +785,11 @@ public:
     }
 protected:
     TabStrip& strip() const { return static_cast<TabStrip&>(*control_); }
+    TabsWidget* tabsWidget() const { return static_cast<TabsWidget*>(widget_); }
+    QWidget* focusTarget() const override { return widget_ ? tabsWidget()->bar : nullptr; }
     QWidget* create(QWidget* parent) override {
-        auto* b = new QTabBar(parent);
-        b->setExpanding(false);
-        b->setDrawBase(true);
+        auto* w = new TabsWidget(parent);
+        QTabBar* b = w->bar;
         QObject::connect(b, &QTabBar::currentChanged, b, [this](int i) {
             if (pushing() || !control_ || i < 0) return;
             guarded([&] { strip().setSelectedIndex(i + 1); }); // the keyboard chose a tab
@@ -773,10 +797,10 @@ protected:
             FormWindow::Pushing g(win_);
             push(Prop::ListIndex);
         });
-        return b;
+        return w;
     }
     void push(Prop p) override {
-        auto* b = static_cast<QTabBar*>(widget_);
+        QTabBar* b = tabsWidget()->bar;
         switch (p) {
         case Prop::Items: {
             const auto& tabs = strip().tabs();
@@ -785,7 +809,7 @@ protected:
             if (!same) {
                 while (b->count() > 0) b->removeTab(b->count() - 1);
                 for (const auto& t : tabs) b->addTab(qs(t.caption));
-                win_.watch(b, this);
+                win_.watch(widget_, this);
             }
             push(Prop::ListIndex);
             return;
@@ -1390,26 +1414,6 @@ private:
 
 // ---- TabControl: tabs over a panel, the current page's controls on it --------------------------
 
-class TabControlWidget : public QWidget {
-public:
-    explicit TabControlWidget(QWidget* parent) : QWidget(parent), bar(new QTabBar(this)), pane(new QFrame(this)) {
-        bar->setExpanding(false);
-        bar->setDrawBase(false);
-        pane->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-        pane->setAutoFillBackground(false);
-    }
-    QTabBar* bar;
-    QFrame* pane;
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QWidget::resizeEvent(e);
-        const int h = bar->sizeHint().height();
-        bar->setGeometry(0, 0, width(), h);
-        pane->setGeometry(0, h - 1, width(), height() - h + 1);
-        pane->lower();
-    }
-};
-
 class TabControlItem : public Item {
 public:
     using Item::Item;
@@ -1433,9 +1437,10 @@ public:
     }
 protected:
     TabControl& ctl() const { return static_cast<TabControl&>(*control_); }
-    TabControlWidget* tabs() const { return static_cast<TabControlWidget*>(widget_); }
+    TabsWidget* tabs() const { return static_cast<TabsWidget*>(widget_); }
+    QWidget* focusTarget() const override { return widget_ ? tabs()->bar : nullptr; }
     QWidget* create(QWidget* parent) override {
-        auto* w = new TabControlWidget(parent);
+        auto* w = new TabsWidget(parent);
         QObject::connect(w->bar, &QTabBar::currentChanged, w, [this](int i) {
             if (pushing() || !control_ || i < 0) return;
             guarded([&] {

@@ -31,6 +31,12 @@ protected:
         return w;
     }
     static QWidget* widget(forms::Control& c) { return forms::qt::widgetFor(c); }
+    // Whether Qt's keyboard focus is in the control's widget.
+    static bool qtFocusIn(forms::Control& c) {
+        QWidget* fw = QApplication::focusWidget();
+        QWidget* w = forms::qt::widgetFor(c);
+        return fw && w && (fw == w || w->isAncestorOf(fw));
+    }
     forms::qt::QtServices desktop_;
 };
 

@@ -235,14 +235,14 @@ TEST_F(Input, ClickElsewhereRunsValidateAndCancelKeepsTheFocus) {
     QTest::mouseClick(widget(f.cmdB), Qt::LeftButton);
     EXPECT_EQ(t, (Trace{"B.MouseDown", "A.Validate"}));
     EXPECT_EQ(f.ActiveControl(), &f.txtA);
-    EXPECT_EQ(QApplication::focusWidget(), widget(f.txtA));
+    EXPECT_TRUE(qtFocusIn(f.txtA));
 
     cancel = false;
     t.clear();
     QTest::mouseClick(widget(f.cmdB), Qt::LeftButton);
     EXPECT_EQ(t, (Trace{"B.MouseDown", "A.Validate", "A.LostFocus", "B.GotFocus", "B.Click", "B.MouseUp"}));
     EXPECT_EQ(f.ActiveControl(), &f.cmdB);
-    EXPECT_EQ(QApplication::focusWidget(), widget(f.cmdB));
+    EXPECT_TRUE(qtFocusIn(f.cmdB));
 }
 
 TEST_F(Input, TabKeysMoveTheFocusTheModelsWay) {
@@ -254,21 +254,21 @@ TEST_F(Input, TabKeysMoveTheFocusTheModelsWay) {
     t.clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(t, (Trace{"A.Validate", "A.LostFocus Tab", "B.GotFocus Tab"}));
-    EXPECT_EQ(QApplication::focusWidget(), widget(f.txtB));
+    EXPECT_TRUE(qtFocusIn(f.txtB));
     // A LostFocus that moves the focus itself wins; Qt follows where the model ends.
     f.txtB.LostFocus = [&] { f.txtA.SetFocus(); };
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(f.ActiveControl(), &f.txtA);
-    EXPECT_EQ(QApplication::focusWidget(), widget(f.txtA));
+    EXPECT_TRUE(qtFocusIn(f.txtA));
     f.txtB.LostFocus = nullptr;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_NE(f.ActiveControl(), &f.txtA);
-    EXPECT_EQ(QApplication::focusWidget(), widget(*f.ActiveControl()));
+    EXPECT_TRUE(qtFocusIn(*f.ActiveControl()));
     // Hiding the focused control moves the focus on, in the model and on screen.
     f.txtA.SetFocus();
     f.txtA.setVisible(false);
     EXPECT_EQ(f.ActiveControl(), &f.txtB);
-    EXPECT_EQ(QApplication::focusWidget(), widget(f.txtB));
+    EXPECT_TRUE(qtFocusIn(f.txtB));
 }
 
 TEST_F(Input, ClicksAndChoicesReachTheModelOnce) {
@@ -366,7 +366,8 @@ TEST_F(Input, SmallControlsAndBarsReportToTheModel) {
     EXPECT_TRUE(f.tbr.Buttons(2).value);
     int tabClicks = 0;
     f.tabs.Click = [&] { ++tabClicks; };
-    auto* bar = static_cast<QTabBar*>(widget(f.tabs));
+    auto* bar = widget(f.tabs)->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     EXPECT_EQ(f.tabs.SelectedIndex(), 2);
     EXPECT_EQ(tabClicks, 1);
@@ -388,7 +389,7 @@ TEST_F(Input, ErrorsInHandlersStopAtTheBridge) {
     f.txtB.SetFocus();
     QTest::keyClicks(line(f.txtB), "b");
     f.tabs.SetFocus();
-    QTest::keyClick(widget(f.tabs), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     f.grd.SetFocus();
     QTest::keyClick(widget(f.grd), Qt::Key_Down);
     EXPECT_EQ(recording.errors, (std::vector<std::string>{"keypress", "change", "tab", "cell"}));

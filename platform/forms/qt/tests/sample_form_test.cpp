@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -45,9 +46,9 @@ struct SampleForm : Form {
     ProgressBar& prgSend = add<ProgressBar>("prgSend", {1980, 4260, 1800, 255});
     CommandButton& cmdOK = add<CommandButton>("cmdOK", {1980, 4860, 855, 375});
     CommandButton& cmdCancel = add<CommandButton>("cmdCancel", {2925, 4860, 855, 375});
-    TabStrip& tabPages = add<TabStrip>("tabPages", {3960, 560, 4800, 375});
-    TreeView& tvwProject = add<TreeView>("tvwProject", {3960, 1000, 2280, 1700});
-    ListView& lvwFiles = add<ListView>("lvwFiles", {6360, 1000, 2400, 1700});
+    TabStrip& tabPages = add<TabStrip>("tabPages", {3960, 560, 4800, 2100});
+    TreeView& tvwProject = add<TreeView>("tvwProject", {4080, 1000, 2160, 1560});
+    ListView& lvwFiles = add<ListView>("lvwFiles", {6360, 1000, 2280, 1560});
     FlexGrid& grdData = add<FlexGrid>("grdData", {3960, 2800, 4800, 1300});
     PictureBox& picPreview = add<PictureBox>("picPreview", {3960, 4260, 2280, 975});
     ListView& lvwIcons = add<ListView>("lvwIcons", {6360, 4260, 2400, 975});
@@ -143,7 +144,7 @@ TEST_F(Shown, EveryKindShowsAsItsWidgetAndRendersToPng) {
         {&f.lblName, "QLabel"},          {&f.txtName, "QLineEdit"},        {&f.txtNotes, "QPlainTextEdit"},
         {&f.udCount, "QWidget"},         {&f.chkBeep, "QCheckBox"},        {&f.fraPort, "QGroupBox"},
         {&f.optCom1, "QRadioButton"},    {&f.cmbType, "QComboBox"},        {&f.lstFields, "QListWidget"},
-        {&f.prgSend, "QProgressBar"},    {&f.cmdOK, "QPushButton"},        {&f.tabPages, "QTabBar"},
+        {&f.prgSend, "QProgressBar"},    {&f.cmdOK, "QPushButton"},        {&f.tabPages, "QWidget"},
         {&f.tvwProject, "QTreeWidget"},  {&f.lvwFiles, "QTreeWidget"},     {&f.grdData, "QTableWidget"},
         {&f.picPreview, "QWidget"},      {&f.sbrMain, "QStatusBar"},       {&f.tbrMain, "QToolBar"},
         {&f.lvwIcons, "QListWidget"},
@@ -155,6 +156,8 @@ TEST_F(Shown, EveryKindShowsAsItsWidgetAndRendersToPng) {
         EXPECT_EQ(cw->objectName(), QString()) << "names stay the model's";
     }
     EXPECT_EQ(widget(f.tmrClock), nullptr);
+    ASSERT_NE(widget(f.tabPages)->findChild<QTabBar*>(), nullptr);
+    EXPECT_EQ(widget(f.tabPages)->findChild<QTabBar*>()->count(), 3);
 
     // Geometry in twips: 15 a pixel on the offscreen screen's 96 dpi.
     EXPECT_EQ(forms::qt::twipsToPixels(1440), 96);

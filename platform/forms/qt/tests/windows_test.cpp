@@ -58,7 +58,7 @@ TEST_F(Windows, TabControlShowsTheCurrentPagesControls) {
     // The focused control went with its page; the widget that has the focus is the model's.
     EXPECT_NE(f.ActiveControl(), &f.txtFirst);
     if (f.ActiveControl()) {
-        EXPECT_EQ(QApplication::focusWidget(), widget(*f.ActiveControl()));
+        EXPECT_TRUE(qtFocusIn(*f.ActiveControl()));
     }
     f.tabs.setTab(0);
     EXPECT_EQ(bar->currentIndex(), 0);
