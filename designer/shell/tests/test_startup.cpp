@@ -233,8 +233,8 @@ TEST_F(ShellTest, ExitWithModifiedProjectAsksOnce) {
     EXPECT_EQ(services_.messages.size(), 2u); // the unload itself did not ask again
 }
 
-// Yes cannot save until the file commands exist: the project is kept rather than lost.
-TEST_F(ShellTest, SaveQuestionYesKeepsProjectUntilItCanBeSaved) {
+// Yes, and the save does not happen (its file dialog cancelled): the project is kept, not lost.
+TEST_F(ShellTest, SaveQuestionYesWithoutSaveKeepsDesigner) {
     frmQuornwork& win = start();
     State().PjtModified = 1;
     services_.answerMessage(forms::mb::Yes);
