@@ -243,7 +243,11 @@ void frmQuornwork::lv1_DblClick() {
         } else if (key == "L") {
             target = NodeAt(entryPosition + (wireless ? 11 : 30));
         }
-        if (target) TreeView1.setSelectedItem(target);
+        if (target) {
+            // A node selected from code is made visible, as the tree control does.
+            for (forms::Node* p = target->Parent(); p; p = p->Parent()) p->setExpanded(true);
+            TreeView1.setSelectedItem(target);
+        }
     }
     TreeView1_NodeClick(TreeView1.SelectedItem());
 }

@@ -165,6 +165,7 @@ TEST_F(ShellTest, ListOpensChild) {
                 win.lv1.userDblClickItem(item);
             }
             EXPECT_EQ(win.TreeView1.SelectedItem(), win.TreeView1.find(c.child));
+            EXPECT_TRUE(win.TreeView1.Nodes(c.group).Expanded()); // the chosen child is in view
             EXPECT_EQ(w_front()->Name(), c.front);
             if (w_front() == &win.page(PageId::ucMenu)) {
                 EXPECT_EQ(*win.page(PageId::ucMenu).ItemIndex(), 3); // the fourth entry is menu 3
