@@ -8,21 +8,6 @@
 
 namespace designer::fixstr {
 
-namespace {
-
-// The longest front of `s` of at most `limit` bytes that ends on a character boundary.
-std::size_t cutLength(std::string_view s, std::size_t limit) {
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        const std::size_t len = platform::codepage::charLen(s, pos);
-        if (pos + len > limit) break;
-        pos += len;
-    }
-    return pos;
-}
-
-} // namespace
-
 std::string text(const char* field, std::size_t n) {
     const void* nul = std::memchr(field, '\0', n);
     return std::string(field, nul ? static_cast<const char*>(nul) - field : n);
@@ -43,7 +28,7 @@ void fit(char* field, std::size_t n, std::string_view txt, int width) {
     }
     // Wider than the field: the text padded with blanks fills the field, cut at a character
     // boundary; what does not fit is dropped.
-    std::string t(txt.substr(0, cutLength(txt, n)));
+    std::string t(txt.substr(0, platform::codepage::wholeCharsWithin(txt, n)));
     if (txt.size() < n) t.append(n - txt.size(), ' ');
     std::memcpy(field, t.data(), t.size());
 }

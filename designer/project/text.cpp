@@ -8,23 +8,7 @@
 #include <thread>
 
 namespace designer {
-namespace {
-
 namespace cp = platform::codepage;
-
-// The longest prefix of `text` made of whole characters that takes at most `limit` bytes.
-std::size_t fittingPrefix(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) return text.size();
-    std::size_t keep = 0;
-    while (keep < text.size()) {
-        std::size_t len = cp::charLen(text, keep);
-        if (keep + len > limit) break;
-        keep += len;
-    }
-    return keep;
-}
-
-} // namespace
 
 std::string GetIniStr(const std::filesystem::path& fileName, std::string_view section, std::string_view keyName,
                       std::string_view defaultValue) {
@@ -46,7 +30,7 @@ void FitFixStr(std::string& field, std::string_view text, int width) {
     }
     const auto w = static_cast<std::size_t>(width);
     std::string t(text);
-    if (t.size() > w) t.resize(fittingPrefix(t, w));   // may end one byte short: not padded then
+    if (t.size() > w) t.resize(cp::wholeCharsWithin(t, w));   // may end one byte short: not padded then
     else t.resize(w, ' ');
     // The rest of the field is NULs; t is at most `width` bytes, so the field keeps its size.
     if (n > w) t.resize(n, '\0');
@@ -56,13 +40,13 @@ void FitFixStr(std::string& field, std::string_view text, int width) {
     }
     // The last byte becomes NUL; a double-byte character it would cut in half goes whole.
     std::size_t last = t.size() - 1;
-    std::size_t cut = fittingPrefix(t, last);
+    std::size_t cut = cp::wholeCharsWithin(t, last);
     for (std::size_t i = cut; i <= last; ++i) t[i] = '\0';
     field = std::move(t);
 }
 
 std::string CutToBytes(std::string_view text, int limit) {
-    std::string t(text.substr(0, fittingPrefix(text, limit < 0 ? 0 : static_cast<std::size_t>(limit))));
+    std::string t(text.substr(0, cp::wholeCharsWithin(text, limit < 0 ? 0 : static_cast<std::size_t>(limit))));
     if (auto nul = t.find('\0'); nul != std::string::npos)
         for (std::size_t i = nul; i < t.size(); ++i) t[i] = ' ';
     return t;

@@ -13,17 +13,6 @@ namespace {
 
 bool NewTypeIsX(const DesignerState& s) { return s.TerminalType == kTypeR; }
 
-// The longest front of `text` made of whole characters that takes at most `limit` bytes.
-std::size_t WholeCharsWithin(std::string_view text, std::size_t limit) {
-    std::size_t keep = 0;
-    while (keep < text.size()) {
-        const std::size_t len = platform::codepage::charLen(text, keep);
-        if (keep + len > limit) break;
-        keep += len;
-    }
-    return keep;
-}
-
 void StoreField(char* line, std::size_t n, const std::string& field) {
     std::memset(line, 0, n);
     std::memcpy(line, field.data(), std::min(n, field.size()));
@@ -125,7 +114,7 @@ void RefitPromptLine(char* line, std::size_t n, int width) {
 
 void RefitTextLine(char* line, std::size_t n, int width) {
     const std::string_view whole(line, n);
-    const std::string text(whole.substr(0, WholeCharsWithin(whole, width < 0 ? 0 : std::size_t(width))));
+    const std::string text(whole.substr(0, platform::codepage::wholeCharsWithin(whole, width < 0 ? 0 : std::size_t(width))));
     std::string field(n, '\0');
     FitFixStr(field, text, ByteLen(text));
     StoreField(line, n, field);

@@ -189,6 +189,16 @@ std::size_t charLen(std::string_view text, std::size_t pos) {
     return 1;
 }
 
+std::size_t wholeCharsWithin(std::string_view text, std::size_t limit) {
+    std::size_t keep = 0;
+    while (keep < text.size()) {
+        const std::size_t len = charLen(text, keep);
+        if (keep + len > limit) break;
+        keep += len;
+    }
+    return keep;
+}
+
 std::string toUtf8(std::string_view ansi) {
     std::string out;
     out.reserve(ansi.size());

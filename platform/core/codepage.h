@@ -17,6 +17,9 @@ bool isLeadByte(unsigned char b);
 
 // Byte length of a character that starts at text[pos] (1 or 2; 1 for a lead byte at the end).
 std::size_t charLen(std::string_view text, std::size_t pos);
+// Byte length of the longest front of `text` made of whole characters that takes at most `limit`
+// bytes: a cut there never leaves half of a double-byte character.
+std::size_t wholeCharsWithin(std::string_view text, std::size_t limit);
 
 // ANSI bytes to UTF-8. cp1252 maps all 256 byte values (the five unassigned ones to U+0081 ...).
 std::string toUtf8(std::string_view ansi);

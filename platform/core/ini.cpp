@@ -81,13 +81,7 @@ std::size_t bodyStart(std::string_view text) { return text.substr(0, kBom.size()
 std::string clip(std::string_view v, std::size_t maxBytes) {
     if (auto nul = v.find('\0'); nul != std::string_view::npos) v = v.substr(0, nul);
     if (v.size() <= maxBytes) return std::string(v);
-    std::size_t keep = 0;
-    while (keep < v.size()) {
-        std::size_t len = codepage::charLen(v, keep);
-        if (keep + len > maxBytes) break;
-        keep += len;
-    }
-    return std::string(v.substr(0, keep));
+    return std::string(v.substr(0, codepage::wholeCharsWithin(v, maxBytes)));
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {

@@ -53,13 +53,7 @@ std::string DropLastChar(std::string s) {
 
 // The longest front of ANSI `text` of whole characters that takes at most `limit` bytes.
 std::string FrontBytes(std::string_view text, int limit) {
-    std::size_t keep = 0;
-    while (keep < text.size()) {
-        const std::size_t len = cp::charLen(text, keep);
-        if (keep + len > static_cast<std::size_t>(std::max(limit, 0))) break;
-        keep += len;
-    }
-    return std::string(text.substr(0, keep));
+    return std::string(text.substr(0, cp::wholeCharsWithin(text, static_cast<std::size_t>(std::max(limit, 0)))));
 }
 
 std::string Digits(int v) { return std::to_string(v); }

@@ -118,6 +118,14 @@ TEST(Codepage, CharLenNeverRunsPastTheText) {
     EXPECT_EQ(charLen(s, 4), 0u);
 }
 
+TEST(Codepage, CutsKeepDoubleByteCharactersWhole) {
+    Pinned pin("cp932");
+    const std::string s = "A\x83\x65" "\x83";   // A, one double-byte character, a lone lead byte
+    const std::size_t expected[] = {0, 1, 1, 3, 4, 4};   // for limits 0 to 5
+    for (std::size_t limit = 0; limit < std::size(expected); ++limit)
+        EXPECT_EQ(wholeCharsWithin(s, limit), expected[limit]) << limit;
+}
+
 TEST(Codepage, BadInputIsReplacedNotDropped) {
     {
         Pinned pin("cp932");
