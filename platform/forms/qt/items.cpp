@@ -26,7 +26,8 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -1149,6 +1150,52 @@ Qt::Alignment cellAlign(int a, const QString& text) {
     }
 }
 
+// The grid's cells as a Qt item model: read from the model when painted, so a grid costs no
+// memory per cell on screen and a change repaints instead of rebuilding.
+class GridModel : public QAbstractTableModel {
+public:
+    explicit GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+    FlexGrid* grid = nullptr;
+    int rowCount(const QModelIndex& parent = {}) const override { return grid && !parent.isValid() ? rows_ : 0; }
+    int columnCount(const QModelIndex& parent = {}) const override { return grid && !parent.isValid() ? cols_ : 0; }
+    QVariant data(const QModelIndex& idx, int role) const override {
+        if (!grid || !idx.isValid() || idx.row() >= grid->Rows() || idx.column() >= grid->Cols()) return {};
+        const int r = idx.row(), c = idx.column();
+        switch (role) {
+        case Qt::DisplayRole: return qs(grid->TextMatrix(r, c));
+        case Qt::ForegroundRole: return QBrush(toQColor(grid->cellForeColor(r, c)));
+        case Qt::BackgroundRole: return QBrush(toQColor(grid->cellBackColor(r, c)));
+        case Qt::TextAlignmentRole: return QVariant::fromValue(cellAlign(grid->cellAlignment(r, c), qs(grid->TextMatrix(r, c))));
+        case Qt::FontRole:
+            if (grid->cellFontBold(r, c)) {
+                QFont f;
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        default: return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex& idx) const override {
+        if (!grid || !idx.isValid() || idx.row() >= grid->Rows() || idx.column() >= grid->Cols()) return Qt::NoItemFlags;
+        return grid->isFixed(idx.row(), idx.column()) ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+    // The grid changed: a new shape resets the view, new contents repaint it.
+    void refresh() {
+        const int rows = grid ? grid->Rows() : 0, cols = grid ? grid->Cols() : 0;
+        if (rows != rows_ || cols != cols_) {
+            beginResetModel();
+            rows_ = rows;
+            cols_ = cols;
+            endResetModel();
+        } else if (rows > 0 && cols > 0) {
+            emit dataChanged(index(0, 0), index(rows - 1, cols - 1));
+        }
+    }
+private:
+    int rows_ = 0, cols_ = 0;
+};
+
 // Fixed rows and columns stay in place: the grid scrolls by hiding the rows above TopRow and the
 // columns left of LeftCol, so CellLeft and CellTop in the model match what is on screen.
 class GridItem : public Item {
@@ -1180,13 +1227,20 @@ public:
         grid().setTopRow(grid().TopRow() - 3 * steps);
         return true;
     }
+    void detach() override {
+        Item::detach();
+        if (model_) model_->grid = nullptr;
+    }
 
 protected:
     FlexGrid& grid() const { return static_cast<FlexGrid&>(*control_); }
-    QTableWidget* widget() const { return static_cast<QTableWidget*>(widget_); }
+    QTableView* widget() const { return static_cast<QTableView*>(widget_); }
     Roles roles() const override { return Roles::Edit; }
     QWidget* create(QWidget* parent) override {
-        auto* t = new QTableWidget(parent);
+        auto* t = new QTableView(parent);
+        model_ = new GridModel(t);
+        model_->grid = &grid();
+        t->setModel(model_);
         t->horizontalHeader()->hide();
         t->verticalHeader()->hide();
         t->horizontalHeader()->setMinimumSectionSize(0);
@@ -1198,20 +1252,8 @@ protected:
         t->setAutoScroll(false);
         t->setWordWrap(false);
         t->setTabKeyNavigation(false);
-        QObject::connect(t, &QTableWidget::currentCellChanged, t, [this](int r, int c, int pr, int pc) {
-            if (pushing() || !control_ || r < 0 || c < 0) return;
-            // The keyboard moved the cell. Qt skips the rows scrolled away and would land on a
-            // fixed one: that move means one row (column) back, scrolling.
-            FlexGrid& g = grid();
-            if (r < g.FixedRows() && pr >= g.FixedRows()) r = std::max(g.FixedRows(), pr - 1);
-            if (c < g.FixedCols() && pc >= g.FixedCols()) c = std::max(g.FixedCols(), pc - 1);
-            g.userMoveTo(r, c);
-            if (!control_) return;
-            guarded([&] { keepVisible(); });
-            if (!control_) return;
-            FormWindow::Pushing guard(win_);
-            pushCurrent();
-        });
+        QObject::connect(t->selectionModel(), &QItemSelectionModel::currentChanged, t,
+                         [this](const QModelIndex& cur, const QModelIndex& prev) { keyboardMove(cur, prev); });
         return t;
     }
     void push(Prop p) override {
@@ -1233,34 +1275,17 @@ protected:
     void rebuild() override {
         auto* t = widget();
         FlexGrid& g = grid();
-        const int rows = g.Rows(), cols = g.Cols();
-        if (t->rowCount() != rows) t->setRowCount(rows);
-        if (t->columnCount() != cols) t->setColumnCount(cols);
-        for (int c = 0; c < cols; ++c)
-            if (t->columnWidth(c) != twipsToPixels(g.ColWidth(c))) t->setColumnWidth(c, twipsToPixels(g.ColWidth(c)));
-        for (int r = 0; r < rows; ++r)
-            if (t->rowHeight(r) != twipsToPixels(g.RowHeight(r))) t->setRowHeight(r, twipsToPixels(g.RowHeight(r)));
-        const QFont plain = t->font();
-        QFont bold = plain;
-        bold.setBold(true);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                QTableWidgetItem* it = t->item(r, c);
-                if (!it) {
-                    it = new QTableWidgetItem;
-                    t->setItem(r, c, it);
-                }
-                const QString text = qs(g.TextMatrix(r, c));
-                if (it->text() != text) it->setText(text);
-                const bool fixed = g.isFixed(r, c);
-                const Qt::ItemFlags flags = fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-                if (it->flags() != flags) it->setFlags(flags);
-                it->setForeground(toQColor(g.cellForeColor(r, c)));
-                it->setBackground(toQColor(g.cellBackColor(r, c)));
-                it->setTextAlignment(cellAlign(g.cellAlignment(r, c), text));
-                const bool b = g.cellFontBold(r, c);
-                if (it->font().bold() != b) it->setFont(b ? bold : plain);
-            }
+        const bool reshaped = model_->rowCount() != g.Rows() || model_->columnCount() != g.Cols();
+        model_->refresh();
+        if (reshaped) hiddenTop_ = hiddenLeft_ = 0; // a reset view shows every row again
+        // Sizes: the usual one as the default, the others one by one.
+        const int rowPx = twipsToPixels(FlexGrid::DefaultRowHeight), colPx = twipsToPixels(FlexGrid::DefaultColWidth);
+        if (t->verticalHeader()->defaultSectionSize() != rowPx) t->verticalHeader()->setDefaultSectionSize(rowPx);
+        if (t->horizontalHeader()->defaultSectionSize() != colPx) t->horizontalHeader()->setDefaultSectionSize(colPx);
+        for (int c = 0; c < g.Cols(); ++c)
+            if (t->columnWidth(c) != twipsToPixels(g.ColWidth(c)) && !t->isColumnHidden(c)) t->setColumnWidth(c, twipsToPixels(g.ColWidth(c)));
+        for (int r = 0; r < g.Rows(); ++r)
+            if (t->rowHeight(r) != twipsToPixels(g.RowHeight(r)) && !t->isRowHidden(r)) t->setRowHeight(r, twipsToPixels(g.RowHeight(r)));
         pushCurrent();
     }
 
@@ -1269,14 +1294,41 @@ private:
         if (dirty_) return;
         auto* t = widget();
         FlexGrid& g = grid();
-        for (int r = g.FixedRows(); r < g.Rows(); ++r)
-            if (t->isRowHidden(r) != (r < g.TopRow())) t->setRowHidden(r, r < g.TopRow());
-        for (int c = g.FixedCols(); c < g.Cols(); ++c)
-            if (t->isColumnHidden(c) != (c < g.LeftCol())) t->setColumnHidden(c, c < g.LeftCol());
-        if (t->currentRow() != g.Row() || t->currentColumn() != g.Col())
-            t->setCurrentCell(g.Row(), g.Col(), QItemSelectionModel::NoUpdate);
+        // Rows [FixedRows, TopRow) and columns [FixedCols, LeftCol) are scrolled away.
+        const int top = std::clamp(g.TopRow(), g.FixedRows(), std::max(g.FixedRows(), g.Rows()));
+        const int left = std::clamp(g.LeftCol(), g.FixedCols(), std::max(g.FixedCols(), g.Cols()));
+        const int hiddenTop = std::max(hiddenTop_, g.FixedRows()), hiddenLeft = std::max(hiddenLeft_, g.FixedCols());
+        for (int r = std::min(hiddenTop, top); r < std::max(hiddenTop, top) && r < g.Rows(); ++r) {
+            t->setRowHidden(r, r < top);
+            if (r >= top) t->setRowHeight(r, twipsToPixels(g.RowHeight(r)));
+        }
+        for (int c = std::min(hiddenLeft, left); c < std::max(hiddenLeft, left) && c < g.Cols(); ++c) {
+            t->setColumnHidden(c, c < left);
+            if (c >= left) t->setColumnWidth(c, twipsToPixels(g.ColWidth(c)));
+        }
+        hiddenTop_ = top;
+        hiddenLeft_ = left;
+        const QModelIndex want = model_->index(g.Row(), g.Col());
+        if (t->currentIndex() != want) t->selectionModel()->setCurrentIndex(want, QItemSelectionModel::NoUpdate);
         t->verticalScrollBar()->setValue(0);
         t->horizontalScrollBar()->setValue(0);
+    }
+
+    void keyboardMove(const QModelIndex& cur, const QModelIndex& prev) {
+        if (pushing() || !control_ || !cur.isValid()) return;
+        // The keyboard moved the cell. Qt skips the rows scrolled away and would land on a
+        // fixed one: that move means one row (column) back, scrolling.
+        FlexGrid& g = grid();
+        int r = cur.row(), c = cur.column();
+        const int pr = prev.isValid() ? prev.row() : -1, pc = prev.isValid() ? prev.column() : -1;
+        if (r < g.FixedRows() && pr >= g.FixedRows()) r = std::max(g.FixedRows(), pr - 1);
+        if (c < g.FixedCols() && pc >= g.FixedCols()) c = std::max(g.FixedCols(), pc - 1);
+        g.userMoveTo(r, c);
+        if (!control_) return;
+        guarded([&] { keepVisible(); });
+        if (!control_) return;
+        FormWindow::Pushing guard(win_);
+        pushCurrent();
     }
 
     // After a keyboard move the current cell is brought into view, as the grid does.
@@ -1293,16 +1345,18 @@ private:
         if (g.Row() >= g.FixedRows()) {
             const int room = t->viewport()->height() - span(0, g.FixedRows(), rowPx);
             int top = std::min(g.TopRow(), g.Row());
-            while (top < g.Row() && span(top, g.Row() + 1, rowPx) > room) ++top;
+            for (int sum = span(top, g.Row() + 1, rowPx); top < g.Row() && sum > room; ++top) sum -= rowPx(top);
             if (top != g.TopRow()) g.setTopRow(top);
         }
         if (control_ && g.Col() >= g.FixedCols()) {
             const int room = t->viewport()->width() - span(0, g.FixedCols(), colPx);
             int left = std::min(g.LeftCol(), g.Col());
-            while (left < g.Col() && span(left, g.Col() + 1, colPx) > room) ++left;
+            for (int sum = span(left, g.Col() + 1, colPx); left < g.Col() && sum > room; ++left) sum -= colPx(left);
             if (left != g.LeftCol()) g.setLeftCol(left);
         }
     }
+    QPointer<GridModel> model_;
+    int hiddenTop_ = 0, hiddenLeft_ = 0;
     bool eaten_ = false;
 };
 

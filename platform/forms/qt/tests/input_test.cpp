@@ -14,7 +14,7 @@
 #include <QRadioButton>
 #include <QListWidget>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -25,7 +25,7 @@ namespace {
 
 using namespace forms;
 
-QPoint cellCentre(QTableWidget* t, int r, int c) { return t->visualRect(t->model()->index(r, c)).center(); }
+QPoint cellCentre(QTableView* t, int r, int c) { return t->visualRect(t->model()->index(r, c)).center(); }
 
 struct EntryForm : Form {
     TextBox& txtA = add<TextBox>("txtA", {120, 120, 2400, 315});
@@ -298,7 +298,7 @@ TEST_F(Input, ClicksAndChoicesReachTheModelOnce) {
     EXPECT_EQ(combos, 2);
 
     // Grid: a cell click moves Row/Col; a fixed cell only reports where the mouse was.
-    auto* grid = static_cast<QTableWidget*>(widget(f.grd));
+    auto* grid = static_cast<QTableView*>(widget(f.grd));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 2, 2));
     EXPECT_EQ(f.grd.Row(), 2);
     EXPECT_EQ(f.grd.Col(), 2);
@@ -308,7 +308,7 @@ TEST_F(Input, ClicksAndChoicesReachTheModelOnce) {
     EXPECT_EQ(f.grd.MouseRow(), 0);
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(f.grd.Row(), 3);
-    EXPECT_EQ(grid->currentRow(), 3);
+    EXPECT_EQ(grid->currentIndex().row(), 3);
 
     // Tree: a click on a node is NodeClick (also on the selected one); a code selection is not.
     std::vector<std::string> clicked;

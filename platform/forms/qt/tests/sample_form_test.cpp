@@ -11,7 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -145,7 +145,7 @@ TEST_F(Shown, EveryKindShowsAsItsWidgetAndRendersToPng) {
         {&f.udCount, "QWidget"},         {&f.chkBeep, "QCheckBox"},        {&f.fraPort, "QGroupBox"},
         {&f.optCom1, "QRadioButton"},    {&f.cmbType, "QComboBox"},        {&f.lstFields, "QListWidget"},
         {&f.prgSend, "QProgressBar"},    {&f.cmdOK, "QPushButton"},        {&f.tabPages, "QWidget"},
-        {&f.tvwProject, "QTreeWidget"},  {&f.lvwFiles, "QTreeWidget"},     {&f.grdData, "QTableWidget"},
+        {&f.tvwProject, "QTreeWidget"},  {&f.lvwFiles, "QTreeWidget"},     {&f.grdData, "QTableView"},
         {&f.picPreview, "QWidget"},      {&f.sbrMain, "QStatusBar"},       {&f.tbrMain, "QToolBar"},
         {&f.lvwIcons, "QListWidget"},
     };
@@ -171,12 +171,14 @@ TEST_F(Shown, EveryKindShowsAsItsWidgetAndRendersToPng) {
               "<span style=\"white-space:pre-wrap\"><u>N</u>ame:</span>");
     EXPECT_EQ(static_cast<QComboBox*>(widget(f.cmbSpeed))->currentText(), "19200");
     EXPECT_EQ(static_cast<QTreeWidget*>(widget(f.tvwProject))->currentItem()->text(0), "Entry");
-    auto* grid = static_cast<QTableWidget*>(widget(f.grdData));
+    auto* grid = static_cast<QTableView*>(widget(f.grdData));
+    auto cell = [grid](int r, int c, int role) { return grid->model()->index(r, c).data(role); };
     EXPECT_EQ(grid->columnWidth(0), 40);
     EXPECT_EQ(grid->rowHeight(1), 16);
-    EXPECT_EQ(grid->item(2, 2)->background().color(), QColor(255, 255, 160));
-    EXPECT_EQ(grid->item(0, 1)->background().color(), forms::qt::toQColor(color::ButtonFace));
-    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_EQ(cell(2, 2, Qt::DisplayRole).toString(), "4");
+    EXPECT_EQ(cell(2, 2, Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 160));
+    EXPECT_EQ(cell(0, 1, Qt::BackgroundRole).value<QBrush>().color(), forms::qt::toQColor(color::ButtonFace));
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, 2));
 
     // The menu bar shows shortcuts and checks; the model runs them.
     auto* bar = w->findChild<QMenuBar*>();

@@ -4,7 +4,7 @@
 
 #include <QLineEdit>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTreeWidget>
 
 namespace forms_qt_tests {
@@ -66,7 +66,7 @@ TEST_F(Windows, TabControlShowsTheCurrentPagesControls) {
 }
 
 TEST_F(Windows, GridScrollsAsTheModelCountsIt) {
-    auto* grid = static_cast<QTableWidget*>(widget(f.grd));
+    auto* grid = static_cast<QTableView*>(widget(f.grd));
     f.grd.SetFocus();
     for (int i = 0; i < 12; ++i) QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(f.grd.Row(), 13);
