@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/core/utf8.h"
+
 namespace platform::codepage {
 namespace {
 
@@ -95,24 +97,6 @@ int unicodeToCp1252(char32_t u) {
     for (std::size_t i = 0; i < kCp1252High.size(); ++i)
         if (kCp1252High[i] == u) return static_cast<int>(0x80 + i);
     return -1;
-}
-
-void appendUtf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
 }
 
 // Decodes one UTF-8 sequence at s[pos]; returns its length, 1 with U+FFFD for a bad one.
@@ -204,7 +188,7 @@ std::string toUtf8(std::string_view ansi) {
     out.reserve(ansi.size());
     Cp cp = active();
     if (cp == Cp::W1252) {
-        for (char c : ansi) appendUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(c)));
+        for (char c : ansi) platform::utf8::append(out, cp1252ToUnicode(static_cast<unsigned char>(c)));
         return out;
     }
     Iconv conv("UTF-8", info(cp).iconvName);
@@ -212,7 +196,7 @@ std::string toUtf8(std::string_view ansi) {
         auto b = static_cast<unsigned char>(ansi[pos]);
         if (b < 0x80) { out += static_cast<char>(b); ++pos; continue; }
         std::size_t len = charLen(ansi, pos);
-        if (!conv.ok() || !conv.convert(ansi.data() + pos, len, out)) appendUtf8(out, 0xFFFD);
+        if (!conv.ok() || !conv.convert(ansi.data() + pos, len, out)) platform::utf8::append(out, 0xFFFD);
         pos += len;
     }
     return out;

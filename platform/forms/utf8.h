@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/utf8.h"
+
 namespace forms::utf8 {
 
 inline bool isCont(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -34,22 +36,7 @@ inline std::string substr(std::string_view s, int start, int count) {
 
 inline std::string encode(int cp) {
     std::string out;
-    if (cp < 0 || cp > 0x10FFFF) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
+    platform::utf8::append(out, cp < 0 ? char32_t(0xFFFD) : char32_t(cp));
     return out;
 }
 
