@@ -292,6 +292,11 @@ TEST_F(Input, ClicksAndChoicesReachTheModelOnce) {
     int combos = 0;
     f.cmb.Click = [&] { ++combos; };
     auto* combo = static_cast<QComboBox*>(widget(f.cmb));
+    int dropped = 0;
+    f.cmb.DropDown = [&] { ++dropped; };
+    combo->showPopup();
+    combo->hidePopup();
+    EXPECT_EQ(dropped, 1);
     emit combo->activated(1);
     emit combo->activated(1);
     EXPECT_EQ(f.cmb.ListIndex(), 1);
@@ -406,6 +411,11 @@ TEST_F(Input, MenuShortcutsAndChoicesRunClickOnce) {
     ASSERT_NE(bar, nullptr);
     bar->actions()[0]->menu()->actions()[0]->trigger();
     EXPECT_EQ(clicks, 2);
+    // Opening a menu is a Click on its title (pages enable its items there).
+    int opened = 0;
+    f.mnuEdit.Click = [&] { ++opened; };
+    emit bar->actions()[0]->menu()->aboutToShow();
+    EXPECT_EQ(opened, 1);
     f.mnuUpper.setEnabled(false);
     EXPECT_FALSE(bar->actions()[0]->menu()->actions()[0]->isEnabled());
 }
