@@ -19,7 +19,33 @@ void addBits(Fields& f, int firstOption, int byte) {
     for (int n = 0; n < 8; ++n) add(f, firstOption + n, byte, n, 1);
 }
 
-// Bytes 0 to 21, the same in both project families.
+// Bytes 5 to 21 have one layout in every family. The numbers are the batch options'; the older
+// family numbers the same options `shift` lower.
+void addBytes5To21(Fields& f, int shift) {
+    const auto at = [&](int option, int byte, int lowBit, int width) {
+        add(f, option - shift, byte, lowBit, width);
+    };
+    for (int n = 0; n < 8; ++n) at(34 + n, 5, n, 1);
+    at(42, 6, 0, 2); at(43, 6, 2, 2); at(44, 6, 4, 1);
+    at(45, 6, 5, 1); at(46, 6, 6, 1); at(47, 6, 7, 1);
+    at(48, 7, 0, 3); at(49, 7, 3, 1); at(50, 7, 4, 2); at(51, 7, 6, 2);
+    at(52, 8, 0, 8);
+    at(53, 9, 0, 1); at(54, 9, 1, 1); at(55, 9, 2, 1);
+    at(56, 9, 3, 1); at(57, 9, 4, 2); at(58, 9, 6, 2);
+    for (int n = 0; n < 8; ++n) at(59 + n, 10, n, 1);
+    at(67, 11, 0, 2); at(68, 11, 2, 2); at(69, 11, 4, 1);
+    at(70, 11, 5, 1); at(71, 11, 6, 1); at(72, 11, 7, 1);
+    // Length pairs: maximum (7 bits) with its qualification in bit 7, minimum in the next byte.
+    for (int i = 0; i < 4; ++i) {
+        at(73 + 3 * i, 12 + 2 * i, 0, 7);
+        at(74 + 3 * i, 12 + 2 * i, 7, 1);
+        at(75 + 3 * i, 13 + 2 * i, 0, 8);
+    }
+    at(85, 20, 0, 4); at(86, 20, 4, 4);
+    at(87, 21, 0, 8);
+}
+
+// Bytes 0 to 21, the same in both batch and wireless projects.
 Fields commonFields() {
     Fields f;
     addBits(f, 0, 0);
@@ -27,24 +53,7 @@ Fields commonFields() {
     addBits(f, 16, 2);
     addBits(f, 24, 3);
     add(f, 32, 4, 0, 7); add(f, 33, 4, 7, 1);
-    addBits(f, 34, 5);
-    add(f, 42, 6, 0, 2); add(f, 43, 6, 2, 2); add(f, 44, 6, 4, 1);
-    add(f, 45, 6, 5, 1); add(f, 46, 6, 6, 1); add(f, 47, 6, 7, 1);
-    add(f, 48, 7, 0, 3); add(f, 49, 7, 3, 1); add(f, 50, 7, 4, 2); add(f, 51, 7, 6, 2);
-    add(f, 52, 8, 0, 8);
-    add(f, 53, 9, 0, 1); add(f, 54, 9, 1, 1); add(f, 55, 9, 2, 1);
-    add(f, 56, 9, 3, 1); add(f, 57, 9, 4, 2); add(f, 58, 9, 6, 2);
-    addBits(f, 59, 10);
-    add(f, 67, 11, 0, 2); add(f, 68, 11, 2, 2); add(f, 69, 11, 4, 1);
-    add(f, 70, 11, 5, 1); add(f, 71, 11, 6, 1); add(f, 72, 11, 7, 1);
-    // Length pairs: maximum (7 bits) with its qualification in bit 7, minimum in the next byte.
-    for (int i = 0; i < 4; ++i) {
-        add(f, 73 + 3 * i, 12 + 2 * i, 0, 7);
-        add(f, 74 + 3 * i, 12 + 2 * i, 7, 1);
-        add(f, 75 + 3 * i, 13 + 2 * i, 0, 8);
-    }
-    add(f, 85, 20, 0, 4); add(f, 86, 20, 4, 4);
-    add(f, 87, 21, 0, 8);
+    addBytes5To21(f, 0);
     return f;
 }
 
@@ -120,23 +129,7 @@ const std::array<BitField, 87>& TessadoFields() {
         add(f, 24, 3, 0, 8);
         add(f, 25, 4, 0, 1); add(f, 26, 4, 1, 2); add(f, 27, 4, 3, 2);
         add(f, 28, 4, 5, 1); add(f, 29, 4, 6, 1); add(f, 30, 4, 7, 1);
-        addBits(f, 31, 5);
-        add(f, 39, 6, 0, 2); add(f, 40, 6, 2, 2); add(f, 41, 6, 4, 1);
-        add(f, 42, 6, 5, 1); add(f, 43, 6, 6, 1); add(f, 44, 6, 7, 1);
-        add(f, 45, 7, 0, 3); add(f, 46, 7, 3, 1); add(f, 47, 7, 4, 2); add(f, 48, 7, 6, 2);
-        add(f, 49, 8, 0, 8);
-        add(f, 50, 9, 0, 1); add(f, 51, 9, 1, 1); add(f, 52, 9, 2, 1);
-        add(f, 53, 9, 3, 1); add(f, 54, 9, 4, 2); add(f, 55, 9, 6, 2);
-        addBits(f, 56, 10);
-        add(f, 64, 11, 0, 2); add(f, 65, 11, 2, 2); add(f, 66, 11, 4, 1);
-        add(f, 67, 11, 5, 1); add(f, 68, 11, 6, 1); add(f, 69, 11, 7, 1);
-        for (int i = 0; i < 4; ++i) {
-            add(f, 70 + 3 * i, 12 + 2 * i, 0, 7);
-            add(f, 71 + 3 * i, 12 + 2 * i, 7, 1);
-            add(f, 72 + 3 * i, 13 + 2 * i, 0, 8);
-        }
-        add(f, 82, 20, 0, 4); add(f, 83, 20, 4, 4);
-        add(f, 84, 21, 0, 8);
+        addBytes5To21(f, 3);   // older options 31 to 84
         // Packed byte 22 is the whole of both older options 85 and 86.
         add(f, 85, 22, 0, 8); add(f, 86, 22, 0, 8);
         return toArray<87>(f);
