@@ -1,16 +1,11 @@
 #include "tools/wlanread/forms_presenter.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
-#include <chrono>
 #include <gtest/gtest.h>
 
 #include "platform/forms/services.h"
+#include "tools/wlanread/tests/test_loop.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // Message boxes only; every box is answered by its default button.
 struct BoxOnly : forms::Services {
@@ -39,9 +34,7 @@ TEST(OstrelFormsMessages, WarningBoxWithTheCaptionOnlyWhenMessagesAreOn) {
         queue.post(ostrel::Msg::NoMoreConnections);
         queue.post(ostrel::Msg::WriteFile);
         EXPECT_TRUE(services.boxes.empty());   // never inside the event that raised it
-        QEventLoop loop;
-        QTimer::singleShot(20ms, &loop, &QEventLoop::quit);
-        loop.exec();
+        ostrel_test::settle();
         if (!on) {
             EXPECT_TRUE(services.boxes.empty());
             continue;

@@ -17,12 +17,15 @@
 
 #include "TempDir.h"
 #include "tests/peers/wireless_terminal.h"
+#include "tools/wlanread/tests/test_loop.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using ostrel::Msg;
 using ostrel::Settings;
+using ostrel_test::settle;
+using ostrel_test::withClient;
 using peers::WirelessTerminal;
 namespace fs = std::filesystem;
 
@@ -50,28 +53,6 @@ struct BoxRecorder : ostrel::MessagePresenter {
     }
     long count(Msg id) const { return std::count(shown.begin(), shown.end(), id); }
 };
-
-// Runs `client` on its own thread while the server goes on on this one's event loop.
-template <class F>
-auto withClient(F client) {
-    auto done = std::async(std::launch::async, std::move(client));
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done.wait_for(0ms) == std::future_status::ready) loop.quit();
-    });
-    QTimer::singleShot(60s, &loop, &QEventLoop::quit);
-    poll.start(2);
-    loop.exec();
-    return done.get();
-}
-
-// Lets queued events (boxes, closes) run.
-void settle() {
-    QEventLoop loop;
-    QTimer::singleShot(20ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 class OstrelServer : public ::testing::Test {
 protected:

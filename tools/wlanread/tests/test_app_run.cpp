@@ -18,6 +18,7 @@
 #include "platform/forms/test.h"
 #include "tests/peers/wireless_terminal.h"
 #include "tools/wlanread/tests/test_app_support.h"
+#include "tools/wlanread/tests/test_loop.h"
 
 namespace {
 
@@ -27,22 +28,9 @@ using app_tests::FakeTray;
 using app_tests::slurp;
 using forms::test::ScriptedServices;
 using ostrel::Settings;
+using ostrel_test::settle;
+using ostrel_test::withClient;
 using peers::WirelessTerminal;
-
-// Runs `client` on its own thread while the program goes on on this one's event loop.
-template <class F>
-auto withClient(F client) {
-    auto done = std::async(std::launch::async, std::move(client));
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done.wait_for(0ms) == std::future_status::ready) loop.quit();
-    });
-    QTimer::singleShot(60s, &loop, &QEventLoop::quit);
-    poll.start(2);
-    loop.exec();
-    return done.get();
-}
 
 // Runs the event loop until `ready` holds (at most a few seconds).
 template <class P>
@@ -53,13 +41,6 @@ bool spinUntil(P ready) {
         loop.exec();
     }
     return ready();
-}
-
-// Lets queued events (boxes, closes) run.
-void settle() {
-    QEventLoop loop;
-    QTimer::singleShot(20ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 std::vector<std::string> prompts(const ScriptedServices& s) {
