@@ -49,6 +49,17 @@ bool read_table(const SysTableEntry& e, TableHeader& h, FieldDef* defs) {
     }
     std::memset(defs, 0, sizeof(FieldDef) * kMaxFields);
     sram_read(defs, kFieldDefSize * h.field_count, e.header_addr + kTableHeaderSize);
+    // Fields are found in a record by the sum of the sizes before them: sizes that do not add up
+    // to the record size would lead the import outside its record buffers.
+    int32_t sum = 0;
+    for (int i = 0; i < h.field_count && ok; ++i) {
+        ok = defs[i].size >= 0;
+        sum += defs[i].size;
+    }
+    if (!ok || sum != h.record_size) {
+        diag("pendle, damaged table in the image, db=%s, tbl=%s", db.c_str(), tbl.c_str());
+        return false;
+    }
     return true;
 }
 
