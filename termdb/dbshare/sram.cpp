@@ -1,5 +1,6 @@
 #include "termdb/dbshare/sram.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,9 @@ uint8_t g_image[kSramSize];
 std::string g_work_folder = "kelsodb/";
 // No value: the list is not loaded. Element 0 is the head.
 std::optional<std::vector<FreeNode>> g_list;
+// False after an sram.dat that exists could not be read: saving would replace the database on
+// disk with an image that never came from it.
+bool g_image_saveable = true;
 
 bool in_image(int64_t addr, int64_t len) {
     return addr >= 0 && len >= 0 && addr + len <= kSramSize;
@@ -285,8 +289,18 @@ int16_t traverse() {
 int16_t load_sram_image() {
     const std::string path = work_file("sram.dat");
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return Db_Sys_Init(), kOk;
+    if (!f) {
+        // Only a missing image means a new system; emptying the folder for a file that merely
+        // failed to open (no permission, no descriptors left) would delete the database.
+        const int err = errno;
+        std::error_code ec;
+        if (err == ENOENT && !std::filesystem::is_symlink(path, ec))
+            return Db_Sys_Init(), kOk;
+        diag("load_sram_image(), cannot read %s: %s", path.c_str(), std::strerror(err));
+        g_image_saveable = false;
+        return kOk;
+    }
+    g_image_saveable = true;
     // A short file leaves zeros behind it, never the bytes of an image loaded before.
     std::memset(g_image, 0, sizeof g_image);
     const std::size_t n = std::fread(g_image, 1, sizeof g_image, f);
@@ -296,7 +310,13 @@ int16_t load_sram_image() {
     return kOk;
 }
 
+void image_made() { g_image_saveable = true; }
+
 int16_t save_sram_image() {
+    if (!g_image_saveable) {
+        diag("save_sram_image(), %s was not read: not replaced", work_file("sram.dat").c_str());
+        return kCannotCreate;
+    }
     if (!write_file_atomically(work_file("sram.dat"), g_image, sizeof g_image)) {
         diag("save_sram_image(), cannot write %s", work_file("sram.dat").c_str());
         return kCannotCreate;

@@ -72,10 +72,14 @@ int16_t Restore_Sram_Malloc();
 // 0 saved (or no list); 3 malloc.dat cannot be written (the list stays loaded).
 int16_t save_sram_malloc();
 int16_t traverse();
-// 0; reads sram.dat or, without one, makes an empty system.
+// 0; reads sram.dat or, without one, makes an empty system. An sram.dat that exists but cannot
+// be opened is reported and left alone, with the work folder.
 int16_t load_sram_image();
-// 0 saved; 3 sram.dat cannot be written (line on stderr).
+// 0 saved; 3 sram.dat cannot be written, or it exists and the last load could not read it
+// (line on stderr).
 int16_t save_sram_image();
+// A new image was made in memory (Db_Sys_Init): it may be saved over whatever sram.dat holds.
+void image_made();
 
 // The list in memory: loaded or not, its nodes head first.
 bool free_list_loaded();

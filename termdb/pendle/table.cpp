@@ -168,6 +168,7 @@ int16_t Db_Sys_Init() {
     g_ct.attribute = ",";
     for (int i = 0; i < 100; ++i)
         sram_image()[kByteTableAddr + i] = uint8_t(i);
+    image_made();
     return kOk;
 }
 
