@@ -285,6 +285,13 @@ void ucForm::Bind_Language() {
         PrevDataType = static_cast<std::int16_t>(cmbData.ListIndex());
     }
     if (cmbInput.Visible()) Show(cmbInput, std::min<int>(Rec().Input_Type[line], 2));
+    // An open lookup-field list is refilled too, or its commit would put the old language's entry
+    // back into the cell.
+    if (cmbLookup.Visible()) {
+        const int t = LineType(line);
+        FillLookupFieldList(t);
+        Show(cmbLookup, std::min<int>(Rec().Lookup_Field[line], LookupFieldCount(t) - 1));
+    }
 
     // The grid's texts in the new language.
     for (int l = 0; l < kSXLines; ++l) {

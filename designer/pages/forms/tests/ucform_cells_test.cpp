@@ -1,12 +1,14 @@
 // Cell editing on the form page: where the editors and "More..." buttons lie, which cells the large
-// font and the lookup-table choice leave open, what the length boxes make of pasted text, and
-// which controls commit an open editor.
+// font and the lookup-table choice leave open, what the length boxes make of pasted text, which
+// controls commit an open editor, and an open editor across a language change.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "designer/pages/forms/tests/form_page_fixture.h"
+#include "tests/support/TempDir.h"
 
 using namespace designer;
 using namespace designer::formpage_tests;
@@ -165,6 +167,30 @@ TEST_F(FormPage, FocusOnFormSettingsCommitsAnOpenEditorOrLeavesIt) {
         EXPECT_EQ(F().Input_Type[0], 1) << "stored when it was chosen";
         TearDown();
     }
+}
+
+TEST_F(FormPage, LanguageChangeWithTheLookupFieldEditorOpenCommitsTheNewText) {
+    Open(kTypeS);
+    s.SX.Lookup[0].Number_of_Fields = 3;
+    F().Lookup = 1;
+    F().Lookup_Field[0] = 2;
+    StoreLine(0, FdtText);
+    Cell(1, 7);
+    ASSERT_TRUE(page->cmbLookup.Visible());
+
+    corvane::test::TempDir dir;
+    const auto lng = dir / "Other.lng";
+    std::ofstream(lng) << "[Form]\nComboBox Lookup2=Feld 2\n";
+    s.LangFile = lng.string();
+    page->Bind_Language();
+    EXPECT_EQ(CellText(1, 7), "Feld 2");
+    EXPECT_EQ(page->cmbLookup.ListIndex(), 2) << "the open list keeps its line's entry";
+
+    Cell(1, 1); // commits the open editor
+    EXPECT_FALSE(page->cmbLookup.Visible());
+    EXPECT_EQ(CellText(1, 7), "Feld 2");
+    EXPECT_EQ(F().Lookup_Field[0], 2);
+    EXPECT_EQ(s.PjtModified, 0);
 }
 
 } // namespace
