@@ -13,6 +13,7 @@
 
 #include "designer/project/records.h"
 #include "records_test_util.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace designer {
@@ -20,12 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using corvane::test::TempDir;
+using corvane::test::readBytes;
 using test::bytesOf;
-
-std::vector<std::uint8_t> readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -148,8 +145,8 @@ TEST(RecordFileWrite, RandomRecordsRoundTrip) {
     ASSERT_TRUE(WriteProjectFile(dir / "a.crw", w).ok);
     EXPECT_EQ(fs::file_size(dir / "a.crv"), 18942u);
     EXPECT_EQ(fs::file_size(dir / "a.crw"), 4881u);
-    EXPECT_EQ(readAll(dir / "a.crv"), bytesOf(sx));
-    EXPECT_EQ(readAll(dir / "a.crw"), bytesOf(w));
+    EXPECT_EQ(readBytes(dir / "a.crv"), bytesOf(sx));
+    EXPECT_EQ(readBytes(dir / "a.crw"), bytesOf(w));
 
     SXProjectRecord sx2{};
     WProjectRecord w2{};
@@ -161,7 +158,7 @@ TEST(RecordFileWrite, RandomRecordsRoundTrip) {
     // Writing over an existing project replaces it whole and leaves no temporary file behind.
     test::fillRandom(sx, 3);
     ASSERT_TRUE(WriteProjectFile(dir / "a.crv", sx).ok);
-    EXPECT_EQ(readAll(dir / "a.crv"), bytesOf(sx));
+    EXPECT_EQ(readBytes(dir / "a.crv"), bytesOf(sx));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
@@ -179,7 +176,7 @@ TEST(RecordFileWrite, FailureIsReportedAndTheOldFileSurvives) {
     ::chmod((dir / "ro.crv").c_str(), 0444);
     if (::access((dir / "ro.crv").c_str(), W_OK) != 0) {
         EXPECT_FALSE(WriteProjectFile(dir / "ro.crv", sx).ok);
-        EXPECT_EQ(readAll(dir / "ro.crv"), (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(readBytes(dir / "ro.crv"), (std::vector<std::uint8_t>{1, 2, 3}));
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
@@ -194,7 +191,7 @@ TEST(RecordFileWrite, LinkedProjectIsWrittenWhereItPoints) {
     test::fillRandom(w, 6);
     ASSERT_TRUE(WriteProjectFile(dir / "link.crw", w).ok);
     EXPECT_TRUE(fs::is_symlink(dir / "link.crw"));
-    EXPECT_EQ(readAll(dir / "real" / "p.crw"), bytesOf(w));
+    EXPECT_EQ(readBytes(dir / "real" / "p.crw"), bytesOf(w));
 }
 
 TEST(RecordFileTag, FirstNineBytesNameTheKind) {

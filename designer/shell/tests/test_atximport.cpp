@@ -16,11 +16,13 @@
 #include "designer/shell/dlgTessadoConvert.h"
 #include "platform/forms/test.h"
 #include "shell_fixture.h"
+#include "tests/support/Files.h"
 
 namespace designer {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using corvane::test::readBytes;
 
 // File offsets of the template.
 constexpr std::size_t kAtxPacked = 11, kAtxMenus = 35, kAtxForms = 2535, kAtxLookups = 8545, kAtxDelims = 8602,
@@ -351,10 +353,6 @@ protected:
     void writeTemplate(const std::filesystem::path& p, const Bytes& b) {
         std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     }
-    static Bytes fileBytes(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
     void open(const std::filesystem::path& p) {
         services_.answerFile(p.string());
         w().menuOpen.userChoose();
@@ -397,7 +395,7 @@ TEST_F(TemplateOpen, ConvertedIntoAnUnsavedProjectOfTheChosenType) {
     win.menuSave.userChoose();
     ASSERT_EQ(services_.fileDialogs.size(), 2u);
     EXPECT_EQ(services_.fileDialogs[1].fileName, "Shop");
-    const Bytes b = fileBytes(file("Shop.crv"));
+    const Bytes b = readBytes(file("Shop.crv"));
     ASSERT_EQ(b.size(), 18942u);
     auto same = [&](std::size_t sx, std::size_t ax, std::size_t n) {
         return Bytes(b.begin() + long(sx), b.begin() + long(sx + n)) == Bytes(atx.begin() + long(ax), atx.begin() + long(ax + n));

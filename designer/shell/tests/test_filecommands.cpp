@@ -9,16 +9,13 @@
 
 #include "designer/project/records.h"
 #include "shell_fixture.h"
+#include "tests/support/Files.h"
 
 namespace designer::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes fileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using corvane::test::readBytes;
 
 void writeFile(const std::filesystem::path& p, const Bytes& b) {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
@@ -101,7 +98,7 @@ TEST_F(FileCommands, NewProjectOfEachTypeSavedReopenedAndSavedAgainIsIdentical) 
         EXPECT_EQ(services_.fileDialogs[0].filter, c.filter);
         EXPECT_EQ(services_.fileDialogs[0].fileName, "untitled");
         EXPECT_TRUE(services_.messages.empty()) << services_.messages[0].request.prompt;
-        const Bytes first = fileBytes(p);
+        const Bytes first = readBytes(p);
         ASSERT_EQ(first.size(), c.size);
         EXPECT_EQ(prefix(first, 10), c.tag);
         EXPECT_EQ(State().PjtPath, p.string());
@@ -120,7 +117,7 @@ TEST_F(FileCommands, NewProjectOfEachTypeSavedReopenedAndSavedAgainIsIdentical) 
         win.menuSave.userChoose();
         EXPECT_EQ(services_.fileDialogs.size(), 2u);
         EXPECT_EQ(State().PjtModified, 0);
-        EXPECT_EQ(fileBytes(p), first);
+        EXPECT_EQ(readBytes(p), first);
         EXPECT_TRUE(services_.messages.empty());
     }
 }
@@ -176,7 +173,7 @@ TEST_F(FileCommands, OpeningTheOtherFamilySwitchesTypeTreeAndMenus) {
 TEST_F(FileCommands, OlderVersionIsRetaggedAndAShortFileKeepsTheDefaults) {
     start();
     const auto p = newProjectFile(kTypeS, "Old.crv");
-    const Bytes fresh = fileBytes(p);
+    const Bytes fresh = readBytes(p);
     Bytes old = prefix(fresh, 18000);
     std::memcpy(old.data(), "CrvS-1.05 ", 10);
     old[17999] = 0x5A;  // the last byte the older file holds
@@ -191,7 +188,7 @@ TEST_F(FileCommands, OlderVersionIsRetaggedAndAShortFileKeepsTheDefaults) {
     w().menuSave.userChoose();
     Bytes want = fresh;
     want[17999] = 0x5A;
-    EXPECT_EQ(fileBytes(p), want);
+    EXPECT_EQ(readBytes(p), want);
 }
 
 // Used counts rebuilt by Open, and the tree's look that follows them.
@@ -269,7 +266,7 @@ TEST_F(FileCommands, WirelessFieldFixUpThroughASave) {
 
     mark();
     saveAs(file("Fix.crw"));
-    const Bytes b = fileBytes(file("Fix.crw"));
+    const Bytes b = readBytes(file("Fix.crw"));
     ASSERT_EQ(b.size(), 4881u);
     auto at = [&](int form, int off) { return int(b[std::size_t(258 + 567 * form + off)]); };
     EXPECT_EQ(at(0, 565), 0);
@@ -344,12 +341,12 @@ TEST_F(FileCommands, SaveAsAsksBeforeReplacingAFile) {
     ASSERT_EQ(services_.messages.size(), 1u);
     EXPECT_NE(lastMessage().prompt.find(file("Taken.crv").string() + " already exists."), std::string::npos);
     EXPECT_EQ(services_.fileDialogs.size(), 2u);
-    EXPECT_EQ(fileBytes(file("Taken.crv")), other);
+    EXPECT_EQ(readBytes(file("Taken.crv")), other);
     EXPECT_EQ(State().PjtPath, file("Free.crv").string());
     // Yes replaces it.
     services_.answerMessage(forms::mb::Yes);
     saveAs(file("Taken.crv"));
-    EXPECT_EQ(fileBytes(file("Taken.crv")).size(), 18942u);
+    EXPECT_EQ(readBytes(file("Taken.crv")).size(), 18942u);
     EXPECT_EQ(State().PjtPath, file("Taken.crv").string());
 }
 
@@ -371,7 +368,7 @@ TEST_F(FileCommands, SaveQuestionOfANewProjectUsesTheFilterTheDialogHolds) {
     EXPECT_EQ(services_.fileDialogs[0].filter,
               "Loomcraft Program (*.crv;*.crw)|*.crv;*.crw;*.CRV;*.CRW|Loomcraft Program (*.ATX)|*.ATX;*.atx");
     EXPECT_EQ(services_.fileDialogs[0].fileName, "untitled");
-    EXPECT_EQ(fileBytes(file("Kept.crv")).size(), 18942u);
+    EXPECT_EQ(readBytes(file("Kept.crv")).size(), 18942u);
     // New went on: a new untitled project without a path.
     EXPECT_EQ(State().PjtPath, "");
     EXPECT_EQ(State().PjtSaved, 0);
@@ -430,7 +427,7 @@ TEST_F(FileCommands, ReadOnlyFileAsksForAnotherFile) {
     frmQuornwork& win = start();
     saveAs(file("Locked.crv"));
     std::filesystem::permissions(file("Locked.crv"), std::filesystem::perms::owner_read);
-    const Bytes locked = fileBytes(file("Locked.crv"));
+    const Bytes locked = readBytes(file("Locked.crv"));
     State().SX.Menu[0].Font = 1;
     State().PjtModified = 1;
     // Cancel: nothing happens.
@@ -444,7 +441,7 @@ TEST_F(FileCommands, ReadOnlyFileAsksForAnotherFile) {
     win.menuSave.userChoose();
     EXPECT_EQ(State().PjtPath, file("Copy.crv").string());
     EXPECT_EQ(State().PjtName, "Copy");
-    EXPECT_EQ(fileBytes(file("Locked.crv")), locked);
+    EXPECT_EQ(readBytes(file("Locked.crv")), locked);
     std::filesystem::remove(file("Copy.crv"));
     win.menuSave.userChoose();
     EXPECT_EQ(services_.fileDialogs.size(), 3u);
@@ -508,7 +505,7 @@ TEST_F(FileCommands, FailedSaveIsReportedAndChangesNothing) {
             State().PjtName = "P";
         }
         if (c.name == std::string("vanished folder")) std::filesystem::remove_all(p.parent_path());
-        const Bytes old = fileBytes(p);
+        const Bytes old = readBytes(p);
         State().SX.Menu[0].Font = 1;
         State().PjtModified = 1;
         State().HasFile = kFalse;
@@ -526,7 +523,7 @@ TEST_F(FileCommands, FailedSaveIsReportedAndChangesNothing) {
         Snapshot after = snapshot();
         after.sx = before.sx;  // the preparation before the write may touch the record (tag, packing)
         EXPECT_TRUE(after == before);
-        EXPECT_EQ(fileBytes(p), old);  // the old file survives whole
+        EXPECT_EQ(readBytes(p), old);  // the old file survives whole
         if (std::filesystem::is_directory(p.parent_path()))
             for (const auto& e : std::filesystem::directory_iterator(p.parent_path()))
                 EXPECT_EQ(e.path(), p) << "left behind: " << e.path();

@@ -8,17 +8,14 @@
 #include <thread>
 
 #include "designer/shell/launch.h"
+#include "tests/support/Files.h"
 #include "shell_fixture.h"
 
 namespace designer::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using corvane::test::readText;
 
 template <class Record> std::string bytesOf(const Record& r) {
     return std::string(reinterpret_cast<const char*>(&r), sizeof r);
@@ -76,7 +73,7 @@ protected:
     void release(const std::string& name) { std::ofstream(rec() / (name + ".release")); }
 
     int runs(const std::string& name) const {
-        std::string text = readAll(rec() / (name + ".runs"));
+        std::string text = readText(rec() / (name + ".runs"));
         return int(std::count(text.begin(), text.end(), '\n'));
     }
     std::vector<std::string> args(const std::string& name) const {
@@ -85,8 +82,8 @@ protected:
         for (std::string line; std::getline(in, line);) out.push_back(line);
         return out;
     }
-    std::string copyOf(const std::string& name) const { return readAll(rec() / (name + ".copy")); }
-    std::string modeOf(const std::string& name) const { return readAll(rec() / (name + ".mode")); }
+    std::string copyOf(const std::string& name) const { return readText(rec() / (name + ".copy")); }
+    std::string modeOf(const std::string& name) const { return readText(rec() / (name + ".mode")); }
 
     // Every name in the user folder, sorted.
     std::vector<std::string> userFiles() const {
@@ -430,7 +427,7 @@ TEST_F(LaunchTest, SiblingToolStartsOnceWhileItRuns) {
         EXPECT_EQ(c.child(win).wait(), 0);
         EXPECT_EQ(runs(c.program), 1);
         EXPECT_EQ(args(c.program), std::vector<std::string>{});
-        EXPECT_EQ(readAll(rec() / (std::string(c.program) + ".argc")), "0\n");
+        EXPECT_EQ(readText(rec() / (std::string(c.program) + ".argc")), "0\n");
 
         c.item(win).userChoose(); // held no longer: ends at once
         EXPECT_EQ(c.child(win).wait(), 0);

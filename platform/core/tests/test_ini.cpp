@@ -2,6 +2,7 @@
 
 #include "platform/core/codepage.h"
 
+#include "Files.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
+using corvane::test::readText;
 void spit(const fs::path& p, const std::string& s) {
     std::ofstream(p, std::ios::binary) << s;
 }
@@ -121,7 +118,7 @@ TEST(Ini, WritingRules) {
         fs::remove(file);
         if (c.before != "\x01") spit(file, c.before);
         EXPECT_TRUE(ini::putString(file, c.section, c.key, c.value)) << c.what;
-        EXPECT_EQ(slurp(file), c.after) << c.what;
+        EXPECT_EQ(readText(file), c.after) << c.what;
     }
 }
 
@@ -148,7 +145,7 @@ TEST(Ini, NamesThatWouldChangeTheFileAreRefused) {
     spit(file, "[S]\r\nk=v\r\n");
     for (const auto& c : cases) {
         EXPECT_FALSE(ini::putString(file, c.section, c.key, "x")) << c.section << "/" << c.key;
-        EXPECT_EQ(slurp(file), "[S]\r\nk=v\r\n");
+        EXPECT_EQ(readText(file), "[S]\r\nk=v\r\n");
     }
 }
 
@@ -168,7 +165,7 @@ TEST(Ini, ReadOnlyFolderIsReportedAndLeavesTheFile) {
     spit(dir / "f.ini", "[S]\r\nk=v\r\n");
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(ini::putString(dir / "f.ini", "S", "k", "new"));
-    EXPECT_EQ(slurp(dir / "f.ini"), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(readText(dir / "f.ini"), "[S]\r\nk=v\r\n");
 }
 
 TEST(Ini, ALinkedFileIsUpdatedWhereItPoints) {
@@ -177,7 +174,7 @@ TEST(Ini, ALinkedFileIsUpdatedWhereItPoints) {
     fs::create_symlink("real.ini", tmp / "link.ini");
     ASSERT_TRUE(ini::putString(tmp / "link.ini", "S", "k", "w"));
     EXPECT_TRUE(fs::is_symlink(tmp / "link.ini"));
-    EXPECT_EQ(slurp(tmp / "real.ini"), "[S]\r\nk=w\r\n");
+    EXPECT_EQ(readText(tmp / "real.ini"), "[S]\r\nk=w\r\n");
 }
 
 TEST(Ini, RewriteKeepsThePermissions) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "Files.h"
 #include "TempDir.h"
 
 namespace {
@@ -14,11 +15,7 @@ using ostrel::FileMode;
 using ostrel::Msg;
 using ostrel::Settings;
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using corvane::test::readText;
 
 void spit(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
@@ -183,20 +180,20 @@ TEST(OstrelOutputFile, OpeningByMode) {
     ASSERT_EQ(f.open(path, FileMode::Overwrite), std::nullopt);
     ASSERT_TRUE(f.writeLine("new\r\n"));
     f.close();
-    EXPECT_EQ(slurp(path), "new\r\n");
+    EXPECT_EQ(readText(path), "new\r\n");
 
     // Append keeps and continues at the end, or creates.
     ASSERT_EQ(f.open(path, FileMode::Append), std::nullopt);
     ASSERT_TRUE(f.writeLine("more\r\n"));
     f.close();
-    EXPECT_EQ(slurp(path), "new\r\nmore\r\n");
+    EXPECT_EQ(readText(path), "new\r\nmore\r\n");
     ASSERT_EQ(f.open((dir / "fresh.TXT").string(), FileMode::Append), std::nullopt);
     f.close();
     EXPECT_TRUE(fs::exists(dir / "fresh.TXT"));
 
     // New name refuses an existing file and leaves it alone.
     EXPECT_EQ(f.open(path, FileMode::NewName), Msg::FileCreate);
-    EXPECT_EQ(slurp(path), "new\r\nmore\r\n");
+    EXPECT_EQ(readText(path), "new\r\nmore\r\n");
     ASSERT_EQ(f.open((dir / "other.TXT").string(), FileMode::NewName), std::nullopt);
     EXPECT_TRUE(f.isOpen());
 }
@@ -235,7 +232,7 @@ TEST(OstrelOutputFile, SecondRunOnTheSameFileIsRefused) {
         ostrel::OutputFile second;
         EXPECT_EQ(second.open(path, mode), ostrel::openFailureMessage(mode));
     }
-    EXPECT_EQ(slurp(path), "kept\r\n");   // the refused Overwrite emptied nothing
+    EXPECT_EQ(readText(path), "kept\r\n");   // the refused Overwrite emptied nothing
     first.close();
     ostrel::OutputFile third;
     EXPECT_EQ(third.open(path, FileMode::Append), std::nullopt);
@@ -280,7 +277,7 @@ TEST(OstrelOutputFile, WriterFailingOnceLeavesOnlyWholeLines) {
     EXPECT_EQ(h.handle("I41two\r").answer, "I41NG\r");
     EXPECT_EQ(h.handle("I41three\r").answer, "I41OK\r");
     EXPECT_EQ(h.recordCount(), 2u);
-    EXPECT_EQ(slurp(path), "one\r\nthree\r\n");
+    EXPECT_EQ(readText(path), "one\r\nthree\r\n");
 }
 
 // ---- the end of the run ----
@@ -314,7 +311,7 @@ TEST(OstrelEndOfRun, OnlyAnEmptyRegularFileIsDeleted) {
     }
     ASSERT_TRUE(ostrel::endOfRun(s, 0).deleteOutput);
     EXPECT_FALSE(ostrel::removeIfEmptyFile((dir / "earlier.TXT").string()));
-    EXPECT_EQ(slurp(dir / "earlier.TXT"), "earlier\r\n");
+    EXPECT_EQ(readText(dir / "earlier.TXT"), "earlier\r\n");
     // Overwrite, no record: deleted.
     spit(dir / "over.TXT", "old\r\n");
     {

@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <thread>
 
+#include "Files.h"
 #include "TempDir.h"
 #include "tests/peers/wireless_terminal.h"
 #include "tools/wlanread/tests/test_loop.h"
@@ -28,11 +29,7 @@ using ostrel_test::settle;
 using ostrel_test::withClient;
 using peers::WirelessTerminal;
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using corvane::test::readText;
 
 // Records the boxes; each one holds a nested loop for a moment, as a modal box would.
 struct BoxRecorder : ostrel::MessagePresenter {
@@ -83,7 +80,7 @@ TEST_F(OstrelServer, RecordSentOneByteAtATimeIsAnsweredOnce) {
                t.readAnswer() == peers::readingAnswer('2', true) && t.silentFor(100ms);
     });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(slurp(path()), "ABC\r\n");
+    EXPECT_EQ(readText(path()), "ABC\r\n");
     EXPECT_EQ(run->server().recordCount(), 1u);
 }
 
@@ -98,7 +95,7 @@ TEST_F(OstrelServer, TwoRecordsInOneSegmentGiveTwoLinesAndTwoAnswers) {
                t.readAnswer() == peers::readingAnswer('1', true) && t.readAnswer() == peers::readingAnswer('3', true);
     });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(slurp(path()), "A\r\nB\r\n");
+    EXPECT_EQ(readText(path()), "A\r\nB\r\n");
     EXPECT_EQ(counts, (std::vector<unsigned>{1, 2}));
 }
 
@@ -111,7 +108,7 @@ TEST_F(OstrelServer, MalformedRecordsGetNoAnswer) {
                t.transact('1', "ok") == peers::readingAnswer('1', true);
     });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(slurp(path()), "ok\r\n");
+    EXPECT_EQ(readText(path()), "ok\r\n");
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -162,7 +159,7 @@ TEST_F(OstrelServer, DisconnectFreesTheSlot) {
         return false;
     });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(slurp(path()), "first\r\nsecond\r\n");
+    EXPECT_EQ(readText(path()), "first\r\nsecond\r\n");
 }
 
 TEST_F(OstrelServer, ClientDroppingMidRecordLosesOnlyThatRecord) {
@@ -180,7 +177,7 @@ TEST_F(OstrelServer, ClientDroppingMidRecordLosesOnlyThatRecord) {
     });
     EXPECT_TRUE(ok);
     settle();
-    EXPECT_EQ(slurp(path()), "s1\r\nd1\r\ns2\r\ns3\r\n");
+    EXPECT_EQ(readText(path()), "s1\r\nd1\r\ns2\r\ns3\r\n");
     EXPECT_EQ(run->server().connectedClients(), 0);
 }
 
@@ -197,7 +194,7 @@ TEST_F(OstrelServer, RecordsSentJustBeforeACloseAreStillWritten) {
     EXPECT_TRUE(ok);
     for (int i = 0; i < 100 && run->server().connectedClients() > 0; ++i) settle();
     EXPECT_EQ(run->server().connectedClients(), 0);
-    EXPECT_EQ(slurp(path()), "last\r\n");
+    EXPECT_EQ(readText(path()), "last\r\n");
     EXPECT_EQ(run->server().recordCount(), 1u);
 }
 
@@ -219,7 +216,7 @@ TEST_F(OstrelServer, ClientThatNeverReadsItsAnswersIsClosed) {
     EXPECT_EQ(run->server().connectedClients(), 0);
     EXPECT_LT(run->server().recordCount(), static_cast<unsigned>(kRecords));
     // Only whole lines, one per record counted.
-    EXPECT_EQ(slurp(path()).size(), run->server().recordCount() * 3u);
+    EXPECT_EQ(readText(path()).size(), run->server().recordCount() * 3u);
 }
 
 TEST_F(OstrelServer, SwarmOfTheMostClientsEachRecordAnsweredOnce) {
@@ -248,7 +245,7 @@ TEST_F(OstrelServer, SwarmOfTheMostClientsEachRecordAnsweredOnce) {
     EXPECT_EQ(run->server().recordCount(), static_cast<unsigned>(kClients * kRecords));
 
     std::map<std::string, int> lines;
-    const std::string bytes = slurp(path());
+    const std::string bytes = readText(path());
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const std::size_t end = bytes.find("\r\n", pos);
@@ -323,7 +320,7 @@ TEST_F(OstrelServer, EndOfRunKeepsEarlierDataAndDeletesAnEmptyOverwrite) {
         ASSERT_TRUE(run.start());
         run.finish();
     }
-    EXPECT_EQ(slurp(path()), "earlier\r\n");
+    EXPECT_EQ(readText(path()), "earlier\r\n");
     {
         ostrel::ReadingRun run(settings(5), &boxes);
         ASSERT_EQ(run.openOutput(path()), std::nullopt);

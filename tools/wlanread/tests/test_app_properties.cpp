@@ -7,6 +7,7 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+#include "Files.h"
 #include "TempDir.h"
 #include "platform/forms/test.h"
 #include "tools/wlanread/tests/test_app_support.h"
@@ -19,7 +20,7 @@ using ostrel::PropertiesDlg;
 using ostrel::Settings;
 
 using app_tests::retype;
-using app_tests::slurp;
+using corvane::test::readText;
 
 class PropertiesDialog : public ::testing::Test {
 protected:
@@ -247,7 +248,7 @@ TEST_F(PropertiesStart, FileThatCannotBeOpenedKeepsTheDialogOpenWithItsMessage) 
             EXPECT_TRUE(services.messages.empty());
         }
         EXPECT_FALSE(fs::exists(dir / "Ostrel.ini"));
-        EXPECT_EQ(slurp(dir / "taken.TXT"), "earlier data\r\n");
+        EXPECT_EQ(readText(dir / "taken.TXT"), "earlier data\r\n");
     }
 }
 
@@ -269,7 +270,7 @@ TEST_F(PropertiesStart, StartOpensTheFileAndRewritesTheSettingsFile) {
     expected.dateStyle = 2;
     expected.addStamps = true;
     EXPECT_EQ(app->properties().settings, expected);
-    EXPECT_EQ(slurp(dir / "Ostrel.ini"), ostrel::toIni(expected));
+    EXPECT_EQ(readText(dir / "Ostrel.ini"), ostrel::toIni(expected));
     EXPECT_TRUE(fs::exists(dir / "scan data.TXT"));
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "Files.h"
 #include "TempDir.h"
 #include "platform/forms/test.h"
 #include "tests/peers/wireless_terminal.h"
@@ -25,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using app_tests::FakeTray;
-using app_tests::slurp;
+using corvane::test::readText;
 using forms::test::ScriptedServices;
 using ostrel::Settings;
 using ostrel_test::settle;
@@ -105,7 +106,7 @@ TEST_F(AppRun, CommandLineOfAFileNameTakesTheRestFromTheSettingsFile) {
     EXPECT_TRUE(app->run()->output().isOpen());
     EXPECT_TRUE(app->run()->server().listening());
     EXPECT_TRUE(send({"ABC"}));
-    EXPECT_EQ(slurp(dir / "my data.TXT"), "2009/03/05;14:07:09;ABC\r\n");
+    EXPECT_EQ(readText(dir / "my data.TXT"), "2009/03/05;14:07:09;ABC\r\n");
 }
 
 TEST_F(AppRun, CommandLineWithoutSettingsFileUsesTheDefaultsAndAServerThatCannotListenEndsTheRun) {
@@ -201,8 +202,8 @@ TEST_F(AppRun, EndOfRunYesStartsTheViewerWithTheAbsolutePathAsItsOneArgument) {
     EXPECT_EQ(q.buttons, forms::mb::YesNo);
     ASSERT_TRUE(app->viewer().started());
     EXPECT_EQ(app->viewer().wait(), 0);
-    EXPECT_EQ(slurp(dir / "viewer.args"), "1\n" + (dir / "my data.TXT").string() + "\n");
-    EXPECT_EQ(slurp(dir / "my data.TXT"), "ABC\r\n");
+    EXPECT_EQ(readText(dir / "viewer.args"), "1\n" + (dir / "my data.TXT").string() + "\n");
+    EXPECT_EQ(readText(dir / "my data.TXT"), "ABC\r\n");
 }
 
 TEST_F(AppRun, EndOfRunNoStartsNothing) {
@@ -262,7 +263,7 @@ TEST_F(AppRun, CancelWhileClientsAreConnectedClosesThemAndTheFile) {
     EXPECT_TRUE(clients.get());
     EXPECT_FALSE(app->run()->output().isOpen());
     EXPECT_FALSE(app->run()->server().listening());
-    EXPECT_EQ(slurp(dir / "data.TXT"), "A\r\nB\r\n");
+    EXPECT_EQ(readText(dir / "data.TXT"), "A\r\nB\r\n");
     EXPECT_TRUE(app->finished());
     EXPECT_FALSE(app->progress().Visible());
 }

@@ -1,9 +1,7 @@
 #pragma once
-// Helpers shared by the program's tests: a tray that records, a free loopback port, files.
+// Helpers shared by the program's tests: a tray that records, a free loopback port, retyping a field.
 #include <QTcpServer>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,11 +10,6 @@
 #include "platform/forms/utf8.h"
 
 namespace app_tests {
-
-inline std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // A port nobody listens on now (the settings file cannot hold "any port").
 inline quint16 freePort() {
