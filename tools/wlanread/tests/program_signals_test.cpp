@@ -1,0 +1,147 @@
+// The ostrel program as a process: SIGTERM and SIGINT end the run as closing its hidden main
+// window does (server stopped, file closed, end of the run), and the program exits cleanly.
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "TempDir.h"
+#include "tests/peers/wireless_terminal.h"
+#include "tools/wlanread/settings.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A loopback port nobody listens on now.
+std::uint16_t freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    std::uint16_t port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
+// The program started by this test; killed and collected if a test leaves it running.
+class Program {
+public:
+    explicit Program(const std::vector<std::string>& args) {
+        const char* build = std::getenv("CORVANE_TEST_BUILD_DIR");
+        const std::string exe = (fs::path(build && *build ? build : ".") / "bin" / "ostrel").string();
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+    void signal(int sig) { if (pid_ > 0) ::kill(pid_, sig); }
+    // The exit status, or nullopt when it has not ended within `limit`.
+    std::optional<int> waitExit(std::chrono::seconds limit) {
+        const auto end = Clock::now() + limit;
+        while (pid_ > 0 && Clock::now() < end) {
+            int status = 0;
+            const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (r < 0 && errno != EINTR) return std::nullopt;
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Connects once the program listens (it starts slowly under the sanitizers).
+bool connectWhenListening(peers::WirelessTerminal& t, std::uint16_t port) {
+    const auto end = Clock::now() + 60s;
+    while (Clock::now() < end) {
+        if (t.connect(port)) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+TEST(OstrelProgram, SignalsEndTheRunAsClosingTheMainWindow) {
+    struct Case {
+        const char* name;
+        int sig;
+        bool viewAtEnd;
+        std::vector<std::string> readings;
+        bool fileKept;
+        const char* contents;
+    };
+    const Case cases[] = {
+        // Records answered "OK" are in the file when the program has ended.
+        {"SIGTERM after two records", SIGTERM, false, {"ABC", "DEF"}, true, "ABC\r\nDEF\r\n"},
+        // No record, view on: the end of the run deletes the empty output file.
+        {"SIGINT without a record", SIGINT, true, {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvane::test::TempDir dir;
+        corvane::test::ScopedEnv user("CORVANE_USER_DIR", dir.str());
+        ostrel::Settings s = ostrel::defaults(dir.str());
+        s.localPort = freePort();
+        s.showMessages = false;   // no box may wait for a user
+        s.viewAtEnd = c.viewAtEnd;
+        ASSERT_TRUE(ostrel::saveIni(dir / ostrel::kIniName, s));
+        const fs::path out = dir / "signal run.TXT";
+
+        Program program({out.string()});
+        ASSERT_TRUE(program.started());
+        {
+            peers::WirelessTerminal t;
+            ASSERT_TRUE(connectWhenListening(t, s.localPort));
+            for (const auto& r : c.readings) EXPECT_EQ(t.transact('1', r), peers::readingAnswer('1', true));
+        }
+        program.signal(c.sig);
+        EXPECT_EQ(program.waitExit(60s), std::optional<int>(0));
+        EXPECT_EQ(fs::exists(out), c.fileKept);
+        if (c.fileKept) {
+            EXPECT_EQ(slurp(out), c.contents);
+        }
+        // The port is free again.
+        peers::WirelessTerminal late(200ms);
+        EXPECT_FALSE(late.connect(s.localPort));
+    }
+}
+
+} // namespace
