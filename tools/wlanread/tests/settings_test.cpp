@@ -99,6 +99,7 @@ TEST(OstrelIni, RoundTrips) {
     Settings c = ostrel::defaults(std::string(255, 'd'));
     c.fileMode = FileMode::Append;
     c.replaceFrom = '\xff';
+    c.replaceTo = '\0';    // code 0 is a replacement the dialog allows
     c.localPort = 1;
     c.supportedClients = 1;
     cases.push_back(c);
