@@ -1,6 +1,7 @@
 // Cell editing on the form page: where the editors and "More..." buttons lie, which cells the large
-// font and the lookup-table choice leave open, what the length boxes make of pasted text, which
-// controls commit an open editor, and an open editor across a language change.
+// font and the lookup-table choice leave open, the large font's cut of double-byte prompts, what
+// the length boxes make of stray keys and pasted text, which controls commit an open editor, and
+// an open editor across a language change.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "designer/pages/forms/tests/form_page_fixture.h"
+#include "platform/core/codepage.h"
 #include "tests/support/TempDir.h"
 
 using namespace designer;
@@ -191,6 +193,30 @@ TEST_F(FormPage, LanguageChangeWithTheLookupFieldEditorOpenCommitsTheNewText) {
     EXPECT_EQ(CellText(1, 7), "Feld 2");
     EXPECT_EQ(F().Lookup_Field[0], 2);
     EXPECT_EQ(s.PjtModified, 0);
+}
+
+TEST_F(FormPage, LargeFontCutKeepsDoubleByteCharactersWhole) {
+    // "\x82\xa0" is one double-byte character of the Japanese code page.
+    struct Case { const char* type; std::string stored, kept; };
+    const Case cases[] = {
+        {kTypeS, "abcdefghijk\x82\xa0", "abcdefghijk"},              // 13 bytes: the character goes whole
+        {kTypeS, "abcdefghij\x82\xa0xy", "abcdefghij\x82\xa0"},       // the character fits up to byte 12
+        {kTypeR, "abcdefghijklmn\x82\xa0", "abcdefghijklmn"},        // 16 bytes at a width of 15
+        {kTypeR, "\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0", // eight characters:
+         "\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0\x82\xa0"},                   // seven stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.stored.size()) + " bytes");
+        platform::codepage::setCurrent("cp932");
+        Open(c.type);
+        F().Prompt[0].set(c.stored);
+        StoreLine(0, FdtText);
+        ft::click(page->opFont(1));
+        EXPECT_EQ(std::string(F().Prompt[0].raw()), c.kept + Nuls(21 - c.kept.size()));
+        EXPECT_EQ(CellText(1, 3), platform::codepage::toUtf8(c.kept));
+        TearDown();
+        platform::codepage::setCurrent("");
+    }
 }
 
 } // namespace
