@@ -121,9 +121,10 @@ TEST_F(LanguageTest, SwitchRebindsPagesInOrderThenShowsTheSelectedNodeAgain) {
     clickNode(win.TreeView1, "Form3");
     mark();
     choose("Deutsch");
+    // An edit left open on the page in front is committed before anything is rebound.
     EXPECT_EQ(callsSinceMark(),
               (std::vector<std::string>{
-                  "ucStartup.BindLanguage", "ucInitSettings.BindLanguage", "ucXInitSettings.BindLanguage",
+                  "ucForm.CommitOpenEdit", "ucStartup.BindLanguage", "ucInitSettings.BindLanguage", "ucXInitSettings.BindLanguage",
                   "ucSecurity.BindLanguage", "ucFunKey.BindLanguage", "ucBarcode.BindLanguage",
                   "ucForm.BindLanguage", "ucMenu.BindLanguage", "ucLookup.BindLanguage",
                   "ucWStartup.BindLanguage", "ucWForm.BindLanguage", "ucWMenu.BindLanguage",
