@@ -1,7 +1,6 @@
 // The About box shown through Qt (offscreen): its window and a picture of it in the build tree.
 #include <cstdlib>
 
-#include <QApplication>
 #include <QWidget>
 
 #include "designer/shell/about.h"
@@ -29,9 +28,3 @@ TEST_F(ShellTest, AboutBoxGrabbedToPng) {
 
 } // namespace
 } // namespace designer::testing
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

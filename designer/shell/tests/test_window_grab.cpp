@@ -1,7 +1,6 @@
 // The main window shown through Qt (offscreen): one picture per terminal type in the build tree.
 #include <cstdlib>
 
-#include <QApplication>
 #include <QWidget>
 
 #include "platform/forms/qt/bridge.h"
@@ -72,9 +71,3 @@ TEST_F(ShellWindowTest, RegisteredPagesGrabbed) {
 
 } // namespace
 } // namespace designer::testing
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -84,9 +84,3 @@ TEST_F(AppWindows, NoticeFloatsAboveTheMiddleOfTheScreenWithoutTakingTheFocus) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

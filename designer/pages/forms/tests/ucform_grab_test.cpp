@@ -2,7 +2,6 @@
 // Qt bridge (offscreen).
 #include <cstdlib>
 
-#include <QApplication>
 #include <QWidget>
 
 #include "hosted_fixture.h"
@@ -57,9 +56,3 @@ TEST_F(GrabbedFormPage, PictureOfAFormWithSeveralLines) {
 
 } // namespace
 } // namespace designer::formpage_tests
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
