@@ -1,0 +1,127 @@
+// Folders the user may not write: a save into one is reported and loses nothing; a language
+// folder is offered whatever its permissions.
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "shell_fixture.h"
+
+namespace designer::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Permission bits bind this thread even when it runs as root (as in containers): the capabilities
+// that pass over them are taken from the effective set and given back afterwards.
+class ScopedPermissionChecks {
+public:
+    ScopedPermissionChecks() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (syscall(SYS_capget, &header_, old_) != 0) return;
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, old_, sizeof reduced);
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        changed_ = syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~ScopedPermissionChecks() {
+        if (changed_) syscall(SYS_capset, &header_, old_);
+    }
+    ScopedPermissionChecks(const ScopedPermissionChecks&) = delete;
+    ScopedPermissionChecks& operator=(const ScopedPermissionChecks&) = delete;
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct old_[2]{};
+    bool changed_ = false;
+};
+
+class ReadOnlyFolder : public ShellTest {
+protected:
+    ~ReadOnlyFolder() override {
+        std::error_code ec;
+        fs::permissions(locked(), fs::perms(0755), ec); // so that the temporary folder can go
+    }
+    fs::path locked() const { return tmp_.path() / "locked"; }
+};
+
+// The old file survives, the user is told the path and the reason, and the project keeps its
+// flags, name and path.
+TEST_F(ReadOnlyFolder, SaveIsReportedAndLosesNothing) {
+    struct Case {
+        const char* name;
+        const char* chosen; // the file answered in the save dialog; nothing: the project's own file
+    };
+    const Case cases[] = {
+        {"Save over the project's file", nullptr},
+        {"Save As to a new file", "New.crv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.reset();
+        fs::create_directories(locked());
+        fs::permissions(locked(), fs::perms(0755));
+        fs::remove_all(locked());
+        fs::create_directories(locked());
+        frmQuornwork& win = start();
+        const fs::path own = locked() / "Orders.crv";
+        services_.answerFile(own.string());
+        win.menuSaveas.userChoose();
+        ASSERT_EQ(readAll(own).size(), 18942u);
+        const std::string old = readAll(own);
+
+        fs::permissions(locked(), fs::perms(0555));
+        DesignerState& s = State();
+        s.SX.Prompts.MainMenu[0].set("Changed");
+        s.PjtModified = 1;
+        services_.messages.clear();
+        {
+            ScopedPermissionChecks checks;
+            if (c.chosen) {
+                services_.answerFile((locked() / c.chosen).string());
+                win.menuSaveas.userChoose();
+            } else {
+                win.menuSave.userChoose();
+            }
+        }
+        const fs::path target = c.chosen ? locked() / c.chosen : own;
+        ASSERT_EQ(services_.messages.size(), 1u);
+        const auto& box = services_.messages[0].request;
+        EXPECT_EQ(box.icon, forms::mb::Critical);
+        EXPECT_NE(box.prompt.find(target.string()), std::string::npos) << box.prompt;
+        EXPECT_NE(box.prompt.find("Permission denied"), std::string::npos) << box.prompt;
+        EXPECT_EQ(s.PjtModified, 1);
+        EXPECT_EQ(s.PjtSaved, 1);
+        EXPECT_EQ(s.PjtPath, own.string());
+        EXPECT_EQ(s.PjtName, "Orders");
+        EXPECT_EQ(readAll(own), old);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(locked())) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"Orders.crv"});
+    }
+}
+
+// A language folder is offered whatever its permission bits, by name like every other.
+TEST_F(ShellTest, LanguageFolderWithoutWritePermissionIsOffered) {
+    addLanguage("English");
+    addLanguage("Deutsch", "[Quornwork]\nDefault Project Name=unbenannt\n");
+    fs::permissions(programDir() / "Language" / "Deutsch", fs::perms(0555));
+    writeSettings("[Language Option]\nCurrent Language=Deutsch\n");
+    frmQuornwork& win = start();
+    std::vector<std::string> menu;
+    for (auto* item : win.mnuSubLanguage) menu.push_back(item->Caption() + (item->Checked() ? "*" : ""));
+    EXPECT_EQ(menu, (std::vector<std::string>{"Deutsch*", "English"}));
+    EXPECT_EQ(win.Caption(), "unbenannt(Corvane S) - Loomcraft");
+}
+
+} // namespace
+} // namespace designer::testing
