@@ -2,43 +2,22 @@
 // written; one that fills it without a CR is dropped up to its CR, and the terminal goes on.
 #include "tools/wlanread/server.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "Files.h"
 #include "TempDir.h"
 #include "tests/peers/wireless_terminal.h"
+#include "tools/wlanread/tests/test_loop.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The terminal on its own thread; the server goes on on this thread's event loop.
-template <class F>
-auto runTerminal(F terminal) {
-    auto done = std::async(std::launch::async, std::move(terminal));
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done.wait_for(0ms) == std::future_status::ready) loop.quit();
-    });
-    QTimer::singleShot(60s, &loop, &QEventLoop::quit);
-    poll.start(2);
-    loop.exec();
-    return done.get();
-}
+using corvane::test::readText;
+using ostrel_test::withClient;
 
 TEST(OstrelServerBuffer, RecordsAtTheBoundOfTheReceiveBuffer) {
     const std::string fills = std::string(1020, 'f');     // "I41" + 1,020 bytes: 1,023 bytes, then CR
@@ -68,7 +47,7 @@ TEST(OstrelServerBuffer, RecordsAtTheBoundOfTheReceiveBuffer) {
         ASSERT_TRUE(run.start());
         const quint16 port = run.server().serverPort();
         const std::vector<std::string> segments = c.segments;
-        const std::vector<std::string> got = runTerminal([port, segments] {
+        const std::vector<std::string> got = withClient([port, segments] {
             std::vector<std::string> answers;
             peers::WirelessTerminal t;
             if (!t.connect(port)) return answers;
@@ -84,7 +63,7 @@ TEST(OstrelServerBuffer, RecordsAtTheBoundOfTheReceiveBuffer) {
             return answers;
         });
         EXPECT_EQ(got, c.answers);
-        EXPECT_EQ(slurp(dir / "data.TXT"), c.file);
+        EXPECT_EQ(readText(dir / "data.TXT"), c.file);
         EXPECT_EQ(run.server().recordCount(), 1u);
     }
 }
