@@ -1,5 +1,5 @@
-// Folders the user may not write: a save into one is reported and loses nothing; a language
-// folder is offered whatever its permissions.
+// Files and folders the user may not read or write: an open or a save that is refused is
+// reported and loses nothing; a language folder is offered whatever its permissions.
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -108,6 +108,44 @@ TEST_F(ReadOnlyFolder, SaveIsReportedAndLosesNothing) {
         for (const auto& e : fs::directory_iterator(locked())) left.push_back(e.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{"Orders.crv"});
     }
+}
+
+// A project file the user may not read leaves the project in the window as it was.
+TEST_F(ShellTest, UnreadableFileIsReportedAndTheProjectStays) {
+    frmQuornwork& win = start();
+    const fs::path file = tmp_.path() / "Other.crw";
+    State().TerminalType = kTypeRWlan;
+    win.PjtInit();
+    services_.answerFile(file.string());
+    win.menuSaveas.userChoose();
+    ASSERT_EQ(readAll(file).size(), 4881u);
+    fs::permissions(file, fs::perms(0200));
+
+    State().TerminalType = kTypeS;
+    win.PjtInit();
+    DesignerState& s = State();
+    s.PjtName = "orders";
+    s.PjtModified = 1;
+    s.SX.Prompts.MainMenu[0].set("Kept");
+    const std::string sx(reinterpret_cast<const char*>(&s.SX), sizeof s.SX);
+    services_.messages.clear();
+    services_.answerMessage(forms::mb::No); // drop the changes when the open goes ahead
+    services_.answerFile(file.string());
+    {
+        ScopedPermissionChecks checks;
+        win.menuOpen.userChoose();
+    }
+    ASSERT_EQ(services_.messages.size(), 2u); // the save question, then the failure
+    const auto& box = services_.messages[1].request;
+    EXPECT_EQ(box.icon, forms::mb::Critical);
+    EXPECT_NE(box.prompt.find(file.string()), std::string::npos) << box.prompt;
+    EXPECT_NE(box.prompt.find("Permission denied"), std::string::npos) << box.prompt;
+    EXPECT_EQ(s.TerminalType, kTypeS);
+    EXPECT_EQ(s.PjtName, "orders");
+    EXPECT_EQ(s.PjtModified, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&s.SX), sizeof s.SX), sx);
+    EXPECT_EQ(win.TreeView1.NodeCount(), 33);
+    EXPECT_EQ(win.Caption(), "untitled(Corvane S) - Loomcraft");
 }
 
 // A language folder is offered whatever its permission bits, by name like every other.
