@@ -5,6 +5,7 @@
 #include "designer/project/defaults_w.h"
 #include "designer/project/text.h"
 #include "designer/shell/quornwork.h"
+#include "platform/core/codepage.h"
 
 namespace designer {
 namespace {
@@ -182,7 +183,7 @@ void frmQuornwork::TreeView1_NodeClick(forms::Node* Node) {
             showList(2, true);
         } else {
             Page& menu = page(PageId::ucWMenu);
-            menu.LabelName(GetIniStr(s.LangFile, "WMenu", "Default Menu Name", "Menu"));
+            menu.LabelName(platform::codepage::toUtf8(GetIniStr(s.LangFile, "WMenu", "Default Menu Name", "Menu")));
             menu.BindValue();
             BringToFront(menu);
         }
@@ -319,7 +320,7 @@ void frmQuornwork::ucForm_Reset() {
     if (SXFormInit(s, form)) s.PjtModified = 1;
     if (forms::Node* n = NodeAt(form + 11)) {
         SetNodeLook(*n, false);
-        n->setText(s.DefaultFormName + " " + std::to_string(form + 1));
+        n->setText(platform::codepage::toUtf8(s.DefaultFormName) + " " + std::to_string(form + 1));
     }
     p.BindValue();
 }
@@ -333,7 +334,7 @@ void frmQuornwork::ucWForm_Reset() {
     if (WFormInit(s, form)) s.PjtModified = 1;
     if (forms::Node* n = TreeView1.find("Form" + std::to_string(form + 1))) {
         SetNodeLook(*n, false);
-        n->setText(s.DefaultFormName + " " + std::to_string(form + 1));
+        n->setText(platform::codepage::toUtf8(s.DefaultFormName) + " " + std::to_string(form + 1));
     }
     p.BindValue();
 }
