@@ -192,7 +192,9 @@ TEST_F(OstrelServer, RecordsSentJustBeforeACloseAreStillWritten) {
         return sent;
     });
     EXPECT_TRUE(ok);
-    for (int i = 0; i < 100 && run->server().connectedClients() > 0; ++i) settle();
+    // The client may be gone before the server has even taken the connection from its backlog.
+    for (int i = 0; i < 250 && (run->server().recordCount() < 1 || run->server().connectedClients() > 0); ++i)
+        settle();
     EXPECT_EQ(run->server().connectedClients(), 0);
     EXPECT_EQ(readText(path()), "last\r\n");
     EXPECT_EQ(run->server().recordCount(), 1u);
