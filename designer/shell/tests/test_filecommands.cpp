@@ -524,9 +524,11 @@ TEST_F(FileCommands, FailedSaveIsReportedAndChangesNothing) {
         after.sx = before.sx;  // the preparation before the write may touch the record (tag, packing)
         EXPECT_TRUE(after == before);
         EXPECT_EQ(readBytes(p), old);  // the old file survives whole
-        if (std::filesystem::is_directory(p.parent_path()))
-            for (const auto& e : std::filesystem::directory_iterator(p.parent_path()))
+        if (std::filesystem::is_directory(p.parent_path())) {
+            for (const auto& e : std::filesystem::directory_iterator(p.parent_path())) {
                 EXPECT_EQ(e.path(), p) << "left behind: " << e.path();
+            }
+        }
     }
 }
 
