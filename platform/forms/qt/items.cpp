@@ -764,16 +764,18 @@ protected:
 
 
 
-class TabItem : public Item {
+// Both tab controls: a click on a tab is the model's choice (it may refuse it); a tab the keyboard
+// moves to is set in the model, then the bar shows what the model kept.
+class TabsItem : public Item {
 public:
     using Item::Item;
     bool mouse(QObject* t, QMouseEvent* e) override {
-        QTabBar* bar = tabsWidget()->bar;
+        QTabBar* bar = tabs()->bar;
         if (t == bar && e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
             const int i = bar->tabAt(localPos(bar, e));
             if (i >= 0) {
                 eaten_ = true;
-                strip().userChooseTab(i + 1);
+                clickTab(i);
                 return true;
             }
         }
@@ -785,23 +787,36 @@ public:
         return true;
     }
 protected:
-    TabStrip& strip() const { return static_cast<TabStrip&>(*control_); }
-    TabsWidget* tabsWidget() const { return static_cast<TabsWidget*>(widget_); }
-    QWidget* focusTarget() const override { return widget_ ? tabsWidget()->bar : nullptr; }
+    // `i` is the bar's own (0-based) index.
+    virtual void clickTab(int i) = 0;
+    virtual void keyTab(int i) = 0;
+    TabsWidget* tabs() const { return static_cast<TabsWidget*>(widget_); }
+    QWidget* focusTarget() const override { return widget_ ? tabs()->bar : nullptr; }
     QWidget* create(QWidget* parent) override {
         auto* w = new TabsWidget(parent);
-        QTabBar* b = w->bar;
-        QObject::connect(b, &QTabBar::currentChanged, b, [this](int i) {
+        QObject::connect(w->bar, &QTabBar::currentChanged, w, [this](int i) {
             if (pushing() || !control_ || i < 0) return;
-            guarded([&] { strip().setSelectedIndex(i + 1); }); // the keyboard chose a tab
+            guarded([&] { keyTab(i); });
             if (!control_) return;
             FormWindow::Pushing g(win_);
             push(Prop::ListIndex);
         });
         return w;
     }
+private:
+    bool eaten_ = false;
+};
+
+// TabStrip counts its tabs from 1.
+class TabItem : public TabsItem {
+public:
+    using TabsItem::TabsItem;
+protected:
+    TabStrip& strip() const { return static_cast<TabStrip&>(*control_); }
+    void clickTab(int i) override { strip().userChooseTab(i + 1); }
+    void keyTab(int i) override { strip().setSelectedIndex(i + 1); }
     void push(Prop p) override {
-        QTabBar* b = tabsWidget()->bar;
+        QTabBar* b = tabs()->bar;
         switch (p) {
         case Prop::Items: {
             const auto& tabs = strip().tabs();
@@ -821,8 +836,6 @@ protected:
         default: Item::push(p);
         }
     }
-private:
-    bool eaten_ = false;
 };
 
 // ---- TreeView, ListView -------------------------------------------------------------------
@@ -1468,43 +1481,15 @@ private:
 
 // ---- TabControl: tabs over a panel, the current page's controls on it --------------------------
 
-class TabControlItem : public Item {
+class TabControlItem : public TabsItem {
 public:
-    using Item::Item;
+    using TabsItem::TabsItem;
     QWidget* container() const override { return widget_; }
-    bool mouse(QObject* t, QMouseEvent* e) override {
-        QTabBar* bar = tabs()->bar;
-        if (t == bar && e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
-            const int i = bar->tabAt(localPos(bar, e));
-            if (i >= 0) {
-                eaten_ = true;
-                ctl().userChooseTab(i);
-                return true;
-            }
-        }
-        if (e->type() == QEvent::MouseButtonRelease && eaten_) {
-            eaten_ = false;
-            return true;
-        }
-        Item::mouse(t, e);
-        return true;
-    }
 protected:
     TabControl& ctl() const { return static_cast<TabControl&>(*control_); }
-    TabsWidget* tabs() const { return static_cast<TabsWidget*>(widget_); }
-    QWidget* focusTarget() const override { return widget_ ? tabs()->bar : nullptr; }
-    QWidget* create(QWidget* parent) override {
-        auto* w = new TabsWidget(parent);
-        QObject::connect(w->bar, &QTabBar::currentChanged, w, [this](int i) {
-            if (pushing() || !control_ || i < 0) return;
-            guarded([&] {
-                if (ctl().TabEnabled(i)) ctl().setTab(i); // the keyboard chose a page
-            });
-            if (!control_) return;
-            FormWindow::Pushing g(win_);
-            push(Prop::ListIndex);
-        });
-        return w;
+    void clickTab(int i) override { ctl().userChooseTab(i); }
+    void keyTab(int i) override {
+        if (ctl().TabEnabled(i)) ctl().setTab(i); // the keyboard chose a page
     }
     void push(Prop p) override {
         QTabBar* bar = tabs()->bar;
@@ -1530,8 +1515,6 @@ protected:
         default: Item::push(p);
         }
     }
-private:
-    bool eaten_ = false;
 };
 
 // ---- menus ----------------------------------------------------------------------------------
