@@ -635,21 +635,30 @@ protected:
 
 // ---- StatusBar, Toolbar: stretched over their parent ---------------------------------------
 
-class StatusItem : public Item {
+// As wide as the parent, as high as the model says (or the widget's own height); `top` places it.
+class StretchedItem : public Item {
 public:
     using Item::Item;
     bool aligned() const override { return true; }
     void place() override {
         if (!widget_ || !control_ || !parent_) return;
         const int h = control_->Height() > 0 ? twipsToPixels(control_->Height()) : widget_->sizeHint().height();
-        const QRect want(0, parent_->height() - h, parent_->width(), h);
+        const QRect want(0, top(h), parent_->width(), h);
         if (widget_->geometry() != want) widget_->setGeometry(want);
     }
+protected:
+    virtual int top(int height) const = 0;
+};
+
+class StatusItem : public StretchedItem {
+public:
+    using StretchedItem::StretchedItem;
     bool mouse(QObject* t, QMouseEvent* e) override {
         Item::mouse(t, e);
         return true;
     }
 protected:
+    int top(int height) const override { return parent_->height() - height; }
     StatusBar& bar() const { return static_cast<StatusBar&>(*control_); }
     QWidget* create(QWidget* parent) override { return new QStatusBar(parent); }
     void push(Prop p) override {
@@ -691,18 +700,12 @@ private:
     std::vector<QLabel*> labels_;
 };
 
-class ToolbarItem : public Item {
+class ToolbarItem : public StretchedItem {
 public:
-    using Item::Item;
-    bool aligned() const override { return true; }
-    void place() override {
-        if (!widget_ || !control_ || !parent_) return;
-        const int h = control_->Height() > 0 ? twipsToPixels(control_->Height()) : widget_->sizeHint().height();
-        const QRect want(0, twipsToPixels(control_->Top()), parent_->width(), h);
-        if (widget_->geometry() != want) widget_->setGeometry(want);
-    }
+    using StretchedItem::StretchedItem;
     bool mouse(QObject*, QMouseEvent*) override { return false; } // its buttons report their clicks
 protected:
+    int top(int) const override { return twipsToPixels(control_->Top()); }
     Toolbar& bar() const { return static_cast<Toolbar&>(*control_); }
     QWidget* create(QWidget* parent) override {
         auto* t = new QToolBar(parent);

@@ -164,6 +164,13 @@ TEST_F(Shown, EveryKindShowsAsItsWidgetAndRendersToPng) {
     EXPECT_EQ(widget(f.txtName)->geometry(), QRect(92, 37, 160, 21));
     EXPECT_EQ(widget(f.optCom2)->parentWidget(), widget(f.fraPort));
     EXPECT_EQ(widget(f.optCom2)->geometry(), QRect(120, 20, 93, 17));
+    // The status bar and the toolbar span their parent: the status bar at its foot, the toolbar at its Top.
+    QWidget* status = widget(f.sbrMain);
+    QWidget* toolbar = widget(f.tbrMain);
+    EXPECT_EQ(status->width(), status->parentWidget()->width());
+    EXPECT_EQ(status->geometry().bottom(), status->parentWidget()->height() - 1);
+    EXPECT_EQ(toolbar->width(), toolbar->parentWidget()->width());
+    EXPECT_EQ(toolbar->y(), forms::qt::twipsToPixels(f.tbrMain.Top()));
 
     // Texts, values and selections as the model holds them.
     EXPECT_EQ(static_cast<QLineEdit*>(widget(f.txtName))->text(), "Handheld 1");
