@@ -266,7 +266,8 @@ protected:
     }
 };
 
-class FrameItem : public Item {
+// Holds other controls on its own widget and takes the clicks that land on it.
+class ContainerItem : public Item {
 public:
     using Item::Item;
     QWidget* container() const override { return widget_; }
@@ -274,6 +275,11 @@ public:
         Item::mouse(t, e);
         return true;
     }
+};
+
+class FrameItem : public ContainerItem {
+public:
+    using ContainerItem::ContainerItem;
 protected:
     Frame& frame() const { return static_cast<Frame&>(*control_); }
     QWidget* create(QWidget* parent) override { return new QGroupBox(parent); }
@@ -288,14 +294,9 @@ protected:
 };
 
 // A user control (a page): its controls sit on a plain widget.
-class PanelItem : public Item {
+class PanelItem : public ContainerItem {
 public:
-    using Item::Item;
-    QWidget* container() const override { return widget_; }
-    bool mouse(QObject* t, QMouseEvent* e) override {
-        Item::mouse(t, e);
-        return true;
-    }
+    using ContainerItem::ContainerItem;
 protected:
     QWidget* create(QWidget* parent) override { return new QWidget(parent); }
 };
