@@ -1390,14 +1390,9 @@ protected:
     }
 };
 
-class PictureItem : public Item {
+class PictureItem : public ContainerItem {
 public:
-    using Item::Item;
-    QWidget* container() const override { return widget_; }
-    bool mouse(QObject* t, QMouseEvent* e) override {
-        Item::mouse(t, e);
-        return true;
-    }
+    using ContainerItem::ContainerItem;
 protected:
     PictureBox& pic() const { return static_cast<PictureBox&>(*control_); }
     QWidget* create(QWidget* parent) override {
