@@ -43,6 +43,13 @@ namespace {
 
 QPoint localPos(QWidget* w, const QMouseEvent* e) { return w->mapFromGlobal(e->globalPosition().toPoint()); }
 
+// A press the model took swallows its release as well; `taken` is cleared by that release.
+bool releaseOfTakenPress(const QMouseEvent* e, bool& taken) {
+    if (e->type() != QEvent::MouseButtonRelease || !taken) return false;
+    taken = false;
+    return true;
+}
+
 // Character positions: the model counts characters of its own text (lines end in CR LF); Qt counts
 // UTF-16 units of the widget's text (lines end in LF).
 int modelPos(const QString& widgetText, int pos, bool crlf) {
@@ -783,10 +790,7 @@ public:
                 return true;
             }
         }
-        if (e->type() == QEvent::MouseButtonRelease && eaten_) {
-            eaten_ = false;
-            return true;
-        }
+        if (releaseOfTakenPress(e, eaten_)) return true;
         Item::mouse(t, e);
         return true;
     }
@@ -865,10 +869,7 @@ public:
                 return true;
             }
         }
-        if (e->type() == QEvent::MouseButtonRelease && eaten_) {
-            eaten_ = false;
-            return true;
-        }
+        if (releaseOfTakenPress(e, eaten_)) return true;
         return Item::mouse(t, e);
     }
     void detach() override {
@@ -979,10 +980,7 @@ public:
                 return true;
             }
         }
-        if (e->type() == QEvent::MouseButtonRelease && eaten_) {
-            eaten_ = false;
-            return true;
-        }
+        if (releaseOfTakenPress(e, eaten_)) return true;
         return Item::mouse(t, e);
     }
     void detach() override {
@@ -1230,10 +1228,7 @@ public:
                 return true;
             }
         }
-        if (e->type() == QEvent::MouseButtonRelease && eaten_) {
-            eaten_ = false;
-            return true;
-        }
+        if (releaseOfTakenPress(e, eaten_)) return true;
         Item::mouse(t, e);
         return true;
     }
