@@ -44,3 +44,36 @@ function(corvane_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} corvane_test_support benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# corvane_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>] CORPUS <folder>)
+#   A fuzz harness: its sources define LLVMFuzzerTestOneInput. With CORVANE_TESTS it is linked with
+#   our replay driver and every file of CORPUS (a folder of the source tree) is replayed by one CTest
+#   test named <name>.corpus; with CORVANE_FUZZ (preset fuzz, clang) it is a libFuzzer binary in
+#   <build>/fuzz, run by scripts/fuzz.
+function(corvane_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_CORPUS)
+    message(FATAL_ERROR "corvane_add_fuzzer(${name}): CORPUS is required")
+  endif()
+  get_filename_component(corpus "${F_CORPUS}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(CORVANE_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    set_property(GLOBAL APPEND PROPERTY CORVANE_FUZZERS "${name}=${corpus}")
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${corpus}\n")
+    return()
+  endif()
+  if(NOT CORVANE_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS} corvane_fuzz_replay)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_test(NAME ${name}.corpus COMMAND ${name} ${corpus})
+  set_tests_properties(${name}.corpus PROPERTIES
+    TIMEOUT 600
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()

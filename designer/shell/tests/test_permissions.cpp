@@ -1,13 +1,9 @@
 // Files and folders the user may not read or write: an open or a save that is refused is
 // reported and loses nothing; a language folder is offered whatever its permissions.
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "Permissions.h"
 #include "shell_fixture.h"
 
 namespace designer::testing {
@@ -20,30 +16,7 @@ std::string readAll(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Permission bits bind this thread even when it runs as root (as in containers): the capabilities
-// that pass over them are taken from the effective set and given back afterwards.
-class ScopedPermissionChecks {
-public:
-    ScopedPermissionChecks() {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        header_.pid = 0;
-        if (syscall(SYS_capget, &header_, old_) != 0) return;
-        __user_cap_data_struct reduced[2];
-        std::memcpy(reduced, old_, sizeof reduced);
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        changed_ = syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~ScopedPermissionChecks() {
-        if (changed_) syscall(SYS_capset, &header_, old_);
-    }
-    ScopedPermissionChecks(const ScopedPermissionChecks&) = delete;
-    ScopedPermissionChecks& operator=(const ScopedPermissionChecks&) = delete;
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct old_[2]{};
-    bool changed_ = false;
-};
+using corvane::test::ScopedPermissionChecks;
 
 class ReadOnlyFolder : public ShellTest {
 protected:
