@@ -8,18 +8,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "designer/pages/kit.h"
 #include "designer/project/state.h"
-#include "designer/project/text.h"
 #include "designer/shell/quornwork.h"
-#include "platform/core/codepage.h"
 #include "platform/forms/services.h"
 
 namespace designer {
 namespace {
-
-std::string Text(const std::string& langFile, const char* key, const char* defaultText) {
-    return platform::codepage::toUtf8(GetIniStr(langFile, "Quornwork", key, defaultText));
-}
 
 bool IsExecutableFile(const std::filesystem::path& path) {
     std::error_code ec;
@@ -28,8 +23,8 @@ bool IsExecutableFile(const std::filesystem::path& path) {
 
 } // namespace
 
-std::string VersionLine(const std::string& langFile) {
-    return Text(langFile, "Form About Label Version", "Version") + " " + std::to_string(kVersionMajor) + "." +
+std::string VersionLine() {
+    return LangText("Quornwork", "Form About Label Version", "Version") + " " + std::to_string(kVersionMajor) + "." +
            std::to_string(kVersionMinor) + "." + std::to_string(kVersionRevision);
 }
 
@@ -50,11 +45,10 @@ frmAbout::frmAbout() {
 }
 
 void frmAbout::Form_Load() {
-    const std::string& lang = State().LangFile;
-    setCaption(Text(lang, "Form About", "About Loomcraft"));
-    lblVersion.setCaption(VersionLine(lang));
-    cmdOK.setCaption(Text(lang, "Button OK", "OK"));
-    cmdSysInfo.setCaption(Text(lang, "Form About CommandButton SysInfo", "&System Info..."));
+    setCaption(LangText("Quornwork", "Form About", "About Loomcraft"));
+    lblVersion.setCaption(VersionLine());
+    cmdOK.setCaption(LangText("Quornwork", "Button OK", "OK"));
+    cmdSysInfo.setCaption(LangText("Quornwork", "Form About CommandButton SysInfo", "&System Info..."));
 }
 
 void frmAbout::cmdOK_Click() { forms::Unload(*this); }

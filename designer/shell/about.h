@@ -42,7 +42,7 @@ private:
     std::vector<platform::process::Child> tools_;
 };
 
-// "Version 1.27.1", with the language file's word for "Version".
-std::string VersionLine(const std::string& langFile);
+// "Version 1.27.1", with the current language file's word for "Version".
+std::string VersionLine();
 
 } // namespace designer

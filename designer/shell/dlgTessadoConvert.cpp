@@ -1,16 +1,8 @@
 #include "designer/shell/dlgTessadoConvert.h"
 
-#include "designer/project/state.h"
-#include "designer/project/text.h"
-#include "platform/core/codepage.h"
+#include "designer/pages/kit.h"
 
 namespace designer {
-
-namespace {
-std::string text(const char* key, const char* fallback) {
-    return platform::codepage::toUtf8(GetIniStr(State().LangFile, "Quornwork", key, fallback));
-}
-} // namespace
 
 dlgTessadoConvert::dlgTessadoConvert() {
     setName("dlgTessadoConvert");
@@ -24,11 +16,11 @@ dlgTessadoConvert::dlgTessadoConvert() {
 }
 
 void dlgTessadoConvert::Form_Load() {
-    setCaption(text("Tessado format converter", "Tessado format converter"));
-    OptATXConvert[0].setCaption(text("Convert Tessado To Corvane S", "Convert Tessado to Corvane S format"));
-    OptATXConvert[1].setCaption(text("Convert Tessado To Corvane R", "Convert Tessado to Corvane R format"));
-    btnOK.setCaption(text("Button OK", "OK"));
-    btnCancel.setCaption(text("Button Cancel", "Cancel"));
+    setCaption(LangText("Quornwork", "Tessado format converter", "Tessado format converter"));
+    OptATXConvert[0].setCaption(LangText("Quornwork", "Convert Tessado To Corvane S", "Convert Tessado to Corvane S format"));
+    OptATXConvert[1].setCaption(LangText("Quornwork", "Convert Tessado To Corvane R", "Convert Tessado to Corvane R format"));
+    btnOK.setCaption(LangText("Quornwork", "Button OK", "OK"));
+    btnCancel.setCaption(LangText("Quornwork", "Button Cancel", "Cancel"));
     ConvertType_ = 0;
     btnOK.setEnabled(false);
 }

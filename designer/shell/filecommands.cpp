@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "designer/pages/kit.h"
 #include "designer/project/barcode.h"
 #include "designer/project/defaults_w.h"
 #include "designer/project/presave.h"
@@ -22,7 +23,6 @@
 #include "designer/shell/atximport.h"
 #include "designer/shell/dlgTessadoConvert.h"
 #include "designer/shell/quornwork.h"
-#include "platform/core/codepage.h"
 #include "platform/forms/services.h"
 
 namespace designer {
@@ -30,11 +30,6 @@ namespace designer {
 namespace {
 
 constexpr const char* kQuestionTitle = "Loomcraft for Corvane Halverdun";
-
-// A language text (ANSI code page) as the desktop shows it.
-std::string languageText(const char* key, const char* fallback) {
-    return platform::codepage::toUtf8(GetIniStr(State().LangFile, "Quornwork", key, fallback));
-}
 
 // The file's name without its folder.
 std::string FileTitle(const std::string& path) { return std::filesystem::path(path).filename().string(); }
@@ -104,7 +99,7 @@ void ShowError(const std::string& text) {
 std::string ProjectExtension() { return State().IsWireless() ? "crw" : "crv"; }
 
 std::string PatternFilter(const std::string& pattern) {
-    return languageText("CommonDialog Program", "Loomcraft Program") + " (" + pattern + ")|" + pattern;
+    return LangText("Quornwork", "CommonDialog Program", "Loomcraft Program") + " (" + pattern + ")|" + pattern;
 }
 
 // Used counts of a batch project just read.
@@ -259,7 +254,7 @@ static bool SaveToChosenFile(frmQuornwork& w, bool setFileName) {
 std::int16_t frmQuornwork::ConfirmToSave() {
     DesignerState& s = State();
     const std::string text = ReplaceLineMarks(
-        languageText("MsgBox Confirm When Close", "The project has changed.vbCrLfDo you want to save the changes?"));
+        LangText("Quornwork", "MsgBox Confirm When Close", "The project has changed.vbCrLfDo you want to save the changes?"));
     const int answer = forms::MsgBox(text, forms::mb::YesNoCancel | forms::mb::Exclamation,
                                      kQuestionTitle);
     if (answer == forms::mb::No) return kTrue;
@@ -286,7 +281,7 @@ void frmQuornwork::menuOpen_Click() {
     if (s.PjtModified == 1 && ConfirmToSave() == kFalse) return;
 
     cdQuornX.FileName.clear();
-    cdQuornX.Filter = languageText("CommonDialog Program", "Loomcraft Program") + " (*.crv;*.crw)|*.crv;*.crw|" +
+    cdQuornX.Filter = LangText("Quornwork", "CommonDialog Program", "Loomcraft Program") + " (*.crv;*.crw)|*.crv;*.crw|" +
                       "Tessado2 Program (*.atx) |*.atx";
     cdQuornX.Flags |= forms::CommonDialog::FileMustExist;
     const std::optional<std::string> chosen = ShowFileDialog(cdQuornX, false);

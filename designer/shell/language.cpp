@@ -2,18 +2,13 @@
 #include <span>
 #include <string>
 
+#include "designer/pages/kit.h"
 #include "designer/project/text.h"
 #include "designer/shell/quornwork.h"
-#include "platform/core/codepage.h"
 #include "platform/forms/services.h"
 
 namespace designer {
 namespace {
-
-// A window text from the language file: the file holds ANSI bytes, the controls show UTF-8.
-std::string LangText(std::string_view section, std::string_view key, std::string_view def) {
-    return platform::codepage::toUtf8(GetIniStr(State().LangFile, section, key, def));
-}
 
 std::string_view TrimBlanks(std::string_view v) {
     while (!v.empty() && v.front() == ' ') v.remove_prefix(1);

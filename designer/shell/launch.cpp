@@ -12,11 +12,11 @@
 #include <set>
 #include <system_error>
 
+#include "designer/pages/kit.h"
 #include "designer/project/presave.h"
 #include "designer/project/record_io.h"
 #include "designer/project/text.h"
 #include "designer/shell/quornwork.h"
-#include "platform/core/codepage.h"
 #include "platform/forms/services.h"
 
 namespace designer {
@@ -111,7 +111,7 @@ void NotFound(const ShellFolders& folders, const std::string& programName) {
 }
 
 std::string LanguageText(const char* key, const char* defaultText) {
-    return ReplaceLineMarks(platform::codepage::toUtf8(GetIniStr(State().LangFile, "Quornwork", key, defaultText)));
+    return ReplaceLineMarks(LangText("Quornwork", key, defaultText));
 }
 
 // Leaves the umask at `mask` for its lifetime: the record writer's own temporary file is then

@@ -1,9 +1,9 @@
 // The project tree, the list lv1, the toolbar and the handlers of the pages' events.
 #include <string>
 
+#include "designer/pages/kit.h"
 #include "designer/project/defaults_sx.h"
 #include "designer/project/defaults_w.h"
-#include "designer/project/text.h"
 #include "designer/shell/quornwork.h"
 #include "platform/core/codepage.h"
 
@@ -183,7 +183,7 @@ void frmQuornwork::TreeView1_NodeClick(forms::Node* Node) {
             showList(2, true);
         } else {
             Page& menu = page(PageId::ucWMenu);
-            menu.LabelName(platform::codepage::toUtf8(GetIniStr(s.LangFile, "WMenu", "Default Menu Name", "Menu")));
+            menu.LabelName(LangText("WMenu", "Default Menu Name", "Menu"));
             menu.BindValue();
             BringToFront(menu);
         }

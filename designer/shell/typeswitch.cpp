@@ -3,18 +3,13 @@
 #include <exception>
 #include <string>
 
-#include "designer/project/text.h"
+#include "designer/pages/kit.h"
 #include "designer/shell/conversion.h"
 #include "designer/shell/quornwork.h"
-#include "platform/core/codepage.h"
 #include "platform/forms/services.h"
 
 namespace designer {
 namespace {
-
-std::string LangText(std::string_view section, std::string_view key, std::string_view def) {
-    return platform::codepage::toUtf8(GetIniStr(State().LangFile, section, key, def));
-}
 
 // The caption of a project that has no file yet: the language's default name and the type.
 std::string UntitledCaption() {

@@ -8,6 +8,7 @@
 #include "designer/pages/forms/other_properties.h"
 #include "designer/pages/forms/show_date_time.h"
 #include "designer/pages/forms/time_stamp.h"
+#include "designer/pages/kit.h"
 #include "designer/pages/registry.h"
 #include "designer/project/defaults_sx.h"
 #include "designer/project/text.h"
@@ -21,40 +22,12 @@ using namespace formlines;
 
 namespace {
 
-constexpr forms::Color kBlack = forms::RGB(0, 0, 0);
-constexpr forms::Color kGrey = forms::RGB(128, 128, 128);
-
 // Column widths of the grid, columns 0-8; every row is 315 twips high.
 constexpr std::array<int, 9> kColWidth{250, 400, 1335, 1835, 985, 802, 802, 1300, 875};
 constexpr int kRowHeight = 315;
 
 // Grid columns of a line.
 enum Col { ColLine = 1, ColType = 2, ColPrompt = 3, ColInput = 4, ColMin = 5, ColMax = 6, ColLookup = 7, ColMore = 8 };
-
-// A language text of the page, shown by the controls as UTF-8.
-std::string Lang(std::string_view section, std::string_view key, std::string_view def) {
-    return cp::toUtf8(GetIniStr(State().LangFile, section, key, def));
-}
-// "<text>  <n>": the number in decimal after the blank of the join and its own sign blank.
-std::string Numbered(const std::string& text, int n) { return text + " " + forms::Str(n); }
-
-// Shows entry `index` of a list, or no entry when the list has none of that index; the stored
-// byte is left as it is.
-void Show(forms::ListControl& list, int index) {
-    list.setListIndex(index >= 0 && index < list.ListCount() ? index : -1);
-}
-
-// The text without its last character (UTF-8).
-std::string DropLastChar(std::string s) {
-    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
-    if (!s.empty()) s.pop_back();
-    return s;
-}
-
-// The longest front of ANSI `text` of whole characters that takes at most `limit` bytes.
-std::string FrontBytes(std::string_view text, int limit) {
-    return std::string(text.substr(0, cp::wholeCharsWithin(text, static_cast<std::size_t>(std::max(limit, 0)))));
-}
 
 std::string Digits(int v) { return std::to_string(v); }
 
@@ -71,7 +44,7 @@ const char* const kOrdinals[8] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th
 std::string LookupFieldEntry(int k) {
     std::string def = "Null";
     if (k >= 1) def = std::string(k <= 8 ? "" : k <= 16 ? "-" : "+") + kOrdinals[(k - 1) % 8] + " Field";
-    return Lang("Form", "ComboBox Lookup" + std::to_string(k), def);
+    return LangText("Form", "ComboBox Lookup" + std::to_string(k), def);
 }
 
 } // namespace
@@ -103,10 +76,42 @@ ucForm::ucForm() {
     for (auto* list : cmbFN) list->setStyle(forms::ComboBox::DropDownList);
     txtMin.setMaxLength(2);
     txtMax.setMaxLength(2);
-    for (forms::Control* editor : {static_cast<forms::Control*>(&cmbData), static_cast<forms::Control*>(&txtPrompt),
-                                   static_cast<forms::Control*>(&cmbInput), static_cast<forms::Control*>(&txtMin),
-                                   static_cast<forms::Control*>(&txtMax), static_cast<forms::Control*>(&cmbLookup)})
-        editor->setVisible(false);
+
+    // The floating editors of columns 2-7: what each shows of its line when it opens, and what it
+    // stores back when it is committed. The Tab walk runs over columns 2-8 of the line rows.
+    editors.add(
+        ColType, cmbData,
+        [this](int row) {
+            ShowEntry(cmbData, LineType(row - 1));
+            PrevDataType = static_cast<std::int16_t>(cmbData.ListIndex());
+        },
+        [this](int row) { CommitListEditor(cmbData, LineRow(row), ColType, Rec().Data_Type); });
+    editors.add(
+        ColPrompt, txtPrompt, [this](int row) { txtPrompt.setText(cp::toUtf8(Rec().Prompt[row - 1].text())); },
+        [this](int r) {
+            const int row = LineRow(r);
+            FixStr<21>& prompt = Rec().Prompt[row - 1];
+            prompt.set(cp::fromUtf8(txtPrompt.Text()));
+            MSHFgd.setTextMatrix(row, ColPrompt, cp::toUtf8(prompt.text()));
+        });
+    editors.add(
+        ColInput, cmbInput, [this](int row) { ShowEntry(cmbInput, std::min<int>(Rec().Input_Type[row - 1], 2)); },
+        [this](int row) { CommitListEditor(cmbInput, LineRow(row), ColInput, Rec().Input_Type); });
+    editors.add(
+        ColMin, txtMin, [this](int row) { txtMin.setText(Digits(Rec().Min_Len[row - 1])); },
+        [this](int row) { CommitLengthEditor(txtMin, LineRow(row), ColMin); });
+    editors.add(
+        ColMax, txtMax, [this](int row) { txtMax.setText(Digits(Rec().Max_Len[row - 1])); },
+        [this](int row) { CommitLengthEditor(txtMax, LineRow(row), ColMax); });
+    editors.add(
+        ColLookup, cmbLookup,
+        [this](int row) {
+            const int t = LineType(row - 1);
+            FillLookupFieldList(t);
+            ShowEntry(cmbLookup, std::min<int>(Rec().Lookup_Field[row - 1], LookupFieldCount(t) - 1));
+        },
+        [this](int row) { CommitListEditor(cmbLookup, LineRow(row), ColLookup, Rec().Lookup_Field); });
+    editors.setTabCells(1, ColType, ColMore);
 
     // Page.
     ExitFocus = [this] { DropValue(); };
@@ -117,18 +122,18 @@ ucForm::ucForm() {
     cmbData.GotFocus = [this] { cmbData_GotFocus(); };
     cmbData.LostFocus = [this] { cmbData.setVisible(false); };
     cmbData.Click = [this] { cmbData_Click(); };
-    txtPrompt.GotFocus = [this] { EditorGotFocus(txtPrompt, 1); };
+    txtPrompt.GotFocus = [this] { EditorGotFocus(txtPrompt); };
     txtPrompt.Change = [this] { txtPrompt_Change(); };
     txtPrompt.LostFocus = [this] { txtPrompt.setVisible(false); };
-    cmbInput.GotFocus = [this] { EditorGotFocus(cmbInput, 2); };
+    cmbInput.GotFocus = [this] { EditorGotFocus(cmbInput); };
     cmbInput.Click = [this] { cmbInput_Click(); };
-    txtMin.GotFocus = [this] { EditorGotFocus(txtMin, 3); };
-    txtMin.KeyPress = [this](int& k) { LengthKeyPress(k, false); };
+    txtMin.GotFocus = [this] { EditorGotFocus(txtMin); };
+    txtMin.KeyPress = [](int& k) { DigitsOnlyKeyPress(k); };
     txtMin.Validate = [this](bool&) { CommitLength(txtMin); };
-    txtMax.GotFocus = [this] { EditorGotFocus(txtMax, 4); };
-    txtMax.KeyPress = [this](int& k) { LengthKeyPress(k, true); };
+    txtMax.GotFocus = [this] { EditorGotFocus(txtMax); };
+    txtMax.KeyPress = [](int& k) { DigitsOnlyKeyPress(k, true); };
     txtMax.Validate = [this](bool&) { CommitLength(txtMax); };
-    cmbLookup.GotFocus = [this] { EditorGotFocus(cmbLookup, 5); };
+    cmbLookup.GotFocus = [this] { EditorGotFocus(cmbLookup); };
     cmbLookup.Click = [this] { cmbLookup_Click(); };
     btnMore.on(&forms::Control::GotFocus, [this](int i) { btnMore_GotFocus(i); });
     btnMore.on(&forms::Control::Click, [this](int i) { btnMore_Click(i); });
@@ -143,22 +148,22 @@ ucForm::ucForm() {
     gotFocusThenDrop(cmbEsc);
     gotFocusThenDrop(cmbNext);
     gotFocusThenDrop(cmbRecord);
-    cmbEsc.Click = [this] { if (Active(cmbEsc) && cmbEsc.ListIndex() >= 0) Touch(Rec().Esc, cmbEsc.ListIndex()); };
+    cmbEsc.Click = [this] { if (Active(cmbEsc) && cmbEsc.ListIndex() >= 0) StoreByte(Rec().Esc, cmbEsc.ListIndex()); };
     cmbNext.Click = [this] {
-        if (Active(cmbNext) && cmbNext.ListIndex() >= 0) Touch(Rec().Next_Screen, cmbNext.ListIndex());
+        if (Active(cmbNext) && cmbNext.ListIndex() >= 0) StoreByte(Rec().Next_Screen, cmbNext.ListIndex());
     };
     cmbRecord.Click = [this] {
-        if (Active(cmbRecord) && cmbRecord.ListIndex() >= 0) Touch(Rec().Record, cmbRecord.ListIndex());
+        if (Active(cmbRecord) && cmbRecord.ListIndex() >= 0) StoreByte(Rec().Record, cmbRecord.ListIndex());
     };
     cmbFN.on(&forms::Control::GotFocus, [this](int) {
         // Tab from FN+4 enters the grid at the data type of line 1.
         ActiveControlName = "cmbFN";
-        PutGridAfter(cmbFN(3));
+        editors.putGridAfter(cmbFN(3));
         MSHFgd.setTabStop(true);
-        CellTabPos = -1;
+        editors.clearTabPos();
     });
     cmbFN.on(&forms::Control::Click, [this](int i) {
-        if (Active(cmbFN(i)) && cmbFN(i).ListIndex() >= 0) Touch(Rec().FNBranch[i], cmbFN(i).ListIndex());
+        if (Active(cmbFN(i)) && cmbFN(i).ListIndex() >= 0) StoreByte(Rec().FNBranch[i], cmbFN(i).ListIndex());
     });
     opFont.on(&forms::Control::GotFocus, [this](int) { ActiveControlName = "opFont"; });
     opFont.on(&forms::Control::MouseDown, [this](int, int, int, float, float) { DropValue(); });
@@ -168,7 +173,7 @@ ucForm::ucForm() {
     opLookup.on(&forms::Control::Click, [this](int i) { opLookup_Click(i); });
     opTimeStamp.on(&forms::Control::GotFocus, [this](int) { ActiveControlName = "opTimeStamp"; });
     opTimeStamp.on(&forms::Control::Click, [this](int i) {
-        if (Active(opTimeStamp(i))) Touch(Rec().TimeStamp.Stamp_Position, i);
+        if (Active(opTimeStamp(i))) StoreByte(Rec().TimeStamp.Stamp_Position, i);
     });
     cmdTimestamp.GotFocus = [this] { ActiveControlName = cmdTimestamp.Name(); };
     cmdTimestamp.Click = [this] { cmdTimestamp_Click(); };
@@ -194,23 +199,17 @@ int ucForm::FontIndex() { return Rec().Font >= 1 ? 1 : 0; }
 
 int ucForm::LineType(int line) { return Rec().dataType(line); }
 
-void ucForm::Touch(std::uint8_t& field, int value) {
-    if (field == value) return;
-    field = static_cast<std::uint8_t>(value);
-    State().PjtModified = 1;
-}
-
 // ---- contract -------------------------------------------------------------------------------
 
 void ucForm::LabelName(const std::string& nLabelName) { fra.setCaption(nLabelName); }
 
 void ucForm::SetFontCaptions() {
     if (State().TerminalType == kTypeS) {
-        opFont(0).setCaption(Lang("Form", "Option Small Font1", "Small (16 chars x 8 lines)"));
-        opFont(1).setCaption(Lang("Form", "Option Large Font2", "Large (12 chars x 4 lines)"));
+        opFont(0).setCaption(LangText("Form", "Option Small Font1", "Small (16 chars x 8 lines)"));
+        opFont(1).setCaption(LangText("Form", "Option Large Font2", "Large (12 chars x 4 lines)"));
     } else {
-        opFont(0).setCaption(Lang("Form", "Option Small Font3", "Small (20 chars x 8 lines)"));
-        opFont(1).setCaption(Lang("Form", "Option Large Font4", "Large (15 chars x 4 lines)"));
+        opFont(0).setCaption(LangText("Form", "Option Small Font3", "Small (20 chars x 8 lines)"));
+        opFont(1).setCaption(LangText("Form", "Option Large Font4", "Large (15 chars x 4 lines)"));
     }
 }
 
@@ -219,52 +218,46 @@ void ucForm::Bind_Language() {
     const std::string active = ActiveControlName;
     ActiveControlName.clear();
 
-    fraAction.setCaption(Lang("Form", "Frame Action", "Action"));
-    lblNext.setCaption(Lang("Form", "Label Next", "Next:"));
-    lblEsc.setCaption(Lang("Form", "Label Esc", "Esc:"));
-    lblRecord.setCaption(Lang("Form", "Label Record", "Record:"));
-    fraFont.setCaption(Lang("Form", "Frame Font", "Font"));
+    fraAction.setCaption(LangText("Form", "Frame Action", "Action"));
+    lblNext.setCaption(LangText("Form", "Label Next", "Next:"));
+    lblEsc.setCaption(LangText("Form", "Label Esc", "Esc:"));
+    lblRecord.setCaption(LangText("Form", "Label Record", "Record:"));
+    fraFont.setCaption(LangText("Form", "Frame Font", "Font"));
     SetFontCaptions();
-    fraTimeStamp.setCaption(Lang("Form", "Frame Time Stamp", "Date && Time Format"));
-    opTimeStamp(0).setCaption(Lang("Form", "Option Time Stamp Item1", "No Time Stamp"));
-    opTimeStamp(1).setCaption(Lang("Form", "Option Time Stamp Item2", "Add to front of record"));
-    opTimeStamp(2).setCaption(Lang("Form", "Option Time Stamp Item3", "Append to end of record"));
-    cmdTimestamp.setCaption(Lang("Form", "Buttom Time Stamp Custom", "Date && Time Format"));
-    fraLookup.setCaption(Lang("Form", "Frame Lookup", "Lookup table"));
-    opLookup(0).setCaption(Lang("Form", "OptionButton Lookup1", "No Lookup"));
-    const std::string table = Lang("Lookup Table", "Default Lookup Table Name", "Tbl");
+    fraTimeStamp.setCaption(LangText("Form", "Frame Time Stamp", "Date && Time Format"));
+    opTimeStamp(0).setCaption(LangText("Form", "Option Time Stamp Item1", "No Time Stamp"));
+    opTimeStamp(1).setCaption(LangText("Form", "Option Time Stamp Item2", "Add to front of record"));
+    opTimeStamp(2).setCaption(LangText("Form", "Option Time Stamp Item3", "Append to end of record"));
+    cmdTimestamp.setCaption(LangText("Form", "Buttom Time Stamp Custom", "Date && Time Format"));
+    fraLookup.setCaption(LangText("Form", "Frame Lookup", "Lookup table"));
+    opLookup(0).setCaption(LangText("Form", "OptionButton Lookup1", "No Lookup"));
+    const std::string table = LangText("Lookup Table", "Default Lookup Table Name", "Tbl");
     for (int t = 1; t <= 3; ++t) opLookup(t).setCaption(Numbered(table, t));
-    fraBranch.setCaption(Lang("Form", "Frame Branch", "Branch"));
-    lblFunKey.setCaption(Lang("Form", "Label FunKey", "Function Key:"));
-    lblBranch.setCaption(Lang("Form", "Label Branch", "Branch to:"));
-    const std::string fn = Lang("Form", "Label FN", "FN");
+    fraBranch.setCaption(LangText("Form", "Frame Branch", "Branch"));
+    lblFunKey.setCaption(LangText("Form", "Label FunKey", "Function Key:"));
+    lblBranch.setCaption(LangText("Form", "Label Branch", "Branch to:"));
+    const std::string fn = LangText("Form", "Label FN", "FN");
     for (int i = 0; i < 4; ++i) lblFN(i).setCaption(Numbered(fn, i + 1));
-    const std::string more = Lang("Form", "CommandButton More", "More...");
+    const std::string more = LangText("Form", "CommandButton More", "More...");
     for (auto* b : btnMore) b->setCaption(more);
-    btnInit.setCaption(Lang("Form", "CommandButton Reset", "&Reset All Fields"));
-    MSHFgd.setTextMatrix(0, ColLine, Lang("Form", "MSHFlexGrid Line", "Line"));
-    MSHFgd.setTextMatrix(0, ColType, Lang("Form", "MSHFlexGrid Data Type", "Data Type"));
-    MSHFgd.setTextMatrix(0, ColPrompt, Lang("Form", "MSHFlexGrid Prompt", "Prompt"));
-    MSHFgd.setTextMatrix(0, ColInput, Lang("Form", "MSHFlexGrid Input Type", "Input Type"));
-    MSHFgd.setTextMatrix(0, ColMin, Lang("Form", "MSHFlexGrid Min Len", "Min Len"));
-    MSHFgd.setTextMatrix(0, ColMax, Lang("Form", "MSHFlexGrid Max Len", "Max Len"));
-    MSHFgd.setTextMatrix(0, ColLookup, Lang("Form", "MSHFlexGrid Lookup", "Lookup"));
+    btnInit.setCaption(LangText("Form", "CommandButton Reset", "&Reset All Fields"));
+    MSHFgd.setTextMatrix(0, ColLine, LangText("Form", "MSHFlexGrid Line", "Line"));
+    MSHFgd.setTextMatrix(0, ColType, LangText("Form", "MSHFlexGrid Data Type", "Data Type"));
+    MSHFgd.setTextMatrix(0, ColPrompt, LangText("Form", "MSHFlexGrid Prompt", "Prompt"));
+    MSHFgd.setTextMatrix(0, ColInput, LangText("Form", "MSHFlexGrid Input Type", "Input Type"));
+    MSHFgd.setTextMatrix(0, ColMin, LangText("Form", "MSHFlexGrid Min Len", "Min Len"));
+    MSHFgd.setTextMatrix(0, ColMax, LangText("Form", "MSHFlexGrid Max Len", "Max Len"));
+    MSHFgd.setTextMatrix(0, ColLookup, LangText("Form", "MSHFlexGrid Lookup", "Lookup"));
 
     // The GotoList of Esc and Next.
-    const std::string main = Lang("Form", "Default Form Main", "Main");
-    const std::string formName = Lang("Form", "Default Form Name", "Form");
-    const std::string menuName = Lang("Menu", "Default Menu Name", "Menu");
-    for (auto* list : {&cmbEsc, &cmbNext}) {
-        list->Clear();
-        list->AddItem(main, 0);
-        for (int n = 1; n <= 10; ++n) list->AddItem(Numbered(formName, n), n);
-        for (int n = 1; n <= 10; ++n) list->AddItem(Numbered(menuName, n), 10 + n);
-    }
+    const std::vector<std::string> targets = GotoList("Form", "Default Form Main");
+    SetEntries(cmbEsc, targets);
+    SetEntries(cmbNext, targets);
     cmbRecord.Clear();
     for (int i = 0; i < 8; ++i)
-        cmbRecord.AddItem(Lang("Form", "ComboBox Record" + std::to_string(i), kRecordDefaults[i]), i);
-    const std::string disable = Lang("Form", "ComboList Branch Disable", "Disable");
-    const std::string branchForm = Lang("Form", "ComboList Next/Esc Form", "Form");
+        cmbRecord.AddItem(LangText("Form", "ComboBox Record" + std::to_string(i), kRecordDefaults[i]), i);
+    const std::string disable = LangText("Form", "ComboList Branch Disable", "Disable");
+    const std::string branchForm = LangText("Form", "ComboList Next/Esc Form", "Form");
     for (auto* list : cmbFN) {
         list->Clear();
         list->AddItem(disable, 0);
@@ -273,24 +266,24 @@ void ucForm::Bind_Language() {
     }
     cmbData.Clear();
     for (int i = 0; i <= kSXMaxDataType; ++i)
-        cmbData.AddItem(Lang("Form", "ComboBox Data Type" + std::to_string(i), kDataTypeDefaults[i]), i);
+        cmbData.AddItem(LangText("Form", "ComboBox Data Type" + std::to_string(i), kDataTypeDefaults[i]), i);
     cmbInput.Clear();
     for (int i = 0; i < 3; ++i)
-        cmbInput.AddItem(Lang("Form", "ComboBox Input Type" + std::to_string(i), kInputDefaults[i]), i);
+        cmbInput.AddItem(LangText("Form", "ComboBox Input Type" + std::to_string(i), kInputDefaults[i]), i);
 
     // An open list editor keeps its line's entry, so that it never stores "no entry".
-    const int line = std::clamp<int>(CurrentRow, 1, 8) - 1;
+    const int line = LineRow(editors.row()) - 1;
     if (cmbData.Visible()) {
-        Show(cmbData, LineType(line));
+        ShowEntry(cmbData, LineType(line));
         PrevDataType = static_cast<std::int16_t>(cmbData.ListIndex());
     }
-    if (cmbInput.Visible()) Show(cmbInput, std::min<int>(Rec().Input_Type[line], 2));
+    if (cmbInput.Visible()) ShowEntry(cmbInput, std::min<int>(Rec().Input_Type[line], 2));
     // An open lookup-field list is refilled too, or its commit would put the old language's entry
     // back into the cell.
     if (cmbLookup.Visible()) {
         const int t = LineType(line);
         FillLookupFieldList(t);
-        Show(cmbLookup, std::min<int>(Rec().Lookup_Field[line], LookupFieldCount(t) - 1));
+        ShowEntry(cmbLookup, std::min<int>(Rec().Lookup_Field[line], LookupFieldCount(t) - 1));
     }
 
     // The grid's texts in the new language.
@@ -307,15 +300,15 @@ void ucForm::Bind_Language() {
 
 void ucForm::BindValue() {
     // An editor still open belongs to what was shown before; its edit was stored already.
-    CloseEditors();
+    editors.hideAll();
     ActiveControlName.clear();
     SXFormRecord& f = Rec();
     const SXProjectRecord& pjt = State().SX;
 
     SetFontCaptions();
-    Show(cmbNext, f.Next_Screen);
-    Show(cmbEsc, f.Esc);
-    Show(cmbRecord, f.Record);
+    ShowEntry(cmbNext, f.Next_Screen);
+    ShowEntry(cmbEsc, f.Esc);
+    ShowEntry(cmbRecord, f.Record);
 
     if (f.Font > 1) f.Font = 1;
     opFont(f.Font).setValue(true);
@@ -329,7 +322,7 @@ void ucForm::BindValue() {
 
     for (int i = 0; i < 4; ++i) {
         if (f.FNBranch[i] > 10) f.FNBranch[i] = 0;
-        Show(cmbFN(i), f.FNBranch[i]);
+        ShowEntry(cmbFN(i), f.FNBranch[i]);
     }
 
     for (int r = 1; r <= 8; ++r) {
@@ -356,53 +349,27 @@ void ucForm::BindValue() {
 }
 
 void ucForm::DropValue() {
-    // The first visible editor is committed into its line and hidden.
-    const int row = std::clamp<int>(CurrentRow, 1, 8);
-    const int line = row - 1;
-    SXFormRecord& f = Rec();
-    if (cmbData.Visible()) {
-        if (cmbData.ListIndex() >= 0) {
-            MSHFgd.setTextMatrix(row, ColType, cmbData.Text());
-            f.Data_Type[line] = static_cast<std::uint8_t>(cmbData.ListIndex());
-        }
-        cmbData.setVisible(false);
-    } else if (txtPrompt.Visible()) {
-        f.Prompt[line].set(cp::fromUtf8(txtPrompt.Text()));
-        MSHFgd.setTextMatrix(row, ColPrompt, cp::toUtf8(f.Prompt[line].text()));
-        txtPrompt.setVisible(false);
-    } else if (cmbInput.Visible()) {
-        if (cmbInput.ListIndex() >= 0) {
-            MSHFgd.setTextMatrix(row, ColInput, cmbInput.Text());
-            f.Input_Type[line] = static_cast<std::uint8_t>(cmbInput.ListIndex());
-        }
-        cmbInput.setVisible(false);
-    } else if (txtMin.Visible()) {
-        CommitLength(txtMin); // stores a value typed but not yet validated
-        MSHFgd.setTextMatrix(row, ColMin, Digits(f.Min_Len[line]));
-        txtMin.setVisible(false);
-    } else if (txtMax.Visible()) {
-        CommitLength(txtMax);
-        MSHFgd.setTextMatrix(row, ColMax, Digits(f.Max_Len[line]));
-        txtMax.setVisible(false);
-    } else if (cmbLookup.Visible()) {
-        if (cmbLookup.ListIndex() >= 0) {
-            MSHFgd.setTextMatrix(row, ColLookup, cmbLookup.Text());
-            f.Lookup_Field[line] = static_cast<std::uint8_t>(cmbLookup.ListIndex());
-        }
-        cmbLookup.setVisible(false);
-    }
+    // The open editor is committed into its line and hidden.
+    editors.commitOpen();
 }
 
 bool ucForm::CommitOpenEdit() {
-    const int row = std::clamp<int>(CurrentRow, 1, 8);
-    if (txtMin.Visible() && Active(txtMin)) {
-        CommitLength(txtMin);
-        MSHFgd.setTextMatrix(row, ColMin, Digits(Rec().Min_Len[row - 1]));
-    } else if (txtMax.Visible() && Active(txtMax)) {
-        CommitLength(txtMax);
-        MSHFgd.setTextMatrix(row, ColMax, Digits(Rec().Max_Len[row - 1]));
-    }
+    const int row = LineRow(editors.row());
+    if (txtMin.Visible() && Active(txtMin)) CommitLengthEditor(txtMin, row, ColMin);
+    else if (txtMax.Visible() && Active(txtMax)) CommitLengthEditor(txtMax, row, ColMax);
     return true;
+}
+
+void ucForm::CommitListEditor(forms::ComboBox& list, int row, int col, std::uint8_t (&field)[kSXLines]) {
+    if (list.ListIndex() < 0) return;
+    MSHFgd.setTextMatrix(row, col, list.Text());
+    field[row - 1] = static_cast<std::uint8_t>(list.ListIndex());
+}
+
+void ucForm::CommitLengthEditor(forms::TextBox& box, int row, int col) {
+    CommitLength(box); // stores a value typed but not yet validated
+    const SXFormRecord& f = Rec();
+    MSHFgd.setTextMatrix(row, col, Digits(&box == &txtMin ? f.Min_Len[row - 1] : f.Max_Len[row - 1]));
 }
 
 // ---- grid rows ------------------------------------------------------------------------------
@@ -412,7 +379,7 @@ void ucForm::EnableFieldRow(int r) {
     MSHFgd.setRow(r);
     auto colour = [this](int col, bool black) {
         MSHFgd.setCol(col);
-        MSHFgd.setCellForeColor(black ? kBlack : kGrey);
+        MSHFgd.setCellForeColor(CellColour(black));
     };
     const int t = LineType(r - 1);
     if (FontIndex() == 1 && r >= 5) {
@@ -458,31 +425,12 @@ std::string ucForm::LookupFieldText(int dataType, int code) const {
     return code < LookupFieldCount(dataType) ? LookupFieldEntry(code) : std::string();
 }
 
-void ucForm::PutGridAfter(forms::Control& c) {
-    // The grid's TabIndex := c's TabIndex + 1, counted once the grid has left its old place, so
-    // that Tab from c always lands on the grid.
-    if (MSHFgd.TabIndex() < c.TabIndex()) MSHFgd.setTabIndex(c.TabIndex());
-    else MSHFgd.setTabIndex(c.TabIndex() + 1);
-}
-
 void ucForm::SetPromptWidth() {
     const auto& width = State().LineWidth;
     txtPrompt.setMaxLength(opFont(0).Value() ? width[0] : width[1]);
 }
 
 // ---- cell editors ---------------------------------------------------------------------------
-
-forms::Control* ucForm::EditorOfColumn(int col) {
-    switch (col) {
-    case ColType: return &cmbData;
-    case ColPrompt: return &txtPrompt;
-    case ColInput: return &cmbInput;
-    case ColMin: return &txtMin;
-    case ColMax: return &txtMax;
-    case ColLookup: return &cmbLookup;
-    default: return nullptr;
-    }
-}
 
 bool ucForm::OpensEditor(int col, int t) const {
     switch (col) {
@@ -496,86 +444,42 @@ bool ucForm::OpensEditor(int col, int t) const {
     }
 }
 
-void ucForm::PlaceEditor(forms::Control& editor) {
-    const int row = MSHFgd.Row();
-    const int line = row - 1;
-    editor.Move(MSHFgd.Left() + MSHFgd.CellLeft() - 10, MSHFgd.Top() + MSHFgd.CellTop() - 10);
-    const SXFormRecord& f = Rec();
-    if (&editor == &cmbData) {
-        Show(cmbData, LineType(line));
-    } else if (&editor == &txtPrompt) {
-        txtPrompt.setText(cp::toUtf8(f.Prompt[line].text()));
-    } else if (&editor == &cmbInput) {
-        Show(cmbInput, std::min<int>(f.Input_Type[line], 2));
-    } else if (&editor == &txtMin) {
-        txtMin.setText(Digits(f.Min_Len[line]));
-    } else if (&editor == &txtMax) {
-        txtMax.setText(Digits(f.Max_Len[line]));
-    } else if (&editor == &cmbLookup) {
-        const int t = LineType(line);
-        FillLookupFieldList(t);
-        Show(cmbLookup, std::min<int>(f.Lookup_Field[line], LookupFieldCount(t) - 1));
-    }
-    editor.setVisible(true);
-    editor.ZOrder(0);
-    // The editor works on this line until it is committed, whatever row the grid moves to.
-    CurrentRow = static_cast<std::int16_t>(row);
-    if (&editor == &cmbData) PrevDataType = static_cast<std::int16_t>(cmbData.ListIndex());
-    editor.SetFocus();
-}
-
-void ucForm::CloseEditors() {
-    for (forms::Control* e : {static_cast<forms::Control*>(&cmbData), static_cast<forms::Control*>(&txtPrompt),
-                              static_cast<forms::Control*>(&cmbInput), static_cast<forms::Control*>(&txtMin),
-                              static_cast<forms::Control*>(&txtMax), static_cast<forms::Control*>(&cmbLookup)})
-        e->setVisible(false);
-}
-
 void ucForm::MSHFgd_Click() {
     DropValue();
     if (FontIndex() == 1 && MSHFgd.Row() >= 5) return;
     const int col = MSHFgd.Col();
-    if (!OpensEditor(col, LineType(MSHFgd.Row() - 1))) return;
-    if (forms::Control* editor = EditorOfColumn(col)) PlaceEditor(*editor);
+    if (OpensEditor(col, LineType(MSHFgd.Row() - 1))) editors.open(col);
 }
 
 void ucForm::MSHFgd_GotFocus() {
     ActiveControlName = MSHFgd.Name();
     if (forms::GetKeyState(forms::key::Tab) >= 0) return;
-    // The Tab walk: on to the next cell that takes the focus, within the rows the font shows.
-    for (;;) {
-        if (CellTabPos + 1 >= 7 * (8 - 4 * FontIndex())) return;
-        DropValue();
-        const int p = CellTabPos + 1;
-        const int line = p / 7, k = p % 7;
-        MSHFgd.setRow(line + 1);
-        MSHFgd.setCol(k + ColType);
-        if (k == 6) {
-            if (btnMore(line).Enabled()) {
-                CurrentRow = static_cast<std::int16_t>(line + 1);
-                btnMore(line).SetFocus();
-                return;
-            }
-        } else if (OpensEditor(k + ColType, LineType(line))) {
-            PlaceEditor(*EditorOfColumn(k + ColType));
-            return;
+    // The Tab walk: on to the next cell that takes the focus, within the rows the font shows; the
+    // last stop of a line is its "More..." button.
+    editors.walkTab(7 * (8 - 4 * FontIndex()), [this](int row, int col) {
+        const int line = row - 1;
+        if (col == ColMore) {
+            if (!btnMore(line).Enabled()) return false;
+            editors.setRow(row);
+            btnMore(line).SetFocus();
+            return true;
         }
-        ++CellTabPos;
-    }
+        return OpensEditor(col, LineType(line)) && editors.open(col);
+    });
 }
 
 void ucForm::cmbData_GotFocus() {
     ActiveControlName = cmbData.Name();
-    PutGridAfter(cmbData);
-    CellTabPos = static_cast<std::int16_t>((CurrentRow - 1) * 7);
+    editors.putGridAfter(cmbData);
+    editors.setTabPos(editors.row(), ColType);
     const int index = cmbData.ListIndex();
-    MSHFgd.setTabStop(!(CurrentRow >= 8 - 4 * FontIndex() && (index == FdtFixedData || index == FdtNull)));
+    MSHFgd.setTabStop(!(editors.row() >= 8 - 4 * FontIndex() && (index == FdtFixedData || index == FdtNull)));
 }
 
 void ucForm::cmbData_Click() {
     const int newType = cmbData.ListIndex();
     if (Active(cmbData) && newType >= 0) {
-        const int row = std::clamp<int>(CurrentRow, 1, 8);
+        const int row = LineRow(editors.row());
         const int line = row - 1;
         const int form = std::clamp<int>(Form_Index, 0, kSXForms - 1);
         SXFormRecord& f = Rec();
@@ -603,10 +507,10 @@ void ucForm::cmbData_Click() {
     PrevDataType = static_cast<std::int16_t>(cmbData.ListIndex());
 }
 
-void ucForm::EditorGotFocus(forms::Control& editor, int k) {
+void ucForm::EditorGotFocus(forms::Control& editor) {
     ActiveControlName = editor.Name();
-    PutGridAfter(editor);
-    CellTabPos = static_cast<std::int16_t>((CurrentRow - 1) * 7 + k);
+    editors.putGridAfter(editor);
+    editors.setTabPos(editors.row(), editors.columnOf(editor));
     if (&editor == &txtMin || &editor == &txtMax) {
         auto& box = static_cast<forms::TextBox&>(editor);
         box.setSelStart(0);
@@ -616,9 +520,9 @@ void ucForm::EditorGotFocus(forms::Control& editor, int k) {
         txtPrompt.setSelLength(static_cast<int>(txtPrompt.Text().size()));
         SetPromptWidth();
         // On the font's last row nothing after the prompt of these lines is editable: Tab leaves.
-        const int t = LineType(CurrentRow - 1);
+        const int t = LineType(editors.row() - 1);
         const bool promptOnly = t == FdtPrompt || t == FdtCounter || t == FdtPassDown || t == FdtPause;
-        MSHFgd.setTabStop(!(CurrentRow >= 8 - 4 * FontIndex() && promptOnly));
+        MSHFgd.setTabStop(!(editors.row() >= 8 - 4 * FontIndex() && promptOnly));
     }
 }
 
@@ -627,25 +531,16 @@ void ucForm::txtPrompt_Change() {
     // Too wide for the line: cut from the end; each cut comes back here through Change.
     while (txtPrompt.MaxLength() > 0 && ByteLen(cp::fromUtf8(txtPrompt.Text())) > txtPrompt.MaxLength())
         txtPrompt.setText(DropLastChar(txtPrompt.Text()));
-    const int row = std::clamp<int>(CurrentRow, 1, 8);
+    const int row = LineRow(editors.row());
     FixStr<21>& prompt = Rec().Prompt[row - 1];
-    const FixStr<21> before = prompt;
-    prompt.set(cp::fromUtf8(txtPrompt.Text()));
+    StoreText(prompt, cp::fromUtf8(txtPrompt.Text()));
     MSHFgd.setTextMatrix(row, ColPrompt, cp::toUtf8(prompt.text()));
-    if (!std::equal(std::begin(before.bytes), std::end(before.bytes), std::begin(prompt.bytes)))
-        State().PjtModified = 1;
-}
-
-void ucForm::LengthKeyPress(int& keyAscii, bool escAllowed) {
-    const bool keep = (keyAscii >= '0' && keyAscii <= '9') || keyAscii == 8 || keyAscii == 3 || keyAscii == 22 ||
-                      keyAscii == 24 || (escAllowed && keyAscii == 27);
-    if (!keep) keyAscii = 0;
 }
 
 void ucForm::CommitLength(forms::TextBox& box) {
     // The line the box was opened on: a click on another row moves the grid's current row
     // before the box is validated.
-    const int line = std::clamp<int>(CurrentRow, 1, 8) - 1;
+    const int line = LineRow(editors.row()) - 1;
     SXFormRecord& f = Rec();
     const bool isMin = &box == &txtMin;
     std::uint8_t& stored = isMin ? f.Min_Len[line] : f.Max_Len[line];
@@ -675,26 +570,26 @@ void ucForm::CommitLength(forms::TextBox& box) {
     }
     if (Active(box)) {
         const double v = std::clamp(forms::Val(box.Text()), 0.0, 255.0);
-        Touch(stored, forms::CByte(v));
+        StoreByte(stored, forms::CByte(v));
     }
 }
 
 void ucForm::cmbInput_Click() {
     if (!Active(cmbInput) || cmbInput.ListIndex() < 0) return;
-    Touch(Rec().Input_Type[std::clamp<int>(CurrentRow, 1, 8) - 1], cmbInput.ListIndex());
+    StoreByte(Rec().Input_Type[LineRow(editors.row()) - 1], cmbInput.ListIndex());
 }
 
 void ucForm::cmbLookup_Click() {
     if (!Active(cmbLookup) || cmbLookup.ListIndex() < 0) return;
-    Touch(Rec().Lookup_Field[std::clamp<int>(CurrentRow, 1, 8) - 1], cmbLookup.ListIndex());
+    StoreByte(Rec().Lookup_Field[LineRow(editors.row()) - 1], cmbLookup.ListIndex());
 }
 
 void ucForm::btnMore_GotFocus(int index) {
     ActiveControlName = btnMore(index).Name();
     DropValue();
-    PutGridAfter(btnMore(index));
+    editors.putGridAfter(btnMore(index));
     // The button's own line: a button reached by the mouse is not on the grid's current row.
-    CellTabPos = static_cast<std::int16_t>(index * 7 + 6);
+    editors.setTabPos(index + 1, ColMore);
     MSHFgd.setTabStop(index + 1 < 8 - 4 * FontIndex());
 }
 
@@ -731,7 +626,7 @@ void ucForm::btnMore_Click(int index) {
 // ---- form-level settings --------------------------------------------------------------------
 
 void ucForm::opFont_Click(int index) {
-    if (Active(opFont(index))) Touch(Rec().Font, index);
+    if (Active(opFont(index))) StoreByte(Rec().Font, index);
     SetPromptWidth();
     if (index == 0) {
         for (int r = 5; r <= 8; ++r) EnableFieldRow(r);
@@ -751,7 +646,7 @@ void ucForm::opFont_Click(int index) {
 
 void ucForm::opLookup_Click(int index) {
     for (int r = 1; r <= 8; ++r) EnableFieldRow(r);
-    if (Active(opLookup(index))) Touch(Rec().Lookup, index);
+    if (Active(opLookup(index))) StoreByte(Rec().Lookup, index);
 }
 
 void ucForm::cmdTimestamp_Click() {
@@ -764,7 +659,7 @@ void ucForm::cmdTimestamp_Click() {
 
 void ucForm::btnInit_LostFocus() {
     // The page's last control hands Tab (and Shift+Tab) on to the project tree.
-    if (forms::GetKeyState(forms::key::Tab) < 0 && State().PjtTree) State().PjtTree->SetFocus();
+    TabToProjectTree();
 }
 
 CORVANE_REGISTER_PAGE(PageId::ucForm, ucForm)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "designer/pages/floating_editors.h"
 #include "designer/pages/page.h"
 #include "designer/project/state.h"
 
@@ -78,8 +79,8 @@ public:
 
     // Page state, readable for tests.
     const std::string& activeControlName() const { return ActiveControlName; }
-    int currentRow() const { return CurrentRow; }
-    int cellTabPos() const { return CellTabPos; }
+    int currentRow() const { return editors.row(); }
+    int cellTabPos() const { return editors.tabPos(); }
 
     // The grid's placement inside the page (twips); the "More..." buttons and the editors are
     // laid out from it.
@@ -89,16 +90,16 @@ public:
 private:
     // Page state.
     std::string ActiveControlName;
-    std::int16_t CurrentRow = 1;  // grid row of the line whose editor is open (or was last)
-    std::int16_t CellTabPos = -1; // (row - 1) * 7 + (column - 2) of the focused cell
     std::int16_t PrevDataType = 0;
+    // The cell editors of columns 2-7; their row is the line whose editor is open (or was last),
+    // their tab position (row - 1) * 7 + (column - 2) that of the focused cell.
+    FloatingEditors editors{MSHFgd};
 
     // Record access.
     SXFormRecord& Rec();
     int FontIndex();     // the stored Font brought into 0-1
     int LineType(int line); // the line's Data_Type brought into 0-14
     bool Active(const forms::Control& c) const { return ActiveControlName == c.Name(); }
-    void Touch(std::uint8_t& field, int value); // stores when it differs and marks the project modified
 
     // Grid rows, shared by binding and editing.
     void EnableFieldRow(int r);
@@ -106,24 +107,22 @@ private:
     void FillLookupFieldList(int dataType);
     std::string LookupFieldText(int dataType, int code) const;
     void SetFontCaptions();
-    void PutGridAfter(forms::Control& c);
     void SetPromptWidth();
 
     // Cell editors.
-    void PlaceEditor(forms::Control& editor);
+    static int LineRow(int row) { return row < 1 ? 1 : row > 8 ? 8 : row; } // a row brought into the line rows
     bool OpensEditor(int col, int dataType) const;
-    forms::Control* EditorOfColumn(int col);
     void CommitLength(forms::TextBox& box);
-    void CloseEditors();
+    void CommitLengthEditor(forms::TextBox& box, int row, int col);
+    void CommitListEditor(forms::ComboBox& list, int row, int col, std::uint8_t (&field)[kSXLines]);
 
     // Handlers.
     void MSHFgd_Click();
     void MSHFgd_GotFocus();
     void cmbData_GotFocus();
     void cmbData_Click();
-    void EditorGotFocus(forms::Control& editor, int k);
+    void EditorGotFocus(forms::Control& editor);
     void txtPrompt_Change();
-    void LengthKeyPress(int& keyAscii, bool escAllowed);
     void cmbInput_Click();
     void cmbLookup_Click();
     void btnMore_GotFocus(int index);
