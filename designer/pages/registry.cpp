@@ -25,6 +25,15 @@ PageFactory RegisterPage(PageId id, PageFactory factory) {
 
 bool HasRegisteredPage(PageId id) { return valid(id) && bool(factories()[std::size_t(id)]); }
 
+std::vector<PageId> MissingPages(std::span<const PageId> pages) {
+    std::vector<PageId> missing;
+    for (PageId id : pages) {
+        std::unique_ptr<Page> page = CreatePage(id);
+        if (!page || AsStandin(*page)) missing.push_back(id);
+    }
+    return missing;
+}
+
 std::unique_ptr<Page> CreatePage(PageId id) {
     if (!valid(id)) return nullptr;
     if (const PageFactory& f = factories()[std::size_t(id)]) {

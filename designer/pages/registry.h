@@ -10,9 +10,14 @@
 //
 //   corvane_page_library(corvane_page_forms)
 //
+// and the page joins kDesignerPages below, the one list of the pages the designer has a library
+// for; the registration test (designer/pages/tests) fails while one of them is not linked.
+//
 // Tests may register a factory for one case and restore the previous one with ScopedPageFactory.
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "designer/pages/page.h"
 
@@ -28,6 +33,13 @@ PageFactory RegisterPage(PageId id, PageFactory factory);
 std::unique_ptr<Page> CreatePage(PageId id);
 // Whether a real page is registered for `id`.
 bool HasRegisteredPage(PageId id);
+
+// The pages the designer has its own page library for. Every other slot shows its stand-in.
+inline constexpr PageId kDesignerPages[] = {PageId::ucForm};
+
+// Those of `pages` that the window would show as a stand-in: no page registered, or its factory
+// fails. Empty when every page library is linked and registers its page.
+std::vector<PageId> MissingPages(std::span<const PageId> pages = kDesignerPages);
 
 // Registers a factory for its lifetime.
 class ScopedPageFactory {

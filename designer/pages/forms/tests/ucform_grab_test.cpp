@@ -1,22 +1,12 @@
 // A picture of the form page in the main window, bound to a form with several lines, through the
 // Qt bridge (offscreen).
-#include <cstdlib>
-
-#include <QWidget>
-
-#include "hosted_fixture.h"
-#include "platform/forms/qt/bridge.h"
+#include "designer/pages/forms/tests/hosted_fixture.h"
+#include "designer/pages/tests/page_picture.h"
 
 namespace designer::formpage_tests {
 namespace {
 
-class GrabbedFormPage : public HostedFormPage {
-protected:
-    ~GrabbedFormPage() override {
-        win.reset();
-        forms::qt::closeWindows();
-    }
-};
+class GrabbedFormPage : public pagetest::Pictured<HostedFormPage> {};
 
 TEST_F(GrabbedFormPage, PictureOfAFormWithSeveralLines) {
     Start(kTypeS);
@@ -43,14 +33,8 @@ TEST_F(GrabbedFormPage, PictureOfAFormWithSeveralLines) {
     ft::clickCell(p.MSHFgd, 2, 7); // an editor open over a cell
     ASSERT_TRUE(p.cmbLookup.Visible());
 
-    const char* build = std::getenv("CORVANE_TEST_BUILD_DIR");
-    const std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "page-grabs";
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path png = dir / "ucform-corvane-s.png";
-    std::filesystem::remove(png);
-    ASSERT_NE(forms::qt::windowFor(*win), nullptr);
-    ASSERT_TRUE(forms::qt::grabToPng(*win, QString::fromStdString(png.string())));
-    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    GrabWindow("ucform-corvane-s.png");
+    if (HasFatalFailure()) return;
     EXPECT_EQ(s.PjtModified, 0);
 }
 

@@ -1,6 +1,6 @@
 // The form page hosted by the main window: the tree shows what the page reports and "Reset All
 // Fields" goes through the window.
-#include "hosted_fixture.h"
+#include "designer/pages/forms/tests/hosted_fixture.h"
 
 namespace designer::formpage_tests {
 namespace {
