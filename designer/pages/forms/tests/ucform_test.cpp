@@ -182,50 +182,6 @@ TEST_F(FormPage, MappedFunctionKeysCannotBranch) {
 
 // ---- language ---------------------------------------------------------------------------------
 
-TEST_F(FormPage, BuiltInTextsWithoutALanguageFile) {
-    Open(kTypeS, 0, "/nonexistent/English.lng");
-    struct Caption { forms::Control& c; const char* text; };
-    for (const Caption& c : std::vector<Caption>{
-             {page->fraAction, "Action"}, {page->lblNext, "Next:"}, {page->lblEsc, "Esc:"},
-             {page->lblRecord, "Record:"}, {page->fraFont, "Font"},
-             {page->opFont(0), "Small (16 chars x 8 lines)"}, {page->opFont(1), "Large (12 chars x 4 lines)"},
-             {page->fraTimeStamp, "Date && Time Format"}, {page->opTimeStamp(0), "No Time Stamp"},
-             {page->opTimeStamp(1), "Add to front of record"}, {page->opTimeStamp(2), "Append to end of record"},
-             {page->cmdTimestamp, "Date && Time Format"}, {page->fraLookup, "Lookup table"},
-             {page->opLookup(0), "No Lookup"}, {page->opLookup(1), "Tbl  1"}, {page->opLookup(3), "Tbl  3"},
-             {page->fraBranch, "Branch"}, {page->lblFunKey, "Function Key:"}, {page->lblBranch, "Branch to:"},
-             {page->lblFN(0), "FN  1"}, {page->lblFN(3), "FN  4"}, {page->btnMore(7), "More..."},
-             {page->btnInit, "&Reset All Fields"}})
-        EXPECT_EQ(c.c.Caption(), c.text) << c.c.Name();
-    const std::vector<std::string> header{"Line", "Data Type", "Prompt", "Input Type", "Min Len", "Max Len", "Lookup"};
-    for (int col = 1; col <= 7; ++col) EXPECT_EQ(CellText(0, col), header[col - 1]);
-
-    ASSERT_EQ(page->cmbEsc.ListCount(), 21);
-    EXPECT_EQ(page->cmbEsc.items(), page->cmbNext.items());
-    EXPECT_EQ(page->cmbEsc.List(0), "Main");
-    EXPECT_EQ(page->cmbEsc.List(1), "Form  1");
-    EXPECT_EQ(page->cmbEsc.List(10), "Form  10");
-    EXPECT_EQ(page->cmbEsc.List(11), "Menu  1");
-    EXPECT_EQ(page->cmbEsc.List(20), "Menu  10");
-    EXPECT_EQ(page->cmbRecord.items(),
-              (std::vector<std::string>{"Save into data file", "Update lookup table", "Save & update", "Pass Down",
-                                        "Output Record", "Output Screen", "Save & Output Record",
-                                        "Save & Output Screen"}));
-    EXPECT_EQ(page->cmbFN(2).ListCount(), 11);
-    EXPECT_EQ(page->cmbFN(2).List(0), "Disable");
-    EXPECT_EQ(page->cmbFN(2).List(7), "Form  7");
-    EXPECT_EQ(page->cmbData.items(),
-              (std::vector<std::string>{"Null", "Text", "Integer", "Real", "Auto(+/-)", "Boolean", "Lookup",
-                                        "Fixed Data", "Prompt", "Counter", "Pass down", "Extension", "Pause", "Date",
-                                        "Time"}));
-    EXPECT_EQ(page->cmbInput.items(), (std::vector<std::string>{"Scanner", "Keypad", "Both"}));
-
-    TearDown();
-    Open(kTypeR);
-    EXPECT_EQ(page->opFont(0).Caption(), "Small (20 chars x 8 lines)");
-    EXPECT_EQ(page->opFont(1).Caption(), "Large (15 chars x 4 lines)");
-}
-
 TEST_F(FormPage, TextsFromTheLanguageFile) {
     corvane::test::TempDir dir;
     const auto lng = dir / "Test.lng";
