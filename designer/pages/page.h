@@ -26,6 +26,8 @@
 // A page gives itself its size in its constructor (setGeometry, twips); the window places it in
 // `Selframe` with that size and its own name ("ucForm", ...).
 //
+// How to write a page, with the kit, the floating editors and the test fixtures: docs/pages.md.
+//
 // Events are synchronous: RaiseUsedChange / RaiseReset run the window's handler before they
 // return, and the handler may call back into the page (Reset rebinds it).
 #include <cstdint>
