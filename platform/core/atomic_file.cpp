@@ -56,8 +56,12 @@ int openTemporary(const std::filesystem::path& dir, const std::string& name, mod
 void keepOwner(int fd, const struct stat& old) {
     struct stat now {};
     if (::fstat(fd, &now) != 0 || (now.st_uid == old.st_uid && now.st_gid == old.st_gid)) return;
-    if (::fchown(fd, old.st_uid, old.st_gid) == 0 || now.st_gid == old.st_gid) return;
-    [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    const bool moved = ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                       (now.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
+    // A change of owner drops the set-user and set-group bits: they come back where allowed.
+    if (moved && (old.st_mode & (S_ISUID | S_ISGID))) {
+        [[maybe_unused]] const int restored = ::fchmod(fd, old.st_mode & 07777);
+    }
 }
 
 // The file that `target` names once its links are followed, one by one, so that a dangling link
@@ -106,9 +110,10 @@ AtomicWriteResult writeFileAtomically(const std::filesystem::path& target, std::
     int err = 0;
     if (!writeAll(fd, bytes.data(), bytes.size())) err = errno;
     if (!err && exists) {
-        keepOwner(fd, old);
-        // fchmod is not limited by the umask, so an existing file's bits come back exactly.
+        // fchmod is not limited by the umask, so an existing file's bits come back exactly. The
+        // bits go first: once the file is another user's, this process may not set them.
         if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
+        else keepOwner(fd, old);
     }
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;

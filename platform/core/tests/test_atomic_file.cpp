@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "Files.h"
@@ -186,17 +187,32 @@ TEST(AtomicFile, ANewFileTakesItsModeLessTheUmask) {
     EXPECT_EQ(permsOf(tmp.path() / "private"), fs::perms(0600));
 }
 
+// Root writing another user's file leaves it theirs, with its bits, also when root's overrides of
+// permission bits are dropped (its own temporary file gets the bits before it is given away).
 TEST(AtomicFile, RootKeepsTheOwnerOfAnotherUsersFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
-    corvane::test::TempDir tmp;
-    const fs::path p = tmp.path() / "theirs.ini";
-    put(p, "x");
-    ASSERT_EQ(::chown(p.c_str(), 4321, 4322), 0);
-    put(p, "y");
-    struct stat st {};
-    ASSERT_EQ(::stat(p.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 4321u);
-    EXPECT_EQ(st.st_gid, 4322u);
+    for (const bool dropped : {false, true}) {
+        for (const mode_t mode : {0666u, 02666u}) {
+            SCOPED_TRACE(testing::Message() << (dropped ? "overrides dropped, " : "") << "mode " << std::oct << mode);
+            corvane::test::TempDir tmp;
+            const fs::path p = tmp.path() / "theirs.ini";
+            put(p, "x");
+            ASSERT_EQ(::chown(p.c_str(), 4321, 4322), 0);
+            ASSERT_EQ(::chmod(p.c_str(), mode), 0);
+            {
+                std::optional<corvane::test::ScopedPermissionChecks> checks;
+                if (dropped) checks.emplace();
+                const auto r = platform::writeFileAtomically(p, "y");
+                EXPECT_TRUE(r) << r.error;
+            }
+            struct stat st {};
+            ASSERT_EQ(::stat(p.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, 4321u);
+            EXPECT_EQ(st.st_gid, 4322u);
+            EXPECT_EQ(st.st_mode & 07777, mode);
+            EXPECT_EQ(readText(p), "y");
+        }
+    }
 }
 
 TEST(AtomicFile, RefusesWhatIsNotAFileAndSaysWhere) {
