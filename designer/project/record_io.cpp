@@ -1,10 +1,11 @@
 #include "designer/project/record_io.h"
 
+#include "platform/core/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -69,61 +70,11 @@ ReadResult readRecord(const std::filesystem::path& path, void* record, std::size
     return r;
 }
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The record goes to a temporary file beside the target, which is then renamed over it.
+// A linked project is rewritten where the link points; the link itself stays.
 WriteResult writeRecord(const std::filesystem::path& target, const void* record, std::size_t size) {
-    WriteResult r;
-    // A linked project is rewritten where the link points; the link itself stays.
-    std::filesystem::path path = target;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(target, ec)) {
-        const auto resolved = std::filesystem::canonical(target, ec);
-        if (!ec) path = resolved;
-    }
-    struct stat old {};
-    const bool exists = ::stat(path.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        r.error = "Cannot write \"" + path.string() + "\": not a file.";
-        return r;
-    }
-    if (exists && ::access(path.c_str(), W_OK) != 0) {
-        r.error = sysError("Cannot write", path, errno);
-        return r;
-    }
-
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path tmp = path;
-    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        r.error = sysError("Cannot write", path, errno);
-        return r;
-    }
-    int err = 0;
-    if (!writeAll(fd, static_cast<const std::uint8_t*>(record), size)) err = errno;
-    if (!err && exists && ::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
-    if (!err && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-    if (err) {
-        ::unlink(tmp.c_str());
-        r.error = sysError("Cannot write", path, err);
-        return r;
-    }
-    r.ok = true;
-    return r;
+    const auto written =
+        platform::writeFileAtomically(target, std::string_view(static_cast<const char*>(record), size));
+    return {written.ok, written.error};
 }
 
 } // namespace

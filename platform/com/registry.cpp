@@ -1,9 +1,10 @@
 // The registration file.
 #include "platform/com/registry.h"
 
+#include "platform/core/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -152,28 +153,10 @@ bool Registry::load(const std::filesystem::path& path, std::string& error) {
 bool Registry::save(const std::filesystem::path& path, std::string& error) const {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    std::string tmpl = path.string() + ".XXXXXX";
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) {
-        error = path.string() + ": cannot be written: " + errnoText();
-        return false;
-    }
-    const std::string text = serialize();
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += std::size_t(n);
-    }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        error = path.string() + ": cannot be written: " + errnoText();
-        ::unlink(tmpl.c_str());
-    }
-    return ok;
+    // A new file is readable by every user of the machine (as the umask allows), as the servers it names are.
+    const auto written = platform::writeFileAtomically(path, serialize(), 0644);
+    if (!written) error = path.string() + ": cannot be written: " + written.reason;
+    return written.ok;
 }
 
 bool Registry::update(const std::filesystem::path& path, const std::function<bool(Registry&)>& change,

@@ -1,9 +1,9 @@
 #include "platform/core/ini.h"
 
+#include "platform/core/atomic_file.h"
 #include "platform/core/codepage.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -100,34 +100,6 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
     return s;
 }
 
-bool writeAtomically(const std::filesystem::path& path, const std::string& contents) {
-    std::filesystem::path dir = path.parent_path();
-    std::string tmpl = (dir.empty() ? std::filesystem::path(".") : dir).string() + "/." +
-                       path.filename().string() + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    // Keep the old file's permissions; a new file gets the usual ones.
-    struct stat st {};
-    mode_t mode = 0644;
-    if (stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    else { mode_t mask = umask(0); umask(mask); mode = 0666 & ~mask; }
-    bool ok = fchmod(fd, mode) == 0;
-    const char* p = contents.data();
-    std::size_t left = contents.size();
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) { ok = false; break; }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(tmpl.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok;
-}
-
 bool nameStorable(std::string_view name, std::string_view forbidden) {
     name = trim(name);
     if (name.empty()) return false;
@@ -222,13 +194,8 @@ bool putString(const std::filesystem::path& given, std::string_view section, std
     std::lock_guard lock(writing);
     std::string text;
     std::error_code ec;
-    // A settings file that is a link is updated where it points, not replaced by a plain file.
-    std::filesystem::path path = given;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(given, ec))) {
-        path = std::filesystem::weakly_canonical(given, ec);
-        if (ec) return false;
-    }
-    ec.clear();
+    // A settings file that is a link is read and updated where it points.
+    const std::filesystem::path& path = given;
     if (std::filesystem::exists(path, ec)) {
         auto old = readFile(path);
         if (!old) return false;
@@ -237,7 +204,7 @@ bool putString(const std::filesystem::path& given, std::string_view section, std
         return false;
     }
     if (!putToText(text, section, key, value)) return false;
-    return writeAtomically(path, text);
+    return writeFileAtomically(path, text).ok;
 }
 
 } // namespace platform::ini

@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/core/atomic_file.h"
 #include "termdb/pendle/table.h"
 
 namespace termdb {
@@ -29,20 +30,9 @@ bool in_image(int64_t addr, int64_t len) {
     return addr >= 0 && len >= 0 && addr + len <= kSramSize;
 }
 
-// Writes a file through a temporary file in the same folder, so that a failed write never leaves
-// a half-written image or list behind.
+// A failed write never leaves a half-written image or list behind.
 bool write_file_atomically(const std::string& path, const void* data, std::size_t size) {
-    const std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0)
-        return true;
-    std::remove(tmp.c_str());
-    return false;
+    return platform::writeFileAtomically(path, std::string_view(static_cast<const char*>(data), size)).ok;
 }
 
 void put_le32(uint8_t* p, int32_t v) {

@@ -1,10 +1,10 @@
 #include "tools/wlanread/settings.h"
 
+#include "platform/core/atomic_file.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <system_error>
-#include <unistd.h>
 
 namespace ostrel {
 
@@ -239,28 +239,9 @@ bool loadIni(const std::filesystem::path& path, Settings& s) {
 }
 
 bool saveIni(const std::filesystem::path& path, const Settings& s, std::string* error) {
-    const std::string bytes = toIni(s);
-    std::filesystem::path tmp = path;
-    tmp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            if (error) *error = "cannot write " + tmp.string();
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        if (error) *error = "cannot replace " + path.string();
-        return false;
-    }
-    return true;
+    const auto written = platform::writeFileAtomically(path, toIni(s));
+    if (!written && error) *error = "cannot write " + written.path.string() + ": " + written.reason;
+    return written.ok;
 }
 
 Startup startup(const std::filesystem::path& userDir, const std::vector<std::string>& args) {

@@ -3,6 +3,7 @@
 #include "platform/core/codepage.h"
 
 #include "Files.h"
+#include "Permissions.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -158,13 +159,15 @@ TEST(Ini, FailedWritesAreReportedAndLeaveTheFile) {
 }
 
 TEST(Ini, ReadOnlyFolderIsReportedAndLeavesTheFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     TempDir tmp;
     const fs::path dir = tmp / "ro";
     fs::create_directory(dir);
     spit(dir / "f.ini", "[S]\r\nk=v\r\n");
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(ini::putString(dir / "f.ini", "S", "k", "new"));
+    {
+        corvane::test::ScopedPermissionChecks checks;  // root writes into read-only folders otherwise
+        EXPECT_FALSE(ini::putString(dir / "f.ini", "S", "k", "new"));
+    }
     EXPECT_EQ(readText(dir / "f.ini"), "[S]\r\nk=v\r\n");
 }
 

@@ -2,10 +2,13 @@
 // grid's scrolling as the model counts it, label editing, resizing and unloading.
 #include "fixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace forms_qt_tests {
 namespace {
@@ -81,6 +84,43 @@ TEST_F(Windows, GridScrollsAsTheModelCountsIt) {
     for (int i = 0; i < 14; ++i) QTest::keyClick(grid, Qt::Key_Up);
     EXPECT_EQ(f.grd.Row(), 1);
     EXPECT_EQ(f.grd.TopRow(), 1);
+}
+
+// The grid reaches Qt through an item model: whatever the grid does, the model keeps to Qt's rules
+// for one (the tester stops the run at the first broken one) and answers what the grid holds.
+TEST_F(Windows, GridModelKeepsToQtsRulesAsTheGridChanges) {
+    auto* grid = static_cast<QTableView*>(widget(f.grd));
+    QAbstractItemModel* model = grid->model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a cell's text", [this] { f.grd.setTextMatrix(2, 1, "12"); }},
+        {"more rows and columns", [this] { f.grd.setRows(40); f.grd.setCols(6); f.grd.setTextMatrix(39, 5, "last"); }},
+        {"scrolled", [this] { f.grd.setTopRow(20); f.grd.setLeftCol(3); }},
+        {"fewer rows and columns", [this] { f.grd.setRows(3); f.grd.setCols(2); }},
+        {"no fixed rows or columns", [this] { f.grd.setFixedRows(0); f.grd.setFixedCols(0); }},
+        {"a bold, coloured cell", [this] {
+             f.grd.setRow(1);
+             f.grd.setCol(1);
+             f.grd.setCellFontBold(true);
+             f.grd.setCellBackColor(0x00FFFF);
+         }},
+        {"cleared", [this] { f.grd.Clear(); }},
+        {"one cell", [this] { f.grd.setRows(1); f.grd.setCols(1); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        QApplication::processEvents();
+        ASSERT_EQ(model->rowCount(), f.grd.Rows());
+        ASSERT_EQ(model->columnCount(), f.grd.Cols());
+        for (int r = 0; r < f.grd.Rows(); ++r)
+            for (int c = 0; c < f.grd.Cols(); ++c)
+                EXPECT_EQ(model->index(r, c).data().toString().toStdString(), f.grd.TextMatrix(r, c)) << r << "," << c;
+    }
 }
 
 TEST_F(Windows, LabelEditingEndsInTheModel) {

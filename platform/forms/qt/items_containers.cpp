@@ -1,0 +1,519 @@
+// Containers, tabs and bars: frames, user controls, picture boxes, tab strips and tab controls,
+// progress, status and tool bars, menus, timers.
+#include "platform/forms/qt/items.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace forms::qt {
+
+namespace {
+
+// ---- Frame, plain containers, PictureBox ------------------------------------------------------
+
+// Holds other controls on its own widget and takes the clicks that land on it.
+class ContainerItem : public KeepsClicks<Item> {
+public:
+    using KeepsClicks::KeepsClicks;
+    QWidget* container() const override { return widget_; }
+};
+
+class FrameItem : public ContainerItem {
+public:
+    using ContainerItem::ContainerItem;
+protected:
+    Frame& frame() const { return static_cast<Frame&>(*control_); }
+    QWidget* create(QWidget* parent) override { return new QGroupBox(parent); }
+    void push(Prop p) override {
+        auto* g = static_cast<QGroupBox*>(widget_);
+        switch (p) {
+        case Prop::Caption: g->setTitle(qs(frame().Caption())); return;
+        case Prop::Style: g->setFlat(!frame().BorderStyle()); return;
+        default: Item::push(p);
+        }
+    }
+};
+
+// A user control (a page): its controls sit on a plain widget.
+class PanelItem : public ContainerItem {
+public:
+    using ContainerItem::ContainerItem;
+protected:
+    QWidget* create(QWidget* parent) override { return new QWidget(parent); }
+};
+
+class PictureWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void(QPainter&)> paint;
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (paint) paint(p);
+    }
+};
+
+class PictureItem : public ContainerItem {
+public:
+    using ContainerItem::ContainerItem;
+protected:
+    PictureBox& pic() const { return static_cast<PictureBox&>(*control_); }
+    QWidget* create(QWidget* parent) override {
+        auto* w = new PictureWidget(parent);
+        w->paint = [this, w](QPainter& p) { draw(w, p); };
+        return w;
+    }
+    void push(Prop p) override {
+        switch (p) {
+        case Prop::Picture:
+        case Prop::BackColor:
+            // The drawing that the Paint handler makes while painting needs no second paint.
+            if (!painting_) widget_->update();
+            return;
+        default: Item::push(p);
+        }
+    }
+private:
+    void draw(QWidget* w, QPainter& p) {
+        if (!control_) return;
+        p.fillRect(w->rect(), toQColor(pic().BackColor()));
+        painting_ = true;
+        pic().userPaint();
+        painting_ = false;
+        if (!control_) return;
+        auto px = [](int t) { return twipsToPixels(t); };
+        for (const auto& op : pic().drawing()) {
+            const QColor c = toQColor(op.color);
+            const QRect box = QRect(QPoint(px(op.x1), px(op.y1)), QPoint(px(op.x2), px(op.y2))).normalized();
+            switch (op.type) {
+            case PictureBox::DrawOp::Line:
+                p.setPen(c);
+                p.drawLine(px(op.x1), px(op.y1), px(op.x2), px(op.y2));
+                break;
+            case PictureBox::DrawOp::Box:
+                p.setPen(c);
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(box);
+                break;
+            case PictureBox::DrawOp::FilledBox: p.fillRect(box, c); break;
+            case PictureBox::DrawOp::Text:
+                p.setPen(c);
+                p.drawText(QRect(px(op.x1), px(op.y1), 1 << 16, 1 << 16), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                           qs(op.text));
+                break;
+            }
+        }
+    }
+    bool painting_ = false;
+};
+
+// ---- ProgressBar ----------------------------------------------------------------------------
+
+class ProgressItem : public KeepsClicks<Item> {
+public:
+    using KeepsClicks::KeepsClicks;
+protected:
+    ProgressBar& bar() const { return static_cast<ProgressBar&>(*control_); }
+    QWidget* create(QWidget* parent) override {
+        auto* b = new QProgressBar(parent);
+        b->setTextVisible(false);
+        return b;
+    }
+    void push(Prop p) override {
+        auto* b = static_cast<QProgressBar*>(widget_);
+        switch (p) {
+        case Prop::Range:
+            // An empty range shows an empty bar (Qt would show a busy one).
+            b->setRange(std::min(bar().Min(), bar().Max()), std::max({bar().Min(), bar().Max(), std::min(bar().Min(), bar().Max()) + 1}));
+            b->setInvertedAppearance(bar().Min() > bar().Max());
+            b->setValue(bar().Value());
+            return;
+        case Prop::Value:
+            if (b->value() != bar().Value()) b->setValue(bar().Value());
+            return;
+        default: Item::push(p);
+        }
+    }
+};
+
+// ---- StatusBar, Toolbar: stretched over their parent ---------------------------------------
+
+// As wide as the parent, as high as the model says (or the widget's own height); `top` places it.
+class StretchedItem : public Item {
+public:
+    using Item::Item;
+    bool aligned() const override { return true; }
+    void place() override {
+        if (!widget_ || !control_ || !parent_) return;
+        const int h = control_->Height() > 0 ? twipsToPixels(control_->Height()) : widget_->sizeHint().height();
+        const QRect want(0, top(h), parent_->width(), h);
+        if (widget_->geometry() != want) widget_->setGeometry(want);
+    }
+protected:
+    virtual int top(int height) const = 0;
+};
+
+class StatusItem : public KeepsClicks<StretchedItem> {
+public:
+    using KeepsClicks::KeepsClicks;
+protected:
+    int top(int height) const override { return parent_->height() - height; }
+    StatusBar& bar() const { return static_cast<StatusBar&>(*control_); }
+    QWidget* create(QWidget* parent) override { return new QStatusBar(parent); }
+    void push(Prop p) override {
+        auto* s = static_cast<QStatusBar*>(widget_);
+        switch (p) {
+        case Prop::Items: {
+            const auto& panels = bar().panels();
+            if (labels_.size() != panels.size()) {
+                for (QLabel* l : labels_) {
+                    s->removeWidget(l);
+                    delete l;
+                }
+                labels_.clear();
+                for (std::size_t i = 0; i < panels.size(); ++i) {
+                    auto* l = new QLabel(s);
+                    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                    l->setTextFormat(Qt::PlainText);
+                    s->addWidget(l, i + 1 == panels.size() ? 1 : 0);
+                    labels_.push_back(l);
+                }
+                win_.watch(s, this);
+            }
+            for (std::size_t i = 0; i < panels.size(); ++i) {
+                labels_[i]->setText(qs(panels[i].text));
+                if (i + 1 < panels.size()) labels_[i]->setFixedWidth(twipsToPixels(panels[i].width));
+                else labels_[i]->setMinimumWidth(twipsToPixels(panels[i].width));
+            }
+            return;
+        }
+        case Prop::Style:
+        case Prop::Text:
+            if (bar().Simple()) s->showMessage(qs(bar().SimpleText()));
+            else s->clearMessage();
+            return;
+        default: Item::push(p);
+        }
+    }
+private:
+    std::vector<QLabel*> labels_;
+};
+
+class ToolbarItem : public StretchedItem {
+public:
+    using StretchedItem::StretchedItem;
+    bool mouse(QObject*, QMouseEvent*) override { return false; } // its buttons report their clicks
+protected:
+    int top(int) const override { return twipsToPixels(control_->Top()); }
+    Toolbar& bar() const { return static_cast<Toolbar&>(*control_); }
+    QWidget* create(QWidget* parent) override {
+        auto* t = new QToolBar(parent);
+        t->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        t->setMovable(false);
+        t->setFloatable(false);
+        return t;
+    }
+    void push(Prop p) override {
+        if (p == Prop::Items) markDirty();
+        else Item::push(p);
+    }
+    void rebuild() override {
+        auto* t = static_cast<QToolBar*>(widget_);
+        t->clear();
+        const auto& buttons = bar().buttons();
+        for (int i = 0; i < int(buttons.size()); ++i) {
+            const auto& b = buttons[i];
+            QAction* a = b.style == Toolbar::Separator ? t->addSeparator() : t->addAction(qs(b.caption));
+            a->setToolTip(qs(b.toolTip));
+            a->setCheckable(b.style == Toolbar::Check || b.style == Toolbar::ButtonGroup);
+            a->setChecked(b.value);
+            a->setEnabled(b.enabled);
+            a->setVisible(b.visible);
+            const int index = i + 1;
+            QObject::connect(a, &QAction::triggered, a, [this, index] {
+                if (pushing() || !control_) return;
+                bar().userClickButton(index);
+                if (control_) markDirty(); // the model decides whether a button stays down
+            });
+        }
+        win_.watch(t, this);
+        place();
+    }
+};
+
+// ---- TabStrip, TabControl ---------------------------------------------------------------------
+
+// Tabs over a raised panel, as both tab controls draw them.
+class TabsWidget : public QWidget {
+public:
+    explicit TabsWidget(QWidget* parent) : QWidget(parent), bar(new QTabBar(this)), pane(new QFrame(this)) {
+        bar->setExpanding(false);
+        bar->setDrawBase(false);
+        pane->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+        pane->setAutoFillBackground(false);
+    }
+    QTabBar* bar;
+    QFrame* pane;
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        const int h = bar->sizeHint().height();
+        bar->setGeometry(0, 0, width(), h);
+        pane->setGeometry(0, h - 1, width(), height() - h + 1);
+        pane->lower();
+    }
+};
+
+// Both tab controls: a click on a tab is the model's choice (it may refuse it); a tab the keyboard
+// moves to is set in the model, then the bar shows what the model kept.
+class TabsItem : public TakesPresses<KeepsClicks<Item>> {
+public:
+    using TakesPresses::TakesPresses;
+protected:
+    // `i` is the bar's own (0-based) index.
+    virtual void clickTab(int i) = 0;
+    virtual void keyTab(int i) = 0;
+    TabsWidget* tabs() const { return static_cast<TabsWidget*>(widget_); }
+    QWidget* focusTarget() const override { return widget_ ? tabs()->bar : nullptr; }
+    std::function<void()> takePress(QObject* t, QMouseEvent* e) override {
+        QTabBar* bar = tabs()->bar;
+        if (t != bar || e->type() != QEvent::MouseButtonPress) return {};
+        const int i = bar->tabAt(localPos(bar, e));
+        if (i < 0) return {};
+        return [this, i] { clickTab(i); };
+    }
+    QWidget* create(QWidget* parent) override {
+        auto* w = new TabsWidget(parent);
+        QObject::connect(w->bar, &QTabBar::currentChanged, w, [this](int i) {
+            if (pushing() || !control_ || i < 0) return;
+            guarded([&] { keyTab(i); });
+            if (!control_) return;
+            FormWindow::Pushing g(win_);
+            push(Prop::ListIndex);
+        });
+        return w;
+    }
+};
+
+// TabStrip counts its tabs from 1.
+class TabItem : public TabsItem {
+public:
+    using TabsItem::TabsItem;
+protected:
+    TabStrip& strip() const { return static_cast<TabStrip&>(*control_); }
+    void clickTab(int i) override { strip().userChooseTab(i + 1); }
+    void keyTab(int i) override { strip().setSelectedIndex(i + 1); }
+    void push(Prop p) override {
+        QTabBar* b = tabs()->bar;
+        switch (p) {
+        case Prop::Items: {
+            const auto& tabs = strip().tabs();
+            bool same = b->count() == int(tabs.size());
+            for (int i = 0; same && i < b->count(); ++i) same = b->tabText(i) == qs(tabs[i].caption);
+            if (!same) {
+                while (b->count() > 0) b->removeTab(b->count() - 1);
+                for (const auto& t : tabs) b->addTab(qs(t.caption));
+                win_.watch(widget_, this);
+            }
+            push(Prop::ListIndex);
+            return;
+        }
+        case Prop::ListIndex:
+            if (b->currentIndex() != strip().SelectedIndex() - 1) b->setCurrentIndex(strip().SelectedIndex() - 1);
+            return;
+        default: Item::push(p);
+        }
+    }
+};
+
+// TabControl: tabs over a panel, the current page's controls on it.
+class TabControlItem : public TabsItem {
+public:
+    using TabsItem::TabsItem;
+    QWidget* container() const override { return widget_; }
+protected:
+    TabControl& ctl() const { return static_cast<TabControl&>(*control_); }
+    void clickTab(int i) override { ctl().userChooseTab(i); }
+    void keyTab(int i) override {
+        if (ctl().TabEnabled(i)) ctl().setTab(i); // the keyboard chose a page
+    }
+    void push(Prop p) override {
+        QTabBar* bar = tabs()->bar;
+        switch (p) {
+        case Prop::Items: {
+            while (bar->count() > ctl().Tabs()) bar->removeTab(bar->count() - 1);
+            while (bar->count() < ctl().Tabs()) bar->addTab(QString());
+            for (int i = 0; i < ctl().Tabs(); ++i) {
+                const QString caption = qs(ctl().TabCaption(i));
+                if (bar->tabText(i) != caption) bar->setTabText(i, caption);
+                bar->setTabEnabled(i, ctl().TabEnabled(i));
+            }
+            win_.watch(widget_, this);
+            push(Prop::ListIndex);
+            return;
+        }
+        case Prop::ListIndex:
+            if (bar->currentIndex() != ctl().Tab()) bar->setCurrentIndex(ctl().Tab());
+            // Only the current page's controls show.
+            for (Control* c : ctl().children())
+                if (Item* it = win_.itemFor(c)) it->changed(*c, Prop::Visible);
+            return;
+        default: Item::push(p);
+        }
+    }
+};
+
+// ---- Timer ----------------------------------------------------------------------------------
+
+class TimerItem : public Item {
+public:
+    using Item::Item;
+    void detach() override {
+        Item::detach();
+        if (timer_) timer_->stop();
+    }
+protected:
+    Timer& timer() const { return static_cast<Timer&>(*control_); }
+    QWidget* create(QWidget*) override {
+        timer_ = new QTimer(win_.client());
+        QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
+            if (control_) timer().userTick();
+            if (control_) update();
+        });
+        return nullptr;
+    }
+    void push(Prop p) override {
+        if (p == Prop::Enabled || p == Prop::Interval || p == Prop::Visible) update();
+    }
+private:
+    void update() {
+        if (!timer_) return;
+        const Form* f = control_->form();
+        const bool run = control_->Enabled() && timer().Interval() > 0 && f && f->Loaded();
+        if (!run) {
+            timer_->stop();
+        } else if (!timer_->isActive() || timer_->interval() != timer().Interval()) {
+            timer_->start(timer().Interval());
+        }
+    }
+    QPointer<QTimer> timer_;
+};
+
+// ---- menus ----------------------------------------------------------------------------------
+
+class MenuItemItem : public Item {
+public:
+    using Item::Item;
+    void bind(QAction* a, QMenu* submenu) {
+        action_ = a;
+        if (submenu) {
+            // Opening a menu is a click on its title: pages set up the items there.
+            QObject::connect(submenu, &QMenu::aboutToShow, submenu, [this] {
+                if (!pushing() && control_) item().userChoose();
+            });
+        } else {
+            QObject::connect(a, &QAction::triggered, a, [this] {
+                if (pushing() || !control_) return;
+                item().userChoose();
+                if (!control_) return;
+                FormWindow::Pushing g(win_);
+                pushAction(); // the model decides whether it stays checked
+            });
+        }
+        FormWindow::Pushing g(win_);
+        pushAction();
+    }
+protected:
+    MenuItem& item() const { return static_cast<MenuItem&>(*control_); }
+    QWidget* create(QWidget*) override { return nullptr; }
+    void push(Prop p) override {
+        switch (p) {
+        case Prop::Children:
+            if (action_) win_.markMenusDirty(); // an item added under a menu that is shown
+            return;
+        case Prop::Caption:
+            if (item().isSeparator() != (action_ && action_->isSeparator())) win_.markMenusDirty();
+            pushAction();
+            return;
+        case Prop::Enabled:
+        case Prop::Visible:
+        case Prop::Checked:
+        case Prop::Shortcut: pushAction(); return;
+        default: return;
+        }
+    }
+private:
+    void pushAction() {
+        if (!action_ || !control_) return;
+        MenuItem& m = item();
+        if (m.isSeparator()) {
+            action_->setSeparator(true);
+        } else {
+            QString text = qs(m.Caption());
+            const std::string keys = m.shortcut().text();
+            // The shortcut is shown only: the model's form runs it, so it cannot run twice.
+            if (!keys.empty()) text += "\t" + qs(keys);
+            if (action_->text() != text) action_->setText(text);
+        }
+        action_->setEnabled(m.Enabled());
+        action_->setVisible(m.Visible());
+        action_->setCheckable(m.Checked());
+        action_->setChecked(m.Checked());
+    }
+    QPointer<QAction> action_;
+};
+
+} // namespace
+
+void FormWindow::addMenuItems(Container& parent, QWidget* menu) {
+    auto* bar = qobject_cast<QMenuBar*>(menu);
+    auto* popup = qobject_cast<QMenu*>(menu);
+    for (Control* c : parent.children()) {
+        if (c->kind() != Kind::Menu) continue;
+        auto* m = static_cast<MenuItem*>(c);
+        Item* it = itemFor(m);
+        if (!it) it = createItem(*m, nullptr);
+        if (!it) continue;
+        auto* mi = static_cast<MenuItemItem*>(it);
+        const QString caption = qs(m->Caption());
+        if (!m->items().empty()) {
+            QMenu* sub = bar ? bar->addMenu(caption) : popup->addMenu(caption);
+            mi->bind(sub->menuAction(), sub);
+            addMenuItems(*m, sub);
+        } else {
+            QAction* a = bar ? bar->addAction(caption) : popup->addAction(caption);
+            mi->bind(a, nullptr);
+        }
+    }
+}
+
+std::unique_ptr<Item> makeContainerOrBarItem(FormWindow& w, Control& c) {
+    switch (c.kind()) {
+    case Kind::Frame: return std::make_unique<FrameItem>(w, c);
+    case Kind::UserControl: return std::make_unique<PanelItem>(w, c);
+    case Kind::PictureBox: return std::make_unique<PictureItem>(w, c);
+    case Kind::TabStrip: return std::make_unique<TabItem>(w, c);
+    case Kind::Form:
+    case Kind::TabControl: return std::make_unique<TabControlItem>(w, c);
+    case Kind::ProgressBar: return std::make_unique<ProgressItem>(w, c);
+    case Kind::StatusBar: return std::make_unique<StatusItem>(w, c);
+    case Kind::Toolbar: return std::make_unique<ToolbarItem>(w, c);
+    case Kind::Menu: return std::make_unique<MenuItemItem>(w, c);
+    case Kind::Timer: return std::make_unique<TimerItem>(w, c);
+    default: return nullptr;
+    }
+}
+
+} // namespace forms::qt
