@@ -275,3 +275,26 @@ TEST(QuenbyLinkOpen, TargetAddressReader) {
     for (const char* bad : {"", "10.20.30", "1..2.3.4", ".1.2.3.4", "256.1.1.1", "1.2.3.", "99999999999.1.1.1"})
         EXPECT_FALSE(readTargetAddress(bad)) << bad;
 }
+
+TEST(DownloadTerminalPeer, RefusesBadPacketsAndTakesGoodOnes) {
+    auto terminal = DownloadTerminal::onUdp();
+    terminal->start();
+    UdpSide pc(terminal->udpPort());
+    auto ask = [&](std::string bytes) {
+        return sendAndRead(*pc.exchange, bytes, std::chrono::seconds(2)).text;
+    };
+    std::string good = "S3";
+    good += std::string("\x09\x00\x00\x00\x00\x01\x02\x03\x04\xEC\r", 11);
+    std::string badSum = good;
+    badSum[11] = '\xED';
+    std::string noCr = good;
+    noCr.back() = '\n';
+    EXPECT_EQ(ask(badSum), "FN");
+    EXPECT_EQ(ask(noCr), "FN");
+    EXPECT_TRUE(terminal->flash().empty());
+    EXPECT_EQ(ask(good), "FA");
+    EXPECT_EQ(terminal->flash(), (std::map<std::uint32_t, std::uint8_t>{{0, 1}, {1, 2}, {2, 3}, {3, 4}}));
+    EXPECT_EQ(ask(std::string("S7\x05\x00\x00\x00\x01\xF9\r", 9)), "FA");
+    EXPECT_FALSE(terminal->endPacketSeen());
+    EXPECT_EQ(terminal->faults(), (std::vector<std::string>{"packet checksum", "packet without CR", "end packet"}));
+}
