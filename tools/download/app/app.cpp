@@ -73,8 +73,10 @@ int App::run() {
         link_.close();
         dialog.settings = settings;
         dialog.Show(forms::Modal);
-        if (!dialog.ok) break;
-        settings = dialog.settings;
+        const bool ok = dialog.ok;
+        if (ok) settings = dialog.settings;
+        forms::Unload(dialog);   // the next showing loads the settings again
+        if (!ok) break;
 
         auto readFiles = [&](std::string& program, std::string& companion) {
             auto p = readWholeFile(settings.programPath);
