@@ -346,7 +346,7 @@ void DownloadTerminal::handleMessage(const std::string& m) {
             } else {
                 a = fallback;
             }
-            if (good && a.bytes == "FA\r")
+            if (good && (a.bytes == "FA\r" || a.later == "FA\r"))
                 for (std::size_t i = 0; i + 5 < n; ++i) flash_[address + static_cast<std::uint32_t>(i)] = static_cast<std::uint8_t>(m[7 + i]);
         }
         send(a.bytes);
