@@ -36,31 +36,31 @@ public:
     Reply read(Clock::time_point deadline) override {
         const auto allowed = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_.now());
         log.push_back("read " + std::to_string(allowed.count()));
-        std::string spec = fallback_;
+        std::string next = fallback_;
         if (!replies_.empty()) {
-            spec = replies_.front();
+            next = replies_.front();
             replies_.pop_front();
         }
-        if (spec == "!") return {ReplyStatus::Failed, {}, false};
-        if (spec == "-") {
+        if (next == "!") return {ReplyStatus::Failed, {}, false};
+        if (next == "-") {
             clock_.advanceTo(deadline);
             return {ReplyStatus::TimedOut, {}, false};
         }
         long long delay = 0;
-        if (const auto at = spec.find('@'); at != std::string::npos) {
-            delay = std::stoll(spec.substr(at + 1));
-            spec.resize(at);
+        if (const auto at = next.find('@'); at != std::string::npos) {
+            delay = std::stoll(next.substr(at + 1));
+            next.resize(at);
         }
         if (std::chrono::milliseconds(delay) > allowed) {
             clock_.advanceTo(deadline);
             return {ReplyStatus::TimedOut, {}, false};
         }
         clock_.sleepFor(std::chrono::milliseconds(delay));
-        if (!spec.empty() && spec.back() == '~') {
+        if (!next.empty() && next.back() == '~') {
             clock_.advanceTo(deadline);
-            return {ReplyStatus::TimedOut, spec.substr(0, spec.size() - 1), true};
+            return {ReplyStatus::TimedOut, next.substr(0, next.size() - 1), true};
         }
-        return {ReplyStatus::Complete, spec, true};
+        return {ReplyStatus::Complete, next, true};
     }
 
     static std::string label(std::string_view b) {
