@@ -1,0 +1,130 @@
+#pragma once
+// A terminal that takes downloads, on the far end of a pseudo-terminal (the PC opens the slave
+// side as its COM port) or on a loopback UDP socket.
+//
+// What it understands:
+//   text commands ended by CR: a lone CR and "DRAVELT" (ready handshake), "DOWNLOAD", ":ERASE",
+//     "KXSCPD" (BASIC handshake), "000300" (checked-mode confirmation), "END";
+//   program packets: 'S' '3' N <4-byte address> <N - 5 data bytes> <checksum> CR and the end packet
+//     'S' '7' 05 00 00 00 00 FA CR. Each packet's count, checksum and CR are checked; accepted
+//     packets are written into a rebuilt flash image;
+//   BASIC pieces after the handshake: the 100-byte header, the 8-byte head, the 2-byte count A,
+//     A + (A + 1) / 2 blocks of 64 bytes, the count B, B blocks, each followed by a check byte in
+//     checked mode.
+//
+// Default answers: "FN" to CR and "DRAVELT", "ACK2" to "DOWNLOAD", "FA" to ":ERASE", "FA" to a good
+// packet and "FN" to a bad one, "FA" to the end packet, "ACK" (or "FK" in checked mode) to
+// "KXSCPD", "ACK" to "000300", to a good piece ("NAK" to a bad one in checked mode) and to "END".
+// Any step can be scripted with other answers, garbage or silence.
+//
+// On a pseudo-terminal it reads the rate the PC set (the master sees the slave's settings) and
+// paces every byte both ways at that rate, 10 bits a byte.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace peers {
+
+class DownloadTerminal {
+public:
+    enum class Step { Ready, Dravelt, Download, Erase, Packet, EndPacket, Handshake, Confirm, Piece, End };
+
+    // Raw bytes to send back (empty: say nothing); `later`, when not empty, follows after `after`
+    // (an erase that answers "FB" now and "FA" when done).
+    struct Answer {
+        std::string bytes;
+        std::chrono::milliseconds after{0};
+        std::string later;
+    };
+    static Answer reply(const std::string& text) { return {text + "\r", {}, {}}; }
+    static Answer silence() { return {}; }
+
+    // The far end of a pseudo-terminal; the fd stays the caller's.
+    static std::unique_ptr<DownloadTerminal> onPty(int masterFd);
+    // A UDP socket on 127.0.0.1 (see `udpPort`).
+    static std::unique_ptr<DownloadTerminal> onUdp();
+
+    DownloadTerminal(const DownloadTerminal&) = delete;
+    DownloadTerminal& operator=(const DownloadTerminal&) = delete;
+    ~DownloadTerminal();
+
+    std::uint16_t udpPort() const { return udpPort_; }
+    // Answers "FK" to "KXSCPD" and expects check bytes.
+    void setCheckedMode(bool checked);
+    // Answers for the next occurrences of `step`, in order; then the defaults again.
+    void script(Step step, std::vector<Answer> answers);
+    // Answers every occurrence of `step` with `answer` from now on.
+    void always(Step step, Answer answer);
+
+    void start();
+    void stop();
+
+    // What arrived, one line a message: "CR", "DRAVELT", ":ERASE", "S3 00010000 32" (address,
+    // data bytes), "S7", "KXSCPD", "piece 100", "END", "text <other>".
+    std::vector<std::string> received() const;
+    // Faults seen in packets and pieces (bad count, checksum, missing CR, wrong end packet).
+    std::vector<std::string> faults() const;
+    // The flash image rebuilt from accepted packets.
+    std::map<std::uint32_t, std::uint8_t> flash() const;
+    bool endPacketSeen() const;
+    // BASIC: the header and the ".TBO" bytes rebuilt from the delivered pieces.
+    std::string basicHeader() const;
+    std::string basicFile() const;
+    // The rate last read from the line (pseudo-terminal only).
+    unsigned lineRate() const;
+    // Bytes on the wire both ways since start.
+    std::uint64_t bytesFromPc() const;
+    std::uint64_t bytesToPc() const;
+    // Wire time of those bytes at the rate they went at, 10 bits a byte.
+    std::chrono::nanoseconds wireTime() const;
+    void clearLog();
+
+private:
+    DownloadTerminal() = default;
+    void run();
+    void handleBytes(const char* data, std::size_t n);
+    void handleMessage(const std::string& message);
+    void answer(Step step, const Answer& fallback);
+    void send(const std::string& bytes);
+    std::chrono::nanoseconds byteTime() const;
+
+    int fd_ = -1;
+    bool ownsFd_ = false;
+    bool udp_ = false;
+    int wake_ = -1;
+    std::uint16_t udpPort_ = 0;
+    std::thread thread_;
+    bool running_ = false;
+
+    mutable std::mutex mutex_;
+    std::map<Step, std::deque<Answer>> scripted_;
+    std::map<Step, Answer> always_;
+    bool checked_ = false;
+
+    // Terminal-thread state.
+    std::string buffer_;
+    enum class Mode { Commands, Basic } mode_ = Mode::Commands;
+    bool basicChecked_ = false;
+    std::vector<std::size_t> basicSizes_;   // sizes still expected, known so far
+    int basicStage_ = 0;
+    std::string basicFileBytes_;
+    std::string basicHeader_;
+    std::vector<char> peerAddress_;   // UDP sender
+    std::chrono::steady_clock::time_point lineFree_{};
+    unsigned rate_ = 0;
+
+    std::vector<std::string> received_;
+    std::vector<std::string> faults_;
+    std::map<std::uint32_t, std::uint8_t> flash_;
+    bool endSeen_ = false;
+    std::uint64_t in_ = 0, out_ = 0;
+    std::chrono::nanoseconds wire_{0};
+};
+
+} // namespace peers

@@ -1,0 +1,23 @@
+// quenby: loads a terminal program (".TMX" or ".TBO") into a terminal.
+#include <QApplication>
+
+#include "platform/forms/qt/bridge.h"
+#include "platform/forms/qt/desktop.h"
+#include "tools/download/app/app.h"
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    forms::setAppTitle(quenby::kCaption);
+    forms::qt::QtServices services;
+    forms::qt::QtDesktop desktop;
+    int code = 0;
+    forms::guarded([&] {
+        quenby::AppOptions options;
+        options.waitPump = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+        quenby::App app(std::move(options));
+        code = app.run();
+    });
+    forms::qt::closeWindows();
+    return code;
+}
