@@ -309,7 +309,7 @@ void Tn5250Engine::startCommand() {
     buffer_.fill(0);
 }
 
-void Tn5250Engine::recordByteIn(std::uint8_t b) {
+void Tn5250Engine::Tn5250RecordByteIn(std::uint8_t b) {
     if (byteCount_ < kPositionLimit) ++byteCount_;
     switch (state_) {
     case Header:

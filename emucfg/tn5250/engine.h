@@ -33,9 +33,9 @@ public:
     // message line 23, keyboard locked.
     void reset();
     // One byte of the host's data stream.
-    void recordByteIn(std::uint8_t byte);
+    void Tn5250RecordByteIn(std::uint8_t byte);
     void feed(std::span<const std::uint8_t> bytes) {
-        for (std::uint8_t b : bytes) recordByteIn(b);
+        for (std::uint8_t b : bytes) Tn5250RecordByteIn(b);
     }
 
     ScreenBuffer& screen() { return screen_; }

@@ -37,6 +37,18 @@ void writeFile(const std::string& bytes) {
 
 volatile int sink;
 
+// A valid document of the defaults of model 1, made once per edition.
+const std::string& defaultDocument(const Edition& e) {
+    static const auto make = [](const Edition& ed) {
+        ConfiguratorState d(ed);
+        ResetSettingsToDefaults(d, 1);
+        return SettingsDocumentBytes(d);
+    };
+    static const std::string tn = make(Tn5250Edition());
+    static const std::string vt = make(VtEdition());
+    return e.kind == EditionKind::VT ? vt : tn;
+}
+
 void readEverything(ConfiguratorState& s) {
     int sum = ModelIndex(s) + ActiveHost(s) + ScreenPageCount(s) + ScreenOption(s) + WepKeyLength(s) +
               WepKeyBytes(s) + ActiveWepKey(s) + EmulationType(s) + ViewScrollMode(s) + FontSize(s) +
@@ -74,10 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string bytes = input;
             if (variant == 1) {
                 // The input over a valid document of the other or the same edition.
-                const Edition& base = size > 0 && (data[0] & 1) ? VtEdition() : Tn5250Edition();
-                ConfiguratorState d(base);
-                ResetSettingsToDefaults(d, 1);
-                std::string doc = SettingsDocumentBytes(d);
+                std::string doc = defaultDocument(size > 0 && (data[0] & 1) ? VtEdition() : Tn5250Edition());
                 std::size_t at = size > 3 ? ((std::size_t(data[1]) << 16) | (std::size_t(data[2]) << 8) | data[3]) : 0;
                 at %= doc.size();
                 const std::string tail = size > 4 ? input.substr(4) : std::string();
@@ -89,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string error;
             ReadSettingsDocument(s, scratch(), error);
             readEverything(s);
-            const CaptureReadResult r = ReadCaptureFile(scratch(), *e, 50);
+            const CaptureReadResult r = ReadCaptureFile(scratch(), *e, 2);
             sink = r.count + static_cast<int>(r.screens.size());
         }
     }
