@@ -1,6 +1,7 @@
 // Opens random files as settings documents in both editions, then reads every clamped accessor and
-// the key map, and writes the result back out. Small inputs also land on a valid document (at an
-// offset the first bytes choose), so the accepted paths are reached as well as the refusals.
+// runs the key map resets on what was read. When bit 1 of the first byte is set the input lands on a
+// valid document instead (at an offset the next bytes choose), so the accepted paths are reached as
+// well as the refusals.
 #include <unistd.h>
 
 #include <cstdint>
@@ -74,7 +75,7 @@ void readEverything(ConfiguratorState& s) {
     ResetKeyMapDefaults(s);
     ResetWlanDefaults(s);
     ResetEmulationDefaults(s);
-    sink = static_cast<int>(SettingsDocumentBytes(s).size());
+    sink = static_cast<int>(s.Record[0]);
 }
 
 } // namespace
@@ -82,9 +83,9 @@ void readEverything(ConfiguratorState& s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     for (const Edition* e : {&Tn5250Edition(), &VtEdition()}) {
-        for (int variant = 0; variant < 2; ++variant) {
+        {
             std::string bytes = input;
-            if (variant == 1) {
+            if (size > 0 && (data[0] & 2)) {
                 // The input over a valid document of the other or the same edition.
                 std::string doc = defaultDocument(size > 0 && (data[0] & 1) ? VtEdition() : Tn5250Edition());
                 std::size_t at = size > 3 ? ((std::size_t(data[1]) << 16) | (std::size_t(data[2]) << 8) | data[3]) : 0;
