@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-// Pins a record field to the offset the file format gives it.
-#define CORVANE_PIN(T, field, off) static_assert(offsetof(T, field) == (off), #T "." #field)
+#include "platform/core/pin.h"
 
 namespace designer {
 
