@@ -26,6 +26,15 @@ inline void spit(const fs::path& p, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A form in use: one input line of Max_Len `len` (Data_Type 1).
+inline void inputForm(int f, const std::string& name, int len, int record = 0) {
+    KitForm& form = kit().Forms[f];
+    form.FormName = name;
+    form.Record = static_cast<int16_t>(record);
+    form.Lines[0].Data_Type = 1;
+    form.Lines[0].Max_Len = static_cast<int16_t>(len);
+}
+
 class MakeTpkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,15 +68,6 @@ protected:
         std::string all;
         for (const auto& c : kelsoRecord().calls) all += c + "\n";
         return all;
-    }
-
-    // A form in use: one input line of Max_Len `len` (Data_Type 1).
-    static void inputForm(int f, const std::string& name, int len, int record = 0) {
-        KitForm& form = kit().Forms[f];
-        form.FormName = name;
-        form.Record = static_cast<int16_t>(record);
-        form.Lines[0].Data_Type = 1;
-        form.Lines[0].Max_Len = static_cast<int16_t>(len);
     }
 
     corvane::test::TempDir dir_;
