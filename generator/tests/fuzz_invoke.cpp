@@ -41,8 +41,16 @@ const fs::path& folder() {
     static const fs::path dir = [] {
         std::string tmpl = (fs::temp_directory_path() / "quorn-fuzz-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) std::abort();
+        // MakeTPK looks its table-file component up: in a registration file of our own.
+        setenv("CORVANE_COM_REGISTRY", (fs::path(tmpl) / "registry.ini").c_str(), 1);
         return fs::path(tmpl);
     }();
+    static const struct Cleanup {
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup;
     return dir;
 }
 
@@ -77,6 +85,7 @@ void check(bool ok) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    folder();
     IQuornKit* q = object();
     Input in{data, size};
 

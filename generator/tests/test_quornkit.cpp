@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 
 #include "Permissions.h"
 #include "TempDir.h"
+#include "generator/tests/kelsodb_double.h"
 #include "generator/tests/quornkit_client.h"
 #include "platform/com/registry.h"
 
@@ -215,6 +217,9 @@ TEST_F(QuornKitClient, EveryMemberByNameThroughInvoke) {
     const SHORT z = 0;
     const std::string s = "x";
     const std::string folder = dir_.str();
+    // What MakeTPK needs: the generator's work folders, the packages folder and the table-file component.
+    for (auto sub : {"wrk/proj", "wrk/xdb", "packages"}) fs::create_directories(dir_.path() / sub);
+    ScopedKelsoDb kelso;
     const std::vector<Call> calls = {
         {u"FontArray", 3, DISPATCH_PROPERTYPUT, {SHORT(2), std::string("courier")}},
         {u"putProject", 4, DISPATCH_METHOD, {SHORT(1), SHORT(2), SHORT(3)}},
@@ -330,6 +335,58 @@ TEST_F(QuornKitClient, TheLibraryUnloadsAfterTheLastReleaseOnly) {
     // Loaded again, the project starts empty.
     q = create();
     EXPECT_EQ(font(q.get(), 3), "");
+}
+
+TEST_F(QuornKitClient, MakeTpkWritesWhatAnotherObjectPut) {
+    ScopedKelsoDb kelso;
+    kelsoRecord() = KelsoDbRecord{};
+    const fs::path app = dir_.path() / "Quorn", out = dir_.path() / "out";
+    fs::create_directories(app / "wrk" / "proj");
+    fs::create_directories(app / "wrk" / "xdb");
+    fs::create_directories(out / "packages");
+    com::Ptr<IQuornKitClient> other = create();
+    com::Bstr none;
+    ASSERT_EQ(q->put_AppPath(com::Bstr(app.string()).get()), S_OK);
+    ASSERT_EQ(q->put_FontArray(5, com::Bstr("big").get()), S_OK);
+    ASSERT_EQ(q->putProject_Startup(0, 1, 1, none.get(), 0, 0, 0), S_OK);
+    ASSERT_EQ(q->putProject_Setting(none.get(), 1, 8), S_OK);
+    ASSERT_EQ(q->putProject_Barcode(0, 1234, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), S_OK);
+    ASSERT_EQ(q->putProject_Startup_PromptsMessages(9, 2, com::Bstr("Bad code").get()), S_OK);
+    ASSERT_EQ(q->putProject_Fo(1, com::Bstr("Stock").get(), 0, 0, 0, 0, 0, 2, 1, 0), S_OK);
+    ASSERT_EQ(q->putProject_Fo_Lin(1, 2, 1, com::Bstr("Qty").get(), 0, 1, 5, 0, 0, 0, 0, 0, none.get(), 0, 0, 0, 0,
+                                   none.get(), 0),
+              S_OK);
+    ASSERT_EQ(q->putProject_Fo_Lin_Prefix(1, 2, 0, 65), S_OK);
+    ASSERT_EQ(q->putProject_Men(3, com::Bstr("Main").get(), 0, 0, none.get(), 0, 0, 0, 0), S_OK);
+    ASSERT_EQ(q->putProject_Men_Menu_Ite(3, 0, com::Bstr("Count").get(), 2), S_OK);
+    ASSERT_EQ(q->putProject_Lookup(1, com::Bstr("Items").get(), 1, 0, 0, com::Bstr("/src.txt").get(), 0), S_OK);
+    ASSERT_EQ(q->putProject_Lookup_Lookup_Fiel(1, 0, com::Bstr("Code").get(), 6), S_OK);
+    ASSERT_EQ(q->put_TestEnabled(1), S_OK);
+    ASSERT_EQ(q->put_TestSchedule(5000), S_OK);
+    ASSERT_EQ(q->put_TestRepeat(3), S_OK);
+
+    ASSERT_EQ(other->MakeTPK(com::Bstr((out / "main.tpk").string()).get()), S_OK);
+    const std::string text = readFile(out / "main.tpk");
+    for (const char* s : {"WIDGET pForm2=Widget.CreateScreen(\"Stock\");\n", "WIDGET pMenu4=Widget.CreateScreen(\"Main\");\n",
+                          "WIDGET pLookupTable2=", "WIDGET pPassword=", "Widget.JumpToScreen(pWelcome,pMain,0);\n",
+                          "System.set_scan_timer(1234);\n", "Widget.SetErrorMsg(3, \"Bad code\");\n",
+                          "System.ldfont(' ','~'-' '+129,\"big.tfn\");\r\n", "Db.set_auto_del(\"Db0\", \"DT2\", 0);\n",
+                          "SCHEDULE 5000\nBEGIN\nSystem.intestfile(3);\nEND\n\n"})
+        EXPECT_NE(text.find(s), std::string::npos) << s;
+    EXPECT_NE(readFile(out / "packages" / "UsrFrmWidget.tpk").find("pInput3Form2"), std::string::npos);
+    SHORT flag = 0;
+    EXPECT_EQ(q->get_FontFlag(&flag), S_OK);
+    EXPECT_EQ(flag, 3 | 32);
+    EXPECT_EQ(inputFlag(q.get(), 1, 8), 3);
+    EXPECT_EQ(inputFlag(q.get(), 1, 2), 1);
+    // The record: one prefix code and five characters.
+    EXPECT_NE(std::find(kelsoRecord().calls.begin(), kelsoRecord().calls.end(), "add_field(Fld1,string,6,0)"),
+              kelsoRecord().calls.end());
+    EXPECT_NE(std::find(kelsoRecord().calls.begin(), kelsoRecord().calls.end(), "add_field(Code,string,6,1)"),
+              kelsoRecord().calls.end());
+
+    // A main file that cannot be created: S_FALSE.
+    EXPECT_EQ(other->MakeTPK(com::Bstr((dir_.path() / "missing" / "main.tpk").string()).get()), S_FALSE);
 }
 
 std::string header(int16_t w0, int16_t w1, int16_t w2) {
