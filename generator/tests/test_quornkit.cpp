@@ -389,6 +389,27 @@ TEST_F(QuornKitClient, MakeTpkWritesWhatAnotherObjectPut) {
     EXPECT_EQ(other->MakeTPK(com::Bstr((dir_.path() / "missing" / "main.tpk").string()).get()), S_FALSE);
 }
 
+TEST_F(QuornKitClient, BarcodeArgumentsAndFormHeadsReachTheProgram) {
+    ScopedKelsoDb kelso;
+    for (auto sub : {"wrk/proj", "wrk/xdb", "packages"}) fs::create_directories(dir_.path() / sub);
+    com::Bstr none;
+    ASSERT_EQ(q->put_AppPath(com::Bstr(dir_.str()).get()), S_OK);
+    ASSERT_EQ(q->putProject_Barcode(0, 70002, 3, 393216, 5, 600, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19),
+              S_OK);
+    ASSERT_EQ(q->putProject_Fo_Lin(0, 0, 1, none.get(), 1, 0, 4, 0, 0, 0, 0, 0, none.get(), 0, 0, 0, 0, none.get(), 0),
+              S_OK);
+    ASSERT_EQ(q->putProject_Fo(0, com::Bstr("First").get(), 0, 0, 0, 0, 0, 0, 0, 0), S_OK);
+    ASSERT_EQ(q->putProject_Fo(0, com::Bstr("Second").get(), 0, 0, 0, 0, 0, 0, 0, 0), S_OK);
+    ASSERT_EQ(q->MakeTPK(com::Bstr((dir_.path() / "main.tpk").string()).get()), S_OK);
+    const std::string text = readFile(dir_.path() / "main.tpk");
+    EXPECT_NE(text.find("System.set_scan_timer(70002);\n"), std::string::npos);
+    EXPECT_NE(text.find("WIDGET pForm1=Widget.CreateScreen(\"Second\");\n"), std::string::npos);
+    EXPECT_NE(readFile(dir_.path() / "packages" / "UsrFrmWidget.tpk")
+                  .find("Widget.SetBarcodeFeature(pInput1Form1, 1179648, 100663301, 458760, 151653132, 851982, "
+                        "270598161, 19, 0, 0, 0);\n"),
+              std::string::npos);
+}
+
 std::string header(int16_t w0, int16_t w1, int16_t w2) {
     std::string b;
     for (int16_t w : {w0, w1, w2}) {
