@@ -172,6 +172,11 @@ struct KitProject {
     std::string AutoDelOnLines;
     std::string AutoDelOffLines;
 
+    // Table list of the system screens: item k (1 to TableItemCount) names table TableOfItem[k]
+    // (1-10 the output table of form k, 1 also the shared one; 11-13 lookup table 1-3).
+    int16_t TableItemCount = 0;
+    int16_t TableOfItem[14] = {};
+
     // Layout state shared by the form and menu widget writers; kept between calls.
     std::string CurrentFontFile;
     int16_t LineHeight = 0;
