@@ -139,8 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SysFreeString(info.bstrSource);
         SysFreeString(info.bstrDescription);
         SysFreeString(info.bstrHelpFile);
-        check(hr == S_OK || hr == S_FALSE || hr == DISP_E_MEMBERNOTFOUND || hr == DISP_E_BADPARAMCOUNT ||
-              hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW ||
+        // E_INVALIDARG alone: the dispatch layer refused the parameters themselves (a property put
+        // whose named argument outnumbers its arguments).
+        check(hr == S_OK || hr == S_FALSE || hr == E_INVALIDARG || hr == DISP_E_MEMBERNOTFOUND ||
+              hr == DISP_E_BADPARAMCOUNT || hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW ||
               (hr == DISP_E_EXCEPTION && info.scode == E_INVALIDARG));
         // S_FALSE only where a member reports a file it could not read or write.
         if (hr == S_FALSE) check(id == 1 || id == 19 || id == 22);
