@@ -8,6 +8,7 @@
 // piece) over a freshly made image when flag 4 is set; malloc.dat (long piece); two ".xdb" files
 // (long pieces); a database name to remove (piece).
 //   flags 1: write sram.dat   2: write malloc.dat   8: import the folder rather than each file
+//         16: save the image and load it again
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -57,7 +58,13 @@ int withFreeList(Op op) {
     return code != kOk ? code : saved;
 }
 
-std::vector<std::uint8_t> image() { return {sram_image(), sram_image() + kSramSize}; }
+// The image before an import, kept in one buffer for the process: copying 2 MB into fresh
+// allocations on every input costs more than the engine's work.
+std::uint8_t* imageBefore() {
+    static std::vector<std::uint8_t> buffer(kSramSize);
+    std::memcpy(buffer.data(), sram_image(), kSramSize);
+    return buffer.data();
+}
 
 std::string listed(const fs::path& folder, int* rc) {
     const fs::path out = folder / "list.txt";
@@ -80,20 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     drop_free_list();
 
     const std::uint8_t flags = in.byte();
-    std::string sram(in.longPiece());
+    std::string_view sram = in.longPiece();
     if (flags & 4) {
         // A system as Db_Sys_Init makes it, the file's bytes over its front, then the patches.
         std::memset(sram_image(), 0, kSramSize);
         Db_Sys_Init();
         drop_free_list();
-        std::string whole(reinterpret_cast<const char*>(sram_image()), kSramSize);
-        whole.replace(0, sram.size(), sram);
+        std::uint8_t* img = sram_image();
+        std::memcpy(img, sram.data(), std::min<std::size_t>(sram.size(), kSramSize));
         for (int n = in.byte() % 8; n > 0; --n) {
             const std::uint32_t at = (in.byte() | in.byte() << 8 | in.byte() << 16) % kSramSize;
             const std::string_view bytes = in.piece();
-            whole.replace(at, std::min<std::size_t>(bytes.size(), kSramSize - at), bytes.substr(0, kSramSize - at));
+            std::memcpy(img + at, bytes.data(), std::min<std::size_t>(bytes.size(), kSramSize - at));
         }
-        sram = std::move(whole);
+        sram = std::string_view(reinterpret_cast<const char*>(img), kSramSize);
     }
     if (flags & 1) put(work / "sram.dat", sram);
     const std::string_view mallocDat = in.longPiece();
@@ -114,13 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         for (const char* name : {"a.xdb", "b.xdb"}) {
             const fs::path p = imports / name;
-            const auto before = image();
             const std::string file = slurp(p);
-            const int rc = withFreeList([&] { return importdb(p.string()); });
-            if (rc == kNoXdb) {
-                CORVANE_FUZZ_CHECK(image() == before);
-                CORVANE_FUZZ_CHECK(slurp(p) == file);
-            }
+            withFreeList([&] {
+                // A refused file leaves the image (the list's saved flag aside, which the
+                // member's save of the list sets) and the file as they were.
+                const std::uint8_t* before = imageBefore();
+                const int16_t rc = importdb(p.string());
+                if (rc == kNoXdb) {
+                    CORVANE_FUZZ_CHECK(std::memcmp(sram_image(), before, kSramSize) == 0);
+                    CORVANE_FUZZ_CHECK(slurp(p) == file);
+                }
+                return rc;
+            });
         }
     }
 
@@ -130,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     withFreeList([&] { return remove_db(removeName); });
     const std::string tables = listed(scratch, &rc);
 
-    // freeme, then initme again: the same tables.
-    if (save_sram_image() == kOk) {
+    // freeme, then initme again: the same tables (only on some inputs: 2 MB each way is slow).
+    if ((flags & 16) && save_sram_image() == kOk) {
         std::memset(sram_image(), 0xEE, kSramSize);
         load_sram_image();
         int again = 0;
