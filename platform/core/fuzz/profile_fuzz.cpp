@@ -3,9 +3,12 @@
 // applies to every value), and must not disturb a value written before it.
 //
 // Input: a mode byte, then pieces (FuzzInput.h).
-//   mode 0:    section, key, default, maxBytes byte, the file (rest)
+//   mode 0, 16, 32, 48, 64: read in cp1252, cp932, cp936, cp949, cp950 (the cut at maxBytes
+//              never splits a double-byte character): section, key, default, maxBytes byte,
+//              the file (rest)
 //   otherwise: section, key, value, second key, second value, the file (rest); odd modes go
 //              through the file functions as well as the in-memory ones
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <string_view>
 
 #include "FuzzInput.h"
+#include "platform/core/codepage.h"
 #include "platform/core/ini.h"
 
 namespace {
@@ -48,7 +52,9 @@ std::string trimmedLower(std::string_view s) {
 // A default the reader cannot confuse with a value: values hold no line break.
 constexpr std::string_view kMissing = "\n";
 
-void readAnything(corvane::fuzz::Input& in) {
+void readAnything(corvane::fuzz::Input& in, int page) {
+    static const char* const kPages[] = {"cp1252", "cp932", "cp936", "cp949", "cp950"};
+    platform::codepage::setCurrent(kPages[page % 5]);
     const std::string_view section = in.piece(), key = in.piece(), def = in.piece();
     const std::size_t maxBytes = in.byte();
     const std::string_view file = in.rest();
@@ -57,6 +63,7 @@ void readAnything(corvane::fuzz::Input& in) {
     CORVANE_FUZZ_CHECK(got.find('\0') == std::string::npos);
     const std::string whole = ini::getFromText(file, section, key, def, kWhole);
     CORVANE_FUZZ_CHECK(whole.compare(0, got.size(), got) == 0);
+    CORVANE_FUZZ_CHECK(got.size() == std::min(whole.size(), platform::codepage::wholeCharsWithin(whole, maxBytes)));
 }
 
 void writeAndReadBack(corvane::fuzz::Input& in, bool throughFile) {
@@ -92,7 +99,7 @@ void writeAndReadBack(corvane::fuzz::Input& in, bool throughFile) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     corvane::fuzz::Input in(data, size);
     const std::uint8_t mode = in.byte();
-    if (mode == 0) readAnything(in);
+    if (mode % 16 == 0) readAnything(in, mode / 16);
     else writeAndReadBack(in, mode & 1);
     return 0;
 }
