@@ -46,10 +46,10 @@ function(corvane_add_benchmark name)
 endfunction()
 
 # corvane_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>] CORPUS <folder>)
-#   A fuzz harness: its sources define LLVMFuzzerTestOneInput (tests/support/FuzzInput.h helps). With CORVANE_TESTS it is linked with
-#   our replay driver and every file of CORPUS (a folder of the source tree) is replayed by one CTest
-#   test named <name>.corpus; with CORVANE_FUZZ (preset fuzz, clang) it is a libFuzzer binary in
-#   <build>/fuzz, run by scripts/fuzz.
+#   A fuzz harness: its sources define LLVMFuzzerTestOneInput (tests/support/FuzzInput.h helps).
+#   With CORVANE_TESTS it is linked with our replay driver and every file of CORPUS (a folder of the
+#   source tree) is replayed by one CTest test named <name>.corpus; with CORVANE_FUZZ (preset fuzz,
+#   clang) it is a libFuzzer binary in <build>/fuzz, run by scripts/fuzz.
 function(corvane_add_fuzzer name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT F_CORPUS)

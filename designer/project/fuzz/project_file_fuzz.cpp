@@ -16,6 +16,7 @@
 #include "FuzzInput.h"
 #include "designer/project/barcode.h"
 #include "designer/project/record_io.h"
+#include "record_checks.h"
 
 namespace {
 
@@ -48,32 +49,8 @@ void checkRead(const ReadResult& res, const Record& r, std::string_view file, st
     CORVANE_FUZZ_CHECK(holdsFileThenUntouched(r, file, res.bytesRead));
 }
 
-bool in(int v, int lo, int hi) { return v >= lo && v <= hi; }
-
-void sxAccessors(const SXProjectRecord& r) {
-    (void)r.Tag.text();
-    for (const auto& m : r.Menu) {
-        CORVANE_FUZZ_CHECK(in(m.escCode(), 0, kSXMaxGotoCode));
-        for (int i = -1; i <= kSXMenuItems; ++i) CORVANE_FUZZ_CHECK(in(m.gotoCode(i), 0, kSXMaxGotoCode));
-        (void)m.Menu_Caption.text();
-        for (const auto& c : m.Item_Caption) (void)c.text();
-    }
-    for (const auto& f : r.Form) {
-        CORVANE_FUZZ_CHECK(in(f.escCode(), 0, kSXMaxGotoCode) && in(f.nextScreen(), 0, kSXMaxGotoCode));
-        CORVANE_FUZZ_CHECK(in(f.lookupTable(), -1, kSXLookups - 1));
-        CORVANE_FUZZ_CHECK(in(f.usedLines(), 0, kSXLines));
-        for (int l = -1; l <= kSXLines; ++l) {
-            CORVANE_FUZZ_CHECK(in(f.dataType(l), 0, kSXMaxDataType));
-            CORVANE_FUZZ_CHECK(in(f.lookupFieldCode(l), 0, kMaxLookupFieldCode));
-            CORVANE_FUZZ_CHECK(in(f.lookupFieldIndex(l), -1, kSXLookupFields - 1));
-        }
-        for (const auto& p : f.Prompt) (void)p.text();
-    }
-    for (const auto& l : r.Lookup) {
-        CORVANE_FUZZ_CHECK(in(l.fieldCount(), 0, kSXLookupFields));
-        CORVANE_FUZZ_CHECK(in(l.primaryKey(), 0, kSXLookupFields - 1));
-    }
-}
+using designer::fuzz::in;
+using designer::fuzz::sxAccessors;
 
 void wAccessors(const WProjectRecord& r) {
     (void)r.Tag.text();
