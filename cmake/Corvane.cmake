@@ -46,10 +46,10 @@ function(corvane_add_benchmark name)
 endfunction()
 
 # corvane_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>] CORPUS <folder>)
-#   A fuzz harness: its sources define LLVMFuzzerTestOneInput. With CORVANE_TESTS it is linked with
-#   our replay driver and every file of CORPUS (a folder of the source tree) is replayed by one CTest
-#   test named <name>.corpus; with CORVANE_FUZZ (preset fuzz, clang) it is a libFuzzer binary in
-#   <build>/fuzz, run by scripts/fuzz.
+#   A fuzz harness: its sources define LLVMFuzzerTestOneInput (tests/support/FuzzInput.h helps).
+#   With CORVANE_TESTS it is linked with our replay driver and every file of CORPUS (a folder of the
+#   source tree) is replayed by one CTest test named <name>.corpus; with CORVANE_FUZZ (preset fuzz,
+#   clang) it is a libFuzzer binary in <build>/fuzz, run by scripts/fuzz.
 function(corvane_add_fuzzer name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT F_CORPUS)
@@ -58,19 +58,19 @@ function(corvane_add_fuzzer name)
   get_filename_component(corpus "${F_CORPUS}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   if(CORVANE_FUZZ)
     add_executable(${name} ${F_SOURCES})
-    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_link_libraries(${name} PRIVATE ${F_LIBS} corvane_test_support)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-    set_property(GLOBAL APPEND PROPERTY CORVANE_FUZZERS "${name}=${corpus}")
-    file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${corpus}\n")
+    # The top-level list writes <build>/fuzzers.txt ("<name> <corpus>" a line) for scripts/fuzz.
+    set_property(GLOBAL APPEND PROPERTY CORVANE_FUZZERS "${name} ${corpus}")
     return()
   endif()
   if(NOT CORVANE_TESTS)
     return()
   endif()
   add_executable(${name} ${F_SOURCES})
-  target_link_libraries(${name} PRIVATE ${F_LIBS} corvane_fuzz_replay)
+  target_link_libraries(${name} PRIVATE ${F_LIBS} corvane_test_support corvane_fuzz_replay)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   add_test(NAME ${name}.corpus COMMAND ${name} ${corpus})
   set_tests_properties(${name}.corpus PROPERTIES

@@ -166,7 +166,7 @@ void frmQuornwork::wirePageEvents() {
         {PageId::ucWForm, &frmQuornwork::ucWForm_UsedChange},
         {PageId::ucWLookup, &frmQuornwork::ucWLookup_UsedChange},
     };
-    for (const auto& [id, handler] : used) page(id).UsedChange = [this, handler](std::int16_t u) { (this->*handler)(u); };
+    for (const auto& [id, handler] : used) page(id).UsedChange = [this, handler = handler](std::int16_t u) { (this->*handler)(u); };
     page(PageId::ucForm).Reset = [this] { ucForm_Reset(); };
     page(PageId::ucWForm).Reset = [this] { ucWForm_Reset(); };
 }

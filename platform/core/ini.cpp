@@ -138,7 +138,9 @@ std::string getString(const std::filesystem::path& path, std::string_view sectio
 }
 
 bool putToText(std::string& text, std::string_view section, std::string_view key, std::string_view value) {
-    if (!nameStorable(section, std::string_view("\r\n\0]", 4)) || !nameStorable(key, std::string_view("\r\n\0=", 4)))
+    // A key line beginning with "[" would read back as a section header.
+    if (!nameStorable(section, std::string_view("\r\n\0]", 4)) || !nameStorable(key, std::string_view("\r\n\0=", 4)) ||
+        trim(key).front() == '[')
         return false;
     section = trim(section);
     key = trim(key);

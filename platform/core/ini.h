@@ -24,7 +24,8 @@ std::string getString(const std::filesystem::path& path, std::string_view sectio
                       std::string_view defaultValue, std::size_t maxBytes = kMaxValueBytes);
 
 // False when the file cannot be written, or when the section or key name could not be stored
-// as given (empty, or holding a line break, a NUL, "]" in a section or "=" in a key).
+// as given (empty, or holding a line break, a NUL, "]" in a section, "=" in a key or a key
+// beginning with "[").
 bool putString(const std::filesystem::path& path, std::string_view section, std::string_view key,
                std::string_view value);
 

@@ -147,8 +147,14 @@ std::string toIni(const Settings& s) {
     auto sw = [&line](bool b) { line(b ? "1" : "0"); };
     auto digit = [&line](int d) { line(std::string(1, static_cast<char>('0' + d))); };
     auto byte = [&line](char c) { line(std::string(1, c)); };
-    line(s.directory);
-    line(s.fileName);
+    // A line break inside a text would shift every later setting by a line: CR and LF go as blanks.
+    auto text = [&line](std::string t) {
+        for (char& c : t)
+            if (c == '\r' || c == '\n') c = ' ';
+        line(t);
+    };
+    text(s.directory);
+    text(s.fileName);
     digit(static_cast<int>(s.fileMode) + 1);
     sw(s.addReturn);
     sw(s.addLineFeed);

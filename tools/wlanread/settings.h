@@ -58,7 +58,8 @@ Settings defaults(const std::string& directory);
 char delimiterChar(int delimiterIndex);
 rfline::LineOptions lineOptions(const Settings& s);
 
-// Ostrel.ini as bytes: one value per line, each ended by CR LF.
+// Ostrel.ini as bytes: one value per line, each ended by CR LF; CR and LF in the folder and
+// file name are written as blanks.
 std::string toIni(const Settings& s);
 // Reads values in table order, one per CR LF line; a value that does not fit keeps the
 // current one, and lines missing at the end keep theirs.

@@ -140,6 +140,8 @@ TEST(Ini, NamesThatWouldChangeTheFileAreRefused) {
     const Case cases[] = {
         {"S", "a=b"}, {"S", "a\r\n[T]"}, {"S", "a\nb"}, {"S]x", "k"}, {"S\n", "k"}, {"", "k"}, {"S", ""},
         {"S", "  "}, {"S", std::string("a\0b", 3)},
+        // "[K=V]" would read back as a section header, and the keys after it would land there.
+        {"S", "[K"}, {"S", " \t[K"},
     };
     TempDir tmp;
     const fs::path file = tmp / "r.ini";

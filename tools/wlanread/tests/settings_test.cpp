@@ -109,6 +109,29 @@ TEST(OstrelIni, RoundTrips) {
     }
 }
 
+TEST(OstrelIni, LineBreaksInTextsAreWrittenAsBlanks) {
+    // Written raw, a line break in the folder or file name would shift every later setting.
+    struct Case {
+        std::string directory, fileName, directoryBack, fileNameBack;
+    };
+    const Case cases[] = {
+        {"/data", "out\r\nput.txt", "/data", "out  put.txt"},
+        {"/da\nta", "a\rb", "/da ta", "a b"},
+        {"\r\n", "\n", "  ", " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directoryBack + "|" + c.fileNameBack);
+        Settings s = ostrel::defaults(c.directory);
+        s.fileName = c.fileName;
+        s.localPort = 4000;
+        s.supportedClients = 7;
+        Settings expected = s;
+        expected.directory = c.directoryBack;
+        expected.fileName = c.fileNameBack;
+        EXPECT_EQ(read(ostrel::toIni(s), Settings{}), expected);
+    }
+}
+
 struct LineCase {
     int line;
     std::string value;
