@@ -17,6 +17,8 @@ using asio::ip::tcp;
 
 // Reads per readiness of one connection before the others get their turn.
 constexpr int kReadsPerTurn = 4;
+// How often the end of a pass may wait for one more look at the sockets (see endPass).
+constexpr int kMaxPassExtensions = 16;
 constexpr std::size_t kReadChunk = 64 * 1024;
 
 std::string peerOf(const tcp::socket& s) {
@@ -66,6 +68,8 @@ struct Server::Impl {
         bool ending = false;          // no more reading; closed at the end of the pass
         CloseReason reason = CloseReason::Closed;
         bool queued = false;          // on the pass's list of connections to flush
+        std::size_t passBytes = 0;    // reply bytes queued for it in this pass
+        bool paused = false;          // reading waits for the end of the pass
     };
 
     Impl(Server& o, Handler& h, const ServerOptions& opts)
@@ -87,7 +91,11 @@ struct Server::Impl {
     std::vector<char> buffer;
     Pass::State state;
     std::vector<ConnectionId> toFlush;
+    std::vector<ConnectionId> paused;
+    std::vector<Reply> replies_;   // the pass's replies being delivered
     bool passScheduled = false;
+    int readsThisLook = 0;      // readiness handled since the end of the pass was last posted
+    int passExtensions = 0;
     bool stopping = false;
 
     Conn* find(ConnectionId id) {
@@ -99,6 +107,8 @@ struct Server::Impl {
     void schedulePass() {
         if (passScheduled) return;
         passScheduled = true;
+        readsThisLook = 0;
+        passExtensions = 0;
         asio::post(io, [this] { endPass(); });
     }
 
@@ -162,6 +172,7 @@ struct Server::Impl {
         Conn* c = find(id);
         if (!c || c->ending || stopping || ec == asio::error::operation_aborted) return;
         schedulePass();
+        ++readsThisLook;
         if (ec) {
             receiveFailed(*c, ec.value());
             return;
@@ -171,6 +182,13 @@ struct Server::Impl {
             const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
             if (n > 0) {
                 if (!feed(*c, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return;
+                if (c->passBytes + (c->out.size() - c->outSent) > options.maxUnsentBytes) {
+                    // More answers than a client may leave unread: no more records from it until
+                    // they have been offered to it at the end of the pass.
+                    c->paused = true;
+                    paused.push_back(id);
+                    return;
+                }
                 if (static_cast<std::size_t>(n) < buffer.size()) break;
                 continue;
             }
@@ -195,7 +213,10 @@ struct Server::Impl {
             if (options.recordEvents)
                 state.events.push_back({Event::Kind::Record, id, 0, static_cast<std::uint64_t>(record.size()), {}});
             state.worked = true;
+            const std::size_t before = state.replies.size();
             guarded([&] { handler.record(pass, id, record); });
+            for (std::size_t i = before; i < state.replies.size(); ++i)
+                if (state.replies[i].connection == id) c.passBytes += state.replies[i].bytes.size();
             return !closeRequested(id);
         });
         return !closeRequested(id);
@@ -258,7 +279,17 @@ struct Server::Impl {
 
     // ---- the end of a pass ----
 
+    // A pass is what the sockets have ready now. The loop sees at most a few dozen sockets per
+    // look, so while the last look brought records, the end of the pass waits behind one more
+    // (a look that finds nothing costs one epoll_wait with no timeout): many terminals then
+    // share one commit, as they would in a loop that takes every ready socket at once.
     void endPass() {
+        if (!stopping && readsThisLook > 0 && passExtensions < kMaxPassExtensions) {
+            readsThisLook = 0;
+            ++passExtensions;
+            asio::post(io, [this] { endPass(); });
+            return;
+        }
         passScheduled = false;
         Pass pass(state);
         if (state.worked) {
@@ -266,9 +297,8 @@ struct Server::Impl {
             guarded([&] { handler.commit(pass, state.replies); });
         }
         // Replies queued by closed() handlers below go out in the next pass.
-        std::vector<Reply> replies;
-        replies.swap(state.replies);
-        for (Reply& r : replies) {
+        replies_.swap(state.replies);
+        for (Reply& r : replies_) {
             Conn* c = find(r.connection);
             if (!c) continue;
             c->out.append(r.bytes);
@@ -277,14 +307,25 @@ struct Server::Impl {
                 toFlush.push_back(c->id);
             }
         }
+        replies_.clear();
         std::vector<ConnectionId> flushing;
         flushing.swap(toFlush);
         for (ConnectionId id : flushing) {
             Conn* c = find(id);
             if (!c) continue;
             c->queued = false;
+            c->passBytes = 0;
             if (!c->waitingToWrite) flush(*c);
             else if (c->out.size() - c->outSent > options.maxUnsentBytes) resetAndClose(id);
+        }
+        std::vector<ConnectionId> resume;
+        resume.swap(paused);
+        for (ConnectionId id : resume) {
+            Conn* c = find(id);
+            if (!c || !c->paused) continue;
+            c->paused = false;
+            c->passBytes = 0;
+            if (!c->ending && !closeRequested(id)) startRead(*c);
         }
         std::vector<ConnectionId> closes;
         closes.swap(state.closes);
@@ -320,8 +361,8 @@ struct Server::Impl {
     // The last pass: what was handled is committed and answered, then every connection closes.
     void shutdown() {
         if (stopping) return;
-        if (passScheduled || state.worked) endPass();
         stopping = true;
+        if (passScheduled || state.worked) endPass();
         std::error_code ignored;
         acceptor.close(ignored);
         acceptRetry.cancel();
