@@ -2,7 +2,8 @@
 // side by side: Ostrel's record path on the network core (the program's Qt loop draining the
 // events meanwhile), and a plain epoll server of our own doing the same receive, cut at CR, line,
 // one write(2) per line, one fdatasync per batch and answer. One load generator drives both.
-// Both runs check that every record answered "OK" is in the file exactly once.
+// Both runs check that every record answered "OK" is in the file exactly once. A third run, the
+// same epoll server answering without touching a file, shows how fast the load generator can go.
 //
 //   wlanread_bench [--benchmark_repetitions=N]     CORVANE_BENCH_TERMINALS, CORVANE_BENCH_RECORDS
 #include <QCoreApplication>
@@ -107,6 +108,7 @@ struct Totals {
     }
 };
 Totals ostrelTotals, plainTotals;
+double generatorCeiling = 0;
 
 void report(benchmark::State& state, const peers::LoadResult& r, Totals& totals, const std::string& fileProblem) {
     totals.records += r.okReplies;
@@ -159,8 +161,9 @@ void BM_OstrelOnCore(benchmark::State& state) {
 // write(2) it; then one fdatasync; then the answers.
 class PlainServer {
 public:
+    // `path` empty: no file at all, every record is answered "OK" at once.
     PlainServer(const std::string& path, const ostrel::Settings& s) : settings_(s) {
-        file_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (!path.empty()) file_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         int one = 1;
         ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -182,7 +185,7 @@ public:
         for (auto& [fd, c] : conns_) ::close(fd);
         ::close(ep_);
         ::close(listen_);
-        ::close(file_);
+        if (file_ >= 0) ::close(file_);
     }
     std::uint16_t port() const { return port_; }
 
@@ -237,7 +240,10 @@ private:
                 std::size_t cr;
                 while ((cr = c.in.find('\r')) != std::string::npos) {
                     const std::string_view rec(c.in.data(), cr + 1);
-                    if (rec.size() >= 4 && rec[0] == 'I' && rec[1] == '4') {
+                    if (file_ < 0 && rec.size() >= 4) {
+                        if (c.out.empty()) answered.push_back(fd);
+                        c.out += ostrel::answer(rec[2], true);
+                    } else if (rec.size() >= 4 && rec[0] == 'I' && rec[1] == '4') {
                         const std::string line =
                             rfline::buildLine(rec.substr(3, rec.size() - 4), delimiter, options, rfline::localNow());
                         const bool ok = ::write(file_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
@@ -286,6 +292,22 @@ void BM_PlainEpoll(benchmark::State& state) {
     }
 }
 
+void BM_GeneratorCeiling(benchmark::State& state) {
+    const ostrel::Settings s = benchSettings();
+    for (auto _ : state) {
+        peers::LoadResult r;
+        {
+            PlainServer server("", s);
+            r = peers::runLoad(load(server.port()));
+        }
+        Totals ignored;
+        report(state, r, ignored, {});
+        generatorCeiling = r.perSecond();
+        state.SetIterationTime(std::chrono::duration<double>(r.elapsed).count());
+    }
+}
+
+BENCHMARK(BM_GeneratorCeiling)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_PlainEpoll)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_OstrelOnCore)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -308,6 +330,8 @@ int main(int argc, char** argv) {
                     plainTotals.at(0.5), plainTotals.at(0.99));
         std::printf("ostrel on the core : %9.0f records/s  p50 %6u us  p99 %6u us\n", ostrelTotals.perSecond(),
                     ostrelTotals.at(0.5), ostrelTotals.at(0.99));
+        if (generatorCeiling > 0)
+            std::printf("load generator     : %9.0f records/s against the same server without a file\n", generatorCeiling);
         std::printf("ratio ostrel/plain : %.2f records/s, %.2f p99\n", ostrelTotals.perSecond() / plainTotals.perSecond(),
                     plainTotals.at(0.99) ? static_cast<double>(ostrelTotals.at(0.99)) / plainTotals.at(0.99) : 0.0);
     }
