@@ -65,9 +65,17 @@ LoadResult runLoad(const LoadOptions& o) {
     const std::size_t count = static_cast<std::size_t>(std::max(o.terminals, 0));
     std::vector<Terminal> terms(count);
     result.latenciesUs.reserve(count * static_cast<std::size_t>(std::max(o.requestsEach, 0)));
-    auto request = [&o](int t, int r) {
-        if (o.makeRequest) return o.makeRequest(t, r);
-        return "I41" + loadReading(t, r, o.readingSize) + "\r";
+    // The default request is formatted in place: the generator must cost the server little.
+    auto request = [&o](int t, int r, std::string& out) {
+        if (o.makeRequest) {
+            out = o.makeRequest(t, r);
+            return;
+        }
+        char head[40];
+        const int n = std::snprintf(head, sizeof head, "I41T%05dR%06d", t, r);
+        out.assign(head, static_cast<std::size_t>(n));
+        if (out.size() < o.readingSize + 3) out.append(o.readingSize + 3 - out.size(), '.');
+        out.push_back('\r');
     };
     auto check = [&o](int t, int r, std::string_view reply) {
         if (o.checkReply) return o.checkReply(t, r, reply);
@@ -105,7 +113,7 @@ LoadResult runLoad(const LoadOptions& o) {
     auto sendNext = [&](std::size_t i) {
         Terminal& t = terms[i];
         if (t.next >= o.requestsEach) return;
-        t.request = request(static_cast<int>(i), t.next);
+        request(static_cast<int>(i), t.next, t.request);
         t.sentAt = Clock::now();
         if (!sendAll(t.fd, t.request)) {
             result.errors.push_back("terminal " + std::to_string(i) + " cannot send");
@@ -155,10 +163,10 @@ LoadResult runLoad(const LoadOptions& o) {
                 finish(t);
                 break;
             }
-            std::size_t cr;
-            while (!t.received.empty() && (cr = t.received.find('\r')) != std::string::npos) {
-                const std::string reply = t.received.substr(0, cr + 1);
-                t.received.erase(0, cr + 1);
+            std::size_t from = 0, cr;
+            while ((cr = t.received.find('\r', from)) != std::string::npos) {
+                const std::string_view reply(t.received.data() + from, cr + 1 - from);
+                from = cr + 1;
                 if (!t.waiting) {
                     ++result.otherReplies;   // a reply nobody asked for: answered twice?
                     continue;
@@ -174,6 +182,7 @@ LoadResult runLoad(const LoadOptions& o) {
                 ++t.next;
                 if (t.fd >= 0) sendNext(i);
             }
+            t.received.erase(0, from);
         }
     }
     for (std::size_t i = 0; i < count; ++i) {

@@ -13,11 +13,13 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <sys/resource.h>
 #include <thread>
 
 #include "Files.h"
 #include "TempDir.h"
+#include "tests/peers/load_generator.h"
 #include "tests/peers/wireless_terminal.h"
 #include "tools/wlanread/tests/test_loop.h"
 
@@ -260,6 +262,29 @@ TEST_F(OstrelServer, SwarmOfTheMostClientsEachRecordAnsweredOnce) {
     for (int c = 0; c < kClients; ++c)
         for (int r = 0; r < kRecords; ++r) EXPECT_EQ(lines[reading(c, r)], 1) << reading(c, r);
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(OstrelServer, LoadGeneratorsRecordsAreEachInTheFileOnce) {
+    constexpr int kTerminals = 100, kRecords = 10;
+    auto run = start(settings(kTerminals));
+    peers::LoadOptions load;
+    load.port = run->server().serverPort();
+    load.terminals = kTerminals;
+    load.requestsEach = kRecords;
+    load.deadline = 50s;
+    const peers::LoadResult r = withClient([load] { return peers::runLoad(load); });
+    for (const auto& e : r.errors) ADD_FAILURE() << e;
+    EXPECT_EQ(r.connected, kTerminals);
+    EXPECT_EQ(r.okReplies, kTerminals * kRecords);
+    EXPECT_EQ(r.otherReplies, 0);
+    EXPECT_EQ(r.unanswered, 0);
+    EXPECT_EQ(r.latenciesUs.size(), static_cast<std::size_t>(kTerminals * kRecords));
+    std::map<std::string, int> lines;
+    std::istringstream in(readText(path()));
+    for (std::string line; std::getline(in, line);) ++lines[line];
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(kTerminals * kRecords));
+    for (int t = 0; t < kTerminals; ++t)
+        for (int i = 0; i < kRecords; ++i) EXPECT_EQ(lines[peers::loadReading(t, i, 20) + "\r"], 1);
 }
 
 TEST_F(OstrelServer, FullDeviceAnswersNgAndShowsOneBoxAtATime) {
