@@ -296,6 +296,8 @@ struct Server::Impl {
             state.worked = false;
             guarded([&] { handler.commit(pass, state.replies); });
         }
+        // The owner hears of the batch no later than the clients do.
+        owner.events_.push(state.events);
         // Replies queued by closed() handlers below go out in the next pass.
         replies_.swap(state.replies);
         for (Reply& r : replies_) {

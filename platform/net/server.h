@@ -7,9 +7,9 @@
 //
 // Group commit. The records handled in one pass of the network loop form a batch. At the end of
 // the pass the handler's commit() runs once for the batch (one fdatasync of an output file, one
-// database transaction) and may still change the batch's replies; only then are the replies
-// sent and the pass's events pushed to the queue. So a reply never leaves before the work it
-// reports is durable.
+// database transaction) and may still change the batch's replies; only then are the pass's
+// events pushed to the queue and the replies sent. So a reply never leaves before the work it
+// reports is durable, and the owner hears of that work no later than the client does.
 //
 //   struct Echo : platform::net::Handler {
 //       void record(platform::net::Pass& pass, platform::net::ConnectionId id, std::string_view r) override {
