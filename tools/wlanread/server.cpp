@@ -214,6 +214,8 @@ ReadingRun::ReadingRun(Settings settings, MessagePresenter* presenter, rfline::C
       server_(settings_, output_, std::move(clock), messages_) {}
 
 ReadingRun::~ReadingRun() {
+    // Whoever listened to the count may be half gone already.
+    server_.onRecordAccepted = nullptr;
     server_.StopServer();
     output_.close();
 }

@@ -46,6 +46,7 @@ App::App(AppConfig config) : config_(std::move(config)) {
 }
 
 App::~App() {
+    if (run_) run_->server().onRecordAccepted = nullptr;
     if (config_.tray) {
         config_.tray->DblClick = nullptr;
         config_.tray->MenuCommand = nullptr;
