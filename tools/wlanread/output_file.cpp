@@ -48,7 +48,8 @@ std::optional<Msg> OutputFile::open(const std::string& path, FileMode mode) {
         if (end < 0) end = 0;
     }
     fd_ = fd;
-    end_ = end;
+    end_ = committed_ = end;
+    regular_ = S_ISREG(st.st_mode);
     path_ = path;
     return std::nullopt;
 }
@@ -56,7 +57,8 @@ std::optional<Msg> OutputFile::open(const std::string& path, FileMode mode) {
 void OutputFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    end_ = 0;
+    end_ = committed_ = 0;
+    regular_ = false;
 }
 
 bool OutputFile::writeLine(std::string_view line) {
@@ -74,11 +76,34 @@ bool OutputFile::writeLine(std::string_view line) {
         end_ += static_cast<off_t>(line.size());
         return true;
     }
-    // Take back what part of the line did reach the file; a device cannot be cut and
-    // only needs its position back.
-    if (::ftruncate(fd_, end_) != 0) { /* not a regular file */ }
-    ::lseek(fd_, end_, SEEK_SET);
+    // Take back what part of the line did reach the file.
+    cutBackTo(end_);
     return false;
+}
+
+bool OutputFile::commit() {
+    if (fd_ < 0) return false;
+    if (end_ == committed_ || !regular_) {
+        committed_ = end_;
+        return true;
+    }
+    int r;
+    do {
+        r = sync_ ? sync_(fd_) : ::fdatasync(fd_);
+    } while (r != 0 && errno == EINTR);
+    if (r == 0) {
+        committed_ = end_;
+        return true;
+    }
+    cutBackTo(committed_);
+    end_ = committed_;
+    return false;
+}
+
+void OutputFile::cutBackTo(off_t length) {
+    // A device cannot be cut and only needs its position back.
+    if (::ftruncate(fd_, length) != 0) { /* not a regular file */ }
+    ::lseek(fd_, length, SEEK_SET);
 }
 
 } // namespace ostrel

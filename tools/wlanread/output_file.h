@@ -18,12 +18,16 @@ class LineSink {
 public:
     virtual ~LineSink() = default;
     virtual bool writeLine(std::string_view line) = 0;
+    // Puts the lines written since the last commit on disk. False: they are taken back, and the
+    // sink holds what it held after the last commit that succeeded.
+    virtual bool commit() { return true; }
 };
 
 class OutputFile : public LineSink {
 public:
-    // The system call that writes; tests put a failing one in its place.
+    // The system calls that write and sync; tests put failing or recording ones in their place.
     using WriteFn = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+    using SyncFn = std::function<int(int fd)>;
 
     OutputFile() = default;
     ~OutputFile() override;
@@ -39,14 +43,22 @@ public:
     // Writes the whole line unbuffered. On a failed or short write the file is cut back to
     // its length before the line, so it holds only whole lines that were written.
     bool writeLine(std::string_view line) override;
+    // One fdatasync for the lines written since the last commit. When it fails the file is cut
+    // back to its length at the last commit. A device or a pipe has nothing to sync.
+    bool commit() override;
 
     void setWriteFunction(WriteFn fn) { write_ = std::move(fn); }
+    void setSyncFunction(SyncFn fn) { sync_ = std::move(fn); }
 
 private:
+    void cutBackTo(off_t length);
     int fd_ = -1;
     off_t end_ = 0;
+    off_t committed_ = 0;
+    bool regular_ = false;
     std::string path_;
     WriteFn write_;
+    SyncFn sync_;
 };
 
 // The mode's message when opening fails.

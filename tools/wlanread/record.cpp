@@ -6,37 +6,6 @@
 
 namespace ostrel {
 
-void RecordFramer::feed(std::string_view bytes, const std::function<void(std::string_view)>& onRecord) {
-    while (!bytes.empty()) {
-        const std::size_t cr = bytes.find('\r');
-        const std::size_t take = cr == std::string_view::npos ? bytes.size() : cr + 1;
-        const std::string_view part = bytes.substr(0, take);
-        bytes.remove_prefix(take);
-        const bool complete = cr != std::string_view::npos;
-        if (discarding_) {
-            if (complete) discarding_ = false;
-            continue;
-        }
-        if (buffer_.size() + part.size() > kReceiveBuffer) {
-            // Too long for the buffer: drop it up to its CR.
-            buffer_.clear();
-            discarding_ = !complete;
-            continue;
-        }
-        buffer_.append(part);
-        if (!complete) {
-            if (buffer_.size() == kReceiveBuffer) {
-                buffer_.clear();
-                discarding_ = true;
-            }
-            continue;
-        }
-        std::string record;
-        record.swap(buffer_);
-        onRecord(record);
-    }
-}
-
 std::optional<ParsedRecord> parseRecord(std::string_view r) {
     if (r.size() < 4 || r[0] != 'I' || r[1] != '4' || r.back() != '\r') return std::nullopt;
     return ParsedRecord{r[2], r.substr(3, r.size() - 4)};
@@ -60,9 +29,20 @@ RecordHandler::Result RecordHandler::handle(std::string_view record) {
     result.wellFormed = true;
     const std::string line = rfline::buildLine(parsed->reading, delimiter_, options_, clock_());
     result.written = sink_.writeLine(line);
-    if (result.written) ++count_;
+    if (result.written) {
+        ++count_;
+        ++batch_;
+    }
     result.answer = answer(parsed->form, result.written);
     return result;
+}
+
+bool RecordHandler::commit() {
+    if (batch_ == 0) return true;
+    const bool ok = sink_.commit();
+    if (!ok) count_ -= batch_;
+    batch_ = 0;
+    return ok;
 }
 
 std::string receivedText(unsigned count) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dbmanager/rfline/rfline.h"
+#include "platform/net/framer.h"
 #include "tools/wlanread/messages.h"
 #include "tools/wlanread/output_file.h"
 #include "tools/wlanread/settings.h"
@@ -17,19 +18,22 @@ namespace ostrel {
 
 inline constexpr std::size_t kReceiveBuffer = 1024;
 
-// Cuts a connection's bytes into records at CR. A record (CR included) may take the whole
-// 1,024-byte buffer; one that fills it without a CR is dropped up to its CR.
+// Cuts a connection's bytes into records at CR: the server core's framer with the terminals'
+// bound. A record (CR included) may take the whole 1,024-byte buffer; one that fills it without
+// a CR is dropped up to its CR.
 class RecordFramer {
 public:
+    RecordFramer() : framer_('\r', kReceiveBuffer) {}
     // Calls `onRecord` with each complete record, CR included, in arrival order.
-    void feed(std::string_view bytes, const std::function<void(std::string_view)>& onRecord);
+    void feed(std::string_view bytes, const std::function<void(std::string_view)>& onRecord) {
+        framer_.feed(bytes, onRecord);
+    }
     // Bytes of an unfinished record (dropped when the connection closes).
-    std::size_t buffered() const { return buffer_.size(); }
-    bool discarding() const { return discarding_; }
+    std::size_t buffered() const { return framer_.buffered(); }
+    bool discarding() const { return framer_.discarding(); }
 
 private:
-    std::string buffer_;
-    bool discarding_ = false;
+    platform::net::Framer framer_;
 };
 
 struct ParsedRecord {
@@ -44,7 +48,8 @@ std::optional<ParsedRecord> parseRecord(std::string_view record);
 // "I4" d "OK"/"NG" CR.
 std::string answer(char form, bool ok);
 
-// Turns records into lines and answers; counts the lines written in this run.
+// Turns records into lines and answers; counts the lines written in this run. The lines written
+// since the last commit() are a batch: their "OK" holds only once commit() has put them on disk.
 class RecordHandler {
 public:
     RecordHandler(const Settings& settings, LineSink& sink, rfline::Clock clock);
@@ -56,8 +61,14 @@ public:
     };
     Result handle(std::string_view record);
 
+    // Makes the batch durable (LineSink::commit). False: the batch's lines are gone from the
+    // file and from the count, and their answers must become "NG".
+    bool commit();
+    // Lines written since the last commit.
+    unsigned batchSize() const { return batch_; }
+
     unsigned recordCount() const { return count_; }
-    void resetCount() { count_ = 0; }
+    void resetCount() { count_ = batch_ = 0; }
 
 private:
     const Settings& settings_;
@@ -66,6 +77,7 @@ private:
     rfline::LineOptions options_;
     char delimiter_;
     unsigned count_ = 0;
+    unsigned batch_ = 0;
 };
 
 // "Received : %u record." for the server window and the count notice.

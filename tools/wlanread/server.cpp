@@ -1,6 +1,5 @@
 #include "tools/wlanread/server.h"
 
-#include <QHostAddress>
 #include <QTimer>
 
 #include <exception>
@@ -62,158 +61,150 @@ void MessageQueue::flush() { pump(); }
 
 // ---- ReadingServer ----
 
-ReadingServer::ReadingServer(const Settings& settings, LineSink& sink, rfline::Clock clock, MessageQueue& messages)
-    : settings_(settings), messages_(messages), handler_(settings, sink, std::move(clock)) {}
+namespace {
 
-ReadingServer::~ReadingServer() { StopServer(); }
+namespace net = platform::net;
+
+// The handler's notes on the queue: the count after a commit, or a message.
+constexpr int kCountNote = 1;
+constexpr int kMessageNote = 2;
+
+net::Event messageNote(Msg id) { return {net::Event::Kind::Note, 0, kMessageNote, static_cast<std::uint64_t>(id), {}}; }
+
+} // namespace
+
+// The record path on the network thread: a line per record, one commit per pass, the answers.
+class ReadingServer::Protocol : public net::Handler {
+public:
+    Protocol(const Settings& settings, LineSink& sink, rfline::Clock clock, std::atomic<unsigned>& count)
+        : records(settings, sink, std::move(clock)), count_(count) {}
+
+    void record(net::Pass& pass, net::ConnectionId id, std::string_view record) override {
+        const RecordHandler::Result r = records.handle(record);
+        if (!r.wellFormed) return;
+        const std::size_t reply = pass.reply(id, r.answer);
+        if (r.written) written_.push_back({reply, r.answer[2]});
+        else pass.post(messageNote(Msg::WriteFile));
+    }
+
+    void commit(net::Pass& pass, std::vector<net::Reply>& replies) override {
+        if (written_.empty()) return;
+        if (records.commit()) {
+            count_.store(records.recordCount(), std::memory_order_release);
+            pass.post({net::Event::Kind::Note, 0, kCountNote, records.recordCount(), {}});
+        } else {
+            // Not on disk: every line of the batch was taken back, and each says so.
+            for (const Written& w : written_) replies[w.reply].bytes = answer(w.form, false);
+            pass.post(messageNote(Msg::WriteFile));
+        }
+        written_.clear();
+    }
+
+    RecordHandler records;
+
+private:
+    struct Written {
+        std::size_t reply;
+        char form;
+    };
+    std::atomic<unsigned>& count_;
+    std::vector<Written> written_;
+};
+
+ReadingServer::ReadingServer(const Settings& settings, LineSink& sink, rfline::Clock clock, MessageQueue& messages)
+    : settings_(settings), messages_(messages),
+      protocol_(std::make_unique<Protocol>(settings, sink, std::move(clock), count_)) {}
+
+ReadingServer::~ReadingServer() {
+    *alive_ = false;
+    notifier_.reset();
+    server_.stop();
+}
 
 bool ReadingServer::StartServer() {
     StopServer();
-    handler_.resetCount();
+    protocol_->records.resetCount();
+    count_.store(0, std::memory_order_release);
+    delivered_ = 0;
     const int clients = settings_.supportedClients < 1 ? 1
                         : settings_.supportedClients > kMaxClients ? kMaxClients
                                                                    : settings_.supportedClients;
-    slots_.assign(static_cast<std::size_t>(clients), Slot{});
-    listener_ = std::make_unique<QTcpServer>();
-    listener_->setListenBacklogSize(clients + 1);
-    listener_->setMaxPendingConnections(clients + 1);
-    if (!listener_->listen(QHostAddress::Any, settings_.localPort)) {
-        const auto err = listener_->serverError();
-        listener_.reset();
-        slots_.clear();
-        messages_.post(err == QAbstractSocket::UnsupportedSocketOperationError ? Msg::CreateSocket : Msg::Binding);
+    net::ServerOptions options;
+    options.address = "0.0.0.0";
+    options.port = static_cast<std::uint16_t>(settings_.localPort);
+    options.maxClients = clients;
+    options.backlog = clients + 1;
+    options.delimiter = '\r';
+    options.recordBound = kReceiveBuffer;
+    options.maxUnsentBytes = kMaxUnsentBytes;
+    // A fixed system send buffer, so that a client that never reads pins little memory and
+    // meets the bound on unsent answers soon.
+    options.sendBufferSize = static_cast<int>(kMaxUnsentBytes);
+    options.recordEvents = false;
+    if (!server_.start(*protocol_, options)) {
+        switch (server_.startError().step) {
+        case net::Server::StartError::Socket: messages_.post(Msg::CreateSocket); break;
+        case net::Server::StartError::Listen: messages_.post(Msg::Listening); break;
+        case net::Server::StartError::Thread: messages_.post(Msg::Selecting); break;
+        default: messages_.post(Msg::Binding); break;
+        }
         return false;
     }
-    QObject::connect(listener_.get(), &QTcpServer::newConnection, listener_.get(),
-                     [this] { guarded([this] { acceptPending(); }); });
-    QObject::connect(listener_.get(), &QTcpServer::acceptError, listener_.get(),
-                     [this](QAbstractSocket::SocketError) { guarded([this] { messages_.post(Msg::Accept); }); });
+    if (server_.events().wakeFd() >= 0) {
+        notifier_ = std::make_unique<QSocketNotifier>(server_.events().wakeFd(), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                         [this] { guarded([this] { pollEvents(); }); });
+    }
     return true;
 }
 
 void ReadingServer::StopServer() {
-    for (Slot& slot : slots_) {
-        if (!slot.socket) continue;
-        QTcpSocket* s = slot.socket;
-        slot.socket = nullptr;
-        s->disconnect();
-        s->abort();
-        s->deleteLater();
-    }
-    slots_.clear();
-    index_.clear();
-    if (listener_) {
-        listener_->close();
-        listener_.release()->deleteLater();
+    const bool wasRunning = server_.running();
+    server_.stop();
+    notifier_.reset();
+    if (wasRunning) pollEvents();
+}
+
+bool ReadingServer::listening() const { return server_.running(); }
+
+std::uint16_t ReadingServer::serverPort() const { return server_.port(); }
+
+int ReadingServer::connectedClients() const { return server_.connections(); }
+
+void ReadingServer::pollEvents() {
+    const std::shared_ptr<bool> alive = alive_;
+    for (const net::Event& e : server_.events().take()) {
+        // A handler below may end the run and take this server with it.
+        if (!*alive) return;
+        deliver(e);
     }
 }
 
-bool ReadingServer::listening() const { return listener_ && listener_->isListening(); }
-
-quint16 ReadingServer::serverPort() const { return listener_ ? listener_->serverPort() : 0; }
-
-int ReadingServer::connectedClients() const {
-    int n = 0;
-    for (const Slot& s : slots_) n += s.socket != nullptr;
-    return n;
-}
-
-ReadingServer::Slot* ReadingServer::slotOf(QTcpSocket* socket) {
-    if (!socket) {
-        for (Slot& s : slots_)
-            if (!s.socket) return &s;
-        return nullptr;
-    }
-    auto it = index_.find(socket);
-    return it == index_.end() ? nullptr : &slots_[it->second];
-}
-
-void ReadingServer::acceptPending() {
-    while (listener_ && listener_->hasPendingConnections()) {
-        QTcpSocket* socket = listener_->nextPendingConnection();
-        if (!socket) break;
-        Slot* free = slotOf(nullptr);
-        if (!free) {
-            // One more than supported: accepted and closed at once.
-            socket->abort();
-            socket->deleteLater();
-            messages_.post(Msg::NoMoreConnections);
-            continue;
+void ReadingServer::deliver(const net::Event& e) {
+    switch (e.kind) {
+    case net::Event::Kind::Refused: messages_.post(Msg::NoMoreConnections); break;
+    case net::Event::Kind::Error:
+        switch (static_cast<net::Failure>(e.code)) {
+        case net::Failure::Accept: messages_.post(Msg::Accept); break;
+        case net::Failure::Receive: messages_.post(Msg::Receive); break;
+        case net::Failure::Send: messages_.post(Msg::SendData); break;
         }
-        free->socket = socket;
-        free->framer = RecordFramer{};
-        index_[socket] = static_cast<std::size_t>(free - slots_.data());
-        socket->setParent(nullptr);
-        socket->setReadBufferSize(static_cast<qint64>(kReceiveBuffer) * 16);
-        // A fixed system send buffer, so that a client that never reads pins little memory
-        // and meets the bound on unsent answers soon.
-        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, static_cast<int>(kMaxUnsentBytes));
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            guarded([this, socket] {
-                if (Slot* s = slotOf(socket)) readFrom(*s);
-            });
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-            guarded([this, socket] { closed(socket); });
-        });
-        QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this, socket](QAbstractSocket::SocketError e) {
-            guarded([this, socket, e] {
-                if (!slotOf(socket)) return;
-                if (e != QAbstractSocket::RemoteHostClosedError) messages_.post(Msg::Receive);
-                closed(socket);
-            });
-        });
-        // Bytes may already be waiting.
-        if (socket->bytesAvailable() > 0) readFrom(*free);
-    }
-}
-
-void ReadingServer::readFrom(Slot& slot) {
-    QTcpSocket* socket = slot.socket;
-    char buf[4096];
-    while (socket && socket->bytesAvailable() > 0) {
-        const qint64 n = socket->read(buf, sizeof buf);
-        if (n < 0) {
-            messages_.post(Msg::Receive);
-            freeSlot(socket);
-            return;
+        break;
+    case net::Event::Kind::Note:
+        if (e.code == kMessageNote) {
+            messages_.post(static_cast<Msg>(e.value));
+        } else if (e.code == kCountNote) {
+            const auto count = static_cast<unsigned>(e.value);
+            const std::shared_ptr<bool> alive = alive_;
+            while (delivered_ < count) {
+                ++delivered_;
+                if (onRecordAccepted) onRecordAccepted(delivered_);
+                if (!*alive) return;
+            }
         }
-        if (n == 0) break;
-        slot.framer.feed(std::string_view(buf, static_cast<std::size_t>(n)), [&](std::string_view record) {
-            const RecordHandler::Result r = handler_.handle(record);
-            if (!r.wellFormed) return;
-            const qint64 sent = socket->state() == QAbstractSocket::ConnectedState
-                                    ? socket->write(r.answer.data(), static_cast<qint64>(r.answer.size()))
-                                    : -1;
-            if (sent != static_cast<qint64>(r.answer.size())) messages_.post(Msg::SendData);
-            else if (!r.written) messages_.post(Msg::WriteFile);
-            if (r.written && onRecordAccepted) onRecordAccepted(handler_.recordCount());
-        });
-        // Answers leave now rather than on the next turn of the event loop; what the system
-        // will not take is a client that does not read its answers.
-        if (socket->bytesToWrite() > 0) socket->flush();
-        if (socket->bytesToWrite() > kMaxUnsentBytes) {
-            freeSlot(socket);
-            return;
-        }
+        break;
+    default: break;
     }
-}
-
-void ReadingServer::closed(QTcpSocket* socket) {
-    // Whole records that came before the close are still written; only the unfinished one is lost.
-    if (Slot* slot = slotOf(socket); slot && socket->bytesAvailable() > 0) readFrom(*slot);
-    freeSlot(socket);
-}
-
-void ReadingServer::freeSlot(QTcpSocket* socket) {
-    Slot* slot = slotOf(socket);
-    if (!slot || !socket) return;
-    slot->socket = nullptr;
-    slot->framer = RecordFramer{};
-    index_.erase(socket);
-    socket->disconnect();
-    socket->abort();
-    socket->deleteLater();
 }
 
 // ---- ReadingRun ----
@@ -223,6 +214,8 @@ ReadingRun::ReadingRun(Settings settings, MessagePresenter* presenter, rfline::C
       server_(settings_, output_, std::move(clock), messages_) {}
 
 ReadingRun::~ReadingRun() {
+    // Whoever listened to the count may be half gone already.
+    server_.onRecordAccepted = nullptr;
     server_.StopServer();
     output_.close();
 }

@@ -1,17 +1,18 @@
 #pragma once
-// The reading server on the program's Qt event loop: one listening socket on the local port,
-// up to "supported clients" connections, each with its own record buffer.
-#include <QTcpServer>
-#include <QTcpSocket>
+// The reading server: messages for the user, the server on the network core, and one run.
+#include <QObject>
+#include <QSocketNotifier>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "dbmanager/rfline/rfline.h"
+#include "platform/net/server.h"
 #include "tools/wlanread/messages.h"
 #include "tools/wlanread/output_file.h"
 #include "tools/wlanread/record.h"
@@ -47,10 +48,14 @@ private:
     bool scheduled_ = false;
 };
 
+// The reading server: the terminal-server core (platform/net) listening on the local port for up
+// to "supported clients" connections, each with its own record buffer. Records are handled on the
+// core's network thread, which alone touches the output file while the server runs; this object
+// lives on the program's thread and gets the count and the messages through the core's queue.
 class ReadingServer {
 public:
     // Unsent answers a client may leave unread before its connection is closed.
-    static constexpr qint64 kMaxUnsentBytes = 16 * 1024;
+    static constexpr std::size_t kMaxUnsentBytes = 16 * 1024;
 
     ReadingServer(const Settings& settings, LineSink& sink, rfline::Clock clock, MessageQueue& messages);
     ~ReadingServer();
@@ -59,35 +64,35 @@ public:
 
     // True when listening; false after its message.
     bool StartServer();
-    // Closes the listening socket and every connection.
+    // Closes the listening socket and every connection; records handled so far are committed
+    // and answered first. The events left on the queue are taken.
     void StopServer();
 
     bool listening() const;
-    quint16 serverPort() const;
+    std::uint16_t serverPort() const;
     int connectedClients() const;
-    unsigned recordCount() const { return handler_.recordCount(); }
+    // Records on disk in this run.
+    unsigned recordCount() const { return count_.load(std::memory_order_acquire); }
 
-    // Called after each record written, with the new count, in the middle of reading a
-    // connection: it may show the count, but stopping the server must wait for a later event.
+    // Takes the waiting events now: counts and messages. They also come by themselves whenever
+    // the program's Qt event loop runs.
+    void pollEvents();
+
+    // Called on this thread for each record on disk, with the new count, in order.
     std::function<void(unsigned)> onRecordAccepted;
 
 private:
-    struct Slot {
-        QTcpSocket* socket = nullptr;
-        RecordFramer framer;
-    };
-    void acceptPending();
-    void readFrom(Slot& slot);
-    void closed(QTcpSocket* socket);
-    void freeSlot(QTcpSocket* socket);
-    Slot* slotOf(QTcpSocket* socket);
+    class Protocol;
+    void deliver(const platform::net::Event& e);
 
     const Settings& settings_;
     MessageQueue& messages_;
-    RecordHandler handler_;
-    std::unique_ptr<QTcpServer> listener_;
-    std::vector<Slot> slots_;
-    std::unordered_map<QTcpSocket*, std::size_t> index_;
+    std::unique_ptr<Protocol> protocol_;
+    platform::net::Server server_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::atomic<unsigned> count_{0};
+    unsigned delivered_ = 0;   // the last count handed to onRecordAccepted
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // One run: the output file, the server and the end of the run.

@@ -22,6 +22,14 @@ App::App(AppConfig config) : config_(std::move(config)) {
         cancel = true;
         endRun();
     };
+    progress_.tmrRepaint.Tick = [this] {
+        if (!countDue_) {
+            progress_.tmrRepaint.setEnabled(false);
+            return;
+        }
+        countDue_ = false;
+        showCount(latestCount_);
+    };
     // Minimised, the dialog goes into the tray, where there is one to bring it back from.
     progress_.Resize = [this] {
         if (progress_.windowState() == forms::WindowState::Minimized && config_.tray && config_.tray->shown())
@@ -38,6 +46,7 @@ App::App(AppConfig config) : config_(std::move(config)) {
 }
 
 App::~App() {
+    if (run_) run_->server().onRecordAccepted = nullptr;
     if (config_.tray) {
         config_.tray->DblClick = nullptr;
         config_.tray->MenuCommand = nullptr;
@@ -124,7 +133,19 @@ void App::closeMainWindow() {
     endRun();
 }
 
+// The first count of a burst is shown at once; later ones wait for the repaint timer, which
+// shows the latest.
 void App::recordAccepted(unsigned count) {
+    latestCount_ = count;
+    if (progress_.tmrRepaint.Enabled()) {
+        countDue_ = true;
+        return;
+    }
+    showCount(count);
+    progress_.tmrRepaint.setEnabled(true);
+}
+
+void App::showCount(unsigned count) {
     if (count > 0) progress_.lblStatus.setCaption(receivedText(count));
     if (!progress_.Visible()) notice_.showCount(count);
 }
@@ -140,6 +161,8 @@ void App::endRun() {
         path = run_->output().path();
     }
     if (config_.tray) config_.tray->remove();
+    progress_.tmrRepaint.setEnabled(false);
+    countDue_ = false;
     notice_.tmrClose.setEnabled(false);
     notice_.Hide();
     progress_.Hide();

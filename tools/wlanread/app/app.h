@@ -64,6 +64,7 @@ private:
     bool startServerDialog();
     void endRun();
     void recordAccepted(unsigned count);
+    void showCount(unsigned count);
     void startViewer(const std::string& path);
 
     AppConfig config_;
@@ -76,6 +77,8 @@ private:
     NoticeWnd notice_;
     platform::process::Child viewer_;
     bool serverDialogUp_ = false, ending_ = false, finished_ = false;
+    unsigned latestCount_ = 0;
+    bool countDue_ = false;   // a count came while tmrRepaint ran
 };
 
 } // namespace ostrel

@@ -19,6 +19,8 @@ ProgressDlg::ProgressDlg() {
     lblStatus.setAlignment(forms::Align::Center);
     cmdCancel.setCaption("&Cancel");
     cmdCancel.setCancel(true);
+    tmrRepaint.setEnabled(false);
+    tmrRepaint.setInterval(kRepaintMs);
 }
 
 NoticeWnd::NoticeWnd() {

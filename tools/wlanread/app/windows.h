@@ -17,9 +17,15 @@ public:
 // The server dialog: its text tells how many records came in; Cancel ends the run.
 class ProgressDlg : public forms::Form {
 public:
+    // The count is shown at most once per this many milliseconds: nobody reads faster, and a
+    // repaint per record would cost more than the record.
+    static constexpr int kRepaintMs = 50;
+
     ProgressDlg();
     forms::Label& lblStatus = add<forms::Label>("lblStatus", {300, 300, 4500, 600});
     forms::CommandButton& cmdCancel = add<forms::CommandButton>("cmdCancel", {1800, 1050, 1500, 405});
+    // Runs while counts are being held back; off between bursts.
+    forms::Timer& tmrRepaint = add<forms::Timer>("tmrRepaint");
 };
 
 // The notice of the received count while the server dialog is hidden: a light-yellow strip

@@ -280,6 +280,40 @@ TEST(OstrelOutputFile, WriterFailingOnceLeavesOnlyWholeLines) {
     EXPECT_EQ(readText(path), "one\r\nthree\r\n");
 }
 
+TEST(OstrelOutputFile, FailedSyncTakesTheBatchBackOutOfTheFileAndTheCount) {
+    corvane::test::TempDir dir;
+    const std::string path = (dir / "data.TXT").string();
+    spit(path, "earlier\r\n");
+    ostrel::OutputFile f;
+    ASSERT_EQ(f.open(path, FileMode::Append), std::nullopt);
+    std::vector<bool> syncResults{true, false, true};
+    int syncs = 0;
+    f.setSyncFunction([&](int fd) {
+        if (!syncResults.at(static_cast<std::size_t>(syncs++))) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fdatasync(fd);
+    });
+    const Settings s = ostrel::defaults("");
+    ostrel::RecordHandler h(s, f, fixed(k2009));
+    EXPECT_TRUE(h.commit());   // nothing written: nothing to sync
+    EXPECT_EQ(syncs, 0);
+    EXPECT_EQ(h.handle("I41one\r").answer, "I41OK\r");
+    EXPECT_TRUE(h.commit());
+    EXPECT_EQ(h.handle("I41two\r").answer, "I41OK\r");
+    EXPECT_EQ(h.handle("I41three\r").answer, "I41OK\r");
+    EXPECT_EQ(h.batchSize(), 2u);
+    EXPECT_FALSE(h.commit());
+    EXPECT_EQ(h.recordCount(), 1u);
+    EXPECT_EQ(readText(path), "earlier\r\none\r\n");
+    EXPECT_EQ(h.handle("I41four\r").answer, "I41OK\r");
+    EXPECT_TRUE(h.commit());
+    EXPECT_EQ(h.recordCount(), 2u);
+    EXPECT_EQ(syncs, 3);
+    EXPECT_EQ(readText(path), "earlier\r\none\r\nfour\r\n");
+}
+
 // ---- the end of the run ----
 
 TEST(OstrelEndOfRun, Decision) {

@@ -12,11 +12,14 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
+#include <sstream>
 #include <sys/resource.h>
 #include <thread>
 
 #include "Files.h"
 #include "TempDir.h"
+#include "tests/peers/load_generator.h"
 #include "tests/peers/wireless_terminal.h"
 #include "tools/wlanread/tests/test_loop.h"
 
@@ -261,6 +264,29 @@ TEST_F(OstrelServer, SwarmOfTheMostClientsEachRecordAnsweredOnce) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(OstrelServer, LoadGeneratorsRecordsAreEachInTheFileOnce) {
+    constexpr int kTerminals = 100, kRecords = 10;
+    auto run = start(settings(kTerminals));
+    peers::LoadOptions load;
+    load.port = run->server().serverPort();
+    load.terminals = kTerminals;
+    load.requestsEach = kRecords;
+    load.deadline = 50s;
+    const peers::LoadResult r = withClient([load] { return peers::runLoad(load); });
+    for (const auto& e : r.errors) ADD_FAILURE() << e;
+    EXPECT_EQ(r.connected, kTerminals);
+    EXPECT_EQ(r.okReplies, kTerminals * kRecords);
+    EXPECT_EQ(r.otherReplies, 0);
+    EXPECT_EQ(r.unanswered, 0);
+    EXPECT_EQ(r.latenciesUs.size(), static_cast<std::size_t>(kTerminals * kRecords));
+    std::map<std::string, int> lines;
+    std::istringstream in(readText(path()));
+    for (std::string line; std::getline(in, line);) ++lines[line];
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(kTerminals * kRecords));
+    for (int t = 0; t < kTerminals; ++t)
+        for (int i = 0; i < kRecords; ++i) EXPECT_EQ(lines[peers::loadReading(t, i, 20) + "\r"], 1);
+}
+
 TEST_F(OstrelServer, FullDeviceAnswersNgAndShowsOneBoxAtATime) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const fs::path link = dir / "full.TXT";
@@ -292,6 +318,69 @@ TEST_F(OstrelServer, FullDeviceAnswersNgAndShowsOneBoxAtATime) {
     EXPECT_TRUE(end.deleteOutput);
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
     EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// The output file's system calls and the terminal's answers in one log.
+struct CallLog {
+    std::mutex mutex;
+    std::vector<std::string> entries;
+    void add(std::string e) {
+        std::lock_guard lock(mutex);
+        entries.push_back(std::move(e));
+    }
+    std::vector<std::string> take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(entries, {});
+    }
+};
+
+TEST_F(OstrelServer, AnswerFollowsTheFdatasyncThatCoversItsLine) {
+    CallLog log;
+    std::atomic<bool> syncFails{false};
+    auto run = std::make_unique<ostrel::ReadingRun>(settings(5), &boxes, [] { return rfline::DateTime{2009, 3, 5, 14, 7, 9}; });
+    ASSERT_EQ(run->openOutput(path()), std::nullopt);
+    run->output().setWriteFunction([&log](int fd, const void* data, std::size_t size) {
+        log.add("write " + std::string(static_cast<const char*>(data), size - 2));
+        return ::write(fd, data, size);
+    });
+    run->output().setSyncFunction([&log, &syncFails](int fd) {
+        log.add("fdatasync");
+        if (syncFails) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fdatasync(fd);
+    });
+    ASSERT_TRUE(run->start());
+    const quint16 port = run->server().serverPort();
+    // Two records in one segment are one batch: two writes, one fdatasync, then both answers.
+    auto exchange = [&](const std::string& bytes, int answers) {
+        withClient([&] {
+            WirelessTerminal t;
+            if (!t.connect(port) || !t.send(bytes)) return false;
+            for (int i = 0; i < answers; ++i) log.add("answer " + t.readAnswer().value_or("none"));
+            return true;
+        });
+        return log.take();
+    };
+    EXPECT_EQ(exchange(peers::readingRecord('1', "A") + peers::readingRecord('2', "B"), 2),
+              (std::vector<std::string>{"write A", "write B", "fdatasync", "answer I41OK\r", "answer I42OK\r"}));
+    EXPECT_EQ(readText(path()), "A\r\nB\r\n");
+
+    // A failing fdatasync: the batch is answered "NG" and taken back out of the file.
+    syncFails = true;
+    EXPECT_EQ(exchange(peers::readingRecord('3', "C") + peers::readingRecord('4', "D"), 2),
+              (std::vector<std::string>{"write C", "write D", "fdatasync", "answer I43NG\r", "answer I44NG\r"}));
+    EXPECT_EQ(readText(path()), "A\r\nB\r\n");
+    EXPECT_EQ(run->server().recordCount(), 2u);
+
+    syncFails = false;
+    EXPECT_EQ(exchange(peers::readingRecord('5', "E"), 1),
+              (std::vector<std::string>{"write E", "fdatasync", "answer I45OK\r"}));
+    EXPECT_EQ(readText(path()), "A\r\nB\r\nE\r\n");
+    EXPECT_EQ(run->server().recordCount(), 3u);
+    settle();
+    EXPECT_EQ(boxes.shown, std::vector<Msg>{Msg::WriteFile});
 }
 
 TEST_F(OstrelServer, PortInUseEndsCleanly) {

@@ -76,10 +76,11 @@ protected:
             ostrel::AppConfig{dir.path(), std::move(args), [] { return rfline::DateTime{2009, 3, 5, 14, 7, 9}; }, &tray});
         return app->start();
     }
-    // One terminal hands over `readings` and hangs up.
+    // One terminal hands over `readings` and hangs up; the counts its answers follow are then
+    // taken from the server's queue.
     bool send(std::vector<std::string> readings) {
         const quint16 p = port;
-        return withClient([p, readings] {
+        const bool ok = withClient([p, readings] {
             WirelessTerminal t;
             if (!t.connect(p)) return false;
             for (const auto& r : readings)
@@ -87,6 +88,8 @@ protected:
             t.close();
             return true;
         });
+        if (app && app->run()) app->run()->server().pollEvents();
+        return ok;
     }
 };
 
@@ -139,7 +142,27 @@ TEST_F(AppRun, SettingsFileWithTheDialogOffSkipsIt) {
     EXPECT_EQ(app->progress().lblStatus.Caption(), "Wait for connecting...");
     EXPECT_EQ(app->progress().cmdCancel.Caption(), "&Cancel");
     EXPECT_TRUE(send({"A", "B"}));
+    // Counts that follow each other closely are shown together, the latest one at most 50 ms later.
+    services.advance(ostrel::ProgressDlg::kRepaintMs);
     EXPECT_EQ(app->progress().lblStatus.Caption(), "Received : 2 record.");
+}
+
+TEST_F(AppRun, CountsOfABurstAreShownAtMostOncePerRepaintInterval) {
+    writeIni(settings());
+    ASSERT_TRUE(start());
+    ostrel::ProgressDlg& dlg = app->progress();
+    ASSERT_TRUE(send({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    // The first count of the burst at once; the others wait for the timer, which shows the latest.
+    EXPECT_EQ(dlg.lblStatus.Caption(), "Received : 1 record.");
+    services.advance(ostrel::ProgressDlg::kRepaintMs - 1);
+    EXPECT_EQ(dlg.lblStatus.Caption(), "Received : 1 record.");
+    services.advance(1);
+    EXPECT_EQ(dlg.lblStatus.Caption(), "Received : 10 record.");
+    // A quiet interval ends the burst: the next count is shown at once again.
+    services.advance(ostrel::ProgressDlg::kRepaintMs);
+    EXPECT_FALSE(dlg.tmrRepaint.Enabled());
+    ASSERT_TRUE(send({"11"}));
+    EXPECT_EQ(dlg.lblStatus.Caption(), "Received : 11 record.");
 }
 
 TEST_F(AppRun, OutputFileThatCannotBeOpenedEndsWithItsMessage) {

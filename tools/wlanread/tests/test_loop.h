@@ -1,6 +1,7 @@
 #pragma once
 // Event-loop helpers for the tests that run the server or the program on this thread while
 // simulated terminals talk to it from others.
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
@@ -24,6 +25,9 @@ auto withClient(F client) {
     QTimer::singleShot(60s, &loop, &QEventLoop::quit);
     poll.start(2);
     loop.exec();
+    // The server's events reach the queue before its answers reach the client: whatever the
+    // client saw is now waiting, and one more turn of the loop takes it.
+    QCoreApplication::processEvents();
     return done.get();
 }
 

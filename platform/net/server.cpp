@@ -1,0 +1,461 @@
+#include "platform/net/server.h"
+
+#include <asio.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <sys/socket.h>
+#include <thread>
+#include <unordered_map>
+
+namespace platform::net {
+
+namespace {
+
+using asio::ip::tcp;
+
+// Reads per readiness of one connection before the others get their turn.
+constexpr int kReadsPerTurn = 4;
+// How often the end of a pass may wait for one more look at the sockets (see endPass).
+constexpr int kMaxPassExtensions = 16;
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+std::string peerOf(const tcp::socket& s) {
+    std::error_code ec;
+    const tcp::endpoint e = s.remote_endpoint(ec);
+    if (ec) return {};
+    return e.address().to_string() + ":" + std::to_string(e.port());
+}
+
+// Nothing thrown by a handler may end the network thread.
+template <class F>
+void guarded(F&& f) noexcept {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+struct Pass::State {
+    std::vector<Reply> replies;
+    std::vector<Event> events;
+    std::vector<ConnectionId> closes;
+    bool worked = false;   // records handled or replies queued: commit() is due
+};
+
+std::size_t Pass::reply(ConnectionId connection, std::string_view bytes) {
+    state_.replies.push_back({connection, std::string(bytes)});
+    state_.worked = true;
+    return state_.replies.size() - 1;
+}
+
+void Pass::close(ConnectionId connection) { state_.closes.push_back(connection); }
+
+void Pass::post(Event event) { state_.events.push_back(std::move(event)); }
+
+struct Server::Impl {
+    struct Conn {
+        Conn(ConnectionId i, tcp::socket s, Framer f) : id(i), socket(std::move(s)), framer(std::move(f)) {}
+        ConnectionId id;
+        tcp::socket socket;
+        Framer framer;
+        std::string out;              // answer bytes the system has not taken yet
+        std::size_t outSent = 0;      // of `out`, already sent
+        bool waitingToWrite = false;
+        bool ending = false;          // no more reading; closed at the end of the pass
+        CloseReason reason = CloseReason::Closed;
+        bool queued = false;          // on the pass's list of connections to flush
+        std::size_t passBytes = 0;    // reply bytes queued for it in this pass
+        bool paused = false;          // reading waits for the end of the pass
+    };
+
+    Impl(Server& o, Handler& h, const ServerOptions& opts)
+        : owner(o), handler(h), options(opts), io(1), acceptor(io), acceptRetry(io), buffer(kReadChunk) {
+        if (options.maxClients < 1) options.maxClients = 1;
+        if (options.backlog < 1) options.backlog = options.maxClients + 1;
+    }
+
+    Server& owner;
+    Handler& handler;
+    ServerOptions options;
+    asio::io_context io;
+    tcp::acceptor acceptor;
+    asio::steady_timer acceptRetry;
+    std::thread thread;
+    std::atomic<std::thread::id> threadId{};
+    std::unordered_map<ConnectionId, std::unique_ptr<Conn>> conns;
+    ConnectionId nextId = 1;
+    std::vector<char> buffer;
+    Pass::State state;
+    std::vector<ConnectionId> toFlush;
+    std::vector<ConnectionId> paused;
+    std::vector<Reply> replies_;   // the pass's replies being delivered
+    bool passScheduled = false;
+    int readsThisLook = 0;      // readiness handled since the end of the pass was last posted
+    int passExtensions = 0;
+    bool stopping = false;
+
+    Conn* find(ConnectionId id) {
+        auto it = conns.find(id);
+        return it == conns.end() ? nullptr : it->second.get();
+    }
+
+    // The end of the pass runs after every completion that is ready now.
+    void schedulePass() {
+        if (passScheduled) return;
+        passScheduled = true;
+        readsThisLook = 0;
+        passExtensions = 0;
+        asio::post(io, [this] { endPass(); });
+    }
+
+    bool closeRequested(ConnectionId id) const {
+        return std::find(state.closes.begin(), state.closes.end(), id) != state.closes.end();
+    }
+
+    // ---- accepting ----
+
+    void startAccept() {
+        if (stopping) return;
+        acceptor.async_accept([this](const std::error_code& ec, tcp::socket s) { accepted(ec, std::move(s)); });
+    }
+
+    void accepted(const std::error_code& ec, tcp::socket s) {
+        if (stopping || ec == asio::error::operation_aborted) return;
+        schedulePass();
+        if (ec) {
+            state.events.push_back({Event::Kind::Error, 0, static_cast<int>(Failure::Accept),
+                                    static_cast<std::uint64_t>(ec.value()), ec.message()});
+            // Out of descriptors, say: try again a little later rather than spin.
+            acceptRetry.expires_after(std::chrono::milliseconds(50));
+            acceptRetry.async_wait([this](const std::error_code& e) {
+                if (!e) startAccept();
+            });
+            return;
+        }
+        std::string peer = peerOf(s);
+        if (static_cast<int>(conns.size()) >= options.maxClients) {
+            std::error_code ignored;
+            s.close(ignored);
+            state.events.push_back({Event::Kind::Refused, 0, 0, 0, std::move(peer)});
+            startAccept();
+            return;
+        }
+        std::error_code ignored;
+        s.non_blocking(true, ignored);
+        s.set_option(tcp::no_delay(true), ignored);
+        if (options.sendBufferSize > 0) s.set_option(asio::socket_base::send_buffer_size(options.sendBufferSize), ignored);
+        const ConnectionId id = nextId++;
+        Framer framer = options.framing ? Framer(options.framing(), options.recordBound)
+                                        : Framer(options.delimiter, options.recordBound);
+        auto conn = std::make_unique<Conn>(id, std::move(s), std::move(framer));
+        Conn& c = *conn;
+        conns.emplace(id, std::move(conn));
+        owner.connections_.store(static_cast<int>(conns.size()), std::memory_order_release);
+        state.events.push_back({Event::Kind::Connected, id, 0, 0, peer});
+        Pass pass(state);
+        guarded([&] { handler.connected(pass, id, peer); });
+        startRead(c);
+        startAccept();
+    }
+
+    // ---- reading ----
+
+    void startRead(Conn& c) {
+        c.socket.async_wait(tcp::socket::wait_read, [this, id = c.id](const std::error_code& ec) { readable(id, ec); });
+    }
+
+    void readable(ConnectionId id, const std::error_code& ec) {
+        Conn* c = find(id);
+        if (!c || c->ending || stopping || ec == asio::error::operation_aborted) return;
+        schedulePass();
+        ++readsThisLook;
+        if (ec) {
+            receiveFailed(*c, ec.value());
+            return;
+        }
+        const int fd = c->socket.native_handle();
+        for (int turn = 0; turn < kReadsPerTurn; ++turn) {
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+            if (n > 0) {
+                if (!feed(*c, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return;
+                if (c->passBytes + (c->out.size() - c->outSent) > options.maxUnsentBytes) {
+                    // More answers than a client may leave unread: no more records from it until
+                    // they have been offered to it at the end of the pass.
+                    c->paused = true;
+                    paused.push_back(id);
+                    return;
+                }
+                if (static_cast<std::size_t>(n) < buffer.size()) break;
+                continue;
+            }
+            if (n == 0) {
+                endReading(*c, CloseReason::Peer);   // an unfinished record is lost with the framer
+                return;
+            }
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            if (errno == ECONNRESET) endReading(*c, CloseReason::Reset);
+            else receiveFailed(*c, errno);
+            return;
+        }
+        startRead(*c);
+    }
+
+    // False when the connection reads no more.
+    bool feed(Conn& c, std::string_view bytes) {
+        const ConnectionId id = c.id;
+        Pass pass(state);
+        c.framer.feed(bytes, [&](std::string_view record) {
+            if (options.recordEvents)
+                state.events.push_back({Event::Kind::Record, id, 0, static_cast<std::uint64_t>(record.size()), {}});
+            state.worked = true;
+            const std::size_t before = state.replies.size();
+            guarded([&] { handler.record(pass, id, record); });
+            for (std::size_t i = before; i < state.replies.size(); ++i)
+                if (state.replies[i].connection == id) c.passBytes += state.replies[i].bytes.size();
+            return !closeRequested(id);
+        });
+        return !closeRequested(id);
+    }
+
+    void receiveFailed(Conn& c, int error) {
+        state.events.push_back({Event::Kind::Error, c.id, static_cast<int>(Failure::Receive),
+                                static_cast<std::uint64_t>(error), std::system_category().message(error)});
+        endReading(c, CloseReason::ReceiveError);
+    }
+
+    // Replies of this pass still go out; then the connection is closed.
+    void endReading(Conn& c, CloseReason reason) {
+        c.ending = true;
+        c.reason = reason;
+        c.framer.reset();
+        state.closes.push_back(c.id);
+    }
+
+    // ---- writing ----
+
+    void flush(Conn& c) {
+        const int fd = c.socket.native_handle();
+        while (c.outSent < c.out.size()) {
+            const ssize_t n = ::send(fd, c.out.data() + c.outSent, c.out.size() - c.outSent, MSG_NOSIGNAL);
+            if (n > 0) {
+                c.outSent += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            const int error = n < 0 ? errno : EPIPE;
+            state.events.push_back({Event::Kind::Error, c.id, static_cast<int>(Failure::Send),
+                                    static_cast<std::uint64_t>(error), std::system_category().message(error)});
+            closeNow(c.id, CloseReason::SendError);
+            return;
+        }
+        if (c.outSent == c.out.size()) {
+            c.out.clear();
+            c.outSent = 0;
+            return;
+        }
+        if (c.out.size() - c.outSent > options.maxUnsentBytes) {
+            resetAndClose(c.id);
+            return;
+        }
+        c.out.erase(0, c.outSent);
+        c.outSent = 0;
+        if (!c.waitingToWrite) {
+            c.waitingToWrite = true;
+            c.socket.async_wait(tcp::socket::wait_write, [this, id = c.id](const std::error_code& ec) {
+                Conn* conn = find(id);
+                if (!conn || ec == asio::error::operation_aborted) return;
+                conn->waitingToWrite = false;
+                schedulePass();
+                flush(*conn);
+            });
+        }
+    }
+
+    // ---- the end of a pass ----
+
+    // A pass is what the sockets have ready now. The loop sees at most a few dozen sockets per
+    // look, so while the last look brought records, the end of the pass waits behind one more
+    // (a look that finds nothing costs one epoll_wait with no timeout): many terminals then
+    // share one commit, as they would in a loop that takes every ready socket at once.
+    void endPass() {
+        if (!stopping && readsThisLook > 0 && passExtensions < kMaxPassExtensions) {
+            readsThisLook = 0;
+            ++passExtensions;
+            asio::post(io, [this] { endPass(); });
+            return;
+        }
+        passScheduled = false;
+        Pass pass(state);
+        if (state.worked) {
+            state.worked = false;
+            guarded([&] { handler.commit(pass, state.replies); });
+        }
+        // The owner hears of the batch no later than the clients do.
+        owner.events_.push(state.events);
+        // Replies queued by closed() handlers below go out in the next pass.
+        replies_.swap(state.replies);
+        for (Reply& r : replies_) {
+            Conn* c = find(r.connection);
+            if (!c) continue;
+            c->out.append(r.bytes);
+            if (!c->queued) {
+                c->queued = true;
+                toFlush.push_back(c->id);
+            }
+        }
+        replies_.clear();
+        std::vector<ConnectionId> flushing;
+        flushing.swap(toFlush);
+        for (ConnectionId id : flushing) {
+            Conn* c = find(id);
+            if (!c) continue;
+            c->queued = false;
+            c->passBytes = 0;
+            if (!c->waitingToWrite) flush(*c);
+            else if (c->out.size() - c->outSent > options.maxUnsentBytes) resetAndClose(id);
+        }
+        std::vector<ConnectionId> resume;
+        resume.swap(paused);
+        for (ConnectionId id : resume) {
+            Conn* c = find(id);
+            if (!c || !c->paused) continue;
+            c->paused = false;
+            c->passBytes = 0;
+            if (!c->ending && !closeRequested(id)) startRead(*c);
+        }
+        std::vector<ConnectionId> closes;
+        closes.swap(state.closes);
+        for (ConnectionId id : closes) {
+            if (Conn* c = find(id)) closeNow(id, c->ending ? c->reason : CloseReason::Closed);
+        }
+        owner.events_.push(state.events);
+        if (state.worked || !state.replies.empty() || !state.closes.empty()) schedulePass();
+    }
+
+    // A client that reads nothing would keep a graceful close waiting: it gets a reset.
+    void resetAndClose(ConnectionId id) {
+        if (Conn* c = find(id)) {
+            std::error_code ignored;
+            c->socket.set_option(asio::socket_base::linger(true, 0), ignored);
+        }
+        closeNow(id, CloseReason::Unsent);
+    }
+
+    void closeNow(ConnectionId id, CloseReason reason) {
+        auto it = conns.find(id);
+        if (it == conns.end()) return;
+        std::unique_ptr<Conn> c = std::move(it->second);
+        conns.erase(it);
+        owner.connections_.store(static_cast<int>(conns.size()), std::memory_order_release);
+        std::error_code ignored;
+        c->socket.close(ignored);
+        state.events.push_back({Event::Kind::Closed, id, static_cast<int>(reason), 0, {}});
+        Pass pass(state);
+        guarded([&] { handler.closed(pass, id, reason); });
+    }
+
+    // The last pass: what was handled is committed and answered, then every connection closes.
+    void shutdown() {
+        if (stopping) return;
+        stopping = true;
+        if (passScheduled || state.worked) endPass();
+        std::error_code ignored;
+        acceptor.close(ignored);
+        acceptRetry.cancel();
+        std::vector<ConnectionId> ids;
+        for (const auto& [id, c] : conns) ids.push_back(id);
+        std::sort(ids.begin(), ids.end());
+        for (ConnectionId id : ids) closeNow(id, CloseReason::Stopped);
+        // Replies queued by closed() have nowhere to go now; commit() sees them all the same.
+        if (state.worked) {
+            Pass pass(state);
+            state.worked = false;
+            guarded([&] { handler.commit(pass, state.replies); });
+        }
+        state.replies.clear();
+        owner.events_.push(state.events);
+        io.stop();
+    }
+
+    void run() {
+        threadId.store(std::this_thread::get_id());
+        for (;;) {
+            try {
+                io.run();
+                return;
+            } catch (...) {
+                // A throwing handler is already guarded; anything else: keep serving.
+            }
+        }
+    }
+};
+
+Server::Server() = default;
+
+Server::~Server() { stop(); }
+
+bool Server::start(Handler& handler, const ServerOptions& options) {
+    stop();
+    startError_ = {};
+    auto impl = std::make_unique<Impl>(*this, handler, options);
+    std::error_code ec;
+    const asio::ip::address address = asio::ip::make_address(options.address, ec);
+    if (ec) {
+        startError_ = {StartError::Bind, ec};
+        return false;
+    }
+    const tcp::endpoint endpoint(address, options.port);
+    impl->acceptor.open(endpoint.protocol(), ec);
+    if (ec) {
+        startError_ = {StartError::Socket, ec};
+        return false;
+    }
+    impl->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    impl->acceptor.bind(endpoint, ec);
+    if (ec) {
+        startError_ = {StartError::Bind, ec};
+        return false;
+    }
+    impl->acceptor.listen(impl->options.backlog, ec);
+    if (ec) {
+        startError_ = {StartError::Listen, ec};
+        return false;
+    }
+    const std::uint16_t port = impl->acceptor.local_endpoint(ec).port();
+    impl->startAccept();
+    try {
+        Impl* p = impl.get();
+        impl->thread = std::thread([p] { p->run(); });
+    } catch (const std::system_error& e) {
+        startError_ = {StartError::Thread, e.code()};
+        return false;
+    }
+    impl_ = std::move(impl);
+    port_.store(port, std::memory_order_release);
+    running_.store(true, std::memory_order_release);
+    return true;
+}
+
+void Server::stop() {
+    if (!impl_) return;
+    Impl* impl = impl_.get();
+    if (std::this_thread::get_id() == impl->threadId.load()) {
+        // From a handler: the stop happens once this call has returned; the owner joins.
+        asio::post(impl->io, [impl] { impl->shutdown(); });
+        return;
+    }
+    asio::post(impl->io, [impl] { impl->shutdown(); });
+    if (impl->thread.joinable()) impl->thread.join();
+    impl_.reset();
+    running_.store(false, std::memory_order_release);
+    port_.store(0, std::memory_order_release);
+    connections_.store(0, std::memory_order_release);
+}
+
+} // namespace platform::net

@@ -1,0 +1,140 @@
+#pragma once
+// A TCP server core for terminal protocols: one listening socket, a limit of clients, per
+// connection a bounded framer that cuts records, a handler called once per whole record on the
+// server's own network thread, answers sent in order with a bound on unsent bytes, and events to
+// the owner through an EventQueue. No Qt: the owner's thread never touches a socket, and the
+// network thread never calls into the owner.
+//
+// Group commit. The records handled in one pass of the network loop form a batch. At the end of
+// the pass the handler's commit() runs once for the batch (one fdatasync of an output file, one
+// database transaction) and may still change the batch's replies; only then are the pass's
+// events pushed to the queue and the replies sent. So a reply never leaves before the work it
+// reports is durable, and the owner hears of that work no later than the client does.
+//
+//   struct Echo : platform::net::Handler {
+//       void record(platform::net::Pass& pass, platform::net::ConnectionId id, std::string_view r) override {
+//           pass.reply(id, r);
+//       }
+//   } echo;
+//   platform::net::Server server;
+//   platform::net::ServerOptions options;
+//   options.port = 3000;
+//   if (!server.start(echo, options)) report(server.startError());
+//   ... drain server.events() on the owner's thread ...
+//   server.stop();
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/net/event_queue.h"
+#include "platform/net/framer.h"
+
+namespace platform::net {
+
+struct ServerOptions {
+    std::string address = "0.0.0.0";   // the local address to listen on ("::" for IPv6)
+    std::uint16_t port = 0;             // 0: a free port, see Server::port()
+    int maxClients = 5;                 // connections served at once; a further one is refused
+    int backlog = 0;                    // listen backlog; 0: maxClients + 1
+    char delimiter = '\r';              // the end of a record, unless `framing` says otherwise
+    std::size_t recordBound = 1024;     // bytes a record may take, its end included
+    // A framing policy for each new connection; empty: records end at `delimiter`.
+    std::function<std::unique_ptr<FramingPolicy>()> framing;
+    // Answer bytes a client may leave unread before its connection is closed.
+    std::size_t maxUnsentBytes = 16 * 1024;
+    // The system send buffer of each connection (SO_SNDBUF); 0 keeps the system's.
+    int sendBufferSize = 0;
+    // Push an Event::Record for each record (off for a handler that posts its own notes).
+    bool recordEvents = true;
+};
+
+// One reply of a pass, for the connection `connection`.
+struct Reply {
+    ConnectionId connection = 0;
+    std::string bytes;
+};
+
+// What a handler may do while the server calls it. Valid only during that call; network thread.
+class Pass {
+public:
+    // Queues `bytes` for `connection` (any open connection, not only the one at hand). Replies
+    // leave after the pass's commit, in the order queued. Returns the reply's index in the
+    // pass's reply list (as commit() sees it).
+    std::size_t reply(ConnectionId connection, std::string_view bytes);
+    // Closes `connection` once its replies have gone out.
+    void close(ConnectionId connection);
+    // An event of the handler's own (Event::Kind::Note is usual), queued in order with the
+    // server's events of this pass.
+    void post(Event event);
+
+private:
+    friend class Server;
+    struct State;
+    explicit Pass(State& state) : state_(state) {}
+    State& state_;
+};
+
+// The protocol. Every call is made on the network thread, one at a time.
+class Handler {
+public:
+    virtual ~Handler() = default;
+    virtual void connected(Pass&, ConnectionId, const std::string& /*peer*/) {}
+    // One whole record, its end included.
+    virtual void record(Pass& pass, ConnectionId connection, std::string_view record) = 0;
+    // The end of a pass that handled records or queued replies: make the batch durable; a reply
+    // that no longer holds may be rewritten in `replies` (which is in the order queued).
+    virtual void commit(Pass&, std::vector<Reply>& /*replies*/) {}
+    virtual void closed(Pass&, ConnectionId, CloseReason) {}
+};
+
+class Server {
+public:
+    Server();
+    ~Server();   // stop()
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // What kept the server from listening.
+    struct StartError {
+        enum Step { None, Socket, Bind, Listen, Thread } step = None;
+        std::error_code error;
+    };
+
+    // Listens (on the caller's thread, so that a port in use is known at once) and starts the
+    // network thread. False when it could not; see startError(). `handler` must outlive stop().
+    // A server that runs is stopped first.
+    bool start(Handler& handler, const ServerOptions& options);
+    const StartError& startError() const { return startError_; }
+
+    // Stops accepting, closes every connection (the handler's closed() with
+    // CloseReason::Stopped), pushes the last events and joins the network thread. Idempotent.
+    // After it returns, the handler is not called again. Called on the network thread (from a
+    // handler) it only asks for the stop; the owner's stop() or the destructor joins.
+    void stop();
+
+    bool running() const { return running_.load(std::memory_order_acquire); }
+    // The port listened on (the chosen one when the options said 0); 0 when not running.
+    std::uint16_t port() const { return port_.load(std::memory_order_acquire); }
+    // Connections served now.
+    int connections() const { return connections_.load(std::memory_order_acquire); }
+
+    // The owner's queue. It lives as long as the server; events of a stopped run stay until taken.
+    EventQueue& events() { return events_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    EventQueue events_;
+    StartError startError_;
+    std::atomic<bool> running_{false};
+    std::atomic<std::uint16_t> port_{0};
+    std::atomic<int> connections_{0};
+};
+
+} // namespace platform::net

@@ -1,0 +1,300 @@
+// The server core over loopback with simulated terminals; the handler answers each record with
+// "<" and the record, so that answers show which record they belong to.
+#include "platform/net/server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "tests/peers/wireless_terminal.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::net::CloseReason;
+using platform::net::ConnectionId;
+using platform::net::Event;
+using platform::net::Pass;
+using platform::net::Reply;
+using platform::net::Server;
+using platform::net::ServerOptions;
+using peers::WirelessTerminal;
+
+// A log shared by the network thread and the test's clients.
+struct Log {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    void add(std::string s) {
+        std::lock_guard lock(mutex);
+        lines.push_back(std::move(s));
+    }
+    std::vector<std::string> get() {
+        std::lock_guard lock(mutex);
+        return lines;
+    }
+};
+
+struct Echo : platform::net::Handler {
+    Log* log = nullptr;
+    std::atomic<int> calls{0};
+    std::function<void(Pass&, std::vector<Reply>&)> onCommit;
+    std::map<ConnectionId, CloseReason> closedWith;   // network thread; read after stop()
+
+    void connected(Pass&, ConnectionId, const std::string&) override { ++calls; }
+    void record(Pass& pass, ConnectionId id, std::string_view r) override {
+        ++calls;
+        if (log) log->add("record " + std::string(r.substr(0, r.size() - 1)));
+        if (r == "close\r") {
+            pass.reply(id, "bye\r");
+            pass.close(id);
+            return;
+        }
+        pass.reply(id, "<" + std::string(r));
+    }
+    void commit(Pass& pass, std::vector<Reply>& replies) override {
+        ++calls;
+        if (log) log->add("commit " + std::to_string(replies.size()));
+        if (onCommit) onCommit(pass, replies);
+    }
+    void closed(Pass&, ConnectionId id, CloseReason why) override {
+        ++calls;
+        closedWith[id] = why;
+    }
+};
+
+ServerOptions options(int clients = 5) {
+    ServerOptions o;
+    o.address = "127.0.0.1";
+    o.maxClients = clients;
+    o.recordBound = 64;
+    return o;
+}
+
+// Events until `done` says enough (or a few seconds have passed).
+std::vector<Event> eventsUntil(Server& s, const std::function<bool(const std::vector<Event>&)>& done) {
+    std::vector<Event> all;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!done(all) && std::chrono::steady_clock::now() < end) {
+        s.events().waitFor(50ms);
+        for (Event& e : s.events().take()) all.push_back(std::move(e));
+    }
+    return all;
+}
+
+long countKind(const std::vector<Event>& events, Event::Kind k) {
+    return std::count_if(events.begin(), events.end(), [k](const Event& e) { return e.kind == k; });
+}
+
+int threadCount() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+class NetServer : public ::testing::Test {
+protected:
+    Echo echo;
+    Server server;
+    void start(const ServerOptions& o = options()) { ASSERT_TRUE(server.start(echo, o)); }
+};
+
+TEST_F(NetServer, RecordSentByteByByteAndTwoInOneSegment) {
+    start();
+    WirelessTerminal t;
+    ASSERT_TRUE(t.connect(server.port()));
+    ASSERT_TRUE(t.sendByteAtATime("I41ABC\r"));
+    EXPECT_EQ(t.readAnswer(), "<I41ABC\r");
+    EXPECT_TRUE(t.silentFor(50ms));
+    ASSERT_TRUE(t.send("I41A\rI42B\r"));
+    EXPECT_EQ(t.readAnswer(), "<I41A\r");
+    EXPECT_EQ(t.readAnswer(), "<I42B\r");
+}
+
+TEST_F(NetServer, RecordOverTheBoundIsDroppedUpToItsEnd) {
+    start();
+    WirelessTerminal t;
+    ASSERT_TRUE(t.connect(server.port()));
+    ASSERT_TRUE(t.send(std::string(64, 'x')));
+    ASSERT_TRUE(t.send("more\rI41next\r"));
+    EXPECT_EQ(t.readAnswer(), "<I41next\r");
+    ASSERT_TRUE(t.send(std::string(63, 'y') + "\r"));   // the bound with its end
+    EXPECT_EQ(t.readAnswer(), "<" + std::string(63, 'y') + "\r");
+}
+
+TEST_F(NetServer, ClientBeyondTheLimitIsClosedAndReported) {
+    start(options(2));
+    WirelessTerminal a, b, c;
+    ASSERT_TRUE(a.connect(server.port()) && b.connect(server.port()));
+    EXPECT_EQ(a.transact('1', "a"), "<I41a\r");
+    EXPECT_EQ(b.transact('1', "b"), "<I41b\r");
+    ASSERT_TRUE(c.connect(server.port()));
+    EXPECT_TRUE(c.waitClosedByPeer());
+    EXPECT_EQ(a.transact('2', "a"), "<I42a\r");
+    const auto events = eventsUntil(server, [](auto& e) { return countKind(e, Event::Kind::Refused) == 1; });
+    ASSERT_EQ(countKind(events, Event::Kind::Refused), 1);
+    const auto refused = std::find_if(events.begin(), events.end(), [](auto& e) { return e.kind == Event::Kind::Refused; });
+    EXPECT_EQ(refused->connection, 0u);
+    EXPECT_EQ(refused->text.rfind("127.0.0.1:", 0), 0u);
+    EXPECT_EQ(server.connections(), 2);
+    // A place is free again once a client has gone.
+    a.close();
+    eventsUntil(server, [](auto& e) { return countKind(e, Event::Kind::Closed) == 1; });
+    WirelessTerminal d;
+    ASSERT_TRUE(d.connect(server.port()));
+    EXPECT_EQ(d.transact('1', "d"), "<I41d\r");
+}
+
+TEST_F(NetServer, ClientThatNeverReadsIsClosedPastTheBoundAndOthersGoOn) {
+    ServerOptions o = options();
+    o.maxUnsentBytes = 4096;
+    o.sendBufferSize = 4096;
+    start(o);
+    WirelessTerminal steady;
+    ASSERT_TRUE(steady.connect(server.port()));
+    WirelessTerminal deaf(20s);
+    ASSERT_TRUE(deaf.connect(server.port(), 2048));
+    std::string burst;
+    for (int i = 0; i < 1000; ++i) burst += "I41x\r";
+    for (int i = 0; i < 100; ++i)
+        if (!deaf.send(burst)) break;   // the server has closed it
+    EXPECT_TRUE(deaf.waitHangUpWithoutReading());
+    EXPECT_EQ(steady.transact('1', "still"), "<I41still\r");
+    server.stop();
+    EXPECT_EQ(echo.closedWith[2], CloseReason::Unsent);
+    EXPECT_EQ(echo.closedWith[1], CloseReason::Stopped);
+}
+
+TEST_F(NetServer, CloseMidRecordLosesOnlyThatRecord) {
+    Log log;
+    echo.log = &log;
+    start();
+    {
+        WirelessTerminal t;
+        ASSERT_TRUE(t.connect(server.port()));
+        ASSERT_TRUE(t.send("I41whole\rI41half"));
+        EXPECT_EQ(t.readAnswer(), "<I41whole\r");
+    }
+    const auto events = eventsUntil(server, [](auto& e) { return countKind(e, Event::Kind::Closed) == 1; });
+    ASSERT_EQ(countKind(events, Event::Kind::Closed), 1);
+    EXPECT_EQ(events.back().code, static_cast<int>(CloseReason::Peer));
+    server.stop();
+    const auto lines = log.get();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "record I41whole"), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("record", 0) == 0; }), 1);
+}
+
+TEST_F(NetServer, HandlerClosesAfterItsReply) {
+    start();
+    WirelessTerminal t;
+    ASSERT_TRUE(t.connect(server.port()));
+    ASSERT_TRUE(t.send("close\rI41never\r"));
+    EXPECT_EQ(t.readAnswer(), "bye\r");
+    EXPECT_TRUE(t.waitClosedByPeer());
+    server.stop();
+    EXPECT_EQ(echo.closedWith[1], CloseReason::Closed);
+}
+
+TEST_F(NetServer, StopWithClientsConnectedLeavesNoThreadAndNoCallback) {
+    const int before = threadCount();
+    start();
+    WirelessTerminal a, b;
+    ASSERT_TRUE(a.connect(server.port()) && b.connect(server.port()));
+    EXPECT_EQ(a.transact('1', "a"), "<I41a\r");
+    ASSERT_TRUE(b.send("I41unfinished"));
+    EXPECT_EQ(threadCount(), before + 1);
+    server.stop();
+    server.stop();   // twice: nothing more happens
+    EXPECT_FALSE(server.running());
+    EXPECT_EQ(threadCount(), before);
+    EXPECT_TRUE(a.waitClosedByPeer());
+    EXPECT_TRUE(b.waitClosedByPeer());
+    EXPECT_EQ(echo.closedWith.size(), 2u);
+    EXPECT_EQ(echo.closedWith[1], CloseReason::Stopped);
+    const int calls = echo.calls;
+    a.send("I41late\r");
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(echo.calls, calls);
+    // The last events are still there to take: both connections closed.
+    const auto events = server.events().take();
+    EXPECT_EQ(countKind(events, Event::Kind::Closed), 2);
+}
+
+TEST_F(NetServer, EventsArriveInOrderPerConnection) {
+    start(options(8));
+    constexpr int kClients = 6, kRecords = 5;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([port = server.port(), c] {
+            WirelessTerminal t;
+            if (!t.connect(port)) return;
+            for (int r = 0; r < kRecords; ++r) t.transact('1', std::to_string(c) + "-" + std::to_string(r));
+        });
+    for (auto& t : clients) t.join();
+    const auto events = eventsUntil(server, [](auto& e) { return countKind(e, Event::Kind::Closed) == kClients; });
+    std::map<ConnectionId, std::vector<std::string>> per;
+    for (const Event& e : events) {
+        switch (e.kind) {
+        case Event::Kind::Connected: per[e.connection].push_back("connected"); break;
+        case Event::Kind::Record: per[e.connection].push_back("record " + std::to_string(e.value)); break;
+        case Event::Kind::Closed: per[e.connection].push_back("closed"); break;
+        default: per[e.connection].push_back("other"); break;
+        }
+    }
+    ASSERT_EQ(per.size(), static_cast<std::size_t>(kClients));
+    for (const auto& [id, seen] : per) {
+        std::vector<std::string> expected{"connected"};
+        for (int r = 0; r < kRecords; ++r) expected.push_back("record 7");   // "I41c-r" CR
+        expected.push_back("closed");
+        EXPECT_EQ(seen, expected) << "connection " << id;
+    }
+}
+
+TEST_F(NetServer, RepliesLeaveOnlyAfterTheirBatchIsCommitted) {
+    Log log;
+    echo.log = &log;
+    echo.onCommit = [](Pass& pass, std::vector<Reply>& replies) {
+        // A commit that failed for this batch: every reply says so.
+        for (Reply& r : replies)
+            if (r.bytes.find("fail") != std::string::npos) r.bytes = "NG\r";
+        pass.post({Event::Kind::Note, 0, 7, replies.size(), "committed"});
+    };
+    start();
+    WirelessTerminal t;
+    ASSERT_TRUE(t.connect(server.port()));
+    ASSERT_TRUE(t.send("I41a\rI41b\r"));
+    const auto first = t.readAnswer();
+    log.add("answer " + first.value_or("none"));
+    const auto second = t.readAnswer();
+    log.add("answer " + second.value_or("none"));
+    EXPECT_EQ(t.transact('1', "fail"), "NG\r");
+    server.stop();
+    const auto lines = log.get();
+    // Each answer comes after the commit of the batch that holds its record.
+    const auto commitAt = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("commit", 0) == 0; });
+    const auto answerAt = std::find(lines.begin(), lines.end(), "answer <I41a\r");
+    ASSERT_NE(commitAt, lines.end());
+    ASSERT_NE(answerAt, lines.end());
+    EXPECT_LT(commitAt, answerAt);
+    EXPECT_LT(std::find(lines.begin(), lines.end(), "record I41b"), commitAt);
+    const auto notes = server.events().take();
+    EXPECT_GE(countKind(notes, Event::Kind::Note), 2);
+}
+
+TEST_F(NetServer, PortInUseIsABindError) {
+    start();
+    Echo other;
+    Server second;
+    ServerOptions o = options();
+    o.port = server.port();
+    EXPECT_FALSE(second.start(other, o));
+    EXPECT_EQ(second.startError().step, Server::StartError::Bind);
+    EXPECT_EQ(second.startError().error.value(), EADDRINUSE);
+    EXPECT_FALSE(second.running());
+    EXPECT_EQ(second.port(), 0);
+}
+
+} // namespace
