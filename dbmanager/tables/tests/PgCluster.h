@@ -5,7 +5,9 @@
 // can run here, available() is false and whyNot() says why; the tests skip then.
 #include "platform/core/process.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +41,7 @@ public:
 
     bool stop() {
         if (!running_) return false;
-        running_ = !run({bin_ + "/pg_ctl", "-D", data_, "-m", "fast", "-w", "stop"});
+        running_ = !run({bin_ + "/pg_ctl", "-D", data_, "-m", "immediate", "-w", "stop"});
         return !running_;
     }
     bool start() {
@@ -98,9 +100,28 @@ private:
             why_ = "cannot give the cluster folder to the postgres user";
             return;
         }
-        if (!run({bin_ + "/initdb", "-D", data_, "-A", "trust", "-U", superuser_, "--no-sync", "-E", "UTF8",
-                  "--locale=C"})) {
-            why_ = "initdb failed";
+        // initdb runs once per machine and user into a template that each test program copies.
+        const std::string version = bins.back().parent_path().filename().string();
+        const std::string templ = (fs::temp_directory_path() / ("corvane-pg-template-" + version + "-" + superuser_)).string();
+        {
+            const int lock = ::open((templ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (lock >= 0) ::flock(lock, LOCK_EX);
+            if (!fs::exists(templ + "/PG_VERSION")) {
+                const std::string fresh = dir_ + "/template";
+                std::error_code gone;
+                fs::remove_all(templ, gone); // a template left half made
+                if (!run({bin_ + "/initdb", "-D", fresh, "-A", "trust", "-U", superuser_, "--no-sync", "-E", "UTF8",
+                          "--locale=C"}) ||
+                    !run({"mv", fresh, templ})) {
+                    why_ = "initdb failed";
+                    if (lock >= 0) ::close(lock);
+                    return;
+                }
+            }
+            if (lock >= 0) ::close(lock);
+        }
+        if (!run({"cp", "-a", templ, data_})) {
+            why_ = "cannot copy the cluster template " + templ;
             return;
         }
         start();
