@@ -83,6 +83,18 @@ void Recordset::setAbsolutePosition(long position) {
     else pos_ = position - 1;
 }
 
+bool Recordset::moveToId(const QVariant& id) {
+    const QString want = id.toString();
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        if (rows_[r].id.toString() == want) {
+            pos_ = static_cast<long>(r);
+            return true;
+        }
+    return false;
+}
+
+QVariant Recordset::currentId() const { return hasCurrent() ? rows_[static_cast<std::size_t>(pos_)].id : QVariant(); }
+
 int Recordset::fieldIndex(std::string_view name) const {
     for (std::size_t i = 0; i < fields_.size(); ++i)
         if (fields_[i].name == name) return static_cast<int>(i);

@@ -36,6 +36,10 @@ public:
     void moveFirst() { pos_ = rows_.empty() ? -1 : 0; }
     void moveLast() { pos_ = rows_.empty() ? 0 : recordCount() - 1; }
     void moveNext() { if (pos_ < recordCount()) ++pos_; }
+    void moveEof() { pos_ = recordCount(); }
+    // Makes the row of identity `id` current; false when the rows read hold none.
+    bool moveToId(const QVariant& id);
+    QVariant currentId() const;
     void movePrevious() { if (pos_ >= 0) --pos_; }
 
     const std::vector<ColumnInfo>& fields() const { return fields_; }
