@@ -49,7 +49,10 @@ std::optional<ConnectionSpec> ParseConnectionString(std::string_view s) {
         pos = end + 1;
         auto eq = part.find('=');
         if (eq == std::string_view::npos) continue;
-        const std::string key = upper(trim(part.substr(0, eq)));
+        // A key may follow blanks after the ";" but is spelt without blanks before its "=".
+        std::string_view rawKey = part.substr(0, eq);
+        while (!rawKey.empty() && std::isspace(static_cast<unsigned char>(rawKey.front()))) rawKey.remove_prefix(1);
+        const std::string key = upper(rawKey);
         const std::string value(part.substr(eq + 1));
         if (key == "PROVIDER") provider = upper(trim(value));
         else if (key == "DATA SOURCE") spec.dataSource = value;
