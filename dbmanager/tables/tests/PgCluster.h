@@ -128,10 +128,17 @@ private:
     }
 
     bool run(std::vector<std::string> argv) {
-        if (asRoot_) argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
+        if (asRoot_) argv.insert(argv.begin(), {runuser(), "-u", "postgres", "--"});
         platform::process::Child child;
         if (!child.start(argv)) return false;
         return child.wait() == 0;
+    }
+
+    // runuser lives in an sbin folder that a root PATH may lack.
+    static std::string runuser() {
+        for (const char* p : {"/usr/sbin/runuser", "/sbin/runuser", "/usr/bin/runuser"})
+            if (::access(p, X_OK) == 0) return p;
+        return "runuser";
     }
 
     std::string bin_, dir_, data_, why_, superuser_ = "postgres";
