@@ -1,0 +1,297 @@
+#include "dbmanager/tables/database.h"
+
+#include "dbmanager/core/startup.h"
+#include "platform/core/codepage.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+
+namespace dbm {
+
+namespace {
+std::string& sessionPassword() {
+    static std::string p;
+    return p;
+}
+std::atomic<int> busyTimeoutMs{5000};
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+std::string trim(std::string_view s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+std::string errorText(const QSqlError& e) { return e.text().toStdString(); }
+} // namespace
+
+QString ToQ(std::string_view ansi) { return QString::fromStdString(platform::codepage::toUtf8(ansi)); }
+std::string FromQ(const QString& s) { return platform::codepage::fromUtf8(s.toStdString()); }
+
+std::optional<ConnectionSpec> ParseConnectionString(std::string_view s) {
+    ConnectionSpec spec;
+    std::string provider;
+    std::size_t pos = 0;
+    while (pos <= s.size()) {
+        std::size_t end = s.find(';', pos);
+        if (end == std::string_view::npos) end = s.size();
+        std::string_view part = s.substr(pos, end - pos);
+        pos = end + 1;
+        auto eq = part.find('=');
+        if (eq == std::string_view::npos) continue;
+        // A key may follow blanks after the ";" but is spelt without blanks before its "=".
+        std::string_view rawKey = part.substr(0, eq);
+        while (!rawKey.empty() && std::isspace(static_cast<unsigned char>(rawKey.front()))) rawKey.remove_prefix(1);
+        const std::string key = upper(rawKey);
+        const std::string value(part.substr(eq + 1));
+        if (key == "PROVIDER") provider = upper(trim(value));
+        else if (key == "DATA SOURCE") spec.dataSource = value;
+        else if (key == "HOST") spec.host = trim(value);
+        else if (key == "DATABASE") spec.database = trim(value);
+        else if (key == "USER ID") spec.user = trim(value);
+        else if (key == "PORT") {
+            try {
+                spec.port = std::stoi(trim(value));
+            } catch (...) {
+                return std::nullopt;
+            }
+            if (spec.port < 1 || spec.port > 65535) return std::nullopt;
+        }
+    }
+    if (provider == "SQLITE") {
+        if (spec.dataSource.empty()) return std::nullopt;
+        spec.engine = Engine::SQLite;
+        return spec;
+    }
+    if (provider == "POSTGRESQL") {
+        if (spec.database.empty()) return std::nullopt;
+        spec.engine = Engine::PostgreSQL;
+        return spec;
+    }
+    return std::nullopt;
+}
+
+std::string SqliteConnectionString(const std::filesystem::path& file) {
+    return "Provider=SQLite;Data Source=" + std::filesystem::absolute(file).string();
+}
+
+std::string PostgresConnectionString(const ConnectionSpec& s) {
+    return "Provider=PostgreSQL;Host=" + s.host + ";Port=" + std::to_string(s.port) + ";Database=" + s.database +
+           ";User ID=" + s.user;
+}
+
+bool CheckConnectionString(std::string_view s) {
+    return upper(s).find("PROVIDER=") != std::string::npos && ParseConnectionString(s).has_value();
+}
+
+bool CheckDatabaseFile(std::string_view s) {
+    const std::string u = upper(s);
+    const auto at = u.find("DATA SOURCE=");
+    if (at == std::string::npos) return false;
+    const std::size_t from = at + 12;
+    std::size_t end = s.find(';', from);
+    if (end == std::string_view::npos) end = s.size();
+    const std::string path(s.substr(from, end - from));
+    if (path.empty()) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+void SetSessionPassword(std::string password) { sessionPassword() = std::move(password); }
+
+int AdoTypeOfDeclared(std::string_view declared) {
+    std::string t = upper(declared);
+    if (auto p = t.find('('); p != std::string::npos) t = t.substr(0, p);
+    t = trim(t);
+    // Collapse inner runs of blanks ("DOUBLE  PRECISION").
+    std::string c;
+    for (char ch : t) {
+        if (ch == ' ' && !c.empty() && c.back() == ' ') continue;
+        c += ch;
+    }
+    static const std::pair<const char*, int> table[] = {
+        {"INT", 3}, {"INTEGER", 3}, {"INT4", 3}, {"SMALLINT", 2}, {"INT2", 2}, {"BIGINT", 20}, {"INT8", 20},
+        {"REAL", 4}, {"FLOAT4", 4}, {"DOUBLE", 5}, {"DOUBLE PRECISION", 5}, {"FLOAT", 5}, {"FLOAT8", 5},
+        {"NUMERIC", 131}, {"DECIMAL", 131}, {"BOOLEAN", 11}, {"BOOL", 11}, {"CHAR", 130}, {"CHARACTER", 130},
+        {"BPCHAR", 130}, {"NCHAR", 130}, {"VARCHAR", 202}, {"CHARACTER VARYING", 202}, {"NVARCHAR", 202},
+        {"TEXT", 203}, {"DATE", 133}, {"TIME", 134}, {"TIMESTAMP", 135}, {"DATETIME", 135}, {"BLOB", 205},
+        {"BYTEA", 205},
+    };
+    for (const auto& [name, code] : table)
+        if (c == name) return code;
+    return 132;
+}
+
+void Database::SetBusyTimeoutMs(int ms) { busyTimeoutMs = ms; }
+
+Database::Database() {
+    static std::atomic<int> counter{0};
+    name_ = QStringLiteral("dbm-%1").arg(++counter);
+}
+
+Database::~Database() { close(); }
+
+bool Database::open(std::string_view connectionString, std::string* error, bool mustExist) {
+    auto spec = ParseConnectionString(connectionString);
+    if (!spec) {
+        if (error) *error = "Not a connection string of SQLite or PostgreSQL";
+        return false;
+    }
+    return open(*spec, error, mustExist);
+}
+
+bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExist) {
+    close();
+    engine_ = spec.engine;
+    spec_ = spec;
+    if (spec.engine == Engine::SQLite) {
+        std::error_code ec;
+        if (mustExist && !std::filesystem::is_regular_file(spec.dataSource, ec)) {
+            if (error) *error = "No database file " + spec.dataSource;
+            return false;
+        }
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db_.setDatabaseName(QString::fromStdString(spec.dataSource));
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs.load()));
+    } else {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+        db_.setHostName(QString::fromStdString(spec.host));
+        db_.setPort(spec.port);
+        db_.setDatabaseName(QString::fromStdString(spec.database));
+        db_.setUserName(QString::fromStdString(spec.user));
+        if (!sessionPassword().empty()) db_.setPassword(QString::fromStdString(sessionPassword()));
+        db_.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    }
+    if (!db_.open()) {
+        if (error) *error = errorText(db_.lastError());
+        close();
+        return false;
+    }
+    try {
+        if (engine_ == Engine::SQLite) {
+            exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeoutMs.load()));
+        }
+    } catch (const DbError& e) {
+        if (error) *error = e.what();
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Database::close() {
+    if (db_.isValid()) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+}
+
+bool Database::isOpen() const { return db_.isValid() && db_.isOpen(); }
+
+QString Database::quote(std::string_view ansiName) const {
+    QString n = ToQ(ansiName);
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QSqlQuery Database::exec(const QString& sql, const std::vector<QVariant>& values) {
+    if (!isOpen()) throw DbError(err::Database, "The database is not open");
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (values.empty()) {
+        // Statements without values run as they are (PostgreSQL prepares no DDL).
+        if (!q.exec(sql)) throw DbError(err::Database, errorText(q.lastError()));
+        return q;
+    }
+    if (!q.prepare(sql)) throw DbError(err::Database, errorText(q.lastError()));
+    for (std::size_t i = 0; i < values.size(); ++i) q.bindValue(static_cast<int>(i), values[i]);
+    if (!q.exec()) throw DbError(err::Database, errorText(q.lastError()));
+    return q;
+}
+
+void Database::begin() {
+    if (!db_.transaction()) throw DbError(err::Database, errorText(db_.lastError()));
+}
+void Database::commit() {
+    if (!db_.commit()) throw DbError(err::Database, errorText(db_.lastError()));
+}
+void Database::rollback() { db_.rollback(); }
+
+std::vector<std::string> Database::baseTables() {
+    QSqlQuery q = engine_ == Engine::SQLite
+                      ? exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))
+                      : exec(QStringLiteral(
+                            "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                            "WHERE c.relkind IN ('r', 'p') AND n.nspname = ANY (pg_catalog.current_schemas(false))"));
+    std::vector<std::string> names;
+    while (q.next()) names.push_back(FromQ(q.value(0).toString()));
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return platform::codepage::toUtf8(a) < platform::codepage::toUtf8(b);
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+bool Database::hasTable(std::string_view name) {
+    for (const auto& t : baseTables())
+        if (t == name) return true;
+    return false;
+}
+
+std::vector<ColumnInfo> Database::columns(std::string_view table) {
+    QSqlQuery q = engine_ == Engine::SQLite
+                      ? exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {ToQ(table)})
+                      : exec(QStringLiteral(
+                                 "SELECT a.attname, t.typname FROM pg_catalog.pg_attribute a "
+                                 "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                                 "WHERE a.attrelid = pg_catalog.to_regclass(pg_catalog.quote_ident(?)) AND a.attnum > 0 "
+                                 "AND NOT a.attisdropped ORDER BY a.attnum"),
+                             {ToQ(table)});
+    std::vector<ColumnInfo> cols;
+    while (q.next()) {
+        ColumnInfo c;
+        c.name = FromQ(q.value(0).toString());
+        c.declaredType = q.value(1).toString().toStdString();
+        c.adoType = AdoTypeOfDeclared(c.declaredType);
+        cols.push_back(std::move(c));
+    }
+    return cols;
+}
+
+Database& CurrentDatabase() {
+    static Database* db = [] {
+        auto* d = new Database();
+        SetCloseDatabaseHook([] { CloseCurrentDatabase(); });
+        return d;
+    }();
+    return *db;
+}
+
+Database& OpenCurrentDatabase(const std::string& connectionString, bool mustExist) {
+    auto& db = CurrentDatabase();
+    auto spec = ParseConnectionString(connectionString);
+    if (!spec) throw DbError(err::Database, "Not a connection string of SQLite or PostgreSQL");
+    const auto& s = db.spec();
+    const bool same = db.isOpen() && s.engine == spec->engine && s.dataSource == spec->dataSource &&
+                      s.host == spec->host && s.port == spec->port && s.database == spec->database && s.user == spec->user;
+    if (same) return db;
+    std::string error;
+    if (!db.open(*spec, &error, mustExist)) throw DbError(err::Database, error);
+    return db;
+}
+
+void CloseCurrentDatabase() { CurrentDatabase().close(); }
+
+} // namespace dbm

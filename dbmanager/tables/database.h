@@ -1,0 +1,114 @@
+#pragma once
+// The database behind the lookup tables, on Qt SQL: SQLite (the default database Dbf.db, or any
+// SQLite file a data link names) or a PostgreSQL server.
+//
+// Every value is bound; every table and column name is quoted with the engine's identifier quoting.
+// Names and texts cross this API as bytes of the ANSI code page (as the model holds them).
+#include "dbmanager/core/errors.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dbm {
+
+enum class Engine { SQLite, PostgreSQL };
+
+struct ConnectionSpec {
+    Engine engine = Engine::SQLite;
+    std::string dataSource;            // SQLite: the file
+    std::string host, database, user;  // PostgreSQL (host may be a socket folder)
+    int port = 5432;
+};
+
+// "Provider=SQLite;Data Source=<path>" or "Provider=PostgreSQL;Host=..;Port=..;Database=..;User ID=..".
+// Keys in any case; nothing for any other provider. A password is never part of it.
+std::optional<ConnectionSpec> ParseConnectionString(std::string_view s);
+std::string SqliteConnectionString(const std::filesystem::path& file);
+std::string PostgresConnectionString(const ConnectionSpec& spec);
+// True when the upper-cased string holds "PROVIDER=" and names a provider this program serves.
+bool CheckConnectionString(std::string_view s);
+// True when the string's Data Source (up to ";") names an existing file.
+bool CheckDatabaseFile(std::string_view s);
+
+// The PostgreSQL password given in the data link dialog: kept in memory for this run only. Without
+// one, libpq's password file (~/.pgpass) serves.
+void SetSessionPassword(std::string password);
+
+// A failed statement or connection.
+inline constexpr long kConcurrencyViolation = static_cast<long>(static_cast<std::int32_t>(0x80040E38u));
+class DbError : public RuntimeError {
+public:
+    using RuntimeError::RuntimeError;
+};
+class ConcurrencyError : public DbError {
+public:
+    ConcurrencyError() : DbError(kConcurrencyViolation, "The row was changed since it was read") {}
+};
+
+// ADO type codes of declared column types.
+int AdoTypeOfDeclared(std::string_view declaredType);
+
+struct ColumnInfo {
+    std::string name;          // ANSI bytes
+    std::string declaredType;  // as the engine reports it
+    int adoType = 132;
+};
+
+// ANSI bytes <-> Qt text.
+QString ToQ(std::string_view ansi);
+std::string FromQ(const QString& s);
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the database; false with `error` set when it cannot. A SQLite file that must exist and
+    // does not is refused.
+    bool open(const ConnectionSpec& spec, std::string* error = nullptr, bool mustExist = false);
+    bool open(std::string_view connectionString, std::string* error = nullptr, bool mustExist = false);
+    void close();
+    bool isOpen() const;
+    Engine engine() const { return engine_; }
+    const ConnectionSpec& spec() const { return spec_; }
+    // How long a statement waits for a lock held by another connection (SQLite).
+    static void SetBusyTimeoutMs(int ms);
+
+    // "name" with the engine's quoting (a quote inside doubled).
+    QString quote(std::string_view ansiName) const;
+    // Base tables only (no views, no system tables), by name in ordinal order.
+    std::vector<std::string> baseTables();
+    bool hasTable(std::string_view name);
+    std::vector<ColumnInfo> columns(std::string_view table);
+
+    // Runs `sql` with its values bound in order; throws DbError.
+    QSqlQuery exec(const QString& sql, const std::vector<QVariant>& values = {});
+    void begin();
+    void commit();
+    void rollback();
+    QSqlDatabase& handle() { return db_; }
+
+private:
+    QString name_;
+    QSqlDatabase db_;
+    Engine engine_ = Engine::SQLite;
+    ConnectionSpec spec_;
+};
+
+// The program's one connection (the UI thread's): opened from the Atf.ini ConnectionString on
+// demand. Closing it is also what the set-aside routine does before it moves the database.
+Database& CurrentDatabase();
+// Opens CurrentDatabase() from `connectionString` unless it is already open on it; throws DbError.
+Database& OpenCurrentDatabase(const std::string& connectionString, bool mustExist = false);
+void CloseCurrentDatabase();
+
+} // namespace dbm

@@ -1,0 +1,293 @@
+#include "DbFixture.h"
+#include "dbmanager/tables/convert.h"
+#include "dbmanager/tables/recordset.h"
+
+#include <QSqlQuery>
+
+#include <map>
+
+namespace dbm {
+namespace {
+
+using test::DbEngineTest;
+
+TEST(ConnectionStrings, Checks) {
+    corvane::test::TempDir dir;
+    test::writeFile(dir / "Dbf.db", "x");
+    const std::string there = SqliteConnectionString(dir / "Dbf.db");
+    struct Case {
+        std::string s;
+        bool provider, file;
+    } cases[] = {
+        {there, true, true},
+        {"provider=sqlite;data source=" + (dir / "Dbf.db").string() + ";Other=1", true, true},
+        {SqliteConnectionString(dir / "gone.db"), true, false},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + (dir / "Dbf.db").string() + ";Persist Security Info=False", false, true},
+        {"Data Source=" + (dir / "Dbf.db").string(), false, true},
+        {"Provider=PostgreSQL;Host=/run/pg;Port=5432;Database=stock;User ID=me", true, false},
+        {"Provider=PostgreSQL;Host=h;Port=99999;Database=stock", false, false},
+        {"Provider=SQLite", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckConnectionString(c.s), c.provider) << c.s;
+        EXPECT_EQ(CheckDatabaseFile(c.s), c.file) << c.s;
+    }
+    auto pg = ParseConnectionString("Provider=PostgreSQL;Host=/run/pg;Port=6000;Database=stock;User ID=me");
+    ASSERT_TRUE(pg);
+    EXPECT_EQ(pg->port, 6000);
+    EXPECT_EQ(PostgresConnectionString(*pg), "Provider=PostgreSQL;Host=/run/pg;Port=6000;Database=stock;User ID=me");
+    EXPECT_EQ(there, "Provider=SQLite;Data Source=" + (dir / "Dbf.db").string());
+}
+
+TEST(ConnectionStrings, TypeCodes) {
+    struct Case {
+        const char* declared;
+        int code;
+    } cases[] = {
+        {"INT", 3}, {"integer", 3}, {"INT4", 3}, {"SMALLINT", 2}, {"int2", 2}, {"BIGINT", 20}, {"INT8", 20},
+        {"REAL", 4}, {"float4", 4}, {"DOUBLE", 5}, {"double precision", 5}, {"FLOAT", 5}, {"FLOAT8", 5},
+        {"NUMERIC(10,2)", 131}, {"Decimal", 131}, {"BOOLEAN", 11}, {"bool", 11}, {"CHAR(3)", 130},
+        {"CHARACTER", 130}, {"bpchar", 130}, {"NCHAR(2)", 130}, {"VARCHAR(20)", 202}, {"character varying", 202},
+        {"NVARCHAR", 202}, {"TEXT", 203}, {"DATE", 133}, {"TIME", 134}, {"TIMESTAMP", 135}, {"DATETIME", 135},
+        {"BLOB", 205}, {"BYTEA", 205}, {"", 132}, {"UNSIGNED BIG INT", 132}, {"timestamptz", 132}, {"json", 132},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AdoTypeOfDeclared(c.declared), c.code) << c.declared;
+}
+
+TEST_P(DbEngineTest, SchemaListsBaseTablesInNameOrder) {
+    auto& d = db();
+    d.exec("CREATE TABLE \"b\" (x INTEGER)");
+    d.exec("CREATE TABLE \"a\" (x INTEGER)");
+    d.exec("CREATE TABLE \"B2\" (x INTEGER)");
+    d.exec("CREATE VIEW \"v\" AS SELECT x FROM \"a\"");
+    if (!pg()) d.exec("CREATE TABLE \"seq\" (id INTEGER PRIMARY KEY AUTOINCREMENT)"); // makes sqlite_sequence
+    if (!pg()) d.exec("INSERT INTO \"seq\" DEFAULT VALUES");
+    std::vector<std::string> expected{"B2", "a", "b"};
+    if (!pg()) expected.push_back("seq");
+    EXPECT_EQ(d.baseTables(), expected);
+    EXPECT_TRUE(d.hasTable("a"));
+    EXPECT_FALSE(d.hasTable("v"));
+}
+
+TEST_P(DbEngineTest, ColumnsAndTheirTypeCodes) {
+    auto& d = db();
+    d.exec(QStringLiteral("CREATE TABLE \"t\" (i INTEGER, s SMALLINT, b BIGINT, r REAL, d DOUBLE PRECISION, "
+                          "n NUMERIC(10,2), f BOOLEAN, c CHAR(3), v VARCHAR(20), x TEXT, dt DATE, tm TIME, ts TIMESTAMP, "
+                          "bl %1)")
+               .arg(pg() ? "BYTEA" : "BLOB"));
+    std::vector<int> codes;
+    for (const auto& c : d.columns("t")) codes.push_back(c.adoType);
+    EXPECT_EQ(codes, (std::vector<int>{3, 2, 20, 4, 5, 131, 11, 130, 202, 203, 133, 134, 135, 205}));
+}
+
+TEST_P(DbEngineTest, TableLayoutForEachStampPositionAndAwkwardNames) {
+    M().Atf.ConnectionString = connection;
+    G().DatabaseReady = true;
+    struct Case {
+        int date, time;
+        std::vector<std::string> columns;
+    } cases[] = {
+        {0, 0, {"Co\"de", "a]b", "with blank"}},
+        {7, 5, {"T1", "T2", "Co\"de", "a]b", "with blank"}},
+        {1, 1, {"Co\"de", "a]b", "with blank", "T1", "T2"}},
+        {12, 4, {"T1", "Co\"de", "a]b", "with blank", "T2"}},
+        {6, 8, {"T2", "Co\"de", "a]b", "with blank", "T1"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        auto& l = M().Lookup[1];
+        l = {};
+        l.FieldCount = 3;
+        l.KeyField = 1;
+        l.FieldName[1] = "Co\"de";
+        l.FieldName[2] = "a]b";
+        l.FieldName[3] = "with blank";
+        l.FieldLength = {0, 5, 4, 8};
+        l.FieldType = {0, 0, 1, 2};
+        l.DateStamp = static_cast<std::uint8_t>(c.date);
+        l.TimeStamp = static_cast<std::uint8_t>(c.time);
+        l.DateLength = 10;
+        l.TimeLength = 8;
+        const std::string table = "Tab \"x] " + std::to_string(++n);
+        InDatabasetoCreateTable(1, table);
+        std::vector<std::string> names;
+        for (const auto& col : db().columns(table)) names.push_back(col.name);
+        EXPECT_EQ(names, c.columns) << table;
+        auto cols = db().columns(table);
+        std::map<std::string, int> types;
+        for (const auto& col : cols) types[col.name] = col.adoType;
+        EXPECT_EQ(types["a]b"], 3);
+        EXPECT_EQ(types["with blank"], 5);
+        EXPECT_EQ(types["Co\"de"], 202);
+        // Created again: the table is there, nothing happens.
+        InDatabasetoCreateTable(1, table);
+    }
+}
+
+class Records : public DbEngineTest {
+protected:
+    void SetUp() override {
+        DbEngineTest::SetUp();
+        if (IsSkipped()) return;
+        auto& d = db();
+        d.exec("CREATE TABLE \"Stock\" (\"Code\" VARCHAR(10), \"Qty\" INTEGER, \"Price\" DOUBLE PRECISION)");
+        const char* codes[] = {"A1", "B'2", "C[3]", "A1", "D\"4"};
+        for (int i = 0; i < 5; ++i)
+            d.exec("INSERT INTO \"Stock\" VALUES (?, ?, ?)", {QString(codes[i]), i * 10, i + 0.5});
+    }
+};
+
+TEST_P(Records, FindCases) {
+    Recordset rs(db(), "Stock");
+    ASSERT_EQ(rs.recordCount(), 5);
+    // Mode 1: the first match in the shown order.
+    EXPECT_TRUE(InDatabasetoFindData(1, rs, "Code", 0, "A1", rs.absolutePosition()));
+    EXPECT_EQ(rs.absolutePosition(), 1);
+    // Mode 2: the next match; at the last match it is False and the start position comes back.
+    EXPECT_TRUE(InDatabasetoFindData(2, rs, "Code", 0, "A1", rs.absolutePosition()));
+    EXPECT_EQ(rs.absolutePosition(), 4);
+    EXPECT_FALSE(InDatabasetoFindData(2, rs, "Code", 0, "A1", 4));
+    EXPECT_EQ(rs.absolutePosition(), 4);
+    // Mode 3 backward.
+    EXPECT_TRUE(InDatabasetoFindData(3, rs, "Code", 0, "A1", 4));
+    EXPECT_EQ(rs.absolutePosition(), 1);
+    // Keys holding a quote or brackets match exactly.
+    EXPECT_TRUE(InDatabasetoFindData(1, rs, "Code", 0, "B'2", 1));
+    EXPECT_EQ(rs.absolutePosition(), 2);
+    EXPECT_TRUE(InDatabasetoFindData(1, rs, "Code", 0, "C[3]", 1));
+    EXPECT_EQ(rs.absolutePosition(), 3);
+    EXPECT_TRUE(InDatabasetoFindData(1, rs, "Code", 0, "D\"4", 1));
+    EXPECT_FALSE(InDatabasetoFindData(1, rs, "Code", 0, "C[3", 1));
+    // Mode 1 without a match: the last record is current.
+    rs.moveFirst();
+    EXPECT_FALSE(InDatabasetoFindData(1, rs, "Code", 0, "ZZ", 1));
+    EXPECT_EQ(rs.absolutePosition(), 5);
+    // Numbers compare as numbers; a non-number matches no numeric column.
+    EXPECT_TRUE(InDatabasetoFindData(1, rs, "Qty", 1, "20", 1));
+    EXPECT_EQ(rs.absolutePosition(), 3);
+    EXPECT_TRUE(InDatabasetoFindData(1, rs, "Price", 2, "1.5", 1));
+    EXPECT_EQ(rs.absolutePosition(), 2);
+    EXPECT_FALSE(InDatabasetoFindData(1, rs, "Qty", 1, "2x", 1));
+    EXPECT_FALSE(InDatabasetoFindData(1, rs, "Qty", 1, "' OR 1=1 --", 1));
+    // Modes 2 and 3 without a current record move nothing.
+    rs.setAbsolutePosition(0);
+    EXPECT_TRUE(rs.bof());
+    EXPECT_FALSE(InDatabasetoFindData(2, rs, "Code", 0, "A1", 0));
+    EXPECT_TRUE(rs.bof());
+    rs.setAbsolutePosition(99);
+    EXPECT_FALSE(InDatabasetoFindData(3, rs, "Code", 0, "A1", 0));
+    EXPECT_TRUE(rs.eof());
+    // Any other mode with a current record: True, nothing moves.
+    rs.setAbsolutePosition(2);
+    EXPECT_TRUE(InDatabasetoFindData(7, rs, "Code", 0, "A1", 2));
+    EXPECT_EQ(rs.absolutePosition(), 2);
+}
+
+TEST_P(Records, SortedOrderAndSelectedColumns) {
+    Recordset rs(db(), "Stock", SelectSpec::of({"Qty", "Code"}), SortSpec{"Qty", true});
+    ASSERT_EQ(rs.fields().size(), 2u);
+    EXPECT_EQ(rs.fields()[0].name, "Qty");
+    EXPECT_EQ(rs.value(0).toInt(), 40);
+    EXPECT_TRUE(InDatabasetoFindData(1, rs, "Code", 0, "A1", 1));
+    EXPECT_EQ(rs.value(0).toInt(), 30); // first A1 in the shown (descending) order
+    rs.setSort({});
+    EXPECT_EQ(rs.value(0).toInt(), 0);
+    EXPECT_THROW(Recordset(db(), "Stock", SelectSpec::of({"Nope"})), DbError);
+}
+
+TEST_P(Records, AddUpdateDelete) {
+    Recordset rs(db(), "Stock");
+    rs.addNew({{"Code", QString("E5")}, {"Qty", 7}});
+    EXPECT_EQ(rs.recordCount(), 6);
+    EXPECT_EQ(rs.absolutePosition(), 6);
+    EXPECT_EQ(rs.value(0).toString(), "E5");
+    EXPECT_TRUE(rs.value(2).isNull());
+    rs.update({{"Qty", 8}, {"Price", 2.25}});
+    EXPECT_EQ(rs.value(1).toInt(), 8);
+    rs.update({{"Qty", 9}}); // a second change of the same row (PostgreSQL gives it a new identity)
+    rs.requery();
+    ASSERT_TRUE(InDatabasetoFindData(1, rs, "Code", 0, "E5", 1));
+    EXPECT_EQ(rs.value(1).toInt(), 9);
+    EXPECT_DOUBLE_EQ(rs.value(2).toDouble(), 2.25);
+    rs.remove();
+    EXPECT_EQ(rs.recordCount(), 5);
+    EXPECT_TRUE(rs.eof());
+    rs.requery();
+    EXPECT_FALSE(InDatabasetoFindData(1, rs, "Code", 0, "E5", 1));
+}
+
+TEST_P(Records, ARowChangedByAnotherConnectionGivesTheConcurrencyError) {
+    Recordset rs(db(), "Stock");
+    rs.setAbsolutePosition(2);
+    Database other;
+    ASSERT_TRUE(other.open(connection));
+    other.exec("UPDATE \"Stock\" SET \"Qty\" = 99 WHERE \"Code\" = ?", {QString("B'2")});
+    EXPECT_THROW(rs.update({{"Qty", 1}}), ConcurrencyError);
+    EXPECT_THROW(rs.remove(), ConcurrencyError);
+    // A row changed to the same values is still the row read (SQLite), or a new version (PostgreSQL).
+    rs.requery();
+    ASSERT_TRUE(InDatabasetoFindData(1, rs, "Code", 0, "B'2", 1));
+    EXPECT_EQ(rs.value(1).toInt(), 99);
+    rs.update({{"Qty", 1}});
+    QSqlQuery q = other.exec("SELECT \"Qty\" FROM \"Stock\" WHERE \"Code\" = ?", {QString("B'2")});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+}
+
+TEST_P(DbEngineTest, AnEmptyTableIsAtBofAndEof) {
+    db().exec("CREATE TABLE \"e\" (x INTEGER)");
+    Recordset rs(db(), "e");
+    EXPECT_EQ(rs.recordCount(), 0);
+    EXPECT_TRUE(rs.bof());
+    EXPECT_FALSE(rs.hasCurrent());
+    EXPECT_EQ(rs.absolutePosition(), 0);
+    EXPECT_FALSE(InDatabasetoFindData(1, rs, "x", 1, "1", 0));
+    EXPECT_THROW(rs.update({{"x", 1}}), DbError);
+    EXPECT_THROW(Recordset(db(), "missing"), DbError);
+}
+
+TEST(SqliteLocks, ALockedDatabaseIsAnErrorNotACrash) {
+    corvane::test::TempDir dir;
+    Database::SetBusyTimeoutMs(200);
+    const std::string cs = SqliteConnectionString(dir / "l.db");
+    Database a, b;
+    ASSERT_TRUE(a.open(cs));
+    a.exec("CREATE TABLE \"t\" (x INTEGER)");
+    a.exec("INSERT INTO \"t\" VALUES (1)");
+    ASSERT_TRUE(b.open(cs));
+    Recordset rs(b, "t");
+    a.exec("BEGIN EXCLUSIVE");
+    EXPECT_THROW(rs.update({{"x", 2}}), DbError);
+    EXPECT_THROW(rs.addNew({{"x", 3}}), DbError);
+    a.exec("COMMIT");
+    rs.update({{"x", 2}});
+    EXPECT_EQ(rs.value(0).toInt(), 2);
+    Database::SetBusyTimeoutMs(5000);
+}
+
+TEST_P(DbEngineTest, DataLinkCountsBaseTables) {
+    {
+        Database d;
+        ASSERT_TRUE(d.open(connection));
+        d.exec("CREATE TABLE \"one\" (x INTEGER)");
+        d.exec("CREATE TABLE \"two\" (x INTEGER)");
+        d.exec("CREATE VIEW \"three\" AS SELECT x FROM \"one\"");
+    }
+    M().Atf.ConnectionString = "before";
+    EXPECT_EQ(DataLinkProperties(connection), 2);
+    EXPECT_EQ(M().Atf.ConnectionString, connection);
+    M().Atf.ConnectionString = "before";
+    const std::string bad = pg() ? connection.substr(0, connection.find("Database=")) + "Database=nosuchdb;User ID=x"
+                                 : SqliteConnectionString(user("nothere.db"));
+    EXPECT_EQ(DataLinkProperties(bad), 0);
+    EXPECT_EQ(DataLinkProperties(""), 0);
+    EXPECT_EQ(M().Atf.ConnectionString, "before");
+    EXPECT_FALSE(std::filesystem::exists(user("nothere.db")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DbEngineTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, Records, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
+
+} // namespace
+} // namespace dbm

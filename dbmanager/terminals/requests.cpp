@@ -1,0 +1,530 @@
+#include "dbmanager/terminals/requests.h"
+
+#include "dbmanager/core/datetime.h"
+#include "dbmanager/core/errors.h"
+#include "dbmanager/core/fileio.h"
+#include "dbmanager/core/globals.h"
+#include "dbmanager/model/model.h"
+#include "dbmanager/window/work_area.h"
+#include "platform/core/codepage.h"
+
+#include <QSqlQuery>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace dbm {
+
+namespace {
+
+constexpr double kLongCap = 2147483646.0;
+
+int digitOf(std::string_view s, std::size_t i) {
+    return i < s.size() && s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : 0;
+}
+
+std::size_t chars(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t p = 0; p < s.size(); p += platform::codepage::charLen(s, p)) ++n;
+    return n;
+}
+
+// The leading number of a text: blanks, a sign, digits and one decimal point ("" is 0).
+double leadingValue(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    std::string num;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) num += s[i++];
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] >= '0' && s[i] <= '9') num += s[i];
+        else if (s[i] == '.' && !point) {
+            point = true;
+            num += '.';
+        } else break;
+    }
+    const double v = std::strtod(num.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+std::string numberText(double v) {
+    char b[64];
+    if (std::fabs(v) < 1e15 && v == std::floor(v)) std::snprintf(b, sizeof b, "%.0f", v);
+    else std::snprintf(b, sizeof b, "%.15g", v);
+    return b;
+}
+
+bool isIntegerColumn(const ColumnInfo& c) { return c.adoType == 2 || c.adoType == 3 || c.adoType == 20; }
+bool isRealColumn(const ColumnInfo& c) { return c.adoType == 4 || c.adoType == 5 || c.adoType == 131; }
+
+// The value bound for its column; nothing when the column cannot take it.
+std::optional<QVariant> bindFor(const ColumnInfo& c, const std::string& v) {
+    if (isIntegerColumn(c)) {
+        if (v.empty() || v.size() > 20) return std::nullopt;
+        errno = 0;
+        char* end = nullptr;
+        const long long n = std::strtoll(v.c_str(), &end, 10);
+        if (!end || *end != '\0' || errno != 0 || v[0] == ' ') return std::nullopt;
+        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+        return QVariant(static_cast<qlonglong>(n));
+    }
+    if (isRealColumn(c)) {
+        errno = 0;
+        char* end = nullptr;
+        const double d = std::strtod(v.c_str(), &end);
+        if (v.empty() || !end || *end != '\0' || errno != 0 || !std::isfinite(d) || v[0] == ' ') return std::nullopt;
+        return QVariant(d);
+    }
+    return QVariant(ToQ(v));
+}
+
+std::string textOf(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return {};
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return numberText(v.toDouble());
+    return FromQ(v.toString());
+}
+
+class RequestFailed : public std::exception {};
+
+// One lookup table as the operations see it.
+struct Table {
+    Database& db;
+    const AtfLookupPropertyRecord& l;
+    const AtfFormPropertyRecord& f;
+    std::vector<ColumnInfo> cols;
+
+    Table(Database& d, const AtfLookupPropertyRecord& lookup, const AtfFormPropertyRecord& form)
+        : db(d), l(lookup), f(form), cols(d.columns(lookup.TableName)) {
+        if (cols.empty()) throw DbError(err::Database, "No table " + lookup.TableName);
+    }
+    QString id() const { return db.engine() == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid"); }
+    int find(const std::string& name) const {
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].name == name) return static_cast<int>(i);
+        return -1;
+    }
+    // The column of lookup field c; -1 when c is no field or its column is not found.
+    int columnOf(int c) const {
+        if (c < 1 || c > kFields) return -1;
+        return find(M().Atf.MappedNamesInUse ? l.MappedName[c] : l.FieldName[c]);
+    }
+    int dateColumn() const { return find(M().Atf.MappedNamesInUse ? l.DateColumn : G().DefaultDateColumnName); }
+    int timeColumn() const { return find(M().Atf.MappedNamesInUse ? l.TimeColumn : G().DefaultTimeColumnName); }
+    bool keyValid() const { return l.KeyField >= 1 && l.KeyField <= kFields && l.KeyField <= l.FieldCount; }
+
+    struct Row {
+        QVariant id;
+        std::vector<QVariant> values, checks;
+    };
+    QString selectList() const {
+        QStringList s;
+        s << id();
+        for (const auto& c : cols) s << db.quote(c.name);
+        if (db.engine() == Engine::PostgreSQL)
+            for (std::size_t i = 0; i < cols.size(); ++i)
+                s << QStringLiteral("CAST(") + db.quote(cols[i].name) + QStringLiteral(" AS TEXT) AS \"dbm check %1\"").arg(i);
+        return s.join(", ");
+    }
+    Row read(QSqlQuery& q) const {
+        Row r;
+        r.id = q.value(0);
+        const std::size_t n = cols.size();
+        for (std::size_t i = 0; i < n; ++i) r.values.push_back(q.value(static_cast<int>(i + 1)));
+        if (db.engine() == Engine::PostgreSQL)
+            for (std::size_t i = 0; i < n; ++i) r.checks.push_back(q.value(static_cast<int>(n + i + 1)));
+        else r.checks = r.values;
+        return r;
+    }
+    // The first record in the shown order whose key column equals `key`.
+    std::optional<Row> findKey(const std::string& key) const {
+        const int k = columnOf(l.KeyField);
+        if (k < 0 || key.find('\0') != std::string::npos) return std::nullopt; // no stored key holds a NUL
+        const int type = l.FieldType[l.KeyField];
+        QVariant bound;
+        QString cmp = db.quote(cols[static_cast<std::size_t>(k)].name);
+        if (type == 1 || type == 2) {
+            errno = 0;
+            char* end = nullptr;
+            const double d = std::strtod(key.c_str(), &end);
+            if (key.empty() || !end || *end != '\0' || errno != 0 || !std::isfinite(d) || key[0] == ' ') return std::nullopt;
+            bound = d == std::floor(d) && std::fabs(d) < 9e15 ? QVariant(static_cast<qlonglong>(d)) : QVariant(d);
+        } else {
+            bound = ToQ(key);
+            const auto& col = cols[static_cast<std::size_t>(k)];
+            if (db.engine() == Engine::PostgreSQL && col.adoType != 202 && col.adoType != 203 && col.adoType != 130)
+                cmp = QStringLiteral("CAST(") + cmp + QStringLiteral(" AS TEXT)");
+        }
+        QString order = QStringLiteral(" ORDER BY ");
+        if (!l.SortOrder.empty() && find(l.SortOrder.column) >= 0)
+            order += db.quote(l.TableName) + QLatin1Char('.') + db.quote(l.SortOrder.column) +
+                     (l.SortOrder.descending ? " DESC, " : " ASC, ");
+        order += id();
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db.quote(l.TableName) +
+                                  QStringLiteral(" WHERE ") + cmp + QStringLiteral(" = ?") + order + QStringLiteral(" LIMIT 1"),
+                              {bound});
+        if (!q.next()) return std::nullopt;
+        return read(q);
+    }
+};
+
+// The form's values cut from the data at the template delimiter (fields of data type 1-6 only).
+std::vector<std::string> cutValues(const AtfFormPropertyRecord& f, std::string_view data) {
+    const unsigned char delimiter =
+        static_cast<unsigned char>(DelimiterChars[M().Atf.AtfDelimiterIndex <= 4 ? M().Atf.AtfDelimiterIndex : 0]);
+    std::vector<std::string> values(kFields + 1);
+    std::size_t pos = 0;
+    for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
+        const int type = f.DataType[j];
+        if (type < 1 || type > 6) continue;
+        if (pos > data.size()) continue;
+        const std::size_t d = data.find(static_cast<char>(delimiter), pos);
+        if (d == std::string_view::npos) {
+            values[j] = std::string(data.substr(pos));
+            pos = data.size() + 1;
+        } else {
+            values[j] = std::string(data.substr(pos, d - pos));
+            pos = d + 1;
+        }
+    }
+    return values;
+}
+
+struct Prepared {
+    WorkArea& work;
+    const AtfLookupPropertyRecord& l;
+    const AtfFormPropertyRecord& f;
+};
+
+Prepared prepare(WorkArea& work, int t, int n) {
+    auto* l = LookupAt(t);
+    auto* f = FormAt(n);
+    if (!l || !f) throw DbError(err::SubscriptOutOfRange, "No lookup " + std::to_string(t) + " or form " + std::to_string(n));
+    G().CurrentTable = t;
+    work.showLookup(t);
+    return {work, *l, *f};
+}
+
+// The checks of update and insert step 2-3: the values, the key's record (or none), or NG.
+struct Checked {
+    std::vector<std::string> values;
+    std::optional<Table::Row> row;
+    bool ok = false;
+};
+
+Checked checkValues(Table& table, std::string_view data, bool keyMustExist) {
+    Checked c;
+    const auto& f = table.f;
+    const auto& l = table.l;
+    c.values = cutValues(f, data);
+    int last = 0;
+    bool keySeen = false;
+    for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
+        const int type = f.DataType[j];
+        const int col = f.LookupField[j];
+        if (type >= 1 && type <= 6 && col >= 1 && col <= kFields) {
+            const auto& v = c.values[j];
+            if (chars(v) > l.FieldLength[col]) return c;
+            if (col == l.KeyField) {
+                if (v.empty() || !table.keyValid()) return c;
+                keySeen = true;
+                c.row = table.findKey(v);
+                if (keyMustExist != c.row.has_value()) return c;
+            }
+        }
+        if ((type >= 1 && type <= 6) || type == 9) last = j;
+    }
+    if (last != f.FieldCount || !keySeen) return c;
+    c.ok = true;
+    return c;
+}
+
+void stamps(const Table& table, std::vector<std::pair<int, QVariant>>& sets) {
+    const auto& l = table.l;
+    if (l.DateStamp >= 1 && l.DateStamp <= 12)
+        if (int c = table.dateColumn(); c >= 0) sets.emplace_back(c, ToQ(GetSystemDate(l.DateStamp)));
+    if (l.TimeStamp >= 1 && l.TimeStamp <= 8)
+        if (int c = table.timeColumn(); c >= 0) sets.emplace_back(c, ToQ(GetSystemTime(l.TimeStamp)));
+}
+
+// Shows the record `id` in the work area (the table was changed, so it is read again).
+void showRecord(WorkArea& work, int t, const QVariant& id, bool last) {
+    auto& rs = work.showLookup(t);
+    rs.requery();
+    if (last) rs.moveLast();
+    else if (!rs.moveToId(id)) rs.moveEof();
+}
+
+void reportFailure(WorkArea& work, std::string_view procedure, int t, const std::exception& e) {
+    ReportRuntimeError("DataArrival", std::string(procedure) + "(" + std::to_string(t) + ")",
+                       dynamic_cast<const RuntimeError*>(&e) ? static_cast<const RuntimeError&>(e).number() : err::Unknown,
+                       e.what(), ErrorOrigin::Notice);
+    // The connection may be gone: it is opened again at the next request.
+    work.dropShown();
+    CloseCurrentDatabase();
+}
+
+// One attempt of an update: "OK", "NG", or ConcurrencyError.
+std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
+    auto& db = table.db;
+    db.begin();
+    try {
+        Checked c = checkValues(table, data, true);
+        if (!c.ok) {
+            db.rollback();
+            return "NG";
+        }
+        const auto& f = table.f;
+        const auto& l = table.l;
+        std::vector<std::pair<int, QVariant>> sets;
+        for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
+            const int type = f.DataType[j];
+            const int cf = f.LookupField[j];
+            const std::string& v = c.values[j];
+            if (type < 1 || type > 5 || v.empty()) continue;
+            const int col = table.columnOf(cf);
+            if (col < 0) continue;
+            const auto& info = table.cols[static_cast<std::size_t>(col)];
+            const QVariant& current = c.row->values[static_cast<std::size_t>(col)];
+            std::string value = v;
+            const int action = f.UpdateAction[j];
+            if (action == 2 || action == 3) {
+                double r = leadingValue(textOf(current)) + (action == 2 ? 1 : -1) * leadingValue(v);
+                if (action == 2) {
+                    const int len = l.FieldLength[cf];
+                    const double cap = len < 10 ? std::pow(10.0, len) - 1 : kLongCap;
+                    if (r > cap) r = cap;
+                } else if (r < 0) {
+                    r = 0;
+                }
+                value = numberText(r);
+            } else if (isIntegerColumn(info) && leadingValue(v) > kLongCap) {
+                value = "2147483646";
+            }
+            auto bound = bindFor(info, value);
+            if (!bound) {
+                db.rollback();
+                return "NG";
+            }
+            if (current.isNull() || textOf(current) != value) sets.emplace_back(col, *bound);
+        }
+        stamps(table, sets);
+        if (!sets.empty()) {
+            QStringList assigns;
+            std::vector<QVariant> binds;
+            for (const auto& [col, val] : sets) {
+                assigns << db.quote(table.cols[static_cast<std::size_t>(col)].name) + QStringLiteral(" = ?");
+                binds.push_back(val);
+            }
+            QString where = QStringLiteral(" WHERE ") + table.id() + QStringLiteral(" = ?");
+            binds.push_back(c.row->id);
+            for (std::size_t i = 0; i < table.cols.size(); ++i) {
+                if (db.engine() == Engine::SQLite)
+                    where += QStringLiteral(" AND ") + db.quote(table.cols[i].name) + QStringLiteral(" IS ?");
+                else
+                    where += QStringLiteral(" AND CAST(") + db.quote(table.cols[i].name) +
+                             QStringLiteral(" AS TEXT) IS NOT DISTINCT FROM CAST(? AS TEXT)");
+                binds.push_back(c.row->checks[i]);
+            }
+            QSqlQuery q = db.exec(QStringLiteral("UPDATE ") + db.quote(l.TableName) + QStringLiteral(" SET ") +
+                                      assigns.join(", ") + where + QStringLiteral(" RETURNING ") + table.id(),
+                                  binds);
+            if (!q.next()) throw ConcurrencyError();
+            newId = q.value(0);
+        } else {
+            newId = c.row->id;
+        }
+        db.commit();
+        return "OK";
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+} // namespace
+
+std::optional<std::string> InDatabasetoQuery(WorkArea& work, int t, int n, std::string_view keyIn) {
+    try {
+        auto p = prepare(work, t, n);
+        const std::string key(keyIn);
+        const auto& l = p.l;
+        Table table(OpenCurrentDatabase(M().Atf.ConnectionString), l, p.f);
+        if (!table.keyValid()) return std::string();
+        if (chars(key) > l.FieldLength[l.KeyField]) return std::string();
+        auto row = table.findKey(key);
+        if (!row) {
+            if (auto* rs = work.shown()) rs->moveEof();
+            return std::string();
+        }
+        const char delimiter = DelimiterChars[M().Atf.AtfDelimiterIndex <= 4 ? M().Atf.AtfDelimiterIndex : 0];
+        std::string result;
+        const auto& f = p.f;
+        for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
+            const int type = f.DataType[j];
+            if (type < 1 || type > 6) continue;
+            const int col = table.columnOf(f.LookupField[j]);
+            if (col < 0) continue;
+            result += textOf(row->values[static_cast<std::size_t>(col)]);
+            if (j < f.FieldCount) result += delimiter;
+        }
+        auto& rs = work.showLookup(t);
+        if (!rs.moveToId(row->id)) {
+            rs.requery();
+            if (!rs.moveToId(row->id)) rs.moveEof();
+        }
+        return result;
+    } catch (const std::exception& e) {
+        reportFailure(work, "InDatabasetoQuery", t, e);
+        return std::nullopt;
+    }
+}
+
+std::string InDatabasetoUpdate(WorkArea& work, int t, int n, std::string_view data) {
+    try {
+        auto p = prepare(work, t, n);
+        for (int attempt = 0;; ++attempt) {
+            Table table(OpenCurrentDatabase(M().Atf.ConnectionString), p.l, p.f);
+            QVariant id;
+            try {
+                const std::string r = updateOnce(table, data, id);
+                if (r == "OK") showRecord(work, t, id, false);
+                return r;
+            } catch (const ConcurrencyError&) {
+                if (attempt >= 1) throw; // one retry on a fresh read
+            }
+        }
+    } catch (const std::exception& e) {
+        reportFailure(work, "InDatabasetoUpdate", t, e);
+        return "NG";
+    }
+}
+
+std::string InDatabasetoInsert(WorkArea& work, int t, int n, std::string_view data) {
+    try {
+        auto p = prepare(work, t, n);
+        auto& db = OpenCurrentDatabase(M().Atf.ConnectionString);
+        Table table(db, p.l, p.f);
+        QVariant id;
+        db.begin();
+        try {
+            Checked c = checkValues(table, data, false);
+            if (!c.ok) {
+                db.rollback();
+                return "NG";
+            }
+            const auto& f = p.f;
+            const auto& l = p.l;
+            std::vector<std::pair<int, QVariant>> sets;
+            for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
+                const int type = f.DataType[j];
+                const int cf = f.LookupField[j];
+                if (type < 1 || type > 6) continue;
+                const int col = table.columnOf(cf);
+                if (col < 0) continue;
+                const auto& info = table.cols[static_cast<std::size_t>(col)];
+                const int ftype = l.FieldType[cf];
+                std::string v = c.values[j];
+                if (v.empty()) {
+                    if (ftype != 1 && ftype != 2 && ftype != 4) continue; // text and letter stay empty
+                    v = "0";
+                } else if ((ftype == 1 || ftype == 2) && f.UpdateAction[j] == 3) {
+                    v = "0";
+                } else if (isIntegerColumn(info) && leadingValue(v) > kLongCap) {
+                    v = "2147483646";
+                }
+                auto bound = bindFor(info, v);
+                if (!bound) {
+                    db.rollback();
+                    return "NG";
+                }
+                sets.emplace_back(col, *bound);
+            }
+            stamps(table, sets);
+            QStringList names, marks;
+            std::vector<QVariant> binds;
+            for (const auto& [col, val] : sets) {
+                names << db.quote(table.cols[static_cast<std::size_t>(col)].name);
+                marks << QStringLiteral("?");
+                binds.push_back(val);
+            }
+            QString sql = QStringLiteral("INSERT INTO ") + db.quote(l.TableName);
+            sql += sets.empty() ? QStringLiteral(" DEFAULT VALUES")
+                                : QStringLiteral(" (") + names.join(", ") + QStringLiteral(") VALUES (") + marks.join(", ") + ")";
+            {
+                QSqlQuery q = db.exec(sql + QStringLiteral(" RETURNING ") + table.id(), binds);
+                if (!q.next()) throw DbError(err::Database, "The new row was not returned");
+                id = q.value(0);
+            } // finished before the commit
+            db.commit();
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+        showRecord(work, t, id, !p.l.SortOrder.empty());
+        return "OK";
+    } catch (const std::exception& e) {
+        reportFailure(work, "InDatabasetoInsert", t, e);
+        return "NG";
+    }
+}
+
+void RequestHandler::Parse(int slot, std::string_view request) {
+    try {
+        if (!work_.FormLoaded) {
+            if (!request.empty() && request[0] == 'Q')
+                replies_.SendCommand(slot, "D" + std::string(request.substr(1, 2)) + "\r");
+            else
+                replies_.SendCommand(slot, std::string(request.substr(0, 3)) + "NG\r");
+            return;
+        }
+        work_.stopTimer();
+        work_.receiveText = std::string(request);
+        if (request.empty()) return;
+        const char letter = request[0];
+        const std::string_view rest = request.substr(1);
+        bool refresh = false;
+        if (letter == 'Q') {
+            handle(Kind::Query, slot, rest);
+            refresh = true;
+        } else if (letter == 'U') {
+            handle(Kind::Update, slot, rest);
+            refresh = true;
+        } else if (letter == 'I') {
+            const int t = digitOf(request, 1);
+            if (t == 4) {
+                if (RFReading) RFReading(slot, rest);
+            } else {
+                handle(Kind::Insert, slot, rest);
+                refresh = t <= 3;
+            }
+        }
+        if (refresh) work_.requestEarlyRefresh();
+    } catch (const std::exception&) {
+        // The handling of this line ends; no reply.
+    }
+}
+
+void RequestHandler::handle(Kind kind, int slot, std::string_view rest) {
+    const int t = digitOf(rest, 0), n = digitOf(rest, 1);
+    const std::string_view data = rest.size() > 2 ? rest.substr(2) : std::string_view();
+    const int title = kind == Kind::Query ? 434 : kind == Kind::Update ? 435 : 436;
+    if (t == 4) return;
+    auto refuse = [&](int text) { Notices().post({UiText(title), UiText(text)}); };
+    if (t < 1 || t > 3 || n < 1 || n > 5) return refuse(438);
+    const auto& a = M().Atf;
+    if (!a.AtfLookupEnabled[t] || M().Lookup[t].TableName.empty()) return refuse(439);
+    if (data.empty()) return refuse(440);
+    const std::string head = std::to_string(t) + std::to_string(n);
+    switch (kind) {
+    case Kind::Query:
+        if (auto r = InDatabasetoQuery(work_, t, n, data)) replies_.SendCommand(slot, "D" + head + *r + "\r");
+        break;
+    case Kind::Update: replies_.SendCommand(slot, "U" + head + InDatabasetoUpdate(work_, t, n, data) + "\r"); break;
+    case Kind::Insert: replies_.SendCommand(slot, "I" + head + InDatabasetoInsert(work_, t, n, data) + "\r"); break;
+    }
+}
+
+} // namespace dbm

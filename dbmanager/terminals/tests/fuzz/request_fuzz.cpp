@@ -1,0 +1,94 @@
+// Random request lines (cut at CR) to Parse and the table operations on a small SQLite table: no
+// crash, and only the replies a request may get.
+#include "dbmanager/core/globals.h"
+#include "dbmanager/model/model.h"
+#include "dbmanager/tables/convert.h"
+#include "dbmanager/tables/database.h"
+#include "dbmanager/terminals/requests.h"
+#include "dbmanager/window/work_area.h"
+#include "platform/forms/test.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct CheckedReplies : dbm::ReplySink {
+    void SendCommand(int, const std::string& r) override {
+        // "D" t n result CR, or "U"/"I" t n OK|NG CR, with t and n single digits.
+        if (r.size() < 4 || r.back() != '\r') std::abort();
+        if (r[1] < '0' || r[1] > '9' || r[2] < '0' || r[2] > '9') std::abort();
+        const std::string body = r.substr(3, r.size() - 4);
+        if (r[0] == 'D') return;
+        if ((r[0] == 'U' || r[0] == 'I') && (body == "OK" || body == "NG")) return;
+        std::abort();
+    }
+};
+
+void setUp() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static auto* services = new forms::test::ScriptedServices();
+    (void)services;
+    std::string t = (std::filesystem::temp_directory_path() / "dbm-request-fuzz-XXXXXX").string();
+    if (!mkdtemp(t.data())) std::abort();
+    auto& g = dbm::G();
+    g.paths.userDir = t;
+    g.paths.DbfMdbPath = std::filesystem::path(t) / "Dbf.db";
+    g.paths.ErrorLstPath = std::filesystem::path(t) / "Error.lst";
+    g.DefaultDateColumnName = "Date";
+    g.DefaultTimeColumnName = "Time";
+    auto& m = dbm::M();
+    m.Atf.AtfLookupCount = 1;
+    m.Atf.AtfLookupEnabled[1] = true;
+    auto& l = m.Lookup[1];
+    l.FieldCount = 3;
+    l.KeyField = 1;
+    l.FieldName = {"", "Code", "Qty", "Price"};
+    l.FieldLength = {0, 6, 4, 8};
+    l.FieldType = {0, 0, 1, 2};
+    l.DateStamp = 4;
+    l.DateLength = 8;
+    l.TimeStamp = 1;
+    l.TimeLength = 8;
+    l.TableName = "Stock";
+    l.SelectList = dbm::SelectSpec::everything();
+    for (int n = 1; n <= 5; ++n) {
+        auto& f = m.Form[n];
+        f.FieldCount = 3;
+        for (int j = 1; j <= 3; ++j) {
+            f.DataType[j] = static_cast<std::uint8_t>(j == 1 ? 1 : (n % 2 ? 2 : 3));
+            f.LookupField[j] = static_cast<std::uint8_t>(j);
+            f.UpdateAction[j] = static_cast<std::uint8_t>((n + j) % 4);
+        }
+        if (n == 5) f.DataType[2] = 7;
+    }
+    m.Atf.ConnectionString = dbm::SqliteConnectionString(g.paths.DbfMdbPath);
+    g.DatabaseReady = false;
+    dbm::InDatabasetoCreateTable(1, "Stock");
+    g.DatabaseReady = true;
+    auto& db = dbm::OpenCurrentDatabase(m.Atf.ConnectionString);
+    db.exec(QStringLiteral("INSERT INTO \"Stock\" (\"Code\", \"Qty\", \"Price\") VALUES ('A1', 5, 1.5), ('B2', NULL, 2)"));
+    dbm::frmRFManager().Form_Load();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    setUp();
+    static CheckedReplies replies;
+    static dbm::RequestHandler handler(dbm::frmRFManager(), replies);
+    std::string_view all(reinterpret_cast<const char*>(data), size);
+    std::size_t pos = 0;
+    while (pos <= all.size()) {
+        std::size_t cr = all.find('\r', pos);
+        if (cr == std::string_view::npos) cr = all.size();
+        handler.Parse(1, all.substr(pos, cr - pos));
+        pos = cr + 1;
+    }
+    dbm::Notices().take();
+    return 0;
+}

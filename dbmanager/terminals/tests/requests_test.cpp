@@ -1,0 +1,309 @@
+#include "dbmanager/terminals/requests.h"
+
+#include "dbmanager/core/globals.h"
+#include "dbmanager/tables/convert.h"
+#include "dbmanager/tables/tests/DbFixture.h"
+#include "dbmanager/window/work_area.h"
+
+#include <QSqlQuery>
+
+namespace dbm {
+namespace {
+
+struct Replies : ReplySink {
+    std::vector<std::pair<int, std::string>> sent;
+    void SendCommand(int slot, const std::string& reply) override { sent.emplace_back(slot, reply); }
+};
+
+// Lookup 1 "Stock": Code (text 5, key), Qty (integer 3), Big (integer 12), a date stamp after the
+// fields. Form 1 queries Code, a prompt, Qty; form 2 adds to Qty and Big; form 3 subtracts from Qty and
+// sets Big; form 4 inserts Code, Qty (set) and Big (subtract).
+class Requests : public test::DbEngineTest {
+protected:
+    Replies replies;
+    WorkArea work;
+    std::unique_ptr<RequestHandler> handler;
+
+    void SetUp() override {
+        DbEngineTest::SetUp();
+        if (IsSkipped()) return;
+        auto& a = M().Atf;
+        a.ConnectionString = connection;
+        G().DatabaseReady = true;
+        a.AtfLookupCount = 1;
+        a.AtfLookupEnabled[1] = true;
+        auto& l = M().Lookup[1];
+        l.FieldCount = 3;
+        l.KeyField = 1;
+        l.FieldName = {"", "Code", "Qty", "Big"};
+        l.FieldLength = {0, 5, 3, 12};
+        l.FieldType = {0, 0, 1, 1};
+        l.DateStamp = 1;
+        l.DateLength = 10;
+        l.TableName = "Stock";
+        l.SelectList = SelectSpec::everything();
+        InDatabasetoCreateTable(1, "Stock");
+        auto& d = db();
+        d.exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\", \"Big\") VALUES (?, ?, ?)", {QString("A1"), 990, 2147483640LL});
+        d.exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, ?)", {QString("B'2"), 5});
+        d.exec("INSERT INTO \"Stock\" (\"Code\", \"Big\") VALUES (?, ?)", {QString("C[3]"), 7});
+        form(1, {{1, 1, 1}, {7, 0, 0}, {2, 2, 1}});
+        form(2, {{1, 1, 1}, {2, 2, 2}, {2, 3, 2}});
+        form(3, {{1, 1, 1}, {2, 2, 3}, {2, 3, 1}});
+        form(4, {{1, 1, 1}, {2, 2, 1}, {2, 3, 3}});
+        handler = std::make_unique<RequestHandler>(work, replies);
+        work.Form_Load();
+        Notices().take();
+    }
+    struct F {
+        int type, field, action;
+    };
+    void form(int n, std::vector<F> fields) {
+        auto& f = M().Form[n];
+        f = {};
+        f.FieldCount = static_cast<std::uint8_t>(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            f.DataType[i + 1] = static_cast<std::uint8_t>(fields[i].type);
+            f.LookupField[i + 1] = static_cast<std::uint8_t>(fields[i].field);
+            f.UpdateAction[i + 1] = static_cast<std::uint8_t>(fields[i].action);
+        }
+        M().Atf.AtfFormEnabled[n] = true;
+    }
+    // "Code|Qty|Big|date stamp" of every row (the stamp column is UI text 1: "T1" here), in rowid/ctid-independent order (by Code).
+    std::string table() {
+        QSqlQuery q = db().exec("SELECT \"Code\", \"Qty\", \"Big\", \"T1\" FROM \"Stock\" ORDER BY \"Code\"");
+        std::string out;
+        while (q.next()) {
+            for (int i = 0; i < 4; ++i) out += (q.value(i).isNull() ? "-" : q.value(i).toString().toStdString()) + (i < 3 ? "|" : "");
+            out += ";";
+        }
+        return out;
+    }
+    std::vector<std::string> sent(std::string_view line) {
+        replies.sent.clear();
+        handler->Parse(7, line);
+        std::vector<std::string> r;
+        for (auto& [slot, text] : replies.sent) {
+            EXPECT_EQ(slot, 7);
+            r.push_back(text);
+        }
+        return r;
+    }
+};
+
+using Lines = std::vector<std::string>;
+const std::string kStart = "A1|990|2147483640|-;B'2|5|-|-;C[3]|-|7|-;";
+
+TEST_P(Requests, QueriesAndRefusals) {
+    struct Case {
+        std::string line;
+        Lines replies;
+        std::vector<int> notices;
+    } cases[] = {
+        {"Q11A1", {"D11A1,990\r"}, {}},
+        {"Q11C[3]", {"D11C[3],\r"}, {}},
+        {"Q11B'2", {"D11B'2,5\r"}, {}},
+        {"Q11ZZ", {"D11\r"}, {}},
+        {"Q11ABCDEF", {"D11\r"}, {}},
+        {"Q11", {}, {440}},
+        {"q11A1", {}, {}},
+        {"Q41A1", {}, {}},
+        {"U41X", {}, {}},
+        {"QA1A1", {}, {438}},
+        {"Q16A1", {}, {438}},
+        {"Q21A1", {}, {439}},
+        {"X11A1", {}, {}},
+        {"", {}, {}},
+        {std::string("Q11\0\xff", 5), {"D11\r"}, {}},
+        {"Q11" + std::string(5000, 'x'), {"D11\r"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(sent(c.line), c.replies);
+        std::vector<int> got;
+        for (const auto& n : Notices().take()) {
+            EXPECT_EQ(n.title, "T434");
+            got.push_back(std::stoi(n.text.substr(1)));
+        }
+        EXPECT_EQ(got, c.notices);
+    }
+    EXPECT_EQ(table(), kStart);
+    EXPECT_TRUE(ui->messages.empty()); // nothing waits for the operator
+}
+
+TEST_P(Requests, UpdatesAndInsertsChangeTheTable) {
+    struct Case {
+        std::string line, reply, table;
+    } cases[] = {
+        // Add, capped at the field's digits (3) and at 2147483646 (length 12); the stamp is written.
+        {"U12A1,20,100", "U12OK", "A1|999|2147483646|2026/03/05;B'2|5|-|-;C[3]|-|7|-;"},
+        // Subtract below 0 stores 0; an empty value is not written.
+        {"U13B'2,8,", "U13OK", "A1|990|2147483640|-;B'2|0|-|2026/03/05;C[3]|-|7|-;"},
+        // Set above 2147483646; subtract on a Null counts it as 0.
+        {"U13C[3],1,9999999999", "U13OK", "A1|990|2147483640|-;B'2|5|-|-;C[3]|0|2147483646|2026/03/05;"},
+        // The data A1,,7: Qty keeps its value, Big adds 7.
+        {"U12A1,,7", "U12OK", "A1|990|2147483646|2026/03/05;B'2|5|-|-;C[3]|-|7|-;"},
+        // Refused: unknown key, a value longer than its field, a letter for an integer column.
+        {"U13ZZ,1,1", "U13NG", kStart},
+        {"U13A1,1234,1", "U13NG", kStart},
+        {"U13B'2,1,abc", "U13NG", kStart},
+        // Inserts: a new key; an existing key refused; empty values; a subtract field stores 0.
+        {"I14D4,5,9", "I14OK", kStart + "D4|5|0|2026/03/05;"},
+        {"I14A1,1,1", "I14NG", kStart},
+        {"I14E5,,", "I14OK", kStart + "E5|0|0|2026/03/05;"},
+        {"I14F6,x,1", "I14NG", kStart},
+        {"I14,1,1", "I14NG", kStart},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        // Each case starts from the same table.
+        db().exec("DELETE FROM \"Stock\"");
+        db().exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\", \"Big\") VALUES (?, ?, ?)", {QString("A1"), 990, 2147483640LL});
+        db().exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, ?)", {QString("B'2"), 5});
+        db().exec("INSERT INTO \"Stock\" (\"Code\", \"Big\") VALUES (?, ?)", {QString("C[3]"), 7});
+        work.dropShown();
+        EXPECT_EQ(sent(c.line), Lines{c.reply + "\r"});
+        EXPECT_EQ(table(), c.table);
+        // The work area shows the lookup's table on the Database page.
+        EXPECT_EQ(G().CurrentTable, 1);
+        EXPECT_EQ(work.page, 0);
+        ASSERT_NE(work.shown(), nullptr);
+    }
+}
+
+TEST_P(Requests, ClosedAreaTimerAndCurrentRecord) {
+    work.Form_Unload();
+    EXPECT_EQ(sent("Q12ABC"), Lines{"D12\r"});
+    EXPECT_EQ(sent("U21X"), Lines{"U21NG\r"});
+    EXPECT_EQ(sent("I43data"), Lines{"I43NG\r"});
+    EXPECT_EQ(sent("Q"), Lines{"D\r"});
+    EXPECT_TRUE(work.receiveText.empty());
+    work.Form_Load();
+
+    work.timer = {5000, true};
+    sent("Q11A1");
+    EXPECT_EQ(work.timer.Interval, 500);
+    EXPECT_TRUE(work.timer.Enabled);
+    EXPECT_EQ(work.receiveText, "Q11A1");
+    EXPECT_EQ(work.shown()->value(work.shown()->fieldIndex("Code")).toString(), "A1");
+    // No match: no current record.
+    sent("Q11ZZ");
+    EXPECT_FALSE(work.shown()->hasCurrent());
+    // A key longer than its field: the current record stays.
+    sent("Q11B'2");
+    sent("Q11ABCDEF");
+    EXPECT_EQ(work.shown()->value(0).toString(), "B'2");
+
+    int records = 0;
+    handler->RFReading = [&](int, std::string_view) { ++records; };
+    work.timer = {5000, true};
+    sent("I41data");
+    EXPECT_EQ(records, 1);
+    EXPECT_FALSE(work.timer.Enabled);
+    work.timer = {5000, true};
+    sent("x");
+    EXPECT_FALSE(work.timer.Enabled);
+    sent("I61x");
+    EXPECT_FALSE(work.timer.Enabled);
+}
+
+TEST_P(Requests, AKeyHeldTwiceUpdatesOnlyTheFirstInTheShownOrder) {
+    db().exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\", \"Big\") VALUES (?, ?, ?)", {QString("A1"), 1, 1});
+    M().Lookup[1].SortOrder = {"Qty", false};
+    work.dropShown();
+    EXPECT_EQ(sent("U12A1,1,1"), Lines{"U12OK\r"});
+    QSqlQuery q = db().exec("SELECT \"Qty\" FROM \"Stock\" WHERE \"Code\" = 'A1' ORDER BY \"Qty\"");
+    std::vector<int> qty;
+    while (q.next()) qty.push_back(q.value(0).toInt());
+    EXPECT_EQ(qty, (std::vector<int>{2, 990}));
+    // An insert with a sort order: the record at the new record's position (the last) is current.
+    EXPECT_EQ(sent("I14Z9,500,1"), Lines{"I14OK\r"});
+    EXPECT_EQ(work.shown()->absolutePosition(), work.shown()->recordCount());
+}
+
+TEST_P(Requests, AFailureIsNoticedAndTheNextRequestIsAnswered) {
+    if (pg()) {
+        auto& cluster = test::PgCluster::instance();
+        ASSERT_TRUE(cluster.stop());
+        EXPECT_TRUE(sent("Q11A1").empty());
+        EXPECT_EQ(sent("U12A1,1,1"), Lines{"U12NG\r"});
+        EXPECT_EQ(sent("I14Q1,1,1"), Lines{"I14NG\r"});
+        ASSERT_TRUE(cluster.start());
+    } else {
+        Database other;
+        ASSERT_TRUE(other.open(connection));
+        // Readers of a WAL database wait only for a connection that holds it in exclusive mode.
+        CloseCurrentDatabase();
+        work.dropShown();
+        other.exec("PRAGMA locking_mode=EXCLUSIVE");
+        other.exec("BEGIN EXCLUSIVE");
+        EXPECT_TRUE(sent("Q11A1").empty());
+        EXPECT_EQ(sent("U12A1,1,1"), Lines{"U12NG\r"});
+        EXPECT_EQ(sent("I14Q1,1,1"), Lines{"I14NG\r"});
+        other.exec("COMMIT");
+    }
+    const auto notices = Notices().take();
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_NE(notices[0].text.find("InDatabasetoQuery(1)"), std::string::npos);
+    EXPECT_NE(notices[1].text.find("InDatabasetoUpdate(1)"), std::string::npos);
+    EXPECT_NE(corvane::test::readText(user("Error.lst")).find("T67DataArrival"), std::string::npos);
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_EQ(table(), kStart);
+    EXPECT_EQ(sent("Q11A1"), Lines{"D11A1,990\r"});
+    EXPECT_EQ(sent("U12A1,1,1"), Lines{"U12OK\r"});
+}
+
+TEST_P(Requests, TheTableListKeepsLookupOrder) {
+    auto& a = M().Atf;
+    a.AtfLookupCount = 2;
+    a.AtfLookupEnabled[2] = true;
+    auto& l2 = M().Lookup[2];
+    l2 = M().Lookup[1];
+    l2.TableName = "Alpha";
+    l2.SortOrder = {"Qty", true};
+    InDatabasetoCreateTable(2, "Alpha");
+    db().exec("INSERT INTO \"Alpha\" (\"Code\", \"Qty\") VALUES ('a', 1), ('b', 2)");
+    // The schema lists Alpha (lookup 2) before Stock (lookup 1): the rows follow the lookups.
+    work.DatabaseConnection();
+    ASSERT_EQ(work.rowCount(), 2);
+    EXPECT_EQ(work.rowText(0), "Stock");
+    EXPECT_EQ(work.lookupOfRow(1), 2);
+    work.selectRow(1);
+    EXPECT_EQ(work.shownLookup(), 2);
+    EXPECT_EQ(work.shown()->value(work.shown()->fieldIndex("Code")).toString(), "b"); // lookup 2's sort
+    // A request for lookup 1 shows lookup 1's table whatever row is selected.
+    EXPECT_EQ(sent("Q11A1"), Lines{"D11A1,990\r"});
+    EXPECT_EQ(work.shownLookup(), 1);
+    EXPECT_EQ(work.selectedRow(), 0);
+
+    // Imports: lookup 2 first, then lookup 1, whose row goes first and is selected alone.
+    WorkArea fresh;
+    fresh.EnableRFManagerComponents(2);
+    fresh.EnableRFManagerComponents(1);
+    EXPECT_EQ(fresh.lookupOfRow(0), 1);
+    EXPECT_EQ(fresh.lookupOfRow(1), 2);
+    EXPECT_EQ(fresh.selectedRow(), 0);
+    EXPECT_EQ(M().Lookup[1].TableIndex, 1);
+}
+
+TEST_P(Requests, RefreshKeepsThePositionAndTheRFReadingTextIsBounded) {
+    work.selectRow(0);
+    work.shown()->setAbsolutePosition(2);
+    db().exec("UPDATE \"Stock\" SET \"Qty\" = 6 WHERE \"Code\" = 'B''2'");
+    work.TimerTick();
+    EXPECT_EQ(work.timer.Interval, 5000);
+    EXPECT_TRUE(work.timer.Enabled);
+    EXPECT_EQ(work.shown()->absolutePosition(), 2);
+    work.showPage(1);
+    EXPECT_FALSE(work.timer.Enabled);
+    work.appendRFReading(std::string(39990, 'r'));
+    work.appendRFReading("0123456789");
+    EXPECT_EQ(work.rfReadingText.size(), 40000u);
+    work.appendRFReading("x");
+    EXPECT_EQ(work.rfReadingText, "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Requests, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
+
+} // namespace
+} // namespace dbm

@@ -1,0 +1,145 @@
+#include "dbmanager/window/work_area.h"
+
+#include "dbmanager/core/errors.h"
+#include "dbmanager/core/globals.h"
+#include "dbmanager/model/model.h"
+
+#include <algorithm>
+
+namespace dbm {
+
+WorkArea& frmRFManager() {
+    static WorkArea w;
+    return w;
+}
+
+void WorkArea::Form_Load() {
+    FormLoaded = 1;
+    if (G().DatabaseReady && M().Atf.AtfLookupCount > 0) {
+        DatabaseConnection();
+        timer = {kRefreshMs, true};
+    }
+}
+
+void WorkArea::Form_Unload() {
+    FormLoaded = 0;
+    timer.Enabled = false;
+    dropShown();
+    rows_.clear();
+    selected_ = -1;
+}
+
+int WorkArea::lookupOfRow(int row) const {
+    return row >= 0 && row < rowCount() ? rows_[static_cast<std::size_t>(row)] : 0;
+}
+
+int WorkArea::rowOfLookup(int lookup) const {
+    auto it = std::find(rows_.begin(), rows_.end(), lookup);
+    return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+}
+
+std::string WorkArea::rowText(int row) const {
+    const auto* l = LookupAt(lookupOfRow(row));
+    return l ? l->TableName : std::string();
+}
+
+void WorkArea::insertRow(int lookup) {
+    if (rowOfLookup(lookup) >= 0) return;
+    rows_.insert(std::upper_bound(rows_.begin(), rows_.end(), lookup), lookup);
+}
+
+void WorkArea::selectRow(int row) {
+    selected_ = row >= 0 && row < rowCount() ? row : -1;
+    if (selected_ < 0) return;
+    Trap("frmRFManager", "listDB_Click", [&] { showLookup(lookupOfRow(selected_)); });
+}
+
+void WorkArea::DatabaseConnection() {
+    rows_.clear();
+    selected_ = -1;
+    dropShown();
+    const auto& cs = M().Atf.ConnectionString;
+    if (cs.empty()) return;
+    page = 0;
+    std::vector<std::string> tables;
+    if (!Trap("frmRFManager", "DatabaseConnection", [&] { tables = OpenCurrentDatabase(cs).baseTables(); })) return;
+    for (int k = 1; k <= M().Atf.AtfLookupCount && k <= kLookups; ++k) {
+        const auto& name = M().Lookup[k].TableName;
+        if (!name.empty() && std::find(tables.begin(), tables.end(), name) != tables.end()) rows_.push_back(k);
+    }
+    G().CurrentTable = lookupOfRow(0);
+    selectRow(rows_.empty() ? -1 : 0);
+}
+
+void WorkArea::InitialRFManagerComponents() {
+    G().DatabaseReady = true;
+    page = 0;
+    rows_.clear();
+    dropShown();
+    for (int k = 1; k <= M().Atf.AtfLookupCount && k <= kLookups; ++k) {
+        M().Lookup[k].TableIndex = static_cast<std::uint8_t>(k);
+        rows_.push_back(k);
+    }
+    G().CurrentTable = 1;
+    selectRow(rows_.empty() ? -1 : 0);
+}
+
+void WorkArea::EnableRFManagerComponents(int k) {
+    if (!LookupAt(k)) return;
+    page = 0;
+    G().DatabaseReady = true;
+    insertRow(k);
+    const int row = rowOfLookup(k);
+    M().Lookup[k].TableIndex = static_cast<std::uint8_t>(row + 1);
+    selected_ = -1;
+    selectRow(row);
+}
+
+void WorkArea::dropShown() {
+    shown_.reset();
+    shownLookup_ = 0;
+}
+
+Recordset& WorkArea::showLookup(int k) {
+    const auto* l = LookupAt(k);
+    if (!l || l->TableName.empty()) throw DbError(err::Database, "Lookup " + std::to_string(k) + " has no table");
+    page = 0;
+    if (const int row = rowOfLookup(k); row >= 0) selected_ = row;
+    if (!shown_ || shownLookup_ != k || shown_->table() != l->TableName) {
+        dropShown();
+        auto& db = OpenCurrentDatabase(M().Atf.ConnectionString);
+        shown_ = std::make_unique<Recordset>(db, l->TableName, l->SelectList.empty() ? SelectSpec::everything() : l->SelectList,
+                                             l->SortOrder);
+        shownLookup_ = k;
+    }
+    return *shown_;
+}
+
+void WorkArea::RefreshDataBase() {
+    if (!shown_) return;
+    Trap("mdlFileIO", "RefreshDataBase", [&] {
+        const long p = shown_->absolutePosition();
+        shown_->requery();
+        if (p > 0) shown_->setAbsolutePosition(std::min<long>(p, shown_->recordCount()));
+    }, ErrorOrigin::Notice);
+}
+
+void WorkArea::TimerTick() {
+    timer.Enabled = false;
+    RefreshDataBase();
+    timer.Interval = kRefreshMs;
+    timer.Enabled = page == 0;
+}
+
+void WorkArea::showPage(int p) {
+    page = p == 1 ? 1 : 0;
+    if (page == 1) timer.Enabled = false;
+    else requestEarlyRefresh();
+}
+
+void WorkArea::appendRFReading(const std::string& line) {
+    if (rfReadingText.size() + line.size() > kRFReadingTextLimit) rfReadingText.clear();
+    rfReadingText += line;
+}
+
+} // namespace dbm

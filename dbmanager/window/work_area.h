@@ -1,0 +1,87 @@
+#pragma once
+// The work area without its widgets: whether it is open, its page, the table list (always in lookup
+// order, with the one map from a row to its lookup), the shown table and its current record, the
+// status bar's "Receive" text, the RF Reading text and the refresh timer's requests.
+#include "dbmanager/tables/convert.h"
+#include "dbmanager/tables/recordset.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dbm {
+
+// The refresh timer as the work area and the request handler set it (the window maps it onto the
+// main window's timer).
+struct RefreshTimer {
+    int Interval = 0;
+    bool Enabled = false;
+};
+
+class WorkArea : public ImportTarget {
+public:
+    static constexpr int kEarlyRefreshMs = 500;
+    static constexpr int kRefreshMs = 5000;
+    static constexpr std::size_t kRFReadingTextLimit = 40000;
+
+    int FormLoaded = 0;
+    int page = 0;            // 0 Database, 1 RF Reading
+    RefreshTimer timer;
+    std::string receiveText; // the status bar's "Receive" panel
+    std::string rfReadingText;
+    long long progressMax = 0, progressValue = 0;
+
+    void Form_Load();
+    void Form_Unload();
+
+    // The table list.
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    int lookupOfRow(int row) const;   // 0 when no such row
+    int rowOfLookup(int lookup) const; // -1 when the lookup has no row
+    std::string rowText(int row) const;
+    int selectedRow() const { return selected_; }
+    // Selects a row and shows its lookup's table (-1: none).
+    void selectRow(int row);
+
+    // Rows for the lookups whose tables the database holds, in lookup order.
+    void DatabaseConnection();
+    // Rows for lookups 1 to AtfLookupCount, in order.
+    void InitialRFManagerComponents();
+    // After the import of lookup k: its row at its lookup's place, selected alone.
+    void EnableRFManagerComponents(int k) override;
+    void SetProgressMax(long long max) override { progressMax = max; }
+    void SetProgress(long long value) override { progressValue = value; }
+
+    // Reads the shown table again and keeps the current position.
+    void RefreshDataBase();
+    // The refresh timer fired.
+    void TimerTick();
+    // Page switch; the timer is off while the RF Reading page shows.
+    void showPage(int p);
+    // Asks for a refresh half a second from now.
+    void requestEarlyRefresh() { timer = {kEarlyRefreshMs, true}; }
+    void stopTimer() { timer.Enabled = false; }
+
+    // Shows lookup k's table (found through the lookup, not a row): Database page, its row selected
+    // when it has one. Throws DbError when the table cannot be read.
+    Recordset& showLookup(int k);
+    Recordset* shown() { return shown_.get(); }
+    int shownLookup() const { return shownLookup_; }
+    // Forgets the shown recordset (after a lost connection).
+    void dropShown();
+
+    // Appends an RF Reading line; the text is emptied before it would pass 40,000 characters.
+    void appendRFReading(const std::string& line);
+
+private:
+    void insertRow(int lookup);
+    std::vector<int> rows_; // lookup number of each row
+    int selected_ = -1;
+    std::unique_ptr<Recordset> shown_;
+    int shownLookup_ = 0;
+};
+
+// The one work area.
+WorkArea& frmRFManager();
+
+} // namespace dbm
