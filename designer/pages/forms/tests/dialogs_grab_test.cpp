@@ -6,7 +6,10 @@
 #include <string>
 
 #include "designer/pages/forms/code_picker.h"
+#include "designer/pages/forms/lookup_properties.h"
 #include "designer/pages/forms/other_properties.h"
+#include "designer/pages/forms/show_date_time.h"
+#include "designer/pages/forms/time_stamp.h"
 #include "designer/pages/forms/tests/hosted_fixture.h"
 #include "designer/pages/tests/page_picture.h"
 
@@ -61,6 +64,41 @@ TEST_F(GrabbedDialogs, FieldPropertiesAndCodePicker) {
     });
     ft::click(Page().btnMore(0));
     EXPECT_TRUE(grabbed);
+    EXPECT_EQ(s.PjtModified, 0);
+}
+
+TEST_F(GrabbedDialogs, LookupPropertiesShowTimeAndTimeStamp) {
+    Start(kTypeS);
+    SXFormRecord& f = s.SX.Form[0];
+    f.Data_Type[0] = FdtLookup;
+    f.Data_Type[1] = FdtDate;
+    auto& p = f.FieldProperties;
+    p.W_Initial_Value_or_Text[0] = 1;
+    p.W_Suffix[0] = 1;
+    p.Suffix[0][0] = 0x09;
+    f.TimeStamp.DateOrder = 2;
+    f.TimeStamp.DateSeparator = '-';
+    ChooseForm(1);
+    int grabbed = 0;
+    services.onModal("dlgLookupProperties", [&](forms::Form& d) {
+        GrabForm(d, "dlglookupproperties.png");
+        ++grabbed;
+        ft::click(static_cast<dlgLookupProperties&>(d).CancelButton);
+    });
+    services.onModal("dlgShowDateTime", [&](forms::Form& d) {
+        GrabForm(d, "dlgshowdatetime.png");
+        ++grabbed;
+        ft::click(static_cast<dlgShowDateTime&>(d).btnCancel);
+    });
+    services.onModal("dlgTimeStamp", [&](forms::Form& d) {
+        GrabForm(d, "dlgtimestamp.png");
+        ++grabbed;
+        ft::click(static_cast<dlgTimeStamp&>(d).cmdCancel);
+    });
+    ft::click(Page().btnMore(0));
+    ft::click(Page().btnMore(1));
+    ft::click(Page().cmdTimestamp);
+    EXPECT_EQ(grabbed, 3);
     EXPECT_EQ(s.PjtModified, 0);
 }
 
