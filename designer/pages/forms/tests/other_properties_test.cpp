@@ -105,6 +105,13 @@ TEST_F(FieldProperties, EditsAndWhatOkStores) {
              ft::click(d.CancelButton);
          },
          {{OffWFix, "\0"}, {OffFixLen, "\0"}, {OffValue, Nuls(10)}}, 0},
+        {"closed by the frame after edits", FdtText, 2, start1,
+         [](dlgOtherProperties& d) {
+             ft::click(d.chkRead);
+             ft::type(d, "9");
+             ft::close(d);
+         },
+         {{OffWRead, std::string(1, '\0')}, {OffStart, "\1"}}, 0},
         {"fixed length: 300 becomes 255", FdtText, 2, start1,
          [](dlgOtherProperties& d) {
              ft::click(d.chkFix);
