@@ -4,6 +4,7 @@
 #include "designer/project/keynames.h"
 #include "designer/project/state.h"
 #include "platform/core/codepage.h"
+#include "platform/forms/vb.h"
 
 namespace designer {
 
@@ -59,6 +60,12 @@ void CodeListField::Store(std::uint8_t& w, std::uint8_t (&stored)[10], int check
     } else if (Picked) {
         for (int k = 0; k < 10; ++k) StoreByte(stored[k], Codes[k]);
     }
+}
+
+int BoxValue(const forms::TextBox& box) {
+    const double v = forms::Val(box.Text());
+    if (v < -32768 || v > 32767) return v < 0 ? -32768 : 32767;
+    return forms::CInt(v);
 }
 
 std::string AnsiWithin(std::string_view utf8, int limit) { return FrontBytes(cp::fromUtf8(utf8), limit); }

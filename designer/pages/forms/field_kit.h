@@ -72,6 +72,10 @@ int SingleByteCode(std::string_view utf8);
 // itself (a lead byte of a double-byte code page).
 std::string CodeAsText(std::uint8_t code);
 
+// The number a box's text begins with (0 when none), rounded to a whole number as the stores
+// round it, and kept within 16 bits.
+int BoxValue(const forms::TextBox& box);
+
 // Selects the whole text of a box.
 inline void SelectAll(forms::TextBox& box) {
     box.setSelStart(0);

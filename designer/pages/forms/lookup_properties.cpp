@@ -1,17 +1,8 @@
 #include "designer/pages/forms/lookup_properties.h"
 
 #include "designer/project/state.h"
-#include "platform/forms/vb.h"
 
 namespace designer {
-
-namespace {
-int BoxValue(const forms::TextBox& box) {
-    const double v = forms::Val(box.Text());
-    if (v < -32768 || v > 32767) return v < 0 ? -32768 : 32767;
-    return forms::CInt(v);
-}
-} // namespace
 
 dlgLookupProperties::dlgLookupProperties() {
     setName("dlgLookupProperties");

@@ -10,13 +10,6 @@ namespace designer {
 
 namespace {
 
-// The number a box's text begins with, rounded as the stores round it.
-int BoxValue(const forms::TextBox& box) {
-    const double v = forms::Val(box.Text());
-    if (v < -32768 || v > 32767) return v < 0 ? -32768 : 32767;
-    return forms::CInt(v);
-}
-
 std::vector<std::string> FormTexts(const char* keyStem, const std::vector<const char*>& defaults) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < defaults.size(); ++i)
