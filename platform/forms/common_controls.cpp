@@ -551,6 +551,7 @@ int FlexGrid::cellAlignment(int row, int col) const {
     return colAlign_[col];
 }
 bool FlexGrid::cellFontBold(int row, int col) const { return cell(row, col).bold || FontBold(); }
+float FlexGrid::cellFontSize(int row, int col) const { return cell(row, col).size; }
 
 Color FlexGrid::CellForeColor() const { return cellForeColor(row_, col_); }
 void FlexGrid::setCellForeColor(Color c) {
@@ -570,6 +571,13 @@ void FlexGrid::setCellAlignment(int a) {
 bool FlexGrid::CellFontBold() const { return cellFontBold(row_, col_); }
 void FlexGrid::setCellFontBold(bool v) {
     cell(row_, col_).bold = v;
+    notify(Prop::Cells);
+}
+float FlexGrid::CellFontSize() const { return cellFontSize(row_, col_); }
+void FlexGrid::setCellFontSize(float points) {
+    const float size = points > 0 ? points : 0;
+    if (cell(row_, col_).size == size) return;
+    cell(row_, col_).size = size;
     notify(Prop::Cells);
 }
 

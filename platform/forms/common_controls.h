@@ -248,11 +248,15 @@ public:
     void setCellAlignment(int a);
     bool CellFontBold() const;
     void setCellFontBold(bool v);
+    // Point size of the current cell's font; 0 is the grid's own font size. Negative sizes count as 0.
+    float CellFontSize() const;
+    void setCellFontSize(float points);
     // Any cell, for views.
     Color cellForeColor(int row, int col) const;
     Color cellBackColor(int row, int col) const;
     int cellAlignment(int row, int col) const;
     bool cellFontBold(int row, int col) const;
+    float cellFontSize(int row, int col) const; // 0: the grid's font size
     bool isFixed(int row, int col) const { return row < fixedRows_ || col < fixedCols_; }
 
     Color ForeColorFixed() const { return foreFixed_; }
@@ -282,6 +286,7 @@ private:
         std::optional<Color> fore, back;
         std::optional<int> align;
         bool bold = false;
+        float size = 0;
     };
     Cell& cell(int row, int col);
     const Cell& cell(int row, int col) const;

@@ -49,13 +49,16 @@ public:
         case Qt::ForegroundRole: return QBrush(toQColor(grid->cellForeColor(r, c)));
         case Qt::BackgroundRole: return QBrush(toQColor(grid->cellBackColor(r, c)));
         case Qt::TextAlignmentRole: return QVariant::fromValue(cellAlign(grid->cellAlignment(r, c), qs(grid->TextMatrix(r, c))));
-        case Qt::FontRole:
-            if (grid->cellFontBold(r, c)) {
-                QFont f;
-                f.setBold(true);
-                return f;
-            }
-            return {};
+        case Qt::FontRole: {
+            const bool bold = grid->cellFontBold(r, c);
+            const float size = grid->cellFontSize(r, c);
+            if (!bold && size <= 0) return {};
+            QFont f;
+            if (!grid->FontName().empty()) f.setFamily(qs(grid->FontName()));
+            f.setBold(bold);
+            if (size > 0) f.setPointSizeF(size);
+            return f;
+        }
         default: return {};
         }
     }

@@ -208,6 +208,27 @@ TEST(FormsGrid, CellColoursAndFixedColours) {
     EXPECT_EQ(g.cellAlignment(1, 1), FlexGrid::AlignCenterCenter);
 }
 
+TEST(FormsGrid, CellFontSizeIsPerCellAndClearedWithTheCells) {
+    struct F : Form {
+        FlexGrid& grd = add<FlexGrid>("grd");
+    } f;
+    auto& g = f.grd;
+    g.setRows(3);
+    g.setCols(3);
+    EXPECT_EQ(g.cellFontSize(0, 1), 0.0f) << "no size of its own: the grid's font";
+    g.setRow(0);
+    g.setCol(1);
+    g.setCellFontSize(12);
+    EXPECT_EQ(g.CellFontSize(), 12.0f);
+    EXPECT_EQ(g.cellFontSize(0, 1), 12.0f);
+    EXPECT_EQ(g.cellFontSize(1, 1), 0.0f) << "other cells keep the grid's font";
+    g.setRow(2);
+    g.setCellFontSize(-3);
+    EXPECT_EQ(g.cellFontSize(2, 1), 0.0f);
+    g.Clear();
+    EXPECT_EQ(g.cellFontSize(0, 1), 0.0f);
+}
+
 TEST(FormsGrid, RowColChangeFromCodeAndKeys) {
     struct F : Form {
         FlexGrid& grd = add<FlexGrid>("grd");

@@ -58,8 +58,8 @@ TEST_F(FormPage, FreshProjectsBindWithoutEdits) {
         for (auto* c : {&page->txtPrompt, &page->txtMin, &page->txtMax}) EXPECT_FALSE(c->Visible());
         // The time-stamp dialog follows the page, hidden.
         auto& ts = forms::instance<dlgTimeStamp>();
-        EXPECT_GE(ts.BindLanguageCount, 1);
-        EXPECT_GE(ts.BindValueCount, 1);
+        EXPECT_EQ(ts.fraDateFormat.Caption(), "Date Format :YYYY/MM/DD");
+        EXPECT_EQ(ts.fraTimeFormat.Caption(), "Time Format :HH:MM:SS");
         EXPECT_FALSE(ts.Visible());
         TearDown();
     }
@@ -704,9 +704,16 @@ TEST_F(FormPage, MoreOpensTheDialogOfTheLineType) {
     EXPECT_EQ(forms::instance<dlgOtherProperties>().Index, 5);
     EXPECT_EQ(forms::instance<dlgLookupProperties>().Form_Index, 4);
     EXPECT_EQ(forms::instance<dlgLookupProperties>().Index, 5);
-    EXPECT_EQ(forms::instance<dlgShowDateTime>().formIndex(), 4);
-    EXPECT_EQ(forms::instance<dlgShowDateTime>().line(), 5);
-    EXPECT_EQ(forms::instance<dlgShowDateTime>().dataType(), FdtTime);
+    // The show-time dialog works on the line and type the page set.
+    services.onModal("dlgShowDateTime", [](forms::Form& f) {
+        auto& d = static_cast<dlgShowDateTime&>(f);
+        EXPECT_EQ(d.chkShowDateTime.Caption(), "Show time on display.");
+        ft::click(d.chkShowDateTime);
+        ft::click(d.btnOK);
+    });
+    ft::click(page->btnMore(5));
+    EXPECT_EQ(F(4).W_Show_Date_Time[5], 1);
+    EXPECT_EQ(s.PjtModified, 1);
     for (int type : {FdtNull, FdtPrompt, FdtCounter, FdtPassDown, FdtExtension, FdtPause}) {
         F(4).Data_Type[5] = static_cast<std::uint8_t>(type);
         Bind(4);
@@ -716,9 +723,14 @@ TEST_F(FormPage, MoreOpensTheDialogOfTheLineType) {
 
 TEST_F(FormPage, TimeStampButtonAndResetButton) {
     Open(kTypeS, 3);
+    F(3).TimeStamp.YearDigits = 1;
+    services.onModal("dlgTimeStamp", [](forms::Form& f) {
+        auto& d = static_cast<dlgTimeStamp&>(f);
+        EXPECT_EQ(d.fraDateFormat.Caption(), "Date Format :YY/MM/DD") << "form 3's block";
+        ft::click(d.cmdOK);
+    });
     ft::click(page->cmdTimestamp);
     EXPECT_EQ(services.modalForms, std::vector<std::string>{"dlgTimeStamp"});
-    EXPECT_EQ(forms::instance<dlgTimeStamp>().BoundForm, 3);
     EXPECT_EQ(s.PjtModified, 0);
 
     ft::click(page->btnInit);
