@@ -119,5 +119,30 @@ TEST_F(HostedLookupPage, CarriageReturnInTheCodeBoxStopsASave) {
     EXPECT_EQ(s.PjtModified, 1);
 }
 
+// The switch to "Delimiter:" may give a record the save cannot write: the page leaves that to the
+// save, which names the table and writes nothing.
+TEST_F(HostedLookupPage, DelimitedRecordPast255IsLeftToTheSave) {
+    Start(kTypeS);
+    SXLookupRecord& t = s.SX.Lookup[2];
+    t.Number_of_Fields = 2;
+    t.FieldOffset[1] = 201;
+    t.FieldLength[0] = 200;
+    t.FieldLength[1] = 55; // 200 + 1 + 55 = 256 once delimited
+    ChooseNode("Lookup3");
+    ucLookup& p = Page();
+    ft::click(p.optField(1));
+    ASSERT_EQ(t.Delimiter, 44);
+    services.messages.clear();
+    const auto file = tmp / "TooLong.crv";
+    services.answerFile(file.string());
+    win->menuSaveas.userChoose();
+    ASSERT_FALSE(services.messages.empty());
+    EXPECT_NE(services.messages.back().request.prompt.find("lookup table 3"), std::string::npos)
+        << services.messages.back().request.prompt;
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(t.FieldOffset[1], 201);
+    EXPECT_EQ(s.PjtModified, 1);
+}
+
 } // namespace
 } // namespace designer::lookuppage_tests
