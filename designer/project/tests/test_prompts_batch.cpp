@@ -444,25 +444,45 @@ struct ImportFixture : ::testing::Test {
 
 std::string wholeRecord(const DesignerState& s) { return std::string(reinterpret_cast<const char*>(&s.SX), sizeof s.SX); }
 
-TEST_F(ImportFixture, AnXFileIntoAnSProjectTakesTheSWidthsAndPortMenus) {
-    const auto file = projectFile("x.crv", "CrvX-1.12 ", "Other", 0);
-    auto s = stateOf(kTypeS);
-    PjtInit(*s, nullptr);
-    s->PjtModified = 0;
-    int width = 0;
-    const PromptsImport r = ImportPrompts(*s, file, width);
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_TRUE(r.changed);
-    EXPECT_EQ(s->PromptsImported, kTrue);
-    EXPECT_EQ(s->PjtModified, 0);
-    EXPECT_EQ(width, 16);
-    EXPECT_EQ(s->SX.Prompts.MainMenu[0].raw(), "Other main menu " + nuls(5));
-    EXPECT_EQ(s->SX.Prompts.MemPower[0].raw(), line("Other memory", 15, 16));
-    EXPECT_EQ(s->SX.Startup.ExtendedSettingLines[2].raw(), line("Other extended", 16, 21));
-    EXPECT_EQ(std::string(s->SX.Prompts.Reserved.raw()), "13 characters");
-    // The S menus, as the batch type conversion writes them.
-    const char* upload[] = {"Send Data or", "lookup file via:", "1.Cradle-IR", "2.IrDA", "3. Modem", "4. Acoustic Co."};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(s->SX.Prompts.UpldPort[i].raw(), line(upload[i], 16, 21)) << i;
+TEST_F(ImportFixture, AFileOfTheOtherTypeTakesThisTypesWidthsAndPortMenus) {
+    // The menus of this type, as the batch type conversion writes them.
+    struct Case {
+        const char* type;
+        const char* tag;
+        int w16, w21;
+        std::string mainMenu;
+        std::vector<const char*> upload, download;
+    };
+    const Case cases[] = {
+        {kTypeS, "CrvX-1.12 ", 15, 16, "Other main menu " + nuls(5),
+         {"Send Data or", "lookup file via:", "1.Cradle-IR", "2.IrDA", "3. Modem", "4. Acoustic Co."},
+         {"Get Program", "or Lookup file", "via:", "1.Cradle-IR", "2.IrDA", "3.Modem"}},
+        {kTypeR, "CrvS-1.12 ", 15, 20, "Other main menu line" + nuls(1),
+         {"Send Data via:", "1.Direct-RS232", "2.Cradle-IR", "3.IrDA", "4.Keyboard Wedge", "5.Modem"},
+         {"Get Program or", "Lookup files via:", "1.Direct-RS232", "2.Cradle-IR", "3.IrDA", "4.Modem"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto file = projectFile(std::string(c.type) + ".crv", c.tag, "Other", 0);
+        auto s = stateOf(c.type);
+        PjtInit(*s, nullptr);
+        s->PjtModified = 0;
+        int width = 0;
+        const PromptsImport r = ImportPrompts(*s, file, width);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.changed);
+        EXPECT_EQ(s->PromptsImported, kTrue);
+        EXPECT_EQ(s->PjtModified, 0);
+        EXPECT_EQ(width, c.w21);
+        EXPECT_EQ(s->SX.Prompts.MainMenu[0].raw(), c.mainMenu);
+        EXPECT_EQ(s->SX.Prompts.MemPower[0].raw(), line("Other memory", c.w16, 16));
+        EXPECT_EQ(s->SX.Startup.ExtendedSettingLines[2].raw(), line("Other extended", c.w21, 21));
+        EXPECT_EQ(std::string(s->SX.Prompts.Reserved.raw()), "13 characters");
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(s->SX.Prompts.UpldPort[i].raw(), line(c.upload[std::size_t(i)], c.w21, 21)) << i;
+            EXPECT_EQ(s->SX.Prompts.DwldPort[i].raw(), line(c.download[std::size_t(i)], c.w21, 21)) << i;
+        }
+    }
 }
 
 TEST_F(ImportFixture, AFileOfTheSameTypeKeepsItsMenusAndSetsTheFont) {
