@@ -95,6 +95,7 @@ void SetPjtItems(DesignerState& s, ProjectWindow* window) {
 void PjtInit(DesignerState& s, ProjectWindow* window) {
     s.HasFile = kFalse;
     s.PromptsImported = kFalse;
+    s.PromptsEdited = false;
     SetPjtItems(s, window);
     s.FormUsed.fill(0);
     s.MenuUsed.fill(0);

@@ -39,6 +39,9 @@ struct DesignerState {
     std::uint8_t PjtSaved = 0;
     std::int16_t HasFile = kFalse;
     std::int16_t PromptsImported = kFalse;
+    // The user stored a prompt line of the batch prompts: the defaults no longer replace them
+    // until the project is next created, opened, saved or reset.
+    bool PromptsEdited = false;
     std::uint8_t LargeFontBackup = 0;
 
     std::array<std::uint8_t, 10> FormUsed{};

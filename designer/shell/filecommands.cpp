@@ -228,6 +228,7 @@ bool frmQuornwork::WriteProject(const std::string& path) {
     }
     s.HasFile = kTrue;
     s.PromptsImported = kFalse;
+    s.PromptsEdited = false;
     return true;
 }
 
@@ -338,6 +339,7 @@ void frmQuornwork::menuOpen_Click() {
     pb1.setValue(3);
     s.HasFile = kTrue;
     s.PromptsImported = kFalse;
+    s.PromptsEdited = false;
     s.PjtName = ProjectNameOf(path);
 
     if (kind == ProjectFileKind::WirelessS || kind == ProjectFileKind::WirelessX) {

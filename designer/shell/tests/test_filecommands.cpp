@@ -122,6 +122,23 @@ TEST_F(FileCommands, NewProjectOfEachTypeSavedReopenedAndSavedAgainIsIdentical) 
     }
 }
 
+TEST_F(FileCommands, OpenAndSaveClearThePromptMarks) {
+    settingsType("Corvane S");
+    start();
+    const auto p = file("Marks.crv");
+    State().PromptsImported = kTrue;
+    State().PromptsEdited = true;
+    saveAs(p);
+    EXPECT_EQ(State().PromptsImported, kFalse);
+    EXPECT_FALSE(State().PromptsEdited) << "a save keeps the user's prompts as the file's own";
+
+    State().PromptsImported = kTrue;
+    State().PromptsEdited = true;
+    open(p);
+    EXPECT_EQ(State().PromptsImported, kFalse);
+    EXPECT_FALSE(State().PromptsEdited);
+}
+
 TEST_F(FileCommands, OpenDialogFilterAndFlags) {
     frmQuornwork& win = start();
     open(file("nothing.crv"));  // the scripted dialog returns it; it does not exist
