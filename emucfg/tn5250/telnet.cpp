@@ -62,13 +62,13 @@ void TelnetLayer::TelnetByteIn(std::uint8_t b) {
     }
 }
 
-void TelnetLayer::emit(std::span<const std::uint8_t> bytes) {
+void TelnetLayer::transmit(std::span<const std::uint8_t> bytes) {
     if (send) send(bytes);
 }
 
 void TelnetLayer::reply(std::uint8_t verb, std::uint8_t option) {
     const std::uint8_t r[3] = {kIac, verb, option};
-    emit(r);
+    transmit(r);
 }
 
 void TelnetLayer::negotiate(std::uint8_t verb, std::uint8_t option) {
@@ -102,12 +102,12 @@ void TelnetLayer::negotiate(std::uint8_t verb, std::uint8_t option) {
         if (verb == kWill) {
             echo_ = suppressGoAhead_ = true;
             const std::uint8_t r[9] = {kIac, kDo, kSga, kIac, kWill, kSga, kIac, kDo, kEcho};
-            emit(r);
+            transmit(r);
         } else if (verb == kWont) {
             if (suppressGoAhead_) {
                 echo_ = suppressGoAhead_ = false;
                 const std::uint8_t r[6] = {kIac, kDont, kSga, kIac, kWont, kSga};
-                emit(r);
+                transmit(r);
             }
         } else if (verb == kDo) {
             if (!suppressGoAhead_) reply(kDo, kSga);
@@ -131,7 +131,7 @@ void TelnetLayer::negotiate(std::uint8_t verb, std::uint8_t option) {
         if (verb == kDo) {
             agree();
             const std::uint8_t r[9] = {kIac, kSb, kNaws, 0, 80, 0, 24, kIac, kSe};
-            emit(r);
+            transmit(r);
         } else {
             refuse();
         }
@@ -185,7 +185,7 @@ void TelnetLayer::subnegotiation() {
     } else {
         return;
     }
-    emit(out);
+    transmit(out);
 }
 
 } // namespace emucfg::tn5250

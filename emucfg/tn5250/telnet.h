@@ -42,7 +42,7 @@ private:
     void negotiate(std::uint8_t verb, std::uint8_t option);
     void subnegotiation();
     void reply(std::uint8_t verb, std::uint8_t option);
-    void emit(std::span<const std::uint8_t> bytes);
+    void transmit(std::span<const std::uint8_t> bytes);
 
     int state_ = 0;
     std::uint8_t verb_ = kSb;
