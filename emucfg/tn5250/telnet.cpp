@@ -1,0 +1,191 @@
+#include "emucfg/tn5250/telnet.h"
+
+#include <cstring>
+#include <vector>
+
+namespace emucfg::tn5250 {
+
+namespace {
+constexpr std::uint8_t kBinary = 0, kEcho = 1, kSga = 3, kTerminalType = 24, kEndOfRecord = 25, kNaws = 31,
+                       kNewEnviron = 39;
+constexpr std::uint8_t kSend = 1, kIs = 0, kVar = 3, kValue = 1;
+
+void append(std::vector<std::uint8_t>& out, const char* text) {
+    out.insert(out.end(), text, text + std::strlen(text));
+}
+} // namespace
+
+void TelnetLayer::reset() {
+    state_ = 0;
+    verb_ = kSb;
+    subLength_ = 0;
+    echo_ = false;
+    suppressGoAhead_ = true;
+    remoteEor_ = false;
+    localEor_ = false;
+}
+
+const char* TelnetLayer::TerminalType(int language) {
+    return language >= 1 && language <= 4 ? "IBM-5555-B01" : "IBM-3179-2";
+}
+
+void TelnetLayer::TelnetByteIn(std::uint8_t b) {
+    switch (state_) {
+    case 0:
+        if (b == kIac) state_ = 1;
+        else if (data) data(b);
+        return;
+    case 1:
+        state_ = 0;
+        if (b == kIac) {
+            if (data) data(b);
+        } else if (b >= kSb) {
+            verb_ = b;
+            state_ = 2;
+        }
+        // SE, EOR and every other command carry nothing for us.
+        return;
+    default:
+        if (verb_ == kSb) {
+            if (b != kIac) {
+                if (subLength_ < static_cast<int>(sub_.size())) sub_[static_cast<std::size_t>(subLength_++)] = b;
+                return;
+            }
+            subnegotiation();
+            subLength_ = 0;
+            state_ = 1;   // the SE that follows is read as a command byte
+            return;
+        }
+        state_ = 0;
+        negotiate(verb_, b);
+        return;
+    }
+}
+
+void TelnetLayer::transmit(std::span<const std::uint8_t> bytes) {
+    if (send) send(bytes);
+}
+
+void TelnetLayer::reply(std::uint8_t verb, std::uint8_t option) {
+    const std::uint8_t r[3] = {kIac, verb, option};
+    transmit(r);
+}
+
+void TelnetLayer::negotiate(std::uint8_t verb, std::uint8_t option) {
+    const auto agree = [&] {
+        reply(verb == kWill ? kDo : verb == kWont ? kDont : verb == kDo ? kWill : kWont, option);
+    };
+    const auto refuse = [&] {
+        if (verb == kWill) reply(kDont, option);
+        else if (verb == kDo) reply(kWont, option);
+    };
+    switch (option) {
+    case kBinary:
+        if (verb == kWill || verb == kDo) agree();
+        return;
+    case kEcho:
+        if (verb == kWill) {
+            echo_ = true;
+            agree();
+        } else if (verb == kWont) {
+            if (echo_) {
+                echo_ = false;
+                agree();
+            }
+        } else if (verb == kDo) {
+            refuse();
+        } else {
+            agree();
+        }
+        return;
+    case kSga:
+        if (verb == kWill) {
+            echo_ = suppressGoAhead_ = true;
+            const std::uint8_t r[9] = {kIac, kDo, kSga, kIac, kWill, kSga, kIac, kDo, kEcho};
+            transmit(r);
+        } else if (verb == kWont) {
+            if (suppressGoAhead_) {
+                echo_ = suppressGoAhead_ = false;
+                const std::uint8_t r[6] = {kIac, kDont, kSga, kIac, kWont, kSga};
+                transmit(r);
+            }
+        } else if (verb == kDo) {
+            if (!suppressGoAhead_) reply(kDo, kSga);
+        } else if (suppressGoAhead_) {
+            reply(kDont, kSga);
+        }
+        return;
+    case kEndOfRecord:
+        if (verb == kWill) remoteEor_ = true;
+        else if (verb == kWont) remoteEor_ = false;
+        else if (verb == kDo) localEor_ = true;
+        else localEor_ = false;
+        agree();
+        return;
+    case kTerminalType:
+    case kNewEnviron:
+        if (verb == kDo) agree();
+        else refuse();
+        return;
+    case kNaws:
+        if (verb == kDo) {
+            agree();
+            const std::uint8_t r[9] = {kIac, kSb, kNaws, 0, 80, 0, 24, kIac, kSe};
+            transmit(r);
+        } else {
+            refuse();
+        }
+        return;
+    default:
+        refuse();
+        return;
+    }
+}
+
+void TelnetLayer::subnegotiation() {
+    if (subLength_ < 1) return;
+    const std::uint8_t option = sub_[0];
+    const bool sendAsked = subLength_ >= 2 && sub_[1] == kSend;
+    const int language = hostLanguage ? hostLanguage() : 0;
+    std::vector<std::uint8_t> out;
+    if (option == kTerminalType) {
+        if (!sendAsked) return;
+        out = {kIac, kSb, kTerminalType, kIs};
+        append(out, TerminalType(language));
+        out.insert(out.end(), {kIac, kSe});
+    } else if (option == kNewEnviron) {
+        if (!sendAsked) {
+            out = {kIac, kSe};
+        } else {
+            out = {kIac, kSb, kNewEnviron, kIs, kVar};
+            append(out, "IBMRSEED");
+            out.push_back(0);
+            out.push_back(kVar);
+            append(out, "DEVNAME");
+            out.push_back(kValue);
+            std::string name = localName ? localName() : std::string();
+            if (const auto z = name.find('\0'); z != std::string::npos) name.resize(z);
+            if (name.size() > 10) name.resize(10);
+            out.insert(out.end(), name.begin(), name.end());
+            const auto entry = [&](const char* n, const char* v) {
+                out.push_back(kVar);
+                append(out, n);
+                out.push_back(kValue);
+                append(out, v);
+            };
+            switch (language) {
+            case 1: entry("CODEPAGE", "937"); entry("CHARSET", "1175"); break;
+            case 2: entry("CODEPAGE", "935"); entry("CHARSET", "1174"); break;
+            case 3: entry("CODEPAGE", "933"); entry("CHARSET", "1173"); break;
+            case 4: entry("KBDTYPE", "JKB"); entry("CODEPAGE", "930"); entry("CHARSET", "1172"); break;
+            default: break;
+            }
+            out.insert(out.end(), {kIac, kSe});
+        }
+    } else {
+        return;
+    }
+    transmit(out);
+}
+
+} // namespace emucfg::tn5250

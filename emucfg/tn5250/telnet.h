@@ -1,0 +1,57 @@
+#pragma once
+// The telnet layer of a TN5250 connection: strips telnet commands from the host's bytes, answers
+// option negotiations and subnegotiations, and hands every data byte on to the 5250 engine.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace emucfg::tn5250 {
+
+inline constexpr std::uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250, kSe = 240,
+                              kEor = 239;
+
+class TelnetLayer {
+public:
+    // Each data byte, in order.
+    std::function<void(std::uint8_t)> data;
+    // Each reply, whole.
+    std::function<void(std::span<const std::uint8_t>)> send;
+    // The host language (EmulationType) and the terminal's local name, asked when answered.
+    std::function<int()> hostLanguage;
+    std::function<std::string()> localName;
+
+    // Back to the start of a connection: data state, empty subnegotiation, suppress-go-ahead on,
+    // echo and end-of-record off.
+    void reset();
+    void TelnetByteIn(std::uint8_t byte);
+    void feed(std::span<const std::uint8_t> bytes) {
+        for (std::uint8_t b : bytes) TelnetByteIn(b);
+    }
+
+    bool echo() const { return echo_; }
+    bool suppressGoAhead() const { return suppressGoAhead_; }
+    bool remoteEor() const { return remoteEor_; }
+    bool localEor() const { return localEor_; }
+
+    // The terminal type name sent for a host language.
+    static const char* TerminalType(int language);
+
+private:
+    void negotiate(std::uint8_t verb, std::uint8_t option);
+    void subnegotiation();
+    void reply(std::uint8_t verb, std::uint8_t option);
+    void transmit(std::span<const std::uint8_t> bytes);
+
+    int state_ = 0;
+    std::uint8_t verb_ = kSb;
+    std::array<std::uint8_t, 100> sub_{};
+    int subLength_ = 0;
+    bool echo_ = false;
+    bool suppressGoAhead_ = true;
+    bool remoteEor_ = false;
+    bool localEor_ = false;
+};
+
+} // namespace emucfg::tn5250
