@@ -20,3 +20,21 @@ TEST_F(GrabbedSecurityPage, PictureWithAMaskedPasswordAndItem1Ticked) {
 
 } // namespace
 } // namespace designer::systempage_tests
+
+namespace designer::systempage_tests {
+namespace {
+
+class GrabbedFunKeyPage : public pagetest::Pictured<HostedFunKeyPage> {};
+
+TEST_F(GrabbedFunKeyPage, PictureWithTheMappingOnAndABranchedKey) {
+    Start(kTypeS);
+    s.SX.Form[0].FNBranch[1] = 2;
+    s.SX.Startup.FunctionKeyMap[0] = 7;
+    s.SX.Startup.FunctionKeyMap[6] = 18;
+    ChooseNode("FunKey");
+    ft::click(Page().chkFunkey);
+    GrabWindow("ucfunkey-corvane-s.png");
+}
+
+} // namespace
+} // namespace designer::systempage_tests

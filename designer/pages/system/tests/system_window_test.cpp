@@ -44,3 +44,39 @@ TEST_F(HostedSecurityPage, NodeTurnsBoldOnAnEditAndGreyOnBinding) {
 
 } // namespace
 } // namespace designer::systempage_tests
+
+namespace designer::systempage_tests {
+namespace {
+
+TEST_F(HostedFunKeyPage, AClickOnTheNodeRebindsThePage) {
+    Start(kTypeS);
+    ASSERT_NE(dynamic_cast<ucFunKey*>(&win->page(PageId::ucFunKey)), nullptr) << "the real page replaces the stand-in";
+    ChooseNode("FunKey");
+    ucFunKey& p = Page();
+    EXPECT_EQ(win->ShownPage, &p);
+    EXPECT_FALSE(Bold(TreeNode("FunKey")));
+
+    ft::click(p.chkFunkey);
+    ft::focus(p.cmbFunkey(1));
+    ft::choose(p.cmbFunkey(1), 3);
+    EXPECT_TRUE(Bold(TreeNode("FunKey")));
+    EXPECT_EQ(s.SX.Startup.FunctionKeyMap[1], 3);
+    EXPECT_TRUE(p.cmbFunkey(1).Enabled());
+
+    // A form starts branching on FN+2: the next click on the node binds again, greys the node and
+    // locks the row, whose function stays stored.
+    s.SX.Form[4].FNBranch[1] = 2;
+    ChooseNode("Sec");
+    ChooseNode("FunKey");
+    EXPECT_FALSE(Bold(TreeNode("FunKey")));
+    EXPECT_FALSE(p.cmbFunkey(1).Enabled());
+    EXPECT_EQ(p.cmbFunkey(1).ListIndex(), 3);
+    EXPECT_EQ(s.SX.Startup.FunctionKeyMap[1], 3);
+
+    ft::focus(p.cmbFunkey(6));
+    ft::tab(*win);
+    EXPECT_EQ(win->ActiveControl(), &win->TreeView1);
+}
+
+} // namespace
+} // namespace designer::systempage_tests
