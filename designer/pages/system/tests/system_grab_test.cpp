@@ -1,4 +1,5 @@
 // Pictures of the system pages in the main window, through the Qt bridge (offscreen).
+#include "designer/pages/system/dlgwedgeset.h"
 #include "designer/pages/system/tests/hosted_fixture.h"
 #include "designer/pages/tests/page_picture.h"
 
@@ -34,6 +35,34 @@ TEST_F(GrabbedFunKeyPage, PictureWithTheMappingOnAndABranchedKey) {
     ChooseNode("FunKey");
     ft::click(Page().chkFunkey);
     GrabWindow("ucfunkey-corvane-s.png");
+}
+
+} // namespace
+} // namespace designer::systempage_tests
+
+namespace designer::systempage_tests {
+namespace {
+
+class GrabbedWedgeDialog : public pagetest::Pictured<HostedSecurityPage> {};
+
+TEST_F(GrabbedWedgeDialog, PictureOfTheDialogOverTheWindow) {
+    Start(kTypeR);
+    s.SX.Wedge.KeyboardType = 6;
+    s.SX.Wedge.InterCharDelay = 20;
+    s.SX.Wedge.WedgeOptionByte = 45;
+    bool grabbed = false;
+    services.onModal("dlgWedgeSet", [&](forms::Form& f) {
+        const char* build = std::getenv("CORVANE_TEST_BUILD_DIR");
+        const auto dir = std::filesystem::path(build ? build : ".") / "page-grabs";
+        std::filesystem::create_directories(dir);
+        const auto png = dir / "dlgwedgeset-corvane-r.png";
+        std::filesystem::remove(png);
+        grabbed = forms::qt::grabToPng(f, QString::fromStdString(png.string())) &&
+                  std::filesystem::file_size(png) > 1000u;
+        ft::click(dynamic_cast<dlgWedgeSet&>(f).btnCancel);
+    });
+    forms::instance<dlgWedgeSet>().Show(forms::Modal);
+    EXPECT_TRUE(grabbed);
 }
 
 } // namespace
