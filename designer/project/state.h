@@ -10,6 +10,7 @@
 #include "designer/project/keynames.h"
 #include "designer/project/sx_record.h"
 #include "designer/project/w_record.h"
+#include "designer/project/wedge.h"
 
 namespace forms {
 class TreeView;
@@ -65,6 +66,8 @@ struct DesignerState {
     WProjectRecord W{};
     SXBarcodeOptions SXBarcode{};
     WBarcodeOptions WBarcode{};
+    // The keyboard wedge dialog's working bytes (and what an imported template gives them).
+    WedgeOptionsBlock WedgeOptions{};
 
     // Copies taken after every open and save, for the start-up pages' reset.
     SXPromptsArea SXPromptsBackup{};

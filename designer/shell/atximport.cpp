@@ -72,11 +72,6 @@ void convertForm(DesignerState& s, const ATXTemplateRecord& atx, int f) {
 
 } // namespace
 
-WedgeOptionsBlock& WedgeOptions() {
-    static WedgeOptionsBlock block{};
-    return block;
-}
-
 std::uint8_t TessadoDataType(std::uint8_t older) {
     switch (older) {
     case 4: return FdtText;
@@ -159,8 +154,7 @@ void CopyTessadoProject(DesignerState& s, const ATXTemplateRecord& atx, const Te
 
     sx.Wedge.KeyboardType = older[24];
     for (int i = 0; i < 6; ++i) wedgeOptions[std::size_t(i)] = older[std::size_t(25 + i)];
-    sx.Wedge.WedgeOptionByte = static_cast<std::uint8_t>(128 * older[30] + 64 * older[29] + 32 * older[28] +
-                                                         8 * older[27] + 2 * older[26] + older[25]);
+    sx.Wedge.WedgeOptionByte = PackWedgeOptions(wedgeOptions);
     sx.Wedge.InterCharDelay = older[49];
     sx.Wedge.TransmitTimeout = older[86];
 

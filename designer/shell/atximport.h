@@ -12,13 +12,8 @@
 
 namespace designer {
 
-// The six working bytes of the keyboard wedge dialog, in its order: numeric keypad, lock type,
-// digits layout, ignore case, always locked, auto-detection.
-using WedgeOptionsBlock = std::array<std::uint8_t, 6>;
-// The process's one block of them, which an imported template fills.
-WedgeOptionsBlock& WedgeOptions();
-
-// Writes the template into s.SX, s.SXBarcode and `wedgeOptions`.
+// Writes the template into s.SX, s.SXBarcode and `wedgeOptions` (File > Open passes
+// s.WedgeOptions).
 void CopyTessadoProject(DesignerState& s, const ATXTemplateRecord& atx, const TessadoOptionsBlock& older,
                         WedgeOptionsBlock& wedgeOptions);
 

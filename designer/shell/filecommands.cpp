@@ -356,7 +356,7 @@ void frmQuornwork::menuOpen_Click() {
         if (kind == ProjectFileKind::OlderTemplate) {
             TessadoOptionsBlock older{};
             UnpackTessadoFlags(*atx, older);
-            CopyTessadoProject(s, *atx, older, WedgeOptions());
+            CopyTessadoProject(s, *atx, older, s.WedgeOptions);
         } else {
             std::memcpy(static_cast<void*>(&s.SX), sx.get(), read.bytesRead);
             UnpackSXFlags(s.SX, s.SXBarcode);

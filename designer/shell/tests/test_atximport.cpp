@@ -412,6 +412,7 @@ TEST_F(TemplateOpen, ConvertedIntoAnUnsavedProjectOfTheChosenType) {
     EXPECT_EQ(b[kSxStartup + 27], atx[kAtxSystem + 1]);
     EXPECT_TRUE(same(kSxStartup + 46, kAtxPassword, 10));
     EXPECT_EQ(b[kSxWedge + 1], atx[kAtxPacked + 4]);
+    EXPECT_EQ(State().WedgeOptions, UnpackWedgeOptions(b[kSxWedge + 1])); // what the wedge dialog starts from
     EXPECT_EQ(b[kSxWedge + 3], 0x0A);
     EXPECT_TRUE(same(kSxPrompts + 1282 + 4 * 21, kAtxPrompts + 1329 + 2 * 21, 42));
     EXPECT_EQ(State().PjtPath, file("Shop.crv").string());
