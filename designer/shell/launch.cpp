@@ -35,11 +35,6 @@ std::function<double()>& randomSource() {
     return source;
 }
 
-std::function<void()>& waitPump() {
-    static std::function<void()> pump;
-    return pump;
-}
-
 } // namespace
 
 fs::path ProgramPath(const fs::path& programDir, std::string_view name) {
@@ -69,9 +64,6 @@ void SetRandomSource(std::function<double()> source) {
     randomSource() = std::move(source);
     if (!randomSource()) builtInGenerator().seed();
 }
-
-void SetWaitPump(std::function<void()> pump) { waitPump() = std::move(pump); }
-const std::function<void()>& WaitPump() { return waitPump(); }
 
 std::string DbManagerCopyName(const DesignerState& s, int n) {
     // The project name comes from a file name or the language file: it names a file in our folder
@@ -205,7 +197,7 @@ bool CheckWirelessProject(frmQuornwork& w) {
 // normal state.
 void RunMinimised(frmQuornwork& w, const std::vector<std::string>& argv) {
     w.setWindowState(forms::WindowState::Minimized);
-    ShellWait(argv, launch::WaitPump());
+    ShellWait(argv, forms::WaitPump());
     w.setWindowState(forms::WindowState::Normal);
 }
 

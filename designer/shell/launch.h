@@ -35,11 +35,6 @@ double NextRandom();
 // Puts another source in place (tests); an empty function brings back the built-in one, restarted.
 void SetRandomSource(std::function<double()> source);
 
-// Called about every 20 ms while the window waits for DataLoomcraft or Vantry. The program
-// installs one that repaints its windows without taking user input; none: nothing is pumped.
-void SetWaitPump(std::function<void()> pump);
-const std::function<void()>& WaitPump();
-
 // The copy's name for DataLoomcraft with number n: the project name, ".crw." and n for a project
 // that has a file, the project name, "." and n before it has been opened or saved.
 std::string DbManagerCopyName(const DesignerState& s, int n);

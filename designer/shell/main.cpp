@@ -5,13 +5,14 @@
 
 #include "designer/shell/launch.h"
 #include "designer/shell/quornwork.h"
+#include "platform/forms/services.h"
 #include "platform/forms/qt/bridge.h"
 
 int main(int argc, char** argv) {
     std::unique_ptr<designer::frmQuornwork> window;
     return forms::qt::run(argc, argv, [&window]() -> forms::Form& {
         // While DataLoomcraft or the program download runs, the window repaints but takes no input.
-        designer::launch::SetWaitPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        forms::SetWaitPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
         window = std::make_unique<designer::frmQuornwork>();
         return *window;
     });

@@ -651,12 +651,13 @@ bool CommonDialog::show(bool save) {
     r.defaultExt = DefaultExt;
     r.filterIndex = FilterIndex;
     r.flags = Flags;
-    auto chosen = services().fileDialog(r);
+    auto chosen = services().chooseFile(r);
     if (!chosen) {
         if (CancelError) throw forms::CancelError();
         return false;
     }
-    FileName = *chosen;
+    FileName = std::move(chosen->path);
+    FilterIndex = chosen->filterIndex;
     return true;
 }
 bool CommonDialog::ShowOpen() { return show(false); }

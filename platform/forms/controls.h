@@ -319,8 +319,9 @@ public:
     int FilterIndex = 1;
     long Flags = 0;
     bool CancelError = false;
-    // Ask the file dialog service. True with FileName set when the user chose a file; false on
-    // Cancel, or forms::CancelError thrown when CancelError is set.
+    // Ask the file dialog service. True with FileName and FilterIndex (the filter selected when
+    // the file was chosen) set when the user chose a file; false on Cancel, or forms::CancelError
+    // thrown when CancelError is set.
     bool ShowOpen();
     bool ShowSave();
     bool inTabOrder() const override { return false; }

@@ -58,6 +58,12 @@ std::string& appTitle() {
 
 } // namespace
 
+std::optional<FileChoice> Services::chooseFile(const FileDialogRequest& request) {
+    auto path = fileDialog(request);
+    if (!path) return std::nullopt;
+    return FileChoice{std::move(*path), request.filterIndex};
+}
+
 Services& services() { return current() ? *current() : headless(); }
 
 Services* installServices(Services* s) {
@@ -77,10 +83,21 @@ int MsgBox(std::string_view prompt, int flags, std::string_view title) {
     if (r.buttons > mb::RetryCancel) r.buttons = mb::OKOnly;
     r.icon = flags & 0x70;
     r.defaultButton = (flags >> 8) & 3;
+    r.alwaysOnTop = (flags & mb::SystemModal) != 0;
     return services().messageBox(r);
 }
 
 void DoEvents() { services().doEvents(); }
+
+namespace {
+std::function<void()>& waitPump() {
+    static std::function<void()> pump;
+    return pump;
+}
+} // namespace
+
+void SetWaitPump(std::function<void()> pump) { waitPump() = std::move(pump); }
+const std::function<void()>& WaitPump() { return waitPump(); }
 
 namespace {
 int& busyDepth() {

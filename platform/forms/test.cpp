@@ -19,12 +19,19 @@ int ScriptedServices::messageBox(const MessageBoxRequest& request) {
     return answer;
 }
 
-std::optional<std::string> ScriptedServices::fileDialog(const FileDialogRequest& request) {
+std::optional<FileChoice> ScriptedServices::chooseFile(const FileDialogRequest& request) {
     fileDialogs.push_back(request);
     if (fileAnswers.empty()) return std::nullopt;
     auto a = std::move(fileAnswers.front());
     fileAnswers.pop_front();
-    return a;
+    if (!a) return std::nullopt;
+    return FileChoice{std::move(a->path), a->filterIndex > 0 ? a->filterIndex : request.filterIndex};
+}
+
+std::optional<std::string> ScriptedServices::fileDialog(const FileDialogRequest& request) {
+    auto chosen = chooseFile(request);
+    if (!chosen) return std::nullopt;
+    return std::move(chosen->path);
 }
 
 void ScriptedServices::runModal(Form& form) {

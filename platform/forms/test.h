@@ -26,7 +26,11 @@ public:
     ~ScriptedServices() override;
 
     void answerMessage(int answer) { messageAnswers.push_back(answer); }
-    void answerFile(std::optional<std::string> path) { fileAnswers.push_back(std::move(path)); }
+    // A file chosen (nothing: Cancel); filterIndex 0 keeps the filter the dialog opened with.
+    void answerFile(std::optional<std::string> path, int filterIndex = 0) {
+        if (path) fileAnswers.push_back(FileAnswer{std::move(*path), filterIndex});
+        else fileAnswers.push_back(std::nullopt);
+    }
     // What the user does while form `name` is shown modally (once per showing, in order).
     void onModal(const std::string& formName, std::function<void(Form&)> script) {
         modalScripts[formName].push_back(std::move(script));
@@ -35,7 +39,11 @@ public:
     void advance(int ms);
 
     std::deque<int> messageAnswers;
-    std::deque<std::optional<std::string>> fileAnswers;
+    struct FileAnswer {
+        std::string path;
+        int filterIndex = 0;
+    };
+    std::deque<std::optional<FileAnswer>> fileAnswers;
     std::map<std::string, std::deque<std::function<void(Form&)>>> modalScripts;
 
     // What was shown.
@@ -47,6 +55,7 @@ public:
 
     int messageBox(const MessageBoxRequest& request) override;
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+    std::optional<FileChoice> chooseFile(const FileDialogRequest& request) override;
     void runModal(Form& form) override;
     std::string clipboardText() override { return clipboard; }
     void setClipboardText(std::string text) override { clipboard = std::move(text); }

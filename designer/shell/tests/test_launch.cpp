@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "designer/shell/launch.h"
+#include "platform/forms/services.h"
 #include "tests/support/Files.h"
 #include "shell_fixture.h"
 
@@ -30,7 +31,7 @@ protected:
     }
     ~LaunchTest() override {
         launch::SetRandomSource({});
-        launch::SetWaitPump({});
+        forms::SetWaitPump({});
     }
 
     // Folders with blanks in their names: a path must stay one argument.
@@ -450,7 +451,7 @@ TEST_F(LaunchTest, WindowWaitsMinimisedAndComesBackNormal) {
         win.setWindowState(forms::WindowState::Maximized);
         std::vector<forms::WindowState> seen;
         std::vector<bool> copyThere;
-        launch::SetWaitPump([&] {
+        forms::SetWaitPump([&] {
             seen.push_back(win.windowState());
             copyThere.push_back(fs::exists(rec() / (std::string(c.program) + ".copy")));
             if (copyThere.back()) release(c.program);
@@ -464,7 +465,7 @@ TEST_F(LaunchTest, WindowWaitsMinimisedAndComesBackNormal) {
         EXPECT_EQ(win.windowState(), forms::WindowState::Normal);
         EXPECT_EQ(win.Width(), 12435);
         EXPECT_EQ(userFiles(), std::vector<std::string>{"Loomcraft.ini"});
-        launch::SetWaitPump({});
+        forms::SetWaitPump({});
         fs::remove(rec() / (std::string(c.program) + ".hold"));
     }
 }

@@ -46,6 +46,7 @@ public:
 
     int messageBox(const MessageBoxRequest& request) override;
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+    std::optional<FileChoice> chooseFile(const FileDialogRequest& request) override;
     void runModal(Form& form) override;
     void showForm(Form& form) override;
     void doEvents() override;

@@ -87,6 +87,7 @@ int QtServices::messageBox(const MessageBoxRequest& request) {
         if (a == def) box.setDefaultButton(static_cast<QPushButton*>(b));
         if (a == closed) box.setEscapeButton(b);
     }
+    if (request.alwaysOnTop) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (auto& [b, a] : buttons)
@@ -95,6 +96,12 @@ int QtServices::messageBox(const MessageBoxRequest& request) {
 }
 
 std::optional<std::string> QtServices::fileDialog(const FileDialogRequest& r) {
+    auto chosen = chooseFile(r);
+    if (!chosen) return std::nullopt;
+    return std::move(chosen->path);
+}
+
+std::optional<FileChoice> QtServices::chooseFile(const FileDialogRequest& r) {
     QFileDialog dlg(QApplication::activeWindow(), qs(r.title));
     // Qt's own dialog: the desktop's would apply the filters with its own rules.
     dlg.setOption(QFileDialog::DontUseNativeDialog);
@@ -119,7 +126,8 @@ std::optional<std::string> QtServices::fileDialog(const FileDialogRequest& r) {
             QMessageBox::warning(&dlg, dlg.windowTitle(), QFileDialog::tr("The folder does not exist."));
             continue;
         }
-        return QFile::encodeName(chosen).toStdString();
+        const int selected = filters.indexOf(dlg.selectedNameFilter());
+        return FileChoice{QFile::encodeName(chosen).toStdString(), selected >= 0 ? selected + 1 : r.filterIndex};
     }
     return std::nullopt;
 }

@@ -162,6 +162,7 @@ struct BoxCase {
     int flags;
     int queued;          // 0: none, the default answer
     int buttons, icon, defaultButton, answer;
+    bool onTop = false;
 };
 
 TEST_F(FormsDialogs, MessageBoxes) {
@@ -173,6 +174,8 @@ TEST_F(FormsDialogs, MessageBoxes) {
         {mb::OKCancel | mb::Critical, mb::Cancel, mb::OKCancel, mb::Critical, 0, mb::Cancel},
         {mb::AbortRetryIgnore | mb::DefaultButton3, 0, mb::AbortRetryIgnore, 0, 2, mb::Ignore},
         {mb::RetryCancel | mb::Information, 0, mb::RetryCancel, mb::Information, 0, mb::Retry},
+        {mb::YesNo | mb::Question | mb::DefaultButton2 | mb::SystemModal, 0, mb::YesNo, mb::Question, 1, mb::No, true},
+        {mb::OKOnly | mb::SystemModal, 0, mb::OKOnly, 0, 0, mb::OK, true},
     };
     for (const auto& c : cases) {
         services.messages.clear();
@@ -185,6 +188,7 @@ TEST_F(FormsDialogs, MessageBoxes) {
         EXPECT_EQ(r.buttons, c.buttons);
         EXPECT_EQ(r.icon, c.icon);
         EXPECT_EQ(r.defaultButton, c.defaultButton);
+        EXPECT_EQ(r.alwaysOnTop, c.onTop);
     }
     MsgBox("x", mb::OKOnly, "Own title");
     EXPECT_EQ(services.messages.back().request.title, "Own title");
@@ -222,6 +226,24 @@ TEST_F(FormsDialogs, FileDialogs) {
     EXPECT_EQ(f.cdlg.FileName, "/tmp/projects/a.crv");
     f.cdlg.CancelError = true;
     EXPECT_THROW(f.cdlg.ShowOpen(), CancelError);
+}
+
+TEST_F(FormsDialogs, FileDialogReportsTheChosenFilter) {
+    CommonDialog cd;
+    cd.Filter = "Text (*.txt)|*.txt|Data (*.dat)|*.dat|All (*.*)|*.*";
+    cd.FilterIndex = 2;
+    services.answerFile("/tmp/a.txt", 1);   // the user switched to the first filter
+    ASSERT_TRUE(cd.ShowOpen());
+    EXPECT_EQ(services.fileDialogs[0].filterIndex, 2);
+    EXPECT_EQ(cd.FilterIndex, 1);
+    services.answerFile("/tmp/b.dat");      // left as it opened
+    ASSERT_TRUE(cd.ShowSave());
+    EXPECT_EQ(cd.FilterIndex, 1);
+    cd.FilterIndex = 3;
+    services.answerFile(std::nullopt);      // Cancel changes nothing
+    EXPECT_FALSE(cd.ShowOpen());
+    EXPECT_EQ(cd.FilterIndex, 3);
+    EXPECT_EQ(cd.FileName, "/tmp/b.dat");
 }
 
 TEST_F(FormsDialogs, BusyPointerNestsAndEnds) {

@@ -5,6 +5,7 @@
 #include "tools/download/core/program_download.h"
 
 #include "platform/forms/desktop.h"
+#include "platform/forms/services.h"
 
 #include <fstream>
 
@@ -62,7 +63,7 @@ int App::attempt(const std::string& program, const std::string& companion) {
             return basic ? download::basicDownload(exchange, program, companion, policy, events)
                          : download::programDownload(exchange, program, policy, events);
         },
-        ui, options_.waitPump);
+        ui, forms::WaitPump());
     erase.Hide();
     progress.Hide();
     return result;

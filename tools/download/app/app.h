@@ -20,8 +20,6 @@ struct AppOptions {
     std::filesystem::path settingsFile = settingsPath();
     // Opens COM port n (tests put a recording port in place of the device).
     download::QuenbyLink::PortOpener openPort = platform::serial::openComPort;
-    // Keeps the windows painting without taking user input while a transfer runs (about every 20 ms).
-    std::function<void()> waitPump;
 };
 
 class App {

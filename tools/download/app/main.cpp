@@ -13,9 +13,9 @@ int main(int argc, char** argv) {
     forms::qt::QtDesktop desktop;
     int code = 0;
     forms::guarded([&] {
-        quenby::AppOptions options;
-        options.waitPump = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-        quenby::App app(std::move(options));
+        // While a transfer runs the windows repaint but take no input.
+        forms::SetWaitPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        quenby::App app;
         code = app.run();
     });
     forms::qt::closeWindows();

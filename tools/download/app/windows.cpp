@@ -20,15 +20,6 @@ namespace {
 
 constexpr const char* kFilter = "Absolute object programs {*.TMX}|*.TMX|BASIC object programs {*.TBO}|*.TBO";
 
-bool endsWithNoCase(std::string_view s, std::string_view tail) {
-    if (s.size() < tail.size()) return false;
-    for (std::size_t i = 0; i < tail.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(s[s.size() - tail.size() + i])) !=
-            std::toupper(static_cast<unsigned char>(tail[i])))
-            return false;
-    return true;
-}
-
 } // namespace
 
 bool validTargetIp(std::string_view ip) {
@@ -77,7 +68,7 @@ int showResult(int code) {
     int flags = forms::mb::OKOnly | forms::mb::Exclamation;
     if (code == 100) flags = forms::mb::OKOnly | forms::mb::Information;
     if (code == -153) flags = forms::mb::YesNo | forms::mb::Question;
-    return forms::MsgBox(resultText(code), flags, kCaption);
+    return forms::MsgBox(resultText(code), flags | forms::mb::SystemModal, kCaption);
 }
 
 MainFormDlg::MainFormDlg() {
@@ -221,16 +212,10 @@ void MainFormDlg::browse() {
         dlgFile.InitDir = platform::folders::programDir().string();
         dlgFile.FileName = (platform::folders::programDir() / ("Quenby." + ext)).string();
     }
-    const int indexBefore = dlgFile.FilterIndex;
     if (!dlgFile.ShowOpen()) return;
     txtFileName.setText(dlgFile.FileName.substr(0, 255));
-    // The file type follows the filter the user chose; where the dialog does not tell it, the
-    // chosen file's extension.
-    int chosen = type;
-    if (dlgFile.FilterIndex != indexBefore) chosen = dlgFile.FilterIndex == 2 ? TboFile : TmxFile;
-    else if (endsWithNoCase(dlgFile.FileName, ".TBO")) chosen = TboFile;
-    else if (endsWithNoCase(dlgFile.FileName, ".TMX")) chosen = TmxFile;
-    cmbFileType.setListIndex(chosen);
+    // The file type follows the filter the user chose.
+    cmbFileType.setListIndex(dlgFile.FilterIndex == 2 ? TboFile : TmxFile);
 }
 
 void MainFormDlg::accept() {

@@ -225,7 +225,7 @@ TEST_F(Dialog, ExitAndClose) {
 TEST_F(Dialog, BrowseProposesAndTakesTheFileType) {
     open({});
     const std::string tbo = file("prog.TBO");
-    services.answerFile(tbo);
+    services.answerFile(tbo, 2);
     ft::click(dlg.cmdBrowse);
     ASSERT_EQ(services.fileDialogs.size(), 1u);
     const forms::FileDialogRequest& r = services.fileDialogs[0];
@@ -246,10 +246,18 @@ TEST_F(Dialog, BrowseProposesAndTakesTheFileType) {
     EXPECT_EQ(services.fileDialogs[1].defaultExt, "TBO");
     EXPECT_EQ(dlg.txtFileName.Text(), tbo);   // Cancel keeps it
 
-    const std::string tmx = file("other.tmx");
-    services.answerFile(tmx);
-    ft::click(dlg.cmdBrowse);
-    EXPECT_EQ(dlg.cmbFileType.ListIndex(), TmxFile);
+    // The type is the chosen filter's, whatever the file is called.
+    const struct {
+        const char* name;
+        int filter;
+        int type;
+    } chosen[] = {{"other.tmx", 1, TmxFile}, {"basic.bin", 2, TboFile}, {"named.TBO", 1, TmxFile}};
+    for (const auto& c : chosen) {
+        services.answerFile(file(c.name), c.filter);
+        ft::click(dlg.cmdBrowse);
+        EXPECT_EQ(dlg.cmbFileType.ListIndex(), c.type) << c.name;
+        EXPECT_EQ(dlg.txtFileName.Text(), file(c.name));
+    }
 
     // An empty current file is cleared and the proposal follows the type.
     ft::choose(dlg.cmbFileType, TboFile);
@@ -287,5 +295,6 @@ TEST(QuenbyResults, TextsAndIcons) {
         EXPECT_EQ(m.icon, c.icon) << c.code;
         EXPECT_EQ(m.title, kCaption);
         EXPECT_EQ(m.buttons, c.code == -153 ? forms::mb::YesNo : forms::mb::OKOnly);
+        EXPECT_TRUE(m.alwaysOnTop) << c.code;
     }
 }

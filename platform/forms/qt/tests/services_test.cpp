@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
 
 namespace forms_qt_tests {
@@ -72,6 +73,43 @@ TEST(MessageBoxes, AnswerTheButtonPressedAndCancelWhenClosed) {
         EXPECT_EQ(text, "<b>Overwrite</b> the file?");
         EXPECT_EQ(format, Qt::PlainText);
     }
+}
+
+TEST(MessageBoxes, SystemModalBoxStaysOnTop) {
+    forms::qt::QtServices desktop;
+    for (bool onTop : {false, true}) {
+        bool hinted = !onTop;
+        whenModal([&](QWidget* w) {
+            hinted = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            static_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(MsgBox("Done", mb::OKOnly | (onTop ? mb::SystemModal : 0), "Loom"), mb::OK);
+        EXPECT_EQ(hinted, onTop);
+    }
+}
+
+TEST(FileDialogs, ReportTheFilterTheUserChose) {
+    forms::qt::QtServices desktop;
+    corvane::test::TempDir dir;
+    for (const char* name : {"a.TMX", "b.TBO"}) std::ofstream((dir / name).string()) << "x";
+    CommonDialog cd;
+    cd.Filter = "Programs {*.TMX}|*.TMX|Basic {*.TBO}|*.TBO";
+    cd.FilterIndex = 1;
+    cd.InitDir = dir.str();
+    cd.Flags = CommonDialog::FileMustExist;
+    QString opened;
+    whenModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        opened = dlg->selectedNameFilter();
+        dlg->selectNameFilter(dlg->nameFilters().value(1));
+        dlg->selectFile("b.TBO");
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    ASSERT_TRUE(cd.ShowOpen());
+    EXPECT_EQ(opened, forms::qt::nameFilters(cd.Filter).value(0));
+    EXPECT_EQ(cd.FileName, (dir / "b.TBO").string());
+    EXPECT_EQ(cd.FilterIndex, 2);
 }
 
 TEST(FileDialogs, ChosenPathOrCancel) {
