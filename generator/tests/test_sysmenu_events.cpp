@@ -169,7 +169,7 @@ TEST_F(SysMenuEvents, ProtectedItemsAndThePasswordGate) {
          menuHandler("SystemSettings", {"CASE pItemSystemSettings3:", "Widget.JumpToScreen(pSystemSettings, pPassword, 0);",
                                          "String.cpy(ToGo, \"IrDASwitch\");", "BREAK;"}),
          true},
-        {1024 + 4096, item79, {}, false},   // bits above 9 protect nothing
+        {1024 + 2048 + 4096, item79, {}, false},   // bits above 9 protect nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selection);
