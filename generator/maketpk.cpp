@@ -51,6 +51,10 @@ std::string variables() {
     if (const unsigned b = bits(10, 2); b < 3) {
         declare_integer(v, "LCDBacklightFlag", kBacklight[b]);
         v.append("System.setbklit(").append(int_to_text(kBacklight[b])).append(");\r\n");
+    } else {
+        // The backlight screen's handlers read the variable whatever the setting: declared
+        // without a value, and the terminal's backlight left as it is.
+        declare_integer(v, "LCDBacklightFlag");
     }
     declare_integer(v, "IrDAFlag", bits(12, 1));
     v.append(bits(12, 1) == 0 ? "System.EnableIrDA();\r\n" : "System.DisableIrDA();\r\n");

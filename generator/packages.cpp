@@ -4,7 +4,7 @@
 
 namespace generator {
 
-void write_sys_menu_events(const std::filesystem::path& path) { OutFile(path, OutFile::Create); }
+void write_browse_data_events(const std::filesystem::path& path) { OutFile(path, OutFile::Create); }
 void write_user_form_events(const std::filesystem::path& path, bool append, int) {
     OutFile(path, append ? OutFile::Append : OutFile::Create);
 }

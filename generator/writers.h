@@ -20,12 +20,16 @@ void write_form_line_widgets(std::string& text, int f, int l);
 int count_continuation_lines(int f, int l);
 int input_columns(int f, int l);
 
+// System screen events: SysMnuEvent.tpk, which also has the browse-data events file written
+// beside it (neither when the file cannot be opened).
+void write_sys_menu_events(const std::filesystem::path& path);
+
 // User menu widgets: menu m into the package file.
 void write_user_menu_widgets(const std::filesystem::path& path, bool append, int m);
 
 // Package files whose writers have not been built: created (or opened) and left as they are.
 void write_sys_menu_widgets(const std::filesystem::path& path);
-void write_sys_menu_events(const std::filesystem::path& path);
+void write_browse_data_events(const std::filesystem::path& path);
 void write_user_form_events(const std::filesystem::path& path, bool append, int f);
 void write_user_menu_events(const std::filesystem::path& path, bool append, int m);
 

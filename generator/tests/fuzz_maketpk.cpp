@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "generator/maketpk.h"
 #include "generator/project.h"
 #include "generator/tests/kelsodb_double.h"
+#include "generator/tests/program_checker.h"
 
 namespace {
 
@@ -182,5 +184,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (call.rfind("build_xdb(", 0) == 0 && call.find(",$/") == std::string::npos) std::abort();
     for (int f = 0; f < generator::kForms; ++f)
         if (k.FormInUse[f] && (k.InputFlag[f][8] < 1 || k.InputFlag[f][8] > 9)) std::abort();
+    // Whatever the project holds, the program written is sound.
+    const auto problems = generator::test::check_program(generator::test::program_files(work / "out" / "main.tpk"));
+    if (!problems.empty()) {
+        fprintf(stderr, "%s\n", problems.front().c_str());
+        std::abort();
+    }
     return 0;
 }

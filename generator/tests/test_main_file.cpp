@@ -13,7 +13,7 @@ namespace {
 TEST_F(MakeTpkTest, EmptyProjectEveryByte) {
     ASSERT_TRUE(run());
     EXPECT_EQ(main(), slurp(fs::path(GOLDEN_DIR) / "empty_project.tpk"));
-    for (auto name : {"UsrFrmWidget", "UsrMnuWidget", "SysMnuEvent", "UsrFrmEvent", "UsrMnuEvent"}) {
+    for (auto name : {"UsrFrmWidget", "UsrMnuWidget", "BrsDatEvent", "UsrFrmEvent", "UsrMnuEvent"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(fs::exists(package(name)));
         EXPECT_EQ(slurp(package(name)), "");
@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"INTEGER LCDBacklightFlag;\r\nLCDBacklightFlag=3;\r\n\r\nSystem.setbklit(3);\r\nINTEGER IrDAFlag;"},
                  {kPassword}},
         TextCase{"Bits10And11", [] { kit().Setting.Selection = 3072; },
-                 {"INTEGER RecordPromptFlag;\r\nRecordPromptFlag=0;\r\n\r\nINTEGER IrDAFlag;\r\n"},
-                 {"LCDBacklightFlag", "System.setbklit"}},
+                 {"INTEGER RecordPromptFlag;\r\nRecordPromptFlag=0;\r\n\r\nINTEGER LCDBacklightFlag;\r\n\r\nINTEGER IrDAFlag;\r\n"},
+                 {"LCDBacklightFlag=", "System.setbklit"}},
         TextCase{"Bit11", [] { kit().Setting.Selection = 2048; }, {"LCDBacklightFlag=1;\r\n\r\nSystem.setbklit(1);\r\n"}, {}},
         TextCase{"OnlyBit3", [] { kit().Setting.Selection = 8; }, {kPassword}, {}},
         TextCase{"FlagBits",
