@@ -1,6 +1,7 @@
 #include "platform/serial/port.h"
 #include "platform/serial/recording_port.h"
 
+#include "Pty.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Pty {
-    int master = -1, slave = -1;
-    std::string path;
-    Pty() {
-        char name[256] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
-    }
-    ~Pty() {
-        if (master >= 0) close(master);
-        if (slave >= 0) close(slave);
-    }
-    termios seen() const {
-        termios t{};
-        tcgetattr(master, &t);
-        return t;
-    }
-};
+using corvane::test::Pty;
 
 } // namespace
 

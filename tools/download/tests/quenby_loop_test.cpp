@@ -4,6 +4,7 @@
 
 #include "tests/peers/download_terminal.h"
 
+#include "Pty.h"
 #include "TempDir.h"
 #include "srec_build.h"
 
@@ -25,18 +26,7 @@ namespace ft = forms::test;
 
 namespace {
 
-struct Pty {
-    int master = -1, slave = -1;
-    std::string path;
-    Pty() {
-        char name[256] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
-    }
-    ~Pty() {
-        close(master);
-        close(slave);
-    }
-};
+using corvane::test::Pty;
 
 std::string tbo() {
     std::string f = ramp(8, 0x40);

@@ -6,6 +6,7 @@
 
 #include "tests/peers/download_terminal.h"
 
+#include "Pty.h"
 #include "TempDir.h"
 #include "srec_build.h"
 
@@ -22,18 +23,7 @@ using peers::DownloadTerminal;
 
 namespace {
 
-struct Pty {
-    int master = -1, slave = -1;
-    std::string path;
-    Pty() {
-        char name[256] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
-    }
-    ~Pty() {
-        close(master);
-        close(slave);
-    }
-};
+using corvane::test::Pty;
 
 struct Fixture {
     std::string file;
