@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "FileSizeLimit.h"
 #include "Permissions.h"
 #include "generator/tests/maketpk_fixture.h"
 #include "generator/text.h"
@@ -54,15 +55,12 @@ TEST_F(MakeTpkTest, MainFileThatCannotBeCreatedWritesNothing) {
 }
 
 TEST_F(MakeTpkTest, MainFileHittingTheFileSizeLimitFails) {
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto* oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 2048;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = run();
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    bool ok{};
+    {
+        corvane::test::FileSizeLimit limit(2048);
+        ASSERT_TRUE(limit.ok());
+        ok = run();
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(main().size(), 2048u);
 }

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "Permissions.h"
 #include "TempDir.h"
 #include "generator/tests/kelsodb_double.h"
@@ -461,15 +462,12 @@ TEST_F(QuornKitClient, VersionConvertFailuresKeepTheOldTarget) {
     EXPECT_EQ(convert(from, dir_.path() / "no" / "such" / "to.prj", S_FALSE), -1);
 
     writeFile(to, "old target");
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto* oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const LONG rv = convert(from, to, S_FALSE);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    LONG rv{};
+    {
+        corvane::test::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.ok());
+        rv = convert(from, to, S_FALSE);
+    }
     EXPECT_EQ(rv, -1);
     EXPECT_EQ(readFile(to), "old target");
 }

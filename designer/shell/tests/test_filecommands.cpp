@@ -1,14 +1,12 @@
 // The File menu driven through the main window as a user would: scripted save question, file
 // dialogs and message boxes; the files checked byte for byte.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "designer/project/records.h"
 #include "shell_fixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Files.h"
 
 namespace designer::testing {
@@ -467,25 +465,7 @@ TEST_F(FileCommands, ReadOnlyFileAsksForAnotherFile) {
 
 // ---- a save that fails -------------------------------------------------------------------------
 
-// Limits the size of the files the process writes, for the life of the object.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_;
-};
+using corvane::test::FileSizeLimit;
 
 TEST_F(FileCommands, FailedSaveIsReportedAndChangesNothing) {
     struct Case {
