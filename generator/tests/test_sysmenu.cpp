@@ -5,29 +5,12 @@
 #include <vector>
 
 #include "generator/tests/maketpk_fixture.h"
+#include "generator/tests/sysmenu_projects.h"
 
 namespace generator::test {
 namespace {
 
-void prompts() {
-    for (int a = 0; a < kPromptRows; ++a)
-        for (int b = 0; b < kPromptColumns; ++b)
-            kit().Startup.PromptsMessages[a][b] = "p" + std::to_string(a) + "." + std::to_string(b);
-    kit().Startup.PromptsMessages[0][1] = "Say \"hi\" \\ bye";
-}
-
-// A form saving its record, its first input line at `line`.
-void savingForm(int f, const std::string& name, int record, int line) {
-    kit().Forms[f].FormName = name;
-    kit().Forms[f].Record = static_cast<int16_t>(record);
-    kit().Forms[f].Lines[line].Data_Type = 1;
-}
-
-void lookup(int l, const std::string& name, std::vector<std::string> fields) {
-    kit().Lookups[l].TableName = name;
-    kit().Lookups[l].Number_of_Fields = static_cast<int16_t>(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) kit().Lookups[l].Fields[i].FieldName = fields[i];
-}
+using namespace sysmenu;
 
 struct Project {
     const char* golden;
@@ -50,41 +33,9 @@ TEST_P(SysMenuFile, EveryByte) {
 INSTANTIATE_TEST_SUITE_P(
     Projects, SysMenuFile,
     ::testing::Values(
-        Project{"sysmenu_a.tpk",
-                [] {
-                    kit().Startup.AuthEnabled = 1;
-                    kit().Setting.W_Save_into_Different_Table = 1;
-                    kit().Forms[1].Record = 1;
-                    kit().Forms[1].Lines[0].Data_Type = 5;   // in use, no input line
-                    kit().Startup.Major = 2;
-                    kit().Startup.Minor = 10;
-                    kit().Startup.Revision = 3;
-                    kit().QuornworkVer = "v\"1\"";
-                },
-                {}},
-        Project{"sysmenu_b.tpk",
-                [] {
-                    kit().Setting.Selection = 1023;
-                    kit().Setting.W_Save_into_Different_Table = 1;
-                    savingForm(0, "Stock", 0, 0);
-                    savingForm(1, "Carried", 1, 0);
-                    savingForm(2, "Co\"unt", 2, 2);
-                    lookup(0, "Items", {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8"});
-                    lookup(1, "Places", {"Name"});
-                    lookup(2, "Empty", {});
-                    kit().Startup.Major = 1;
-                    kit().QuornworkVer = "2.0";
-                },
-                {1, 3, 11, 12}},
-        Project{"sysmenu_c.tpk",
-                [] {
-                    kit().Setting.Selection = 256;
-                    kit().Setting.W_Save_into_Different_Table = 0;
-                    savingForm(0, "A", 0, 0);
-                    savingForm(1, "B", 2, 0);
-                    savingForm(2, "C", 0, 1);
-                },
-                {1}}),
+        Project{"sysmenu_a.tpk", projectA, {}},
+        Project{"sysmenu_b.tpk", projectB, {1, 3, 11, 12}},
+        Project{"sysmenu_c.tpk", projectC, {1}}),
     [](const ::testing::TestParamInfo<Project>& i) { return std::string(i.param.golden).substr(0, 9); });
 
 struct Edge {

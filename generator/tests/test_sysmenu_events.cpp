@@ -9,6 +9,7 @@
 #include "Permissions.h"
 #include "generator/tests/maketpk_fixture.h"
 #include "generator/tests/program_checker.h"
+#include "generator/tests/sysmenu_projects.h"
 
 namespace generator::test {
 namespace {
@@ -24,8 +25,9 @@ Lines statements(const std::string& text) {
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         start = end + 1;
-        const auto first = line.find_first_not_of(' ');
-        if (first != std::string::npos) out.push_back(line.substr(first));
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line.compare(first, 2, "//") == 0) continue;
+        out.push_back(line.substr(first));
     }
     return out;
 }
@@ -146,6 +148,35 @@ INSTANTIATE_TEST_SUITE_P(
                                   kit().Startup.Start_From = 1;
                               },
                               rowsOf(true, false, true, true)}));
+
+// The whole file of the three projects of the system widgets file, against statement lists
+// written out by hand from the handlers' descriptions.
+struct Listed {
+    const char* list;
+    void (*set)();
+};
+void PrintTo(const Listed& l, std::ostream* os) { *os << l.list; }
+
+class SysMenuEventLists : public SysMenuEvents, public ::testing::WithParamInterface<Listed> {};
+
+TEST_P(SysMenuEventLists, EveryStatement) {
+    sysmenu::prompts();
+    GetParam().set();
+    const Lines ours = build();
+    const Lines listed = statements(slurp(fs::path(GOLDEN_DIR) / GetParam().list));
+    for (std::size_t i = 0; i < std::min(ours.size(), listed.size()); ++i)
+        ASSERT_EQ(ours[i], listed[i]) << "statement " << i + 1;
+    EXPECT_EQ(ours.size(), listed.size());
+    expectSoundProgram();
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, SysMenuEventLists,
+                         ::testing::Values(Listed{"sysmenu_events_a.txt", sysmenu::projectA},
+                                           Listed{"sysmenu_events_b.txt", sysmenu::projectB},
+                                           Listed{"sysmenu_events_c.txt", sysmenu::projectC}),
+                         [](const ::testing::TestParamInfo<Listed>& i) {
+                             return std::string(1, static_cast<char>('A' + i.index));
+                         });
 
 TEST_F(SysMenuEvents, ProtectedItemsAndThePasswordGate) {
     struct Case {
