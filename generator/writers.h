@@ -27,10 +27,24 @@ void write_sys_menu_events(const std::filesystem::path& path);
 // User menu widgets: menu m into the package file.
 void write_user_menu_widgets(const std::filesystem::path& path, bool append, int m);
 
-// Package files whose writers have not been built: created (or opened) and left as they are.
+// System screen widgets: SysMnuWidget.tpk, and the table list.
 void write_sys_menu_widgets(const std::filesystem::path& path);
+// Browse-data events: BrsDatEvent.tpk (nothing when it cannot be opened).
 void write_browse_data_events(const std::filesystem::path& path);
+
+// User form events: form f's blocks into the package file (append false creates it anew; a form
+// not in use adds nothing).
 void write_user_form_events(const std::filesystem::path& path, bool append, int f);
+// The block of line l of form f ("" for a line that takes no input or lies beyond the form).
+std::string write_input_events(int f, int l);
+// The record action of form f by its Record, and each action's text.
+std::string write_record_action(int f);
+std::string write_save_record(int f);
+std::string write_update_lookup(int f);
+std::string write_pass_down(int f);
+std::string write_screen_print(int f);
+
+// User menu events: menu m's blocks into the package file.
 void write_user_menu_events(const std::filesystem::path& path, bool append, int m);
 
 // Database part.

@@ -38,7 +38,15 @@ inline const std::set<std::string>& runtime_calls() {
         "Widget.SetBitmap", "Widget.RefreshOverlay", "Widget.RefreshMainSrn", "Widget.AppendBarcode",
         "Db.restore_sram", "Db.restore_db", "Db.set_auto_del", "Db.save_tbl_by_rs232", "Db.save_tbl_by_ir",
         "Db.save_tbl_by_kbw", "Db.save_tbl_by_irda", "Db.get_tbl_recordcount", "Db.truncate_tbl",
-        "Db.get_sram_free_space", "Db.download_tbl_by_ir"};
+        "Db.get_sram_free_space", "Db.download_tbl_by_ir",
+        // Browse-data events.
+        "String.long2str", "Widget.SetMenuItemCaption", "Widget.SetInputReadOnly", "Widget.GotoFirstInput",
+        "Db.brs_start", "Db.brs_count", "Db.brs_move", "Db.brs_fldval", "Db.brs_end", "Db.brs_bof", "Db.brs_eof",
+        "Db.brs_delete", "Db.brs_start_update", "Db.brs_update_info", "Db.brs_update",
+        // User form and menu events, record actions.
+        "Db.set_current_db", "Db.set_current_tbl", "Db.get_currtbl_recordcount", "Db.brs_lookup", "Db.start",
+        "Db.new_record_info", "Db.do_record_insert", "System.close_microq", "System.get_date", "System.get_time",
+        "System.lcd_screen_print", "String.format", "String.math", "String.append", "Widget.Message"};
     return calls;
 }
 
@@ -46,14 +54,15 @@ inline const std::set<std::string>& runtime_names() {
     static const std::set<std::string> names = {
         "event_activate", "event_deactivate", "event_keycode", "event_input_enter", "event_scan",
         "event_irda_trans_begin", "event_irda_trans_end", "key_esc", "scan_success", "bitmap_battery_full",
-        "bitmap_battery_60", "bitmap_battery_30", "bitmap_battery_empty", "datetime_short_len"};
+        "bitmap_battery_60", "bitmap_battery_30", "bitmap_battery_empty", "datetime_short_len", "event_input_down",
+        "key_left", "key_up", "key_down", "key_right", "key_f1", "key_f4", "scan_fail"};
     return names;
 }
 
 inline const std::set<std::string>& keywords() {
     static const std::set<std::string> words = {"EVENT", "BEGIN", "END",   "SELECT",  "IN",     "CASE",   "BREAK",
                                                 "IF",    "THEN",  "ELSE",  "SCHEDULE", "INTEGER", "STRING", "WIDGET",
-                                                "key_code"};
+                                                "key_code", "DEFAULT"};
     return words;
 }
 

@@ -13,7 +13,8 @@ namespace {
 TEST_F(MakeTpkTest, EmptyProjectEveryByte) {
     ASSERT_TRUE(run());
     EXPECT_EQ(main(), slurp(fs::path(GOLDEN_DIR) / "empty_project.tpk"));
-    for (auto name : {"UsrFrmWidget", "UsrMnuWidget", "BrsDatEvent", "UsrFrmEvent", "UsrMnuEvent"}) {
+    EXPECT_TRUE(fs::exists(package("BrsDatEvent")));
+    for (auto name : {"UsrFrmWidget", "UsrMnuWidget", "UsrFrmEvent", "UsrMnuEvent"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(fs::exists(package(name)));
         EXPECT_EQ(slurp(package(name)), "");
