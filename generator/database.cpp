@@ -143,7 +143,7 @@ public:
         LONG r = 0;
         const HRESULT hr = db_->add_field(ansi(name).get(), ansi("string").get(), ansi(int_to_text(size)).get(),
                                           ansi(key ? "1" : "0").get(), &r);
-        check("add_field", hr, r);
+        check("add_field \"" + name + "\"", hr, r);
     }
     void define_table(const std::string& db, int fields, int key) {
         if (!db_) return;
