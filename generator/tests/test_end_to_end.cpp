@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -224,6 +225,50 @@ TEST_F(EndToEnd, OneSharedTable) {
                   {{"Db0", "DT1", {{"Fld1", 0}}},
                    {"Db1", "Tbl1", {{"Code", 4}, {"Name", 8}}},
                    {"Db1", "Tbl2", {{"Room", 3}, {"Shelf", 2}}}});
+}
+
+// The builder late-bound, as a scripting client calls it: members by name through Invoke.
+TEST_F(EndToEnd, BuilderByNameThroughInvoke) {
+    com::Ptr<IDispatch> d;
+    ASSERT_EQ(com::createInstance("kelsodbdll.KelsoDb", IID_IDispatch, d.put()), S_OK) << com::lastError();
+    auto call = [&](const char16_t* name, std::vector<VARIANT> args, VARIANT* result) {
+        DISPID id = -1;
+        LPOLESTR n = const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(name));
+        EXPECT_EQ(d->GetIDsOfNames(IID_NULL, &n, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+        std::reverse(args.begin(), args.end());   // the last argument first
+        DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+        VariantInit(result);
+        return d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, nullptr, nullptr);
+    };
+    std::vector<com::Bstr> texts;
+    auto text = [&](const std::string& s) {
+        texts.emplace_back(s);
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = texts.back().get();
+        return v;
+    };
+    auto number = [](LONG n) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = n;
+        return v;
+    };
+    VARIANT r;
+    EXPECT_EQ(call(u"begin_table", {}, &r), S_OK);
+    EXPECT_EQ(call(u"add_field", {text("Fld1"), text("string"), text("12"), text("0")}, &r), S_OK);
+    EXPECT_EQ(r.vt, VT_I4);
+    EXPECT_EQ(r.lVal, 1);
+    EXPECT_EQ(call(u"define_table", {number(1), text("Db0"), text("DT1"), number(-1), number(1), number(0)}, &r), S_OK);
+    const fs::path xdb = dir_.path() / "DT1.xdb";
+    EXPECT_EQ(call(u"build_xdb", {text(""), text("NULL"), text(xdb.string()), number(0)}, &r), S_OK);
+    EXPECT_EQ(r.lVal, 0);
+    EXPECT_EQ(fs::file_size(xdb), 54u);
+    // The refusal comes back as the member's failure, reported by Invoke as an exception.
+    EXPECT_EQ(call(u"define_table", {number(1), text(""), text("DT1"), number(-1), number(1), number(0)}, &r),
+              DISP_E_EXCEPTION);
 }
 
 // A field name longer than a definition holds: that table gets no file, every other file is
