@@ -1,5 +1,6 @@
 #include "generator/kelsodb/xdb_builder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
