@@ -55,9 +55,9 @@ public:
     forms::ControlArray<forms::OptionButton> optEntOpt{*this, "optEntOpt", OptionRects(3, 2, 1920), fraEntOpt};
     forms::Frame& Frame3 = add<forms::Frame>("Frame3", {120, 870, 3840, 840}, fraEntOpt);
     forms::ControlArray<forms::OptionButton> optEntOpt1{
-        *this, "optEntOpt1", {{120, 120, 1860, 255}, {120, 480, 3000, 255}}, Frame3};
-    forms::TextBox& txtEntOpt = add<forms::TextBox>("txtEntOpt", {2010, 75, 495, 315}, Frame3);
-    forms::Label& lblEntOpt1 = add<forms::Label>("lblEntOpt1", {2580, 120, 1200, 255}, Frame3);
+        *this, "optEntOpt1", {{120, 120, 1680, 255}, {120, 480, 3000, 255}}, Frame3};
+    forms::TextBox& txtEntOpt = add<forms::TextBox>("txtEntOpt", {1860, 75, 435, 315}, Frame3);
+    forms::Label& lblEntOpt1 = add<forms::Label>("lblEntOpt1", {2370, 120, 1440, 255}, Frame3);
     forms::Frame& fraKey = add<forms::Frame>("fraKey", {4440, 2760, 4080, 900}, fraInitial);
     forms::ControlArray<forms::OptionButton> optKey{*this, "optKey", OptionRects(6, 3, 1290), fraKey};
     forms::Frame& fraBarcode = add<forms::Frame>("fraBarcode", {4440, 3720, 4080, 900}, fraInitial);
