@@ -73,7 +73,7 @@ void ShowOption(forms::ControlArray<forms::OptionButton>& options, int index) {
 // ---- construction ---------------------------------------------------------------------------
 
 ucWLookup::ucWLookup() {
-    setGeometry({0, 0, 9135, 5280});
+    setGeometry({0, 0, 8835, 5280});
 
     MSHFgd.setRows(kFields + 1);
     MSHFgd.setCols(5);

@@ -36,10 +36,10 @@ public:
     // Frames first (containers), then the controls in tab order.
     forms::Frame& fra = add<forms::Frame>("fra", {0, 0, 4935, 735});
     forms::Frame& fraField = add<forms::Frame>("fraField", {0, 840, 4935, 1335});
-    forms::Frame& fraDateStamp = add<forms::Frame>("fraDateStamp", {5040, 0, 3975, 2655});
-    forms::Frame& Frame1 = add<forms::Frame>("Frame1", {120, 240, 3735, 1095}, fraDateStamp);
-    forms::Frame& fraTimeStamp = add<forms::Frame>("fraTimeStamp", {5040, 2760, 3975, 2295});
-    forms::Frame& Frame3 = add<forms::Frame>("Frame3", {120, 240, 3735, 1095}, fraTimeStamp);
+    forms::Frame& fraDateStamp = add<forms::Frame>("fraDateStamp", {4980, 0, 3855, 2655});
+    forms::Frame& Frame1 = add<forms::Frame>("Frame1", {120, 240, 3615, 1095}, fraDateStamp);
+    forms::Frame& fraTimeStamp = add<forms::Frame>("fraTimeStamp", {4980, 2760, 3855, 2295});
+    forms::Frame& Frame3 = add<forms::Frame>("Frame3", {120, 240, 3615, 1095}, fraTimeStamp);
 
     forms::Label& lblNumber = add<forms::Label>("lblNumber", {120, 300, 2175, 255}, fra);
     forms::TextBox& txtNumber = add<forms::TextBox>("txtNumber", {2400, 255, 495, 315}, fra);
@@ -59,8 +59,8 @@ public:
     forms::ControlArray<forms::OptionButton> opPrimary{*this, "opPrimary", 8};
 
     forms::ControlArray<forms::OptionButton> opDateStamp{
-        *this, "opDateStamp", {{120, 180, 3495, 285}, {120, 465, 3495, 285}, {120, 750, 3495, 285}}, Frame1};
-    forms::Label& lblDateStyle = add<forms::Label>("lblDateStyle", {120, 1400, 3495, 255}, fraDateStamp);
+        *this, "opDateStamp", {{120, 180, 3375, 285}, {120, 465, 3375, 285}, {120, 750, 3375, 285}}, Frame1};
+    forms::Label& lblDateStyle = add<forms::Label>("lblDateStyle", {120, 1400, 3375, 255}, fraDateStamp);
     forms::ControlArray<forms::OptionButton> opDateStyle{*this,
                                                          "opDateStyle",
                                                          {{240, 1680, 1695, 285},
@@ -71,8 +71,8 @@ public:
                                                           {2040, 2250, 1695, 285}},
                                                          fraDateStamp};
     forms::ControlArray<forms::OptionButton> opTimeStamp{
-        *this, "opTimeStamp", {{120, 180, 3495, 285}, {120, 465, 3495, 285}, {120, 750, 3495, 285}}, Frame3};
-    forms::Label& lblTimeStyle = add<forms::Label>("lblTimeStyle", {120, 1400, 3495, 255}, fraTimeStamp);
+        *this, "opTimeStamp", {{120, 180, 3375, 285}, {120, 465, 3375, 285}, {120, 750, 3375, 285}}, Frame3};
+    forms::Label& lblTimeStyle = add<forms::Label>("lblTimeStyle", {120, 1400, 3375, 255}, fraTimeStamp);
     forms::ControlArray<forms::OptionButton> opTimeStyle{
         *this,
         "opTimeStyle",
