@@ -1,6 +1,8 @@
 #pragma once
 // The main window with its hosted pages on temporary folders, the real wireless pages in their
 // slots; ValidateWProject run over the window's pages as its DataLoomcraft command runs it.
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -40,6 +42,23 @@ protected:
         return this->services.messages.empty() ? "" : this->services.messages.back().request.prompt;
     }
 };
+
+// A stand-in program in <programDir>/Communication/: each run copies the file its first argument
+// names (after a "1," or "2,") to <recordDir>/<name>.copy and counts itself in <name>.runs.
+inline void InstallStandInProgram(const std::filesystem::path& programDir, const std::filesystem::path& recordDir,
+                                  const std::string& name) {
+    namespace fs = std::filesystem;
+    fs::create_directories(programDir / "Communication");
+    fs::create_directories(recordDir);
+    const fs::path p = programDir / "Communication" / name;
+    std::ofstream(p, std::ios::binary) << "#!/bin/sh\n"
+                                          "rec='" << (recordDir / name).string() << "'\n"
+                                          "echo run >> \"$rec.runs\"\n"
+                                          "f=\"$1\"\n"
+                                          "case \"$f\" in [12],*) f=\"${f#??}\" ;; esac\n"
+                                          "if [ -n \"$f\" ]; then cp \"$f\" \"$rec.copy\"; fi\n";
+    fs::permissions(p, fs::perms(0755));
+}
 
 // The recording stand-in in a slot, whatever page is registered for it.
 inline std::unique_ptr<ScopedPageFactory> Standin(PageId id) {
