@@ -1,5 +1,4 @@
-// The check of the wireless forms through the main window: a small page in the form page's slot
-// runs it as its BeforeWrite. A save and the check agree on byte 565 and the used counts; what the
+// The check of the wireless forms through the main window, run by the form page's BeforeWrite. A save and the check agree on byte 565 and the used counts; what the
 // check passes, the database manager takes; a refusal starts nothing.
 #include <gtest/gtest.h>
 
@@ -10,7 +9,7 @@
 
 #include "designer/pages/wireless/tests/hosted_wireless.h"
 #include "designer/pages/wireless/ucwlookup.h"
-#include "designer/pages/wireless/wform_check.h"
+#include "designer/pages/wireless/ucwform.h"
 #include "platform/forms/test.h"
 #include "tests/peers/template_acceptance.h"
 #include "tests/support/Files.h"
@@ -18,20 +17,9 @@
 namespace designer::wireless_tests {
 namespace {
 
-// The form page's slot until the form page itself lands there.
-class CheckingFormPage : public Page {
-public:
-    std::int16_t Form_Index = 0;
-    std::int16_t* ItemIndex() override { return &Form_Index; }
-    void BindValue() override {}
-    void BindLanguage() override {}
-    bool BeforeWrite() override { return CheckWForms(State(), Host()); }
-};
-
 class HostedFormCheck : public HostedWirelessPage<ucWLookup, PageId::ucWLookup> {
 protected:
     std::unique_ptr<ScopedPageFactory> menu = Standin(PageId::ucWMenu);
-    ScopedPageFactory form{PageId::ucWForm, [] { return std::make_unique<CheckingFormPage>(); }};
 
     std::filesystem::path Records() { return tmp / "record"; }
     void StartWithPrograms() {
@@ -148,7 +136,7 @@ TEST_F(HostedFormCheck, RedisplaysTheSelectedFormNode) {
     Put(s, 2, {"", 0, 3, {{WdtNull, "", 0}, {WdtText, "A", 0}}});
     ChooseNode("Form3");
     StandinCalls().clear();
-    CheckingFormPage& page = dynamic_cast<CheckingFormPage&>(win->page(PageId::ucWForm));
+    ucWForm& page = dynamic_cast<ucWForm&>(win->page(PageId::ucWForm));
     page.Form_Index = 0; // the window's click sets it again
     ASSERT_TRUE(Validate());
     EXPECT_EQ(page.Form_Index, 2) << "the window showed the form's node again";
