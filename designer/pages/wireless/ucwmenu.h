@@ -27,7 +27,7 @@ public:
     void BindLanguage() override { Bind_Language(); }
 
     // Controls, in tab order.
-    forms::Frame& fra = add<forms::Frame>("fra", {0, 0, 8055, 4335});
+    forms::Frame& fra = add<forms::Frame>("fra", {0, 0, 8415, 4335});
     forms::Frame& fraFont = add<forms::Frame>("fraFont", {120, 240, 2895, 1035}, fra);
     forms::ControlArray<forms::OptionButton> opFont{
         *this, "opFont", {{120, 300, 2655, 315}, {120, 645, 2655, 315}}, fraFont};
