@@ -288,6 +288,7 @@ void InitSettingsPage::CallSetTransPrompt() {
 // Item 3 of a method menu of the S terminal, chosen by BluetoothUse, in the line the font uses.
 void InitSettingsPage::WriteMenuLine(bool upload) {
     DesignerState& s = State();
+    if (s.TerminalType != kTypeS) return; // the menus of the other types have no such line
     const SXStartupBlock& b = s.SX.Startup;
     const bool large = b.LargeFontPrompts != 0;
     const int use = b.BluetoothUse;
