@@ -78,15 +78,12 @@ LookupCode DecodeLookupCode(std::uint8_t c) {
     return {0, 0};
 }
 
-std::uint8_t FormLastLineRule(const FormBlock& block) {
-    int lastData = 0, lastUsed = 0;
-    for (int n = 1; n <= 8; ++n) {
-        const std::uint8_t t = block[static_cast<std::size_t>(11 + n)];
-        if (t == 0) continue;
-        lastUsed = n;
-        if ((t >= 1 && t <= 5) || t == 9) lastData = n;
-    }
-    return static_cast<std::uint8_t>(lastData ? lastData : lastUsed);
+// The designer's rule for byte 565 over the block's lines.
+static std::uint8_t DesignerLastLine(const FormBlock& block) {
+    designer::WFormRecord form;
+    static_assert(sizeof(form) == kFormBlockSize);
+    std::memcpy(&form, block.data(), kFormBlockSize);
+    return designer::FormLastLineRule(form);
 }
 
 int GetAtfFormProperty(int form, const FormBlock& b, std::string_view title) {
@@ -146,7 +143,7 @@ int GetAtfFormProperty(int form, const FormBlock& b, std::string_view title) {
         // The designer's rule gives keyIndex here; designers that followed older rules wrote the last
         // field of type 1-4 or of type 1-5, and their files still open.
         const int used = f.UsedFields;
-        const bool ok = used == FormLastLineRule(b) || (last1to4 && used == last1to4) || (last1to5 && used == last1to5);
+        const bool ok = used == DesignerLastLine(b) || (last1to4 && used == last1to4) || (last1to5 && used == last1to5);
         if (!ok) return invalid();
     }
     f.NoMatchAction = b[564];

@@ -30,10 +30,6 @@ struct LookupCode {
 };
 LookupCode DecodeLookupCode(std::uint8_t code);
 
-// The designer's rule for byte 565 of a form: 0 when the form is unused (no field has a data type),
-// else the number of its last line of type 1-5 or 9, else of its last used line.
-std::uint8_t FormLastLineRule(const FormBlock& block);
-
 // Texts of the blocks. A prompt or field name on a double-byte code page follows the pair rule (a
 // byte of 0x80 or more takes the next byte with it; a half-width katakana byte stands alone in a
 // field name on a Japanese system); on a single-byte code page each byte is a character.

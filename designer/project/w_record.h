@@ -163,6 +163,12 @@ struct WProjectRecord {
 
 #pragma pack(pop)
 
+// Byte 565 of a form, as every path of the designer writes it and the database manager expects
+// it: 0 for a form not in use (no line other than Null); else the number (1-8) of its last line of
+// a data type that the manager counts (Text, Integer, Real, Letter, Boolean, Pause); else the
+// number of its last used line. Reads the eight lines as they stand.
+std::uint8_t FormLastLineRule(const WFormRecord& form);
+
 static_assert(sizeof(WStartupBlock) == 221);
 CORVANE_PIN(WStartupBlock, Menu_Caption, 2);
 CORVANE_PIN(WStartupBlock, Item_Caption, 23);

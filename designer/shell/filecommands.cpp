@@ -133,14 +133,16 @@ void RebuildWUsed(DesignerState& s) {
     for (int i = 0; i < kWLookups; ++i) s.LookupUsed[std::size_t(i)] = std::uint8_t(s.W.Lookup[i].fieldCount());
 }
 
-// Before a wireless project is written: fields that are empty or beyond what the form's font can
-// show go back to their defaults, a Prompt field loses its lookup link, and the field count
-// becomes the line of the last kept field of a type from Text to Letter.
+// Before a wireless project is written: a form without any line is not in use (count 0, left as
+// it is); in the others, lines that are Null or beyond what the form's font can show go back to
+// their defaults, a Prompt line loses its lookup link, the used-line count follows the designer's
+// one rule and the form's used flag is counted again.
 void FixUpWFields(DesignerState& s) {
     for (int f = 0; f < kWForms; ++f) {
         WFormRecord& form = s.W.Form[f];
-        if (s.FormUsed[std::size_t(f)] == 0) {
+        if (form.usedFields() == 0) {
             form.Number_of_Fields = 0;
+            s.FormUsed[std::size_t(f)] = 0;
             continue;
         }
         // Any font byte but 0 is the large font: a byte from a file never resets more fields.
@@ -152,8 +154,9 @@ void FixUpWFields(DesignerState& s) {
                 continue;
             }
             if (code == WdtPrompt) form.Lookup_Field[k] = 0;
-            if (code < WdtBoolean) form.Number_of_Fields = std::uint8_t(k + 1);
         }
+        form.Number_of_Fields = FormLastLineRule(form);
+        s.FormUsed[std::size_t(f)] = static_cast<std::uint8_t>(form.usedFields());
     }
 }
 

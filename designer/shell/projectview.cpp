@@ -1,4 +1,5 @@
 // The project tree, the list lv1, the toolbar and the handlers of the pages' events.
+#include <cstring>
 #include <string>
 
 #include "designer/pages/kit.h"
@@ -331,7 +332,12 @@ void frmQuornwork::ucWForm_Reset() {
     const std::int16_t* index = p.ItemIndex();
     if (!s.IsWireless() || !index || *index < 0 || *index > 4) return;
     const int form = *index;
-    if (WFormInit(s, form)) s.PjtModified = 1;
+    // The form's defaults count as a change when any of its bytes differed, and the form is no
+    // longer in use, so that the next line chosen on it is reported again.
+    const WFormRecord before = s.W.Form[form];
+    WFormInit(s, form);
+    if (std::memcmp(&before, &s.W.Form[form], sizeof before) != 0) s.PjtModified = 1;
+    s.FormUsed[std::size_t(form)] = 0;
     if (forms::Node* n = TreeView1.find("Form" + std::to_string(form + 1))) {
         SetNodeLook(*n, false);
         n->setText(platform::codepage::toUtf8(s.DefaultFormName) + " " + std::to_string(form + 1));

@@ -3,6 +3,7 @@
 #include "dbmanager/core/tests/DbmFixture.h"
 #include "dbmanager/model/model.h"
 #include "dbmanager/model/settings.h"
+#include "designer/project/w_record.h"
 
 #include <cstring>
 #include <vector>
@@ -25,9 +26,9 @@ struct TemplateBytes {
             form(n, 12 + i) = types[i];
             form(n, 4 + i) = static_cast<std::uint8_t>(i + 1);
         }
-        FormBlock block;
-        std::memcpy(block.data(), &form(n, 0), kFormBlockSize);
-        form(n, 565) = usedFields >= 0 ? static_cast<std::uint8_t>(usedFields) : FormLastLineRule(block);
+        designer::WFormRecord rec;
+        std::memcpy(&rec, &form(n, 0), kFormBlockSize);
+        form(n, 565) = usedFields >= 0 ? static_cast<std::uint8_t>(usedFields) : designer::FormLastLineRule(rec);
     }
     void useLookup(int n, std::vector<std::uint8_t> lengths) {
         int count = 0;
@@ -239,13 +240,6 @@ TEST_F(Template, ByteFiveSixtyFive) {
             EXPECT_EQ(ui->messages[0].request.prompt, "T1301T131");
         }
     }
-    FormBlock block{};
-    EXPECT_EQ(FormLastLineRule(block), 0);
-    block[12 + 0] = 7;   // prompt only
-    block[12 + 2] = 8;
-    EXPECT_EQ(FormLastLineRule(block), 3);
-    block[12 + 1] = 2;
-    EXPECT_EQ(FormLastLineRule(block), 2);
 }
 
 TEST_F(Template, PromptsAndNamesByCodePage) {
@@ -322,9 +316,7 @@ TEST_F(Template, AProjectTheDesignerSavesOpens) {
             f.Data_Type[i] = types[i];
             f.Lookup_Field[i] = types[i] == designer::WdtPause ? 0 : static_cast<std::uint8_t>(i + 1);
         }
-        FormBlock block;
-        std::memcpy(block.data(), &f, kFormBlockSize);
-        f.Number_of_Fields = FormLastLineRule(block);
+        f.Number_of_Fields = designer::FormLastLineRule(f);
         auto& l = w.Lookup[0];
         l.Number_of_Fields = 3;
         const auto path = userDir / "designer.crw";

@@ -253,7 +253,14 @@ TEST_F(FileCommands, WirelessFieldFixUpThroughASave) {
     DesignerState& s = State();
     auto& f0 = s.W.Form[0];  // unused form with a stale count
     f0.Number_of_Fields = 5;
+    f0.Max_Len[2] = 9;       // left as it is
     s.FormUsed[0] = 0;
+
+    auto& f4 = s.W.Form[4];  // lines but a stale used flag: in use all the same
+    s.FormUsed[4] = 0;
+    f4.Data_Type[0] = WdtPrompt;
+    f4.Data_Type[2] = WdtLookup;
+    f4.Lookup_Field[0] = 4;
 
     auto& f1 = s.W.Form[1];  // large font: only fields 1 to 4 kept
     s.FormUsed[1] = 4;
@@ -265,7 +272,7 @@ TEST_F(FileCommands, WirelessFieldFixUpThroughASave) {
         f1.Max_Len[k] = 9;
     }
 
-    auto& f2 = s.W.Form[2];  // small font: count is the last field of Text to Letter
+    auto& f2 = s.W.Form[2];  // small font: count is the last data line, a Pause line included
     s.FormUsed[2] = 6;
     const std::uint8_t types2[8] = {WdtNull, WdtText, WdtLetter, WdtBoolean, WdtLookup, WdtNull, WdtExtension, WdtPause};
     for (int k = 0; k < 8; ++k) {
@@ -285,8 +292,13 @@ TEST_F(FileCommands, WirelessFieldFixUpThroughASave) {
     ASSERT_EQ(b.size(), 4881u);
     auto at = [&](int form, int off) { return int(b[std::size_t(258 + 567 * form + off)]); };
     EXPECT_EQ(at(0, 565), 0);
+    EXPECT_EQ(at(0, 204 + 2), 9);
+    EXPECT_EQ(at(4, 565), 3);  // no data line: the last used line
+    EXPECT_EQ(at(4, 4 + 0), 0);
+    EXPECT_EQ(s.FormUsed[4], 2);
 
-    EXPECT_EQ(at(1, 565), 3);
+    EXPECT_EQ(at(1, 565), 4);  // the Boolean line counts
+    EXPECT_EQ(s.FormUsed[1], 4);
     EXPECT_EQ(at(1, 4 + 1), 0);  // the Prompt field's lookup link
     EXPECT_EQ(at(1, 4 + 0), 3);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(at(1, 204 + k), 9) << k;
@@ -299,7 +311,8 @@ TEST_F(FileCommands, WirelessFieldFixUpThroughASave) {
         EXPECT_EQ(at(1, 556 + k), 1) << k;
     }
 
-    EXPECT_EQ(at(2, 565), 3);
+    EXPECT_EQ(at(2, 565), 8);  // the Pause line
+    EXPECT_EQ(s.FormUsed[2], 6);
     EXPECT_EQ(at(2, 204 + 0), 50);  // no data type: reset
     EXPECT_EQ(at(2, 204 + 5), 50);
     for (int k : {1, 2, 3, 4, 6, 7}) EXPECT_EQ(at(2, 204 + k), 9) << k;
@@ -307,6 +320,7 @@ TEST_F(FileCommands, WirelessFieldFixUpThroughASave) {
 
     EXPECT_EQ(at(3, 565), 1);
     EXPECT_EQ(at(3, 12 + 4), 0);
+    EXPECT_EQ(s.FormUsed[3], 1);
 
     // The user menu is tidied before the write, the start-up page shown again after it.
     const auto calls = callsSinceMark();

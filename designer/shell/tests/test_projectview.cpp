@@ -262,18 +262,24 @@ TEST_F(ShellTest, ResetOfForm) {
         PageId page;
         const char* key;
         int index;
-        int modified; // the batch form reset always counts a change, the wireless one never
+        int modified; // the batch form reset always counts a change, the wireless one when a byte changed
+        bool changed = false; // a wireless form with a line before the reset
     };
     const Case cases[] = {
         {"Corvane S", PageId::ucForm, "Form1", 0, 1},
         {"Corvane R", PageId::ucForm, "Form10", 9, 1},
         {"Corvane S WLAN", PageId::ucWForm, "Form3", 2, 0},
+        {"Corvane S WLAN", PageId::ucWForm, "Form4", 3, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         window_.reset();
         settingsType(c.type);
         frmQuornwork& win = start();
+        if (c.changed) {
+            State().W.Form[c.index].Data_Type[1] = WdtText;
+            State().FormUsed[std::size_t(c.index)] = 1;
+        }
         win.TreeView1.Nodes(c.key).setText("Orders");
         clickNode(win.TreeView1, c.key);
         standin(c.page).SimulateUsedChange(true);
@@ -286,6 +292,10 @@ TEST_F(ShellTest, ResetOfForm) {
         EXPECT_EQ(callsSinceMark(),
                   std::vector<std::string>{std::string(PageName(c.page)) + ".BindValue[" + std::to_string(c.index) + "]"});
         EXPECT_EQ(standin(c.page).label, "Orders"); // the frame caption waits for the next choice
+        if (c.page == PageId::ucWForm) {
+            EXPECT_EQ(State().FormUsed[std::size_t(c.index)], 0);
+            EXPECT_EQ(State().W.Form[c.index].Data_Type[1], 0);
+        }
     }
 }
 

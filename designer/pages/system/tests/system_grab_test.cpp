@@ -1,5 +1,6 @@
 // Pictures of the system pages in the main window, through the Qt bridge (offscreen).
 #include "designer/pages/system/dlgwedgeset.h"
+#include "designer/pages/system/ucinitsettings.h"
 #include "designer/pages/system/tests/hosted_fixture.h"
 #include "designer/pages/tests/page_picture.h"
 
@@ -63,6 +64,33 @@ TEST_F(GrabbedWedgeDialog, PictureOfTheDialogOverTheWindow) {
     });
     forms::instance<dlgWedgeSet>().Show(forms::Modal);
     EXPECT_TRUE(grabbed);
+}
+
+} // namespace
+} // namespace designer::systempage_tests
+
+namespace designer::systempage_tests {
+namespace {
+
+class HostedInitSettings : public pagetest::HostedPageFixture<ucInitSettings, PageId::ucInitSettings> {};
+class HostedXInitSettings : public pagetest::HostedPageFixture<ucXInitSettings, PageId::ucXInitSettings> {};
+class GrabbedInitSettings : public pagetest::Pictured<HostedInitSettings> {};
+class GrabbedXInitSettings : public pagetest::Pictured<HostedXInitSettings> {};
+
+TEST_F(GrabbedInitSettings, PictureWithModemChosenForUpload) {
+    Start(kTypeS);
+    ChooseNode("Init");
+    ft::click(Page().optUpPort(2));
+    ft::type(*win, "0123 456");
+    GrabWindow("ucinitsettings-corvane-s.png");
+}
+
+TEST_F(GrabbedXInitSettings, PictureWithModemChosenForBothSides) {
+    Start(kTypeR);
+    ChooseNode("Init");
+    ft::click(Page().optUpPort(4));
+    ft::click(Page().optDwPort(3));
+    GrabWindow("ucxinitsettings-corvane-r.png");
 }
 
 } // namespace
