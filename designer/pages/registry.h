@@ -36,7 +36,7 @@ bool HasRegisteredPage(PageId id);
 
 // The pages the designer has its own page library for. Every other slot shows its stand-in.
 inline constexpr PageId kDesignerPages[] = {PageId::ucMenu, PageId::ucForm, PageId::ucLookup,
-                                             PageId::ucSecurity, PageId::ucFunKey};
+                                             PageId::ucSecurity, PageId::ucFunKey, PageId::ucBarcode};
 
 // Those of `pages` that the window would show as a stand-in: no page registered, or its factory
 // fails. Empty when every page library is linked and registers its page.
