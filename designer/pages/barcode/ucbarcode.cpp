@@ -220,6 +220,7 @@ void ucBarcode::ShowNode(forms::Node& node) {
 
 void ucBarcode::FillGroupList(int group) {
     lv1.Clear();
+    lv1.setIcons(Host() ? Host()->ilListView() : nullptr); // a page built alone shows none
     const int picture = group == 0 ? kGroupPicture : kVariantPicture;
     auto add = [&](const Member* members, int count) {
         for (int p = 0; p < count; ++p) {

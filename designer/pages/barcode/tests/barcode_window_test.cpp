@@ -54,6 +54,13 @@ TEST_F(HostedBarcodePage, ReplacesTheStandInForEveryType) {
         EXPECT_EQ(win->ShownPage, &Page());
         EXPECT_EQ(Page().ShownPage, &Page().lv1);
         EXPECT_EQ(Page().txtTime.Text(), "3");
+        // The member list shows the window's pictures 6 and 7.
+        const forms::PictureList* pictures = Page().lv1.Icons();
+        ASSERT_EQ(pictures, win->ilListView());
+        ASSERT_GE(pictures->Count(), 7);
+        EXPECT_EQ(pictures->ListImages(Page().lv1.ListItems(1).Icon())->Width, 32);
+        EXPECT_EQ(Page().lv1.ListItems(1).Icon(), 6);
+        EXPECT_EQ(win->lv1.Icons(), pictures);
         win.reset();
     }
 }

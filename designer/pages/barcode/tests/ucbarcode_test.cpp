@@ -27,6 +27,7 @@ TEST_F(BarcodePage, NewProjectShowsTheGroupList) {
         }
         EXPECT_EQ(page->lv1.ListItems(2).Text(), "Codabar / Negative");
         EXPECT_EQ(page->lv1.LabelEdit(), forms::ListView::Manual);
+        EXPECT_EQ(page->lv1.Icons(), nullptr) << "a page without a host shows no pictures";
         EXPECT_TRUE(page->lv1.TabStop());
         EXPECT_EQ(page->lv1.TabIndex(), page->tvBarcode.TabIndex() + 1);
         EXPECT_EQ(s.PjtModified, 0);
@@ -243,7 +244,9 @@ TEST_F(BarcodePage, VariantCaptionRetypedInTheListIsRestored) {
     Open(kTypeS);
     ChooseNode("I25");
     forms::ListItem& item = page->lv1.ListItems(2);
-    page->lv1.userBeginEdit(item);
+    page->lv1.userClickItem(item); // selects
+    page->lv1.userClickItem(item); // a click on the selected label edits it
+    ASSERT_EQ(page->lv1.editing(), &item);
     page->lv1.userEndEdit("My Interleave");
     EXPECT_EQ(page->lv1.ListItems(2).Text(), "My Interleave");
     EXPECT_EQ(page->tvBarcode.Nodes("Int25").Text(), "Interleave 25");
@@ -251,6 +254,8 @@ TEST_F(BarcodePage, VariantCaptionRetypedInTheListIsRestored) {
     EXPECT_EQ(page->lv1.ListItems(2).Text(), "Interleave 25");
 
     ChooseNode("R");
+    page->lv1.userClickItem(page->lv1.ListItems(1));
+    page->lv1.userClickItem(page->lv1.ListItems(1));
     page->lv1.userBeginEdit(page->lv1.ListItems(1));
     EXPECT_EQ(page->lv1.editing(), nullptr) << "the group list is not edited";
 }
