@@ -297,21 +297,21 @@ std::vector<ControlRow> EanRows(ByteIn in, bool ean128) {
         rows.push_back(std::move(r));
     };
     add(Check("chkEnableEAN8", OnEdge(120, 240, 1800), {"Check Enable EAN8", "Enable EAN8"}, At(11)));
-    add(Check("chkEAN8Conv", InFrame(1), {"Check Convert to EAN13", "Convert to EAN13"}, At(72), "Frame1(1)"));
-    add(Check("chkEAN8Tran", InFrame(2), {"Check EAN8 Transmit checksum", "Transmit checksum"}, At(62), "Frame1(1)"));
+    add(Check("chkEAN8Conv", InFrame(0), {"Check Convert to EAN13", "Convert to EAN13"}, At(72), "Frame1(1)"));
+    add(Check("chkEAN8Tran", InFrame(1), {"Check EAN8 Transmit checksum", "Transmit checksum"}, At(62), "Frame1(1)"));
     add(Check("chkEblEAN8aon2", InFrame(0), {"Check Enable EAN8 Addon2", "Enable EAN8 Addon 2"}, At(10), "fraEAN8Aon"));
     add(Check("chkEblEAN8Aon8", InFrame(1), {"Check Enable EAN8 Addon5", "Enable EAN8 Addon 5"}, At(9), "fraEAN8Aon"));
     if (ean128) {
         add(Check("chkEblEAN128", OnEdge(120, 2520, 1800), {"Check Enable EAN128", "Enable EAN128"}, At(90)));
-        add(Check("chkEAN128Tran", InFrame(1), {"Check Transmit Code ID", "Transmit Code ID"}, At(89), "Frame1(0)"));
+        add(Check("chkEAN128Tran", InFrame(0), {"Check Transmit Code ID", "Transmit Code ID"}, At(89), "Frame1(0)"));
     }
     add(Check("chkEblEAN13", OnEdge(3060, 240, 1800), {"Check Enable EAN13", "Enable EAN13"}, At(8)));
-    add(Check("chkEAN13ISBN", InFrame(1), {"Check ISBN Conversion", "ISBN Conversion"}, At(66), "Frame1(2)"));
-    add(Check("chkEAN13ISNN", InFrame(2), {"Check ISNN Conversion", "ISNN Conversion"}, At(65), "Frame1(2)"));
-    add(Check("chkEAN13TranChk", InFrame(3),
+    add(Check("chkEAN13ISBN", InFrame(0), {"Check ISBN Conversion", "ISBN Conversion"}, At(66), "Frame1(2)"));
+    add(Check("chkEAN13ISNN", InFrame(1), {"Check ISNN Conversion", "ISNN Conversion"}, At(65), "Frame1(2)"));
+    add(Check("chkEAN13TranChk", InFrame(2),
               {ean128 ? "Check Transmit Checksum" : "Check EAN13 Transmit Checksum", "Transmit Checksum"}, At(61),
               "Frame1(2)"));
-    add(Check("chkGTIN", InFrame(4), {"Check Enable GTIN", "Enable GTIN"}, At(70), "Frame1(2)"));
+    add(Check("chkGTIN", InFrame(3), {"Check Enable GTIN", "Enable GTIN"}, At(70), "Frame1(2)"));
     add(Check("chkEblEAN13Aon2", InFrame(0), {"Check Enable EAN13 Addon2", "Enable EAN13 Addon 2"}, At(23), "fraEAN13Aon"));
     add(Check("chkEblEAN13Aon5", InFrame(1), {"Check Enable EAN13 Addon5", "Enable EAN13 Addon 5"}, At(22), "fraEAN13Aon"));
     return rows;
