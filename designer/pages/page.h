@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/forms/common_controls.h"
 #include "platform/forms/form.h"
 
 namespace designer {
@@ -80,6 +81,9 @@ public:
     // The hosted start-up pages, or null when the page in that slot does not offer the members.
     virtual StartupPage* Startup() = 0;
     virtual WStartupPage* WStartup() = 0;
+    // ilListView, the window's pictures for the large icons of its list views (the barcode
+    // page's member list shows two of them); null: no pictures.
+    virtual const forms::PictureList* ilListView() { return nullptr; }
 };
 
 class Page : public forms::UserControl {

@@ -38,7 +38,8 @@ bool HasRegisteredPage(PageId id);
 inline constexpr PageId kDesignerPages[] = {PageId::ucMenu, PageId::ucForm, PageId::ucLookup,
                                              PageId::ucSecurity, PageId::ucFunKey, PageId::ucStartup,
                                              PageId::ucInitSettings, PageId::ucXInitSettings,
-                                             PageId::ucWLookup, PageId::ucWForm, PageId::ucWMenu, PageId::ucWStartup};
+                                             PageId::ucWLookup, PageId::ucWForm, PageId::ucWMenu, PageId::ucWStartup,
+                                             PageId::ucBarcode};
 
 // Those of `pages` that the window would show as a stand-in: no page registered, or its factory
 // fails. Empty when every page library is linked and registers its page.

@@ -53,6 +53,7 @@ frmQuornwork::frmQuornwork(ShellFolders folders) : folders_(std::move(folders)) 
     Selframe.setBorderStyle(false);
     TreeView1.NodeClick = [this](forms::Node& node) { TreeView1_NodeClick(&node); };
     lv1.setView(forms::ListView::Icon);
+    lv1.setIcons(ilListView());
     lv1.setTabStop(false);
     lv1.DblClick = [this] { lv1_DblClick(); };
     lv1.KeyPress = [this](int& key) { lv1_KeyPress(key); };

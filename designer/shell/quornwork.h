@@ -22,6 +22,7 @@
 #include "designer/pages/page.h"
 #include "designer/project/construction.h"
 #include "designer/project/state.h"
+#include "designer/shell/pictures.h"
 #include "platform/core/process.h"
 #include "platform/forms/form.h"
 
@@ -189,6 +190,7 @@ public:
     Page& HostedPage(PageId id) override { return page(id); }
     StartupPage* Startup() override;
     WStartupPage* WStartup() override;
+    const forms::PictureList* ilListView() override { return &ListViewPictures(); }
 
 private:
     void buildMenus();

@@ -350,11 +350,14 @@ void ListView::StartLabelEdit() {
 
 void ListView::userClickItem(ListItem& item) {
     if (&item.view() != this) return;
+    // A click on the selected label of a list that already had the focus edits it.
+    const bool wasSelected = selected_ == &item && hasFocus();
     userMouseDown();
     guarded([&] {
         if (!hasFocus()) return;
         setSelectedItem(&item);
         fire(ItemClick, item);
+        if (wasSelected && labelEdit_ == Automatic && selected_ == &item && hasFocus()) StartLabelEdit();
     });
     userMouseUp();
 }
@@ -362,9 +365,30 @@ void ListView::userClickItem(ListItem& item) {
 void ListView::userDblClickItem(ListItem& item) {
     guarded([&] {
         if (&item.view() != this || !effectivelyEnabled()) return;
+        if (editing_) { // begun by the double click's first click
+            editing_ = nullptr;
+            notify(Prop::Edit);
+        }
         setSelectedItem(&item);
         fire(DblClick);
     });
+}
+
+void ListView::setIcons(const PictureList* pictures) {
+    if (pictures == icons_) return;
+    icons_ = pictures;
+    notify(Prop::Picture);
+}
+
+void PictureList::Add(Picture picture) {
+    if (picture.Width < 0 || picture.Height < 0 ||
+        picture.Pixels.size() != std::size_t(picture.Width) * std::size_t(picture.Height))
+        picture = Picture{};
+    pictures_.push_back(std::move(picture));
+}
+
+const Picture* PictureList::ListImages(int index) const {
+    return index >= 1 && index <= Count() ? &pictures_[std::size_t(index - 1)] : nullptr;
 }
 
 void ListView::userClickColumn(int column) {

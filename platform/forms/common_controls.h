@@ -100,6 +100,28 @@ private:
 
 class ListView;
 
+// A picture of a picture list: Width x Height pixels, row by row from the top, each 0xAARRGGBB.
+struct Picture {
+    int Width = 0, Height = 0;
+    std::vector<std::uint32_t> Pixels;
+};
+
+// A numbered list of pictures (1 first), as the classic image list: a list view names one for its
+// large icons and its items pick a picture by number. The list is the owner's; a list view only
+// points at it, and the owner keeps it alive while a view shows it.
+class PictureList {
+public:
+    // Adds a picture at the end; a picture whose pixel count is not Width x Height is added
+    // empty (it shows nothing), so that the numbering stays.
+    void Add(Picture picture);
+    int Count() const { return int(pictures_.size()); }
+    // Picture `index` (1-based); null outside the list.
+    const Picture* ListImages(int index) const;
+
+private:
+    std::vector<Picture> pictures_;
+};
+
 class ListItem {
 public:
     const std::string& Key() const { return key_; }
@@ -139,6 +161,9 @@ public:
     void setView(View v);
     LabelEditMode LabelEdit() const { return labelEdit_; }
     void setLabelEdit(LabelEditMode m);
+    // The pictures of the items' icons (ListItem::Icon numbers them); null: no pictures.
+    const PictureList* Icons() const { return icons_; }
+    void setIcons(const PictureList* pictures);
 
     void addColumn(std::string text, int width = 1440, Align align = Align::Left);
     void clearColumns();
@@ -170,8 +195,12 @@ public:
     void userClickItem(ListItem& item);
     void userDblClickItem(ListItem& item);
     void userClickColumn(int column);
-    // Label editing by the user: begin (Automatic mode, a click on the selected label), end with
-    // the new text (AfterLabelEdit may cancel or change it), or abandon (Esc).
+    // A click on an item: selects it (ItemClick); in Automatic mode a click on the item that was
+    // already selected, while the view had the focus, also starts editing its label.
+    // A double click selects the item and runs DblClick; it starts no editing and ends an edit
+    // its first click began.
+    // Label editing by the user: begin (Automatic mode), end with the new text (AfterLabelEdit
+    // may cancel or change it), or abandon (Esc).
     void userBeginEdit(ListItem& item);
     void userEndEdit(std::string text);
     void userCancelEdit();
@@ -186,6 +215,7 @@ private:
     std::vector<std::unique_ptr<ListItem>> items_;
     ListItem* selected_ = nullptr;
     ListItem* editing_ = nullptr;
+    const PictureList* icons_ = nullptr;
 };
 
 // A grid of text cells. Rows and columns count from 0; the first FixedRows rows and FixedCols

@@ -3,6 +3,9 @@
 
 #include <QAbstractItemDelegate>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QListWidget>
 #include <QTreeWidget>
 
@@ -172,6 +175,7 @@ protected:
             if ((view().view() == ListView::Report) != (tree_ != nullptr)) recreate();
             else markDirty();
             return;
+        case Prop::Picture: markDirty(); return;
         case Prop::Edit:
             flush();
             if (ListItem* li = view().editing()) {
@@ -194,6 +198,16 @@ protected:
     void fill() override {
         rows_.clear();
         for (int i = 1; i <= view().Count(); ++i) rows_.push_back(&view().ListItems(i));
+        icons_.clear();
+        if (const PictureList* pictures = view().Icons()) {
+            for (int i = 1; i <= pictures->Count(); ++i) icons_.push_back(toIcon(*pictures->ListImages(i)));
+            if (list_) {
+                int side = 0;
+                for (int i = 1; i <= pictures->Count(); ++i)
+                    side = std::max({side, pictures->ListImages(i)->Width, pictures->ListImages(i)->Height});
+                if (side > 0) list_->setIconSize(QSize(side, side));
+            }
+        }
         QFont bold = widget_->font();
         bold.setBold(true);
         if (list_) fillList(bold);
@@ -220,6 +234,7 @@ private:
         list_->clear();
         for (ListItem* li : rows_) {
             auto* it = new QListWidgetItem(qs(li->Text()), list_);
+            it->setIcon(iconOf(*li));
             it->setForeground(toQColor(li->ForeColor()));
             if (li->Bold()) it->setFont(bold);
         }
@@ -242,6 +257,7 @@ private:
         for (ListItem* li : rows_) {
             auto* it = new QTreeWidgetItem(tree_);
             it->setText(0, qs(li->Text()));
+            it->setIcon(0, iconOf(*li));
             for (int c = 1; c < ncols; ++c) {
                 it->setText(c, qs(li->SubItems(c)));
                 it->setTextAlignment(c, textAlign(cols[c].align) | Qt::AlignVCenter);
@@ -268,9 +284,22 @@ private:
         view().userEndEdit(str(text));
         if (control_) markDirty(); // AfterLabelEdit may have refused the new text
     }
+    static QIcon toIcon(const Picture& p) {
+        if (p.Width <= 0 || p.Height <= 0) return {};
+        QImage image(p.Width, p.Height, QImage::Format_ARGB32);
+        for (int y = 0; y < p.Height; ++y)
+            for (int x = 0; x < p.Width; ++x) image.setPixel(x, y, p.Pixels[std::size_t(y) * std::size_t(p.Width) + std::size_t(x)]);
+        return QIcon(QPixmap::fromImage(image));
+    }
+    // The picture an item names, or none (no list, or a number outside it).
+    QIcon iconOf(const ListItem& li) const {
+        const int i = li.Icon();
+        return i >= 1 && i <= int(icons_.size()) ? icons_[std::size_t(i - 1)] : QIcon();
+    }
     QTreeWidget* tree_ = nullptr;
     QListWidget* list_ = nullptr;
     std::vector<ListItem*> rows_;
+    std::vector<QIcon> icons_;
 };
 
 } // namespace

@@ -307,7 +307,8 @@ void Item::applyColours() {
     case Roles::Plain:
         set(QPalette::Window, backC);
         set(QPalette::WindowText, foreC);
-        widget_->setAutoFillBackground(!color::isSystem(backC));
+        // A user control is opaque, as the classic one is, so that stacked pages hide each other.
+        widget_->setAutoFillBackground(!color::isSystem(backC) || control_->kind() == Kind::UserControl);
         break;
     }
     if (color::isSystem(foreC) && color::isSystem(backC)) widget_->setPalette(QPalette()); // inherits again

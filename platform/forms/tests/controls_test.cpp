@@ -149,6 +149,57 @@ TEST(FormsListViewItems, ClicksKeysAndLabelEditing) {
     EXPECT_TRUE(s.errors.empty());
 }
 
+TEST(FormsListViewItems, ClickOnTheSelectedLabelEdits) {
+    test::ScriptedServices s;
+    struct Case {
+        ListView::LabelEditMode mode;
+        bool selectedFirst; // the item was selected by an earlier click
+        bool dblClick;      // the second click is a double click's first
+        bool editing;
+    } cases[] = {
+        {ListView::Automatic, true, false, true},   // a click on the selected label
+        {ListView::Automatic, false, false, false}, // a click that selects
+        {ListView::Manual, true, false, false},     // only StartLabelEdit
+        {ListView::Automatic, true, true, false},   // a double click opens, it does not edit
+    };
+    for (const Case& c : cases) {
+        ListViewForm f;
+        f.lv.setLabelEdit(c.mode);
+        test::focus(f.lv);
+        if (c.selectedFirst) f.lv.userClickItem(*f.lv.find("b"));
+        f.lv.userClickItem(*f.lv.find("b"));
+        if (c.dblClick) f.lv.userDblClickItem(*f.lv.find("b"));
+        EXPECT_EQ(f.lv.editing() != nullptr, c.editing) << int(c.mode) << c.selectedFirst << c.dblClick;
+    }
+    // A click on a list without the focus only focuses and selects.
+    ListViewForm f;
+    f.lv.setSelectedItem(f.lv.find("a"));
+    f.lv.userClickItem(*f.lv.find("a"));
+    EXPECT_TRUE(f.lv.hasFocus());
+    EXPECT_EQ(f.lv.editing(), nullptr);
+    EXPECT_TRUE(s.errors.empty());
+}
+
+TEST(FormsListViewItems, PictureListNumbersThePictures) {
+    PictureList pictures;
+    pictures.Add({2, 1, {0xFF000000u, 0xFFFFFFFFu}});
+    pictures.Add({3, 3, {1, 2}}); // pixels missing: kept empty, so that the numbers stay
+    EXPECT_EQ(pictures.Count(), 2);
+    ASSERT_NE(pictures.ListImages(1), nullptr);
+    EXPECT_EQ(pictures.ListImages(1)->Width, 2);
+    EXPECT_EQ(pictures.ListImages(2)->Width, 0);
+    EXPECT_EQ(pictures.ListImages(2)->Pixels.size(), 0u);
+    EXPECT_EQ(pictures.ListImages(0), nullptr);
+    EXPECT_EQ(pictures.ListImages(3), nullptr);
+
+    ListViewForm f;
+    EXPECT_EQ(f.lv.Icons(), nullptr);
+    f.lv.setIcons(&pictures);
+    EXPECT_EQ(f.lv.Icons(), &pictures);
+    f.lv.find("a")->setIcon(1);
+    EXPECT_EQ(f.lv.Icons()->ListImages(f.lv.find("a")->Icon())->Pixels[1], 0xFFFFFFFFu);
+}
+
 TEST(FormsGrid, CellsSizesAndPositionsInTwips) {
     struct F : Form {
         FlexGrid& grd = add<FlexGrid>("grdFields", {120, 480, 6000, 3000});

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeWidget>
@@ -139,6 +140,54 @@ TEST_F(Windows, LabelEditingEndsInTheModel) {
     EXPECT_EQ(edits, std::vector<std::string>{"beta"});
     EXPECT_EQ(f.lvw.ListItems(1).Text(), "beta");
     EXPECT_EQ(f.lvw.editing(), nullptr);
+}
+
+TEST_F(Windows, ClickOnTheSelectedLabelOpensItsEditor) {
+    f.lvw.setLabelEdit(ListView::Automatic);
+    auto* tree = static_cast<QTreeWidget*>(widget(f.lvw));
+    const QPoint label = tree->visualItemRect(tree->topLevelItem(0)).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label);
+    QApplication::processEvents();
+    EXPECT_EQ(f.lvw.SelectedItem(), &f.lvw.ListItems(1));
+    EXPECT_EQ(f.lvw.editing(), nullptr) << "the first click selects";
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label);
+    QApplication::processEvents();
+    EXPECT_EQ(f.lvw.editing(), &f.lvw.ListItems(1));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "gamma");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(f.lvw.ListItems(1).Text(), "gamma");
+}
+
+TEST_F(Windows, ListItemsShowTheirPictures) {
+    PictureList pictures;
+    pictures.Add({4, 4, std::vector<std::uint32_t>(16, 0xFFFF0000u)});
+    pictures.Add({4, 4, std::vector<std::uint32_t>(16, 0xFF0000FFu)});
+    f.lvw.Add("b", "beta").setIcon(2);
+    f.lvw.Add("c", "gamma").setIcon(9); // no such picture
+    f.lvw.setIcons(&pictures);
+    QApplication::processEvents();
+    auto* tree = static_cast<QTreeWidget*>(widget(f.lvw));
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_TRUE(tree->topLevelItem(0)->icon(0).isNull()) << "icon 0 is none";
+    const QImage blue = tree->topLevelItem(1)->icon(0).pixmap(4, 4).toImage();
+    ASSERT_FALSE(blue.isNull());
+    EXPECT_EQ(blue.pixel(1, 1), 0xFF0000FFu);
+    EXPECT_TRUE(tree->topLevelItem(2)->icon(0).isNull());
+    f.lvw.setIcons(nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(tree->topLevelItem(1)->icon(0).isNull()) << "a view without pictures shows none";
+    // The icon view too.
+    f.lvw.setView(ListView::Icon);
+    f.lvw.setIcons(&pictures);
+    QApplication::processEvents();
+    auto* list = qobject_cast<QListWidget*>(widget(f.lvw));
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->item(1)->icon().isNull());
+    EXPECT_EQ(list->iconSize(), QSize(4, 4));
 }
 
 TEST_F(Windows, UserResizeReachesTheModelInTwips) {
