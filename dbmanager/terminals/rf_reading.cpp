@@ -181,11 +181,6 @@ bool RFReading::Start(ErrorOrigin origin, std::string_view procedure) {
     return true;
 }
 
-void RFReading::Pause() {
-    std::lock_guard lock(mutex_);
-    running_ = false;
-}
-
 void RFReading::Stop() {
     std::lock_guard lock(mutex_);
     running_ = false;

@@ -80,8 +80,6 @@ public:
     // creating it when missing, when no file is open; false when it cannot (reported as
     // `procedure` of module "mdiMain"), RF Reading then stays stopped.
     bool Start(ErrorOrigin origin = ErrorOrigin::Command, std::string_view procedure = "tlbCmdBtn_ButtonClick (Start)");
-    // Records are ignored again (the toolbar shows "Start"); the file stays open.
-    void Pause();
     // Stops and closes the file.
     void Stop();
     bool started() const;   // the file is open (RFReadingStarted)

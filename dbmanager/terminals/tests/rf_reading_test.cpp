@@ -131,12 +131,12 @@ TEST_F(RFReadingTest, ChecksInTheirOrder) {
     rf->configure(settings, tmpl);
     EXPECT_EQ(rf->handle("42B").outcome, Outcome::Refused);
     EXPECT_EQ(Notices().take(), (std::vector<Notice>{{"T437", "T439"}, {"T437", "T439"}}));
-    // Paused: ignored again, the file stays open.
+    // Stopped: ignored again, the file closed.
     settings.FileName = "Out.txt";
     rf->configure(settings, tmpl);
-    rf->Pause();
+    rf->Stop();
     EXPECT_EQ(rf->handle("42B").outcome, Outcome::Stopped);
-    EXPECT_TRUE(rf->started());
+    EXPECT_FALSE(rf->started());
 }
 
 TEST_F(RFReadingTest, FileModes) {
