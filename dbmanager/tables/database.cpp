@@ -194,6 +194,7 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
 }
 
 void Database::close() {
+    columnCache_.clear();
     if (batchOpen_) batchLost_ = true;
     batchOpen_ = false;
     if (db_.isValid()) {
@@ -305,6 +306,22 @@ bool Database::hasTable(std::string_view name) {
 }
 
 std::vector<ColumnInfo> Database::columns(std::string_view table) {
+    if (cacheColumns_) {
+        const std::string key(table);
+        auto it = columnCache_.find(key);
+        if (it != columnCache_.end()) return it->second;
+        cacheColumns_ = false;
+        std::vector<ColumnInfo> cols;
+        try {
+            cols = columns(table);
+        } catch (...) {
+            cacheColumns_ = true;
+            throw;
+        }
+        cacheColumns_ = true;
+        columnCache_.emplace(key, cols);
+        return cols;
+    }
     QSqlQuery q = engine_ == Engine::SQLite
                       ? exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {ToQ(table)})
                       : exec(QStringLiteral(

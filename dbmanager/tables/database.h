@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,11 +102,19 @@ public:
     void beginBatch();
     bool commitBatch(std::string* error = nullptr);
     bool inBatch() const { return batch_; }
+    // While on, columns() reads each table's columns once (a run of requests that change no table
+    // layout); off forgets them.
+    void cacheColumns(bool on) {
+        cacheColumns_ = on;
+        if (!on) columnCache_.clear();
+    }
     QSqlDatabase& handle() { return db_; }
 
 private:
     QString name_;
     bool batch_ = false, batchOpen_ = false, batchLost_ = false;
+    bool cacheColumns_ = false;
+    std::map<std::string, std::vector<ColumnInfo>> columnCache_;
     QSqlDatabase db_;
     Engine engine_ = Engine::SQLite;
     ConnectionSpec spec_;

@@ -44,6 +44,7 @@ void DbmTerminalService::request(TerminalPass& pass, int slot, std::string_view 
     const bool writes = open && request.size() > 1 && (request[0] == 'U' || (request[0] == 'I' && request[1] != '4'));
     if (writes && !CurrentDatabase().inBatch()) CurrentDatabase().beginBatch();
     sink_->last = TerminalPass::kNotSent;
+    if (open) CurrentDatabase().cacheColumns(true);   // a pass reads a table's layout once
     handler_->Parse(slot, request);
     if (writes && sink_->last != TerminalPass::kNotSent) writes_.push_back(sink_->last);
     if (open) {
@@ -58,6 +59,7 @@ void DbmTerminalService::request(TerminalPass& pass, int slot, std::string_view 
 }
 
 void DbmTerminalService::commit(TerminalPass& pass, std::vector<platform::net::Reply>& replies) {
+    CurrentDatabase().cacheColumns(false);
     if (CurrentDatabase().inBatch()) {
         std::string error;
         if (!CurrentDatabase().commitBatch(&error)) {

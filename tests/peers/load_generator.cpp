@@ -66,7 +66,7 @@ LoadResult runLoad(const LoadOptions& o) {
     LoadResult result;
     const std::size_t count = static_cast<std::size_t>(std::max(o.terminals, 0));
     std::vector<Terminal> terms(count);
-    result.latenciesUs.reserve(count * static_cast<std::size_t>(std::max(o.requestsEach, 0)));
+    if (o.duration.count() == 0) result.latenciesUs.reserve(count * static_cast<std::size_t>(std::max(o.requestsEach, 0)));
     // The default request is formatted in place: the generator must cost the server little.
     auto request = [&o](int t, int r, std::string& out) {
         if (o.makeRequest) {
