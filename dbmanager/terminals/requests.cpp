@@ -265,9 +265,10 @@ void showRecord(WorkArea& work, int t, const QVariant& id, bool last) {
 }
 
 void reportFailure(WorkArea& work, std::string_view procedure, int t, const std::exception& e) {
-    ReportRuntimeError("DataArrival", std::string(procedure) + "(" + std::to_string(t) + ")",
-                       dynamic_cast<const RuntimeError*>(&e) ? static_cast<const RuntimeError&>(e).number() : err::Unknown,
-                       e.what(), ErrorOrigin::Notice);
+    // A terminal's failure never ends the program, not even during the start-up reload's relink.
+    ReportAndGoOn("DataArrival", std::string(procedure) + "(" + std::to_string(t) + ")",
+                  dynamic_cast<const RuntimeError*>(&e) ? static_cast<const RuntimeError&>(e).number() : err::Unknown,
+                  e.what(), ErrorOrigin::Notice);
     // The connection may be gone: it is opened again at the next request.
     work.dropShown();
     CloseCurrentDatabase();
