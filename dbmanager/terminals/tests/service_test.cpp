@@ -243,6 +243,26 @@ TEST_P(Served, ClosedWorkAreaAnswersWithoutTheDatabase) {
     EXPECT_EQ(readings(), "");
 }
 
+// The start-up reload relinks the terminals while the start-up phase lasts: a request that fails then
+// is told as a notice and the program goes on.
+TEST_P(Served, FailingRequestDuringStartUpEndsNothing) {
+    std::atomic<bool> ended{false};
+    SetEndProgram([&](int) -> void {
+        ended = true;
+        throw std::runtime_error("the program ended");
+    });
+    SetStartupPhase(true);
+    M().Lookup[1].TableName = "Missing";
+    auto t = terminal("127.0.0.2");
+    ASSERT_TRUE(t->send("Q11K000\r"));
+    EXPECT_TRUE(t->silentFor(200ms));
+    EXPECT_EQ(t->request("I45still"), "I45OK\r");
+    SetStartupPhase(false);
+    SetEndProgram({});
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(Notices().size(), 1u);
+}
+
 // Many operations in one batch: one commit for all, a rolled-back one left out, and nothing at all
 // when the connection is lost before the commit.
 TEST_P(Served, BatchSharesOneCommitAndLosesAllWithItsConnection) {
