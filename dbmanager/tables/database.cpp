@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <mutex>
 
 namespace dbm {
 
@@ -180,6 +181,8 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
     try {
         if (engine_ == Engine::SQLite) {
             exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            // A commit that a terminal is told of must survive a power loss.
+            exec(QStringLiteral("PRAGMA synchronous=FULL"));
             exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeoutMs.load()));
         }
     } catch (const DbError& e) {
@@ -191,6 +194,9 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
 }
 
 void Database::close() {
+    columnCache_.clear();
+    if (batchOpen_) batchLost_ = true;
+    batchOpen_ = false;
     if (db_.isValid()) {
         db_.close();
         db_ = QSqlDatabase();
@@ -222,12 +228,61 @@ QSqlQuery Database::exec(const QString& sql, const std::vector<QVariant>& values
 }
 
 void Database::begin() {
+    if (batch_) {
+        if (!batchOpen_) {
+            if (!db_.transaction()) throw DbError(err::Database, errorText(db_.lastError()));
+            batchOpen_ = true;
+        }
+        exec(QStringLiteral("SAVEPOINT dbm_operation"));
+        return;
+    }
     if (!db_.transaction()) throw DbError(err::Database, errorText(db_.lastError()));
 }
 void Database::commit() {
+    if (batch_) {
+        exec(QStringLiteral("RELEASE SAVEPOINT dbm_operation"));
+        return;
+    }
     if (!db_.commit()) throw DbError(err::Database, errorText(db_.lastError()));
 }
-void Database::rollback() { db_.rollback(); }
+void Database::rollback() {
+    if (batch_) {
+        try {
+            exec(QStringLiteral("ROLLBACK TO SAVEPOINT dbm_operation"));
+            exec(QStringLiteral("RELEASE SAVEPOINT dbm_operation"));
+        } catch (const DbError&) {
+            batchLost_ = true;   // the transaction is beyond repair: nothing of the batch holds
+        }
+        return;
+    }
+    db_.rollback();
+}
+
+void Database::beginBatch() {
+    batch_ = true;
+    batchOpen_ = batchLost_ = false;
+}
+
+bool Database::commitBatch(std::string* error) {
+    const bool open = batchOpen_;
+    bool ok = !batchLost_;
+    batch_ = batchOpen_ = batchLost_ = false;
+    if (!open) {
+        if (!ok && error) *error = "The connection was lost";
+        return ok;
+    }
+    if (!ok) {
+        db_.rollback();
+        if (error) *error = "The batch's transaction failed";
+        return false;
+    }
+    if (!db_.commit()) {
+        if (error) *error = errorText(db_.lastError());
+        db_.rollback();
+        return false;
+    }
+    return true;
+}
 
 std::vector<std::string> Database::baseTables() {
     QSqlQuery q = engine_ == Engine::SQLite
@@ -251,6 +306,22 @@ bool Database::hasTable(std::string_view name) {
 }
 
 std::vector<ColumnInfo> Database::columns(std::string_view table) {
+    if (cacheColumns_) {
+        const std::string key(table);
+        auto it = columnCache_.find(key);
+        if (it != columnCache_.end()) return it->second;
+        cacheColumns_ = false;
+        std::vector<ColumnInfo> cols;
+        try {
+            cols = columns(table);
+        } catch (...) {
+            cacheColumns_ = true;
+            throw;
+        }
+        cacheColumns_ = true;
+        columnCache_.emplace(key, cols);
+        return cols;
+    }
     QSqlQuery q = engine_ == Engine::SQLite
                       ? exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {ToQ(table)})
                       : exec(QStringLiteral(
@@ -270,13 +341,22 @@ std::vector<ColumnInfo> Database::columns(std::string_view table) {
     return cols;
 }
 
+namespace {
+// Each thread has its own connection (a Qt SQL connection serves the thread that opened it). Kept
+// for the process's life unless the thread releases it.
+thread_local Database* threadDatabase = nullptr;
+} // namespace
+
 Database& CurrentDatabase() {
-    static Database* db = [] {
-        auto* d = new Database();
-        SetCloseDatabaseHook([] { CloseCurrentDatabase(); });
-        return d;
-    }();
-    return *db;
+    static std::once_flag hook;
+    std::call_once(hook, [] { SetCloseDatabaseHook([] { CloseCurrentDatabase(); }); });
+    if (!threadDatabase) threadDatabase = new Database();
+    return *threadDatabase;
+}
+
+void ReleaseThreadDatabase() {
+    delete threadDatabase;
+    threadDatabase = nullptr;
 }
 
 Database& OpenCurrentDatabase(const std::string& connectionString, bool mustExist) {

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,18 +96,36 @@ public:
     void begin();
     void commit();
     void rollback();
+    // A batch: until commitBatch(), begin/commit/rollback work on savepoints inside one transaction
+    // (opened at the first begin), so that many operations share one durable commit. commitBatch()
+    // is false when none of them holds: the commit failed, or the connection was closed meanwhile.
+    void beginBatch();
+    bool commitBatch(std::string* error = nullptr);
+    bool inBatch() const { return batch_; }
+    // While on, columns() reads each table's columns once (a run of requests that change no table
+    // layout); off forgets them.
+    void cacheColumns(bool on) {
+        cacheColumns_ = on;
+        if (!on) columnCache_.clear();
+    }
     QSqlDatabase& handle() { return db_; }
 
 private:
     QString name_;
+    bool batch_ = false, batchOpen_ = false, batchLost_ = false;
+    bool cacheColumns_ = false;
+    std::map<std::string, std::vector<ColumnInfo>> columnCache_;
     QSqlDatabase db_;
     Engine engine_ = Engine::SQLite;
     ConnectionSpec spec_;
 };
 
-// The program's one connection (the UI thread's): opened from the Atf.ini ConnectionString on
-// demand. Closing it is also what the set-aside routine does before it moves the database.
+// The calling thread's connection (the UI thread's, or the terminal server's network thread's):
+// opened from the Atf.ini ConnectionString on demand. Closing the UI thread's is also what the
+// set-aside routine does before it moves the database; the terminal link is off by then.
 Database& CurrentDatabase();
+// Closes and forgets the calling thread's connection (a thread that ends).
+void ReleaseThreadDatabase();
 // Opens CurrentDatabase() from `connectionString` unless it is already open on it; throws DbError.
 Database& OpenCurrentDatabase(const std::string& connectionString, bool mustExist = false);
 void CloseCurrentDatabase();
