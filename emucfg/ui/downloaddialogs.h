@@ -32,11 +32,11 @@ public:
 
 private:
     forms::Label& label1_ = add<forms::Label>("label1", {240, 300, 1500, 255});
-    forms::ComboBox& combo1_ = add<forms::ComboBox>("combo1", {1800, 240, 2160, 3000});
+    forms::ComboBox& combo1_ = add<forms::ComboBox>("combo1", {1800, 240, 2160, 315});
     forms::Label& label2_ = add<forms::Label>("label2", {240, 780, 1500, 255});
-    forms::ComboBox& combo2_ = add<forms::ComboBox>("combo2", {1800, 720, 2160, 3000});
+    forms::ComboBox& combo2_ = add<forms::ComboBox>("combo2", {1800, 720, 2160, 315});
     forms::Label& label3_ = add<forms::Label>("label3", {240, 1260, 1500, 255});
-    forms::ComboBox& combo3_ = add<forms::ComboBox>("combo3", {1800, 1200, 2160, 3000});
+    forms::ComboBox& combo3_ = add<forms::ComboBox>("combo3", {1800, 1200, 2160, 315});
     forms::CommandButton& ok_ = add<forms::CommandButton>("button1", {4200, 240, 1200, 375});
     forms::CommandButton& cancel_ = add<forms::CommandButton>("button2", {4200, 720, 1200, 375});
 };

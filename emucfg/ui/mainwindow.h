@@ -102,7 +102,7 @@ private:
     forms::MenuItem& menuTelnet_ = add<forms::MenuItem>("menuTelnet");
     forms::MenuItem& menuHelp_ = add<forms::MenuItem>("menuHelp");
     forms::Toolbar& toolbar_ = add<forms::Toolbar>("toolbar1", {0, 0, 0, 420});
-    forms::ComboBox& combo_ = add<forms::ComboBox>("combo1810", {4050, 15, 1950, 3000}, toolbar_);
+    forms::ComboBox& combo_ = add<forms::ComboBox>("combo1810", {4050, 15, 1950, 315}, toolbar_);
     forms::TreeView& tree_ = add<forms::TreeView>("tree1");
     forms::PictureBox& client_ = add<forms::PictureBox>("Client");
     forms::StatusBar& status_ = add<forms::StatusBar>("status101", {0, 0, 0, 330});

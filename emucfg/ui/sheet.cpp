@@ -67,11 +67,11 @@ bool SheetSnapshot::differs(const ConfiguratorState& s) const {
 SettingsSheet::SettingsSheet() {
     setName("Settings");
     setCaption("Settings");
-    Move(0, 0, 7440, 6240);
+    Move(0, 0, 11400, 6960);
     tabs_.setTabs(kSheetPages);
     for (SheetPageId id : kSheetOrder) {
         const int i = slot(id);
-        auto& page = place(CreateSheetPage(id), SheetPageName(id), {120, 420, 6960, 4860}, &tabs_);
+        auto& page = place(CreateSheetPage(id), SheetPageName(id), {60, 420, 11040, 5640}, &tabs_);
         tabs_.setPageOf(page, i);
         tabs_.setTabCaption(i, page.caption());
         pages_[i] = &page;

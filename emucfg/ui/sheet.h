@@ -110,9 +110,9 @@ public:
     bool opened(SheetPageId id) const { return opened_[static_cast<int>(id)]; }
 
 private:
-    forms::TabControl& tabs_ = add<forms::TabControl>("tab1", {120, 120, 7200, 5400});
-    forms::CommandButton& ok_ = add<forms::CommandButton>("button1", {4440, 5640, 1320, 375});
-    forms::CommandButton& cancel_ = add<forms::CommandButton>("button2", {5880, 5640, 1320, 375});
+    forms::TabControl& tabs_ = add<forms::TabControl>("tab1", {120, 120, 11160, 6120});
+    forms::CommandButton& ok_ = add<forms::CommandButton>("button1", {8400, 6360, 1320, 375});
+    forms::CommandButton& cancel_ = add<forms::CommandButton>("button2", {9840, 6360, 1320, 375});
     std::array<SheetPage*, kSheetPages> pages_{};
     std::array<bool, kSheetPages> opened_{};
     SheetSnapshot snapshot_;

@@ -14,6 +14,7 @@
 #include "TempDir.h"
 #include "emucfg/core/state.h"
 #include "emucfg/ui/mainwindow.h"
+#include "emucfg/ui/pages/grid.h"
 #include "emucfg/ui/sheet.h"
 #include "platform/forms/qt/bridge.h"
 #include "platform/forms/qt/desktop.h"
@@ -30,18 +31,21 @@ fs::path pictureDir() {
     return dir;
 }
 
-class Windows : public testing::TestWithParam<bool> {
+class WindowsBase {
 protected:
     forms::qt::QtDesktop desktop;
     corvane::test::TempDir dir;
     corvane::test::ScopedEnv userDir{"CORVANE_USER_DIR", dir.str()};
-    void TearDown() override {
+public:
+    ~WindowsBase() {
         forms::qt::closeWindows();
         forms::resetInstances();
     }
 };
+class Windows : public testing::Test, public WindowsBase {};
+class Editions : public testing::TestWithParam<bool>, public WindowsBase {};
 
-TEST_P(Windows, MainWindowWithItsTreeAndTheSheet) {
+TEST_P(Editions, MainWindowWithItsTreeAndTheSheet) {
     const bool vt = GetParam();
     emucfg::ScopedState state(vt ? emucfg::VtEdition() : emucfg::Tn5250Edition());
     emucfg::ui::MainWindow w;
@@ -78,11 +82,35 @@ TEST_P(Windows, MainWindowWithItsTreeAndTheSheet) {
     const fs::path sheetPicture = pictureDir() / (vt ? "sheet-vt.png" : "sheet-tn.png");
     ASSERT_TRUE(forms::qt::grabToPng(sheet, QString::fromStdString(sheetPicture.string())));
     EXPECT_EQ(forms::qt::windowFor(sheet)->windowTitle(), "Settings");
+    // Each page that has landed, in place of its stand-in.
+    auto& tabs = sheet.get<forms::TabControl>("tab1");
+    for (emucfg::ui::SheetPageId id : emucfg::ui::kSheetOrder) {
+        if (!emucfg::ui::HasRegisteredSheetPage(id)) continue;
+        tabs.userChooseTab(static_cast<int>(id));
+        QApplication::processEvents();
+        const std::string name = std::string("page-") + emucfg::ui::SheetPageName(id) + (vt ? "-vt.png" : "-tn.png");
+        ASSERT_TRUE(forms::qt::grabToPng(sheet, QString::fromStdString((pictureDir() / name).string())));
+    }
     sheet.Hide();
     w.Hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, Windows, testing::Values(false, true),
+TEST_F(Windows, GridEditor) {
+    emucfg::ScopedState state(emucfg::Tn5250Edition());
+    emucfg::ui::GridDlg grid;
+    forms::Load(grid);
+    grid.setTarget(9, false);
+    grid.SetGridLayout(emucfg::kGridChars);
+    const std::uint8_t codes[] = {0x1B, 0x41, 0x0D};
+    grid.LoadGridText(codes, 3);
+    grid.Show();
+    QApplication::processEvents();
+    ASSERT_TRUE(forms::qt::grabToPng(grid, QString::fromStdString((pictureDir() / "grid-editor.png").string())));
+    EXPECT_EQ(forms::qt::windowFor(grid)->windowTitle(), "The Grid Control");
+    grid.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, Editions, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "VT" : "TN5250"; });
 
 } // namespace
