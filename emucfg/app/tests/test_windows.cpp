@@ -1,8 +1,14 @@
 // The configurator's windows through the Qt bridge, offscreen: pictures in <build>/pictures/emucfg/.
+// Before Qt: the record's names include words that Qt keeps as macros.
+#include "emucfg/core/defaults.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractButton>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -93,6 +99,47 @@ TEST_P(Editions, MainWindowWithItsTreeAndTheSheet) {
     }
     sheet.Hide();
     w.Hide();
+}
+
+// Every text the widgets of a window show.
+std::vector<QString> shownTexts(QWidget* window) {
+    std::vector<QString> out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) out.push_back(e->displayText());
+        if (auto* l = qobject_cast<QLabel*>(w)) out.push_back(l->text());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) out.push_back(b->text());
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i) out.push_back(c->itemText(i));
+    }
+    return out;
+}
+
+TEST_P(Editions, NoSecretShownInClear) {
+    const bool vt = GetParam();
+    emucfg::ScopedState state(vt ? emucfg::VtEdition() : emucfg::Tn5250Edition());
+    emucfg::ResetSettingsToDefaults(emucfg::State(), 2);
+    emucfg::State().setText(emucfg::Field::MenuPassword, "4711");
+    emucfg::State().setText(emucfg::Field::EapPassword, "eapSecret9");
+    emucfg::State().setText(emucfg::Field::LoginPassword, "hostSecret");
+    emucfg::State().byte(emucfg::Field::WlanSecurityBits) = 7;
+    auto keys = emucfg::State().field(emucfg::Field::WepKeys);
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = std::uint8_t(0xA0 + i);
+    emucfg::ui::SettingsSheet sheet;
+    sheet.Show();
+    auto& tabs = sheet.get<forms::TabControl>("tab1");
+    QApplication::processEvents();
+    // A password pasted into the system page's edit stays hidden too.
+    auto& password = sheet.get<forms::UserControl>("SYSTEM_DLG").get<forms::TextBox>("edit202");
+    password.setText("");
+    forms::test::focus(password);
+    forms::test::paste(sheet, "98765");
+    tabs.userChooseTab(2);
+    QApplication::processEvents();
+    const std::vector<QString> texts = shownTexts(forms::qt::windowFor(sheet));
+    for (const char* secret : {"4711", "98765", "eapSecret9", "hostSecret", "A0", "A1", "AC", "160"})
+        for (const QString& t : texts) EXPECT_FALSE(t.contains(secret)) << secret << " in " << t.toStdString();
+    EXPECT_EQ(emucfg::State().text(emucfg::Field::MenuPassword), "98765");
+    sheet.Hide();
 }
 
 TEST_F(Windows, GridEditor) {

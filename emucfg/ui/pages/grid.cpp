@@ -70,6 +70,9 @@ void GridTextBox::openGrid() {
         const std::size_t end = std::min<std::size_t>(std::max<std::size_t>(std::size_t(t.maximum), kept), out.size());
         std::fill(out.begin() + std::ptrdiff_t(kept), out.begin() + std::ptrdiff_t(end), std::uint8_t(0));
         setText(dlg.namesLine());
+        forms::Unload(dlg);
+        if (Changed) Changed();
+        return;
     } else {
         setText(before);
     }

@@ -43,6 +43,8 @@ public:
     bool gridOpen() const { return open_; }
     // The left click's work: the editor, modally; OK stores.
     void openGrid();
+    // After OK stored the picked codes.
+    std::function<void()> Changed;
 
 private:
     GridTarget target_;

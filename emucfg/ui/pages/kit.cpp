@@ -23,6 +23,17 @@ NumberResult ApplyNumberRule(const std::string& text, const NumberRule& rule) {
     return {value, shown != text, shown};
 }
 
+std::string CutChars(const std::string& text, int n) {
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (count == n) return text.substr(0, i);
+            ++count;
+        }
+    }
+    return text;
+}
+
 void ShowKeyDefinedAlready() {
     forms::MsgBox("The function key is defined already !! ", forms::mb::OKOnly | forms::mb::Exclamation,
                   "Function Key Mapping");
@@ -99,9 +110,15 @@ void EmuPage::bindNumber(forms::TextBox& edit, NumberRule rule, std::function<vo
 
 void EmuPage::bindText(forms::TextBox& edit, Field f, int maxChars) {
     edit.setMaxLength(maxChars);
-    edit.Change = [this, &edit, f] {
+    edit.Change = [this, &edit, f, maxChars] {
         if (filling_) return;
-        st().setText(f, platform::codepage::fromUtf8(edit.Text()));
+        const std::string cut = CutChars(edit.Text(), maxChars);
+        if (cut != edit.Text()) {
+            edit.setText(cut); // the nested Change stores it
+            edit.setSelStart(maxChars);
+            return;
+        }
+        st().setText(f, platform::codepage::fromUtf8(cut));
     };
 }
 

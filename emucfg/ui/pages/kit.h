@@ -34,6 +34,9 @@ struct NumberResult {
 };
 NumberResult ApplyNumberRule(const std::string& text, const NumberRule& rule);
 
+// A UTF-8 text cut to `n` characters.
+std::string CutChars(const std::string& text, int n);
+
 // The one refusal of a key that a special function holds already: the message, and the combo
 // set back to the key the field names. Every page and dialog with a key combo calls it through
 // AssignKeyFromCombo.

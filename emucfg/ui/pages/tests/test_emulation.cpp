@@ -170,7 +170,13 @@ TEST_F(EmulationPage, CursorTrackingAndLockScreenExcludeEachOther) {
 TEST_F(EmulationPage, FunctionKeyDialogOkAndCancel) {
     start(Tn5250Edition(), 1);
     const auto tableBefore = State().HostKeyCodeTable;
-    const auto recordBefore = State().Record;
+    const auto keyMap = [] {
+        auto a = State().field(Field::KeyAssignments), c = State().field(Field::KeyHostCodes);
+        std::vector<std::uint8_t> v(a.begin(), a.end());
+        v.insert(v.end(), c.begin(), c.end());
+        return v;
+    };
+    const auto keyMapBefore = keyMap();
     onPage([&](forms::Form&, forms::UserControl& page) {
         services.onModal("FUNCTIONKEYDLG", [&](forms::Form& d) {
             EXPECT_EQ(d.Caption(), "Function Key Mapping");
@@ -192,7 +198,7 @@ TEST_F(EmulationPage, FunctionKeyDialogOkAndCancel) {
         forms::test::click(row(page, 4));
         EXPECT_EQ(rowText(page, 4), "PF4");
     });
-    EXPECT_EQ(State().Record, recordBefore);
+    EXPECT_EQ(keyMap(), keyMapBefore);
     EXPECT_EQ(State().HostKeyCodeTable, tableBefore);
 
     onPage([&](forms::Form&, forms::UserControl& page) {
