@@ -16,8 +16,11 @@ using PageScript = std::function<void(forms::Form& sheet, forms::UserControl& pa
 
 class SheetPageTest : public testing::Test {
 protected:
-    void start(const Edition& e, int model) {
+    void start(const Edition& e, int model, const std::function<void()>& beforeWindow = {}) {
+        window_.reset(); // states nest: the old one goes before the new one comes
+        state_.reset();
         state_ = std::make_unique<ScopedState>(e);
+        if (beforeWindow) beforeWindow();
         window_ = std::make_unique<MainWindow>();
         forms::Load(*window_);
         forms::test::choose(window_->modelCombo(), model);
