@@ -142,6 +142,23 @@ TEST_P(Editions, NoSecretShownInClear) {
     sheet.Hide();
 }
 
+TEST_P(Editions, BarcodePageInEachMode) {
+    const bool vt = GetParam();
+    emucfg::ScopedState state(vt ? emucfg::VtEdition() : emucfg::Tn5250Edition());
+    emucfg::ResetSettingsToDefaults(emucfg::State(), 1);
+    const char* modes[] = {"1d", "2d", "longrange"};
+    for (int reader : {0, 1, 2}) {
+        emucfg::State().byte(emucfg::Field::ReaderTypeBits) = std::uint8_t(reader == 1 ? 1 : reader == 2 ? 4 : 0);
+        emucfg::ui::SettingsSheet sheet;
+        sheet.Show();
+        sheet.get<forms::TabControl>("tab1").userChooseTab(1);
+        QApplication::processEvents();
+        const std::string name = std::string("page-barcode-") + modes[reader] + (vt ? "-vt.png" : "-tn.png");
+        ASSERT_TRUE(forms::qt::grabToPng(sheet, QString::fromStdString((pictureDir() / name).string())));
+        sheet.Hide();
+    }
+}
+
 TEST_F(Windows, GridEditor) {
     emucfg::ScopedState state(emucfg::Tn5250Edition());
     emucfg::ui::GridDlg grid;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "emucfg/core/defaults.h"
+#include "emucfg/ui/pages/barcode/dialogs.h"
 
 namespace emucfg::ui {
 namespace {
@@ -174,8 +175,9 @@ std::string BarcodePage::dialogOf(int button) const {
 void BarcodePage::openDialog(int button) {
     const std::string name = dialogOf(button);
     if (name.empty()) return;
-    // The dialogs of the symbologies, RFID, EAN128 and the advanced settings come with their own
-    // pages; until then each opens as a stand-in that writes nothing.
+    if (ShowSymbologyDialog(name) >= 0) return;
+    // The length dialogs and those of RFID, EAN128 and the advanced settings are still to come;
+    // until then each opens as a stand-in that writes nothing.
     StandinDialog dlg(name);
     dlg.Show(forms::Modal);
     forms::Unload(dlg);
