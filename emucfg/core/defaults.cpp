@@ -97,6 +97,14 @@ const MenuTextGroup& MenuTextGroupAt(int group) {
 
 int MenuTextWidth(const MenuTextGroup& g, int model) { return model <= 1 ? g.smallWidth : g.largeWidth; }
 
+std::string_view DefaultMenuText(const Edition& e, int model, int group, int line) {
+    group = std::clamp(group, 0, kMenuTextGroups - 1);
+    if (group == kEmulationSettingsGroup && line == 0 && e.kind == EditionKind::VT)
+        return model <= 1 ? "1.Emulation Type" : "1. Emulation Type";
+    const Texts& texts = defaultTexts()[static_cast<std::size_t>(group)][model <= 1 ? 0 : 1];
+    return line >= 0 && line < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(line)] : std::string_view();
+}
+
 void ResetSettingsToDefaults(ConfiguratorState& s, int model) {
     std::fill(s.Record.begin(), s.Record.end(), std::uint8_t{0});
     s.setText(Field::VersionTag, s.edition.tag);

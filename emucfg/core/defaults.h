@@ -35,5 +35,8 @@ struct MenuTextGroup {
 const MenuTextGroup& MenuTextGroupAt(int group);
 // The text width of a group for a model.
 int MenuTextWidth(const MenuTextGroup& g, int model);
+// The default text of line `line` of a group for a model of an edition, without its padding
+// (model 0 counts as model 1; empty for a blank slot).
+std::string_view DefaultMenuText(const Edition& e, int model, int group, int line);
 
 } // namespace emucfg

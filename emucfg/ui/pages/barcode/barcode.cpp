@@ -1,0 +1,296 @@
+#include "emucfg/ui/pages/barcode/barcode.h"
+
+#include <algorithm>
+
+#include "emucfg/core/defaults.h"
+#include "emucfg/ui/pages/barcode/dialogs.h"
+#include "emucfg/ui/pages/barcode/lengths.h"
+
+namespace emucfg::ui {
+namespace {
+
+constexpr std::array<EnableBit, kListA> kListA_ = {{
+    {"Code 39", 0, 7},          {"Italian  Pharmacode", 0, 6}, {"French  Pharmacode", 0, 5}, {"Industrial 25", 0, 4},
+    {"Interleave 25", 0, 3},    {"Matrix 25", 0, 2},           {"Codabar", 0, 1},            {"MSI", 2, 5},
+    {"Plessey", 2, 4},          {"UPCE", 1, 6},                {"UPCE  Addon 2", 1, 5},      {"UPCE  Addon 5", 1, 4},
+    {"EAN8", 1, 3},             {"EAN8  Addon 2", 1, 2},       {"EAN8  Addon 5", 1, 1},      {"EAN13  &&  UPCA", 1, 0},
+    {"EAN13  Addon 2", 2, 7},   {"EAN13  Addon 5", 2, 6},      {"Telepen", 2, 2},            {"RSS14", 3, 6},
+    {"RSS14 Limited", 2, 0},    {"RSS14 Expanded", 3, 7},      {"Code 93", 0, 0},            {"Code 128", 1, 7},
+    {"EAN128", 22, -1},         {"Negative Barcode", 11, 4},
+}};
+
+constexpr std::array<EnableBit, kListB> kListB_ = {{
+    {"UPC-A", 0, 7},         {"UPC-E", 0, 6},          {"UPC-E1", 0, 5},        {"EAN8", 0, 4},
+    {"EAN13", 0, 3},         {"Bookland EAN", 0, 2},   {"Code 128", 4, 7},      {"EAN 128", 4, 6},
+    {"ISBT 128", 4, 5},      {"Code 39", 5, 7},        {"Trioptic 39", 5, 6},   {"Code 93", 8, 7},
+    {"Code 11", 11, 7},      {"Industrial 25", 17, 7}, {"Interleave 25", 14, 7}, {"Codabar", 20, 7},
+    {"MSI", 23, 7},          {"Postal Codes", 27, 7},  {"RSS14", 28, 7},        {"RSS14 Limited", 28, 6},
+    {"RSS14 Expanded", 28, 5}, {"PDF417", 29, 7},      {"MicroPDF417", 29, 6},  {"Code 128 Emulation", 29, 5},
+    {"Data Matrix", 29, 4},  {"Maxicode", 29, 3},      {"QR Code", 29, 2},
+}};
+
+// Boxes of list B that the long-range reader lacks (1-based box numbers).
+bool longRangeLacks(int box) { return box == 13 || box == 18 || box >= 22; }
+
+// "more..." dialogs by button (1-based n of button 500 + n); "" where the button is hidden.
+const char* oneDDialog(int n) {
+    switch (n) {
+    case 1: return "CODE39DLG";
+    case 2: return "ITALYPHARMADLG";
+    case 3: return "FRENCHPHARMADLG";
+    case 4: return "INDUSTRIAL25DLG";
+    case 5: return "INTERLEAVE25DLG";
+    case 6: return "MATRIX25DLG";
+    case 7: return "CODABARDLG";
+    case 8: return "MSIDLG";
+    case 9: return "PLESSEYDLG";
+    case 10: return "UPCEDLG";
+    case 13: return "EAN8DLG";
+    case 16: return "EAN13DLG";
+    case 19: return "TELEPENDLG";
+    case 20: return "RSS14DLG";
+    case 21: return "RSS14LIMITEDDLG";
+    case 22: return "RSS14EXPANDEDDLG";
+    case 25: return "EAN128DLG";
+    default: return "";
+    }
+}
+const char* twoDDialog(int n) {
+    switch (n) {
+    case 1: return "UPCA_2D_DLG";
+    case 2: return "UPCE_2D_DLG";
+    case 3: return "UPCE1_2D_DLG";
+    case 4: return "EAN8_2D_DLG";
+    case 10: return "CODE39_2D_DLG";
+    case 12: return "CODE93_2D_DLG";
+    case 13: return "CODE11_2D_DLG";
+    case 14: return "INDUSTRIAL25_2D_DLG";
+    case 15: return "INTERLEAVE25_2D_DLG";
+    case 16: return "CODABAR_2D_DLG";
+    case 17: return "MSI_2D_DLG";
+    case 18: return "POSTAL_2D_DLG";
+    case 19: return "RSS14_2D_DLG";
+    default: return "";
+    }
+}
+
+int getBits(std::uint8_t v, int hi, int lo) { return (v >> lo) & ((1 << (hi - lo + 1)) - 1); }
+void setBits(std::uint8_t& v, int hi, int lo, int value) {
+    const int mask = ((1 << (hi - lo + 1)) - 1) << lo;
+    v = std::uint8_t((v & ~mask) | ((value << lo) & mask));
+}
+
+const NumberRule kTimeOutRule{1, 255, 1, 1, true};
+const NumberRule kAimRule{0, 255, 0, 0, true};
+
+} // namespace
+
+const std::array<EnableBit, kListA>& ListA() { return kListA_; }
+const std::array<EnableBit, kListB>& ListB() { return kListB_; }
+
+int ReaderIndex(std::uint8_t bits) {
+    switch (bits & 0x0D) {
+    case 1: return 1;
+    case 4: return 2;
+    default: return 0;
+    }
+}
+
+std::uint8_t WithReaderIndex(std::uint8_t bits, int index) {
+    const int kind = index == 1 ? 1 : index == 2 ? 4 : 0;
+    return std::uint8_t((bits & ~0x0D) | kind);
+}
+
+StandinDialog::StandinDialog(const std::string& name) {
+    setName(name);
+    setCaption(name);
+    Move(0, 0, 4560, 1500);
+    label1.setCaption("The " + name + " dialog is not available in this build.");
+    ok.setCaption("OK");
+    ok.setDefault(true);
+    cancel.setCaption("Cancel");
+    cancel.setCancel(true);
+    ok.Click = [this] {
+        Ret = 1;
+        Hide();
+    };
+    cancel.Click = [this] {
+        Ret = 0;
+        Hide();
+    };
+}
+
+BarcodePage::BarcodePage() {
+    const bool vt = st().edition.kind == EditionKind::VT;
+    frame907.setCaption("Reader Type");
+    label908.setCaption("Barcode Reader :");
+    fillCombo(combo403, {"1D Laser/CCD Reader", "2D Reader", "1D Long Range Laser"});
+    check328.setCaption("RFID Reader");
+    button528.setCaption(vt ? "RDID Configure" : "more...");
+    frame700.setCaption("Reader Settings");
+    label909.setCaption("AIM Duration :");
+    label910.setCaption("sec");
+    button529.setCaption(vt ? "Advance Settings" : "more...");
+    button530.setCaption("Reset to default");
+    frame906.setCaption("Barcode && Parameters");
+    for (int i = 0; i < kListB; ++i) {
+        const int x = 120 + (i / 14) * 2760, y = 270 + (i % 14) * 370;
+        auto& box = add<forms::CheckBox>("check" + std::to_string(301 + i), {x, y, 1860, 255}, &frame906);
+        auto& more = add<forms::CommandButton>("button" + std::to_string(501 + i), {x + 1920, y - 30, 720, 315}, &frame906);
+        more.setCaption("more...");
+        boxes_[std::size_t(i)] = &box;
+        more_[std::size_t(i)] = &more;
+        more.Click = [this, i] { openDialog(501 + i); };
+        box.Click = [this, i] {
+            if (!filling() && i == 4 && mode_ != BarcodeMode::OneD) enableBookland();
+        };
+    }
+    combo403.Click = [this] {
+        if (filling() || combo403.ListIndex() < 0) return;
+        auto& bits = st().byte(Field::ReaderTypeBits);
+        bits = WithReaderIndex(bits, combo403.ListIndex());
+        fill();
+    };
+    bindNumber(edit201, kTimeOutRule, [](int) {});
+    bindNumber(edit202, kAimRule, [](int) {});
+    button528.Click = [this] { openDialog(528); };
+    button529.Click = [this] { openDialog(529); };
+    button530.Click = [this] {
+        // The barcode defaults, at once and in the record too; the reader kind stays.
+        const std::uint8_t reader = st().byte(Field::ReaderTypeBits);
+        ResetBarcodeDefaults(st());
+        st().byte(Field::ReaderTypeBits) = reader;
+        fill();
+    };
+}
+
+void BarcodePage::showFields() { fill(); }
+
+std::string BarcodePage::dialogOf(int button) const {
+    if (button == 528) return "RFID_PARAM_DLG";
+    if (button == 529) return "ADVANCEDDLG";
+    const int n = button - 500;
+    return mode_ == BarcodeMode::OneD ? oneDDialog(n) : twoDDialog(n);
+}
+
+void BarcodePage::openDialog(int button) {
+    const std::string name = dialogOf(button);
+    if (name.empty()) return;
+    if (ShowSymbologyDialog(name) >= 0 || ShowLengthDialog1D(name) >= 0) return;
+    // The length dialogs and those of RFID, EAN128 and the advanced settings are still to come;
+    // until then each opens as a stand-in that writes nothing.
+    StandinDialog dlg(name);
+    dlg.Show(forms::Modal);
+    forms::Unload(dlg);
+}
+
+void BarcodePage::enableBookland() { boxes_[5]->setEnabled(boxes_[4]->Value() == 1); }
+
+void BarcodePage::fill() {
+    Filling f(*this);
+    ConfiguratorState& s = st();
+    const int reader = ReaderIndex(s.byte(Field::ReaderTypeBits));
+    mode_ = reader == 1 ? BarcodeMode::TwoD : reader == 2 ? BarcodeMode::LongRange : BarcodeMode::OneD;
+    combo403.setListIndex(reader);
+    combo403.setEnabled(s.byte(Field::TerminalModel) == 3);
+    button528.setEnabled(s.byte(Field::TerminalModel) == 3);
+    check328.setValue((s.byte(Field::ReaderTypeBits) & 2) ? 1 : 0);
+    edit202.setText(std::to_string(s.BarcodeExtWork[31]));
+    if (mode_ == BarcodeMode::OneD) {
+        label902.setCaption("Scan mode :");
+        label903.setCaption("Read redundancy :");
+        label904.setCaption("Time out :");
+        label905.setCaption("sec");
+        fillCombo(combo401, {"Auto Off", "Continuous", "Auto Power Off", "Alternate", "Momentary", "Repeat", "Laser", "Test", "Aiming"});
+        combo401.setListIndex(std::min(getBits(s.SymbologyWorkBits[20], 7, 4), 8));
+        fillCombo(combo402, {"None", "One time", "Two times", "Three times"});
+        combo402.setListIndex(getBits(s.SymbologyWorkBits[11], 3, 2));
+        edit201.setMaxLength(3);
+        edit201.setText(std::to_string(s.SymbologyWorkBits[21]));
+        for (forms::Control* c : std::initializer_list<forms::Control*>{&combo401, &combo402, &edit201, &label902, &label903, &label904, &label905})
+            c->setEnabled(true);
+        for (forms::Control* c : std::initializer_list<forms::Control*>{&label909, &label910, &edit202}) c->setEnabled(false);
+        for (int i = 0; i < kListB; ++i) {
+            forms::CheckBox& box = *boxes_[std::size_t(i)];
+            box.setVisible(i < kListA);
+            box.setEnabled(true);
+            if (i < kListA) {
+                const EnableBit& e = kListA_[std::size_t(i)];
+                box.setCaption(e.caption);
+                const bool on = e.bit < 0 ? getBits(s.SymbologyWorkBits[22], 7, 6) <= 1 : ((s.SymbologyWorkBits[std::size_t(e.byte)] >> e.bit) & 1);
+                box.setValue(on ? 1 : 0);
+            }
+            const bool shown = *oneDDialog(i + 1) != '\0';
+            more_[std::size_t(i)]->setVisible(shown);
+            more_[std::size_t(i)]->setEnabled(true);
+        }
+        return;
+    }
+    const bool longRange = mode_ == BarcodeMode::LongRange;
+    label902.setCaption("LED Illumination :");
+    label903.setCaption("Aimer Pattern :");
+    label904.setCaption("Time out :");
+    label905.setCaption("sec");
+    fillCombo(combo401, {"Turn off", "Internal", "External", "Both"});
+    combo401.setListIndex(getBits(s.BarcodeExtWork[30], 7, 5) & 3);
+    fillCombo(combo402, {"Turn off", "Turn on"});
+    combo402.setListIndex(getBits(s.BarcodeExtWork[30], 4, 4));
+    edit201.setMaxLength(1);
+    edit201.setText(std::to_string(getBits(s.BarcodeExtWork[30], 3, 0)));
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&combo401, &combo402, &edit201, &label902, &label903, &label904, &label905})
+        c->setEnabled(false);
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&label909, &label910, &edit202}) c->setEnabled(longRange);
+    for (int i = 0; i < kListB; ++i) {
+        forms::CheckBox& box = *boxes_[std::size_t(i)];
+        const EnableBit& e = kListB_[std::size_t(i)];
+        box.setVisible(true);
+        box.setCaption(e.caption);
+        box.setValue(((s.BarcodeExtWork[std::size_t(e.byte)] >> e.bit) & 1) ? 1 : 0);
+        box.setEnabled(!(longRange && longRangeLacks(i + 1)));
+        const bool shown = *twoDDialog(i + 1) != '\0';
+        more_[std::size_t(i)]->setVisible(shown);
+        more_[std::size_t(i)]->setEnabled(!(longRange && (i + 1 == 13 || i + 1 == 18)));
+    }
+    if (boxes_[4]->Value() != 1) boxes_[5]->setEnabled(false);
+}
+
+void BarcodePage::apply() {
+    ConfiguratorState& s = st();
+    auto& reader = s.byte(Field::ReaderTypeBits);
+    reader = WithReaderIndex(reader, std::max(0, combo403.ListIndex()));
+    reader = std::uint8_t(check328.Value() == 1 ? (reader | 2) : (reader & ~2));
+    const auto number = [](forms::TextBox& e) { return std::atoi(e.Text().c_str()); };
+    if (mode_ == BarcodeMode::OneD) {
+        setBits(s.SymbologyWorkBits[20], 7, 4, std::max(0, combo401.ListIndex()));
+        setBits(s.SymbologyWorkBits[11], 3, 2, std::max(0, combo402.ListIndex()));
+        s.SymbologyWorkBits[21] = std::uint8_t(std::clamp(number(edit201), 1, 255));
+        for (int i = 0; i < kListA; ++i) {
+            const EnableBit& e = kListA_[std::size_t(i)];
+            const bool on = boxes_[std::size_t(i)]->Value() == 1;
+            if (e.bit < 0) setBits(s.SymbologyWorkBits[22], 7, 6, on ? 1 : 2);
+            else setBits(s.SymbologyWorkBits[std::size_t(e.byte)], e.bit, e.bit, on ? 1 : 0);
+        }
+    } else {
+        const bool longRange = mode_ == BarcodeMode::LongRange;
+        if (!longRange) {
+            setBits(s.BarcodeExtWork[30], 7, 5, std::max(0, combo401.ListIndex()));
+            setBits(s.BarcodeExtWork[30], 4, 4, std::max(0, combo402.ListIndex()));
+        } else {
+            s.BarcodeExtWork[31] = std::uint8_t(std::clamp(number(edit202), 0, 255));
+        }
+        setBits(s.BarcodeExtWork[30], 3, 0, std::clamp(number(edit201), 0, 15));
+        for (int i = 0; i < kListB; ++i) {
+            const EnableBit& e = kListB_[std::size_t(i)];
+            const bool on = !(longRange && longRangeLacks(i + 1)) && boxes_[std::size_t(i)]->Value() == 1;
+            setBits(s.BarcodeExtWork[std::size_t(e.byte)], e.bit, e.bit, on ? 1 : 0);
+        }
+    }
+    CopyWorkingCopiesIn(s);
+    EmuPage::apply();
+}
+
+namespace {
+const detail::SheetPageRegistrar registerBarcode(SheetPageId::Barcode, [] { return std::make_unique<BarcodePage>(); });
+} // namespace
+
+} // namespace emucfg::ui

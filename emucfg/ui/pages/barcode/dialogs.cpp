@@ -1,0 +1,218 @@
+#include "emucfg/ui/pages/barcode/dialogs.h"
+
+#include <algorithm>
+
+#include "emucfg/core/state.h"
+
+namespace emucfg::ui {
+namespace {
+
+using W = WorkCopy;
+using K = BitControl::Kind;
+
+constexpr const char* kSupplementals[] = {"Ignore Supplementaries", "Decode Only With Supplementaries",
+                                          "Decode With Supplementaries"};
+constexpr const char* kPreambles[] = {"No Preamble", "System Character", "System Character & Country Code"};
+
+BitControl box(int id, const char* caption, W copy, int byte, int bit) { return {K::Check, id, {caption}, copy, byte, bit, bit}; }
+BitControl combo(int id, std::vector<const char*> items, W copy, int byte, int hi, int lo) {
+    return {K::Combo, id, std::move(items), copy, byte, hi, lo};
+}
+std::vector<const char*> list(const char* const* items, int n) { return {items, items + n}; }
+
+const std::vector<DialogSpec>& specs() {
+    static const std::vector<DialogSpec> s = {
+        {"CODE39DLG", "Code 39 Parameters",
+         {box(301, "Transmit Start/Stop", W::Symbology, 5, 7), box(302, "Verify Checksum", W::Symbology, 5, 6),
+          box(303, "Transmit Checksum", W::Symbology, 5, 5), box(304, "Code 39 Full ASCII", W::Symbology, 5, 4)}},
+        {"ITALYPHARMADLG", "Italian Pharmacode Parameters", {box(301, "Transmit Checksum", W::Symbology, 5, 3)}},
+        {"FRENCHPHARMADLG", "French Pharmacode Parameters", {box(301, "Transmit Checksum", W::Symbology, 5, 2)}},
+        {"CODABARDLG", "Codabar Parameters",
+         {{K::Codabar, 601, {"None", "abcd / abcd", "abcd / tn*e", "ABCD / ABCD", "ABCD / TN*E"}, W::Symbology, 7, 5, 3}}},
+        {"PLESSEYDLG", "Plessey Parameters",
+         {box(301, "Convert to UK Plessey", W::Symbology, 9, 2), box(302, "Transmit Checksum", W::Symbology, 9, 3)}},
+        {"UPCEDLG", "UPCE Parameters",
+         {box(301, "Convert to UPCA", W::Symbology, 9, 1), box(302, "Transmit System Number", W::Symbology, 10, 1),
+          box(303, "Transmit Checksum", W::Symbology, 10, 5)}},
+        {"EAN8DLG", "EAN8 Parameters",
+         {box(301, "Convert to EAN13", W::Symbology, 11, 7), box(302, "Transmit Checksum", W::Symbology, 10, 3)}},
+        {"EAN13DLG", "EAN 13 and UPCA Parameters",
+         {box(301, "ISBN Conversion", W::Symbology, 10, 7), box(302, "ISSN Conversion", W::Symbology, 10, 6),
+          box(303, "Transmit Checksum", W::Symbology, 10, 2), box(304, "Transmit UPCA System Number", W::Symbology, 10, 0),
+          box(305, "Transmit UPCA Checksum", W::Symbology, 10, 4), box(306, "Convert UPCA to EAN 13", W::Symbology, 9, 0)}},
+        {"TELEPENDLG", "Telepen Parameters",
+         {{K::Radios, 601, {"Original Telepen  (Numeric)", "AIM Telepen  (Full ASCII)"}, W::Symbology, 2, 1, 1, {1, 0}}}},
+        {"RSS14DLG", "RSS14 Parameters",
+         {box(301, "Transmit Code ID", W::Symbology, 3, 5), box(302, "Transmit Application ID", W::Symbology, 3, 4),
+          box(303, "Transmit Check Digit", W::Symbology, 3, 3)}},
+        {"RSS14LIMITEDDLG", "RSS14 Limited Parameters",
+         {box(301, "Transmit Code ID", W::Symbology, 3, 2), box(302, "Transmit Application ID", W::Symbology, 3, 1),
+          box(303, "Transmit Check Digit", W::Symbology, 3, 0)}},
+        {"RSS14EXPANDEDDLG", "RSS14 Expanded Parameters", {box(301, "Transmit Code ID", W::Symbology, 4, 7)}},
+        // 2D: the coupon bit is one for the three UPC dialogs, and byte 0 bit 0 is written 0 by each.
+        {"UPCA_2D_DLG", "UPCA Parameters",
+         {combo(401, list(kPreambles, 3), W::BarcodeExt, 1, 7, 6), combo(402, list(kSupplementals, 3), W::BarcodeExt, 2, 3, 1),
+          box(301, "Transmit Checksum", W::BarcodeExt, 1, 1), box(302, "Read UCC Coupon Extended Code", W::BarcodeExt, 0, 1)},
+         {{W::BarcodeExt, 0, 0, 0}}},
+        {"UPCE_2D_DLG", "UPCE Parameters",
+         {combo(401, list(kPreambles, 3), W::BarcodeExt, 1, 5, 4), combo(402, list(kSupplementals, 3), W::BarcodeExt, 2, 3, 1),
+          box(301, "Transmit Checksum", W::BarcodeExt, 1, 0), box(302, "Convert UPCE to UPCA", W::BarcodeExt, 2, 6),
+          box(303, "Read UCC Coupon Extended Code", W::BarcodeExt, 0, 1)},
+         {{W::BarcodeExt, 0, 0, 0}}},
+        {"UPCE1_2D_DLG", "UPCE-1 Parameters",
+         {combo(401, list(kPreambles, 3), W::BarcodeExt, 1, 3, 2), combo(402, list(kSupplementals, 3), W::BarcodeExt, 2, 3, 1),
+          box(301, "Transmit Checksum", W::BarcodeExt, 2, 7), box(302, "Convert UPCE-1 to UPCA", W::BarcodeExt, 2, 5),
+          box(303, "Read UCC Coupon Extended Code", W::BarcodeExt, 0, 1)},
+         {{W::BarcodeExt, 0, 0, 0}}},
+        {"EAN8_2D_DLG", "EAN8 Parameters",
+         {combo(401, list(kSupplementals, 3), W::BarcodeExt, 2, 3, 1), box(301, "Convert EAN8 to EAN13", W::BarcodeExt, 2, 4)}},
+        {"POSTAL_2D_DLG", "Postal Codes Parameters",
+         {box(301, "US Postnet", W::BarcodeExt, 26, 7), box(302, "US Planet", W::BarcodeExt, 26, 6),
+          box(303, "Transmit US Postal Checksum", W::BarcodeExt, 26, 5), box(304, "US Postal", W::BarcodeExt, 26, 4),
+          box(305, "Transmit UK Postal Checksum", W::BarcodeExt, 26, 3), box(306, "Japan Postal", W::BarcodeExt, 26, 2),
+          box(307, "Australian Postal", W::BarcodeExt, 26, 1), box(308, "Dutch Postal", W::BarcodeExt, 26, 0)}},
+        {"RSS14_2D_DLG", "RSS14 Parameters", {box(301, "Convert RSS to UPC/EAN", W::BarcodeExt, 28, 4)}},
+    };
+    return s;
+}
+
+std::uint8_t& byteOf(WorkCopy copy, int byte) {
+    ConfiguratorState& s = State();
+    if (copy == WorkCopy::Symbology) return s.SymbologyWorkBits[std::size_t(std::clamp(byte, 0, int(kSymbologyWorkSize) - 1))];
+    return s.BarcodeExtWork[std::size_t(std::clamp(byte, 0, int(kBarcodeExtWorkSize) - 1))];
+}
+int getBits(WorkCopy copy, int byte, int hi, int lo) { return (byteOf(copy, byte) >> lo) & ((1 << (hi - lo + 1)) - 1); }
+void setBits(WorkCopy copy, int byte, int hi, int lo, int value) {
+    const int mask = ((1 << (hi - lo + 1)) - 1) << lo;
+    auto& b = byteOf(copy, byte);
+    b = std::uint8_t((b & ~mask) | ((value << lo) & mask));
+}
+
+} // namespace
+
+const std::vector<DialogSpec>& SymbologyDialogs() { return specs(); }
+
+const DialogSpec* FindSymbologyDialog(const std::string& name) {
+    for (const DialogSpec& d : specs())
+        if (name == d.name) return &d;
+    return nullptr;
+}
+
+SymbologyDlg::SymbologyDlg(const DialogSpec& spec) : spec_(spec) {
+    setName(spec.name);
+    setCaption(spec.caption);
+    int y = 240;
+    for (const BitControl& c : spec.controls) {
+        std::vector<forms::Control*> made;
+        switch (c.kind) {
+        case K::Check: {
+            auto& b = add<forms::CheckBox>("check" + std::to_string(c.id), {240, y, 3600, 255});
+            b.setCaption(c.captions[0]);
+            made.push_back(&b);
+            y += 360;
+            break;
+        }
+        case K::Combo: {
+            auto& cb = add<forms::ComboBox>("combo" + std::to_string(c.id), {240, y, 3600, 315});
+            cb.setStyle(forms::ComboBox::DropDownList);
+            for (const char* item : c.captions) cb.AddItem(item);
+            made.push_back(&cb);
+            y += 420;
+            break;
+        }
+        case K::Radios:
+        case K::Codabar: {
+            auto& frame = add<forms::Frame>("frame" + std::to_string(c.id), {240, y, 3600, 300 + 300 * int(c.captions.size())});
+            for (std::size_t i = 0; i < c.captions.size(); ++i) {
+                auto& r = add<forms::OptionButton>("radio" + std::to_string(c.id + int(i)), {120, 270 + 300 * int(i), 3300, 255}, &frame);
+                r.setCaption(c.captions[i]);
+                made.push_back(&r);
+            }
+            y += 420 + 300 * int(c.captions.size());
+            break;
+        }
+        }
+        controls_.push_back(std::move(made));
+    }
+    auto& ok = add<forms::CommandButton>("button1", {1200, y + 60, 1200, 375});
+    auto& cancel = add<forms::CommandButton>("button2", {2640, y + 60, 1200, 375});
+    ok.setCaption("OK");
+    ok.setDefault(true);
+    cancel.setCaption("Cancel");
+    cancel.setCancel(true);
+    Move(0, 0, 4200, y + 600);
+    ok.Click = [this] {
+        store();
+        Ret = 1;
+        Hide();
+    };
+    cancel.Click = [this] {
+        Ret = 0;
+        Hide();
+    };
+    Load = [this] { load(); };
+}
+
+void SymbologyDlg::load() {
+    for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
+        const BitControl& c = spec_.controls[i];
+        const int v = getBits(c.copy, c.byte, c.hi, c.lo);
+        switch (c.kind) {
+        case K::Check: static_cast<forms::CheckBox*>(controls_[i][0])->setValue(v ? 1 : 0); break;
+        case K::Combo: {
+            auto* cb = static_cast<forms::ComboBox*>(controls_[i][0]);
+            cb->setListIndex(v < cb->ListCount() ? v : -1);
+            break;
+        }
+        case K::Radios:
+            for (std::size_t r = 0; r < controls_[i].size(); ++r) {
+                const int value = c.values.empty() ? int(r) : c.values[r];
+                if (value == v) static_cast<forms::OptionButton*>(controls_[i][r])->setValue(true);
+            }
+            break;
+        case K::Codabar: {
+            // Bit 3 off: "None"; else bits 5..4 choose the pair.
+            const int r = (v & 1) ? 1 + (v >> 1) : 0;
+            static_cast<forms::OptionButton*>(controls_[i][std::size_t(r)])->setValue(true);
+            break;
+        }
+        }
+    }
+}
+
+void SymbologyDlg::store() {
+    for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
+        const BitControl& c = spec_.controls[i];
+        switch (c.kind) {
+        case K::Check: setBits(c.copy, c.byte, c.hi, c.lo, static_cast<forms::CheckBox*>(controls_[i][0])->Value() == 1); break;
+        case K::Combo: {
+            const int index = static_cast<forms::ComboBox*>(controls_[i][0])->ListIndex();
+            if (index >= 0) setBits(c.copy, c.byte, c.hi, c.lo, index);
+            break;
+        }
+        case K::Radios:
+            for (std::size_t r = 0; r < controls_[i].size(); ++r)
+                if (static_cast<forms::OptionButton*>(controls_[i][r])->Value())
+                    setBits(c.copy, c.byte, c.hi, c.lo, c.values.empty() ? int(r) : c.values[r]);
+            break;
+        case K::Codabar:
+            for (std::size_t r = 0; r < controls_[i].size(); ++r)
+                if (static_cast<forms::OptionButton*>(controls_[i][r])->Value())
+                    setBits(c.copy, c.byte, c.hi, c.lo, r == 0 ? 0 : (int(r - 1) << 1) | 1);
+            break;
+        }
+    }
+    for (const auto& f : spec_.fixed) setBits(f.copy, f.byte, f.bit, f.bit, f.value);
+}
+
+int ShowSymbologyDialog(const std::string& name) {
+    const DialogSpec* spec = FindSymbologyDialog(name);
+    if (!spec) return -1;
+    SymbologyDlg dlg(*spec);
+    dlg.Show(forms::Modal);
+    const int ret = dlg.Ret;
+    forms::Unload(dlg);
+    return ret;
+}
+
+} // namespace emucfg::ui

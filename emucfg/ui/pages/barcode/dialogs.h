@@ -1,0 +1,52 @@
+#pragma once
+// The symbology dialogs of the barcode page, built from tables: each control reads and writes
+// named bits of one working copy. On OK every control is written; Cancel writes nothing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/forms/forms.h"
+
+namespace emucfg::ui {
+
+enum class WorkCopy { Symbology, BarcodeExt };
+
+// One control of a dialog and the bits it owns (bits hi..lo of byte `byte`).
+struct BitControl {
+    enum Kind { Check, Radios, Combo, Codabar } kind;
+    int id;                             // 301.., first radio 601.., 401..
+    std::vector<const char*> captions;  // one for a box; one per radio or combo entry
+    WorkCopy copy;
+    int byte, hi, lo;
+    std::vector<int> values{};          // radios: the value each radio stores (default 0, 1, ...)
+};
+
+struct DialogSpec {
+    const char* name;
+    const char* caption;
+    std::vector<BitControl> controls;
+    // Bits written on OK whatever the controls hold: {copy, byte, bit, value}.
+    struct Fixed { WorkCopy copy; int byte, bit, value; };
+    std::vector<Fixed> fixed{};
+};
+
+// The table-driven dialogs (nullptr for a name that is not one of them).
+const DialogSpec* FindSymbologyDialog(const std::string& name);
+const std::vector<DialogSpec>& SymbologyDialogs();
+
+class SymbologyDlg : public forms::Form {
+public:
+    explicit SymbologyDlg(const DialogSpec& spec);
+    int Ret = 0;
+
+private:
+    const DialogSpec& spec_;
+    std::vector<std::vector<forms::Control*>> controls_;
+    void load();
+    void store();
+};
+
+// Runs the dialog of that name modally: 1 on OK, 0 on Cancel; -1 when there is no such dialog.
+int ShowSymbologyDialog(const std::string& name);
+
+} // namespace emucfg::ui

@@ -1,0 +1,134 @@
+// The barcode page of both editions, on the sheet from the main window.
+#include "emucfg/ui/pages/tests/sheet_fixture.h"
+
+#include "emucfg/core/defaults.h"
+#include "emucfg/ui/pages/barcode/barcode.h"
+
+namespace emucfg::ui {
+namespace {
+
+using test::SheetPageTest;
+
+class BarcodePageTest : public SheetPageTest {
+protected:
+    void startThreeModels(const Edition& e) {
+        start(e, 3, [] {
+            State().Strings[3001] = "3";
+            State().Strings[3004] = "Corvane X";
+        });
+    }
+    static forms::CheckBox& box(forms::UserControl& page, int n) { return c<forms::CheckBox>(page, "check" + std::to_string(300 + n)); }
+    static forms::CommandButton& more(forms::UserControl& page, int n) { return c<forms::CommandButton>(page, "button" + std::to_string(500 + n)); }
+};
+
+TEST_F(BarcodePageTest, ModelsOneAndTwoKeepTheReader) {
+    for (int model : {1, 2}) {
+        start(Tn5250Edition(), model);
+        onPage(SheetPageId::Barcode, [&](forms::Form&, forms::UserControl& page) {
+            EXPECT_FALSE(c<forms::ComboBox>(page, "combo403").Enabled());
+            EXPECT_FALSE(c<forms::CommandButton>(page, "button528").Enabled());
+            auto& rfid = c<forms::CheckBox>(page, "check328");
+            EXPECT_TRUE(rfid.Enabled());
+            forms::test::click(rfid);
+            EXPECT_EQ(box(page, 1).Caption(), "Code 39");
+            EXPECT_FALSE(box(page, 27).Visible());
+            EXPECT_TRUE(more(page, 25).Visible());
+            EXPECT_FALSE(more(page, 11).Visible());
+        });
+        EXPECT_EQ(State().byte(Field::ReaderTypeBits) & 2, 2) << model;
+    }
+}
+
+TEST_F(BarcodePageTest, ModesOfModelThree) {
+    startThreeModels(Tn5250Edition());
+    State().byte(Field::ReaderTypeBits) = 0xF0; // bits 4-7 are kept
+    onPage(SheetPageId::Barcode, [&](forms::Form&, forms::UserControl& page) {
+        auto& reader = c<forms::ComboBox>(page, "combo403");
+        ASSERT_TRUE(reader.Enabled());
+        forms::test::choose(reader, 1); // 2D
+        EXPECT_EQ(State().byte(Field::ReaderTypeBits), 0xF1);
+        EXPECT_EQ(c<forms::Label>(page, "label902").Caption(), "LED Illumination :");
+        EXPECT_FALSE(c<forms::ComboBox>(page, "combo401").Enabled());
+        EXPECT_EQ(box(page, 6).Caption(), "Bookland EAN");
+        // Unticking EAN13 disables Bookland EAN at once; its tick stays.
+        const int bookland = box(page, 6).Value();
+        forms::test::click(box(page, 5));
+        EXPECT_FALSE(box(page, 6).Enabled());
+        EXPECT_EQ(box(page, 6).Value(), bookland);
+        // Back to 1D with EAN13 unticked: every box of list A usable, Matrix 25 included.
+        forms::test::choose(reader, 0);
+        for (int n = 1; n <= kListA; ++n) EXPECT_TRUE(box(page, n).Enabled()) << n;
+        EXPECT_EQ(box(page, 6).Caption(), "Matrix 25");
+        forms::test::choose(reader, 2); // long range
+        for (int n : {13, 18, 22, 23, 24, 25, 26, 27}) EXPECT_FALSE(box(page, n).Enabled()) << n;
+        EXPECT_FALSE(more(page, 13).Enabled());
+        EXPECT_TRUE(c<forms::TextBox>(page, "edit202").Enabled());
+        c<forms::TextBox>(page, "edit202").userSetText("300");
+        EXPECT_EQ(c<forms::TextBox>(page, "edit202").Text(), "255");
+    });
+    // Long-range apply clears the enables the reader lacks, even when set.
+    const auto& b = State().BarcodeExtWork;
+    EXPECT_EQ(b[11] & 0x80, 0);
+    EXPECT_EQ(b[27] & 0x80, 0);
+    EXPECT_EQ(b[29] & 0xFC, 0);
+    EXPECT_EQ(b[31], 255);
+    EXPECT_EQ(State().byte(Field::ReaderTypeBits), 0xF4);
+}
+
+TEST_F(BarcodePageTest, ApplyInEachModeCopiesTheWorkingCopies) {
+    for (int reader : {0, 1, 2}) {
+        SCOPED_TRACE(reader);
+        startThreeModels(VtEdition());
+        State().byte(Field::ReaderTypeBits) = WithReaderIndex(0, reader);
+        onPage(SheetPageId::Barcode, [&](forms::Form&, forms::UserControl& page) {
+            forms::test::click(box(page, 2));
+            if (reader == 0) {
+                forms::test::choose(c<forms::ComboBox>(page, "combo401"), 1);
+                forms::test::click(box(page, 25)); // EAN128 off
+            }
+        });
+        const ConfiguratorState& s = State();
+        const auto sym = s.field(Field::SymbologyBits);
+        const auto ext = s.field(Field::BarcodeExtBits);
+        EXPECT_TRUE(std::equal(sym.begin(), sym.end(), s.SymbologyWorkBits.begin()));
+        EXPECT_TRUE(std::equal(ext.begin(), ext.end(), s.BarcodeExtWork.begin()));
+        if (reader == 0) {
+            EXPECT_EQ(s.SymbologyWorkBits[20] >> 4, 1);
+            EXPECT_EQ(s.SymbologyWorkBits[22] >> 6, 2);
+            EXPECT_EQ(s.SymbologyWorkBits[0] & 0x40, 0x40); // Italian Pharmacode ticked
+        } else {
+            EXPECT_EQ(s.BarcodeExtWork[0] & 0x40, 0); // UPC-E unticked
+        }
+    }
+}
+
+TEST_F(BarcodePageTest, TimeOutResetAndDialogs) {
+    start(Tn5250Edition(), 1);
+    State().byte(Field::ReaderTypeBits) = 0x02;
+    onPage(SheetPageId::Barcode, [&](forms::Form&, forms::UserControl& page) {
+        auto& timeout = c<forms::TextBox>(page, "edit201");
+        timeout.userSetText("");
+        EXPECT_EQ(timeout.Text(), "1");
+        timeout.userSetText("300");
+        EXPECT_EQ(timeout.Text(), "255");
+        forms::test::click(box(page, 1));
+        State().SymbologyWorkBits[8] = 0x5A;
+        forms::test::click(c<forms::CommandButton>(page, "button530"));
+        EXPECT_EQ(timeout.Text(), "3");
+        EXPECT_EQ(box(page, 1).Value(), 1);
+        // Each "more..." button opens its dialog (a stand-in until the dialogs land).
+        services.onModal("CODE39DLG", [](forms::Form& d) { forms::test::click(d.get<forms::CommandButton>("button2")); });
+        forms::test::click(more(page, 1));
+        services.onModal("EAN128DLG", [](forms::Form& d) { forms::test::click(d.get<forms::CommandButton>("button1")); });
+        forms::test::click(more(page, 25));
+    }, false);
+    // Reset is in the record at once (Cancel of the sheet restores the record, not the working copies).
+    ConfiguratorState d(Tn5250Edition());
+    ResetSettingsToDefaults(d, 1);
+    EXPECT_EQ(State().SymbologyWorkBits, d.SymbologyWorkBits);
+    EXPECT_EQ(State().BarcodeExtWork, d.BarcodeExtWork);
+    EXPECT_EQ(services.modalForms, (std::vector<std::string>{"Settings", "CODE39DLG", "EAN128DLG"}));
+}
+
+} // namespace
+} // namespace emucfg::ui

@@ -1,0 +1,127 @@
+#include "emucfg/ui/pages/kit.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "emucfg/core/accessors.h"
+#include "emucfg/core/codenames.h"
+#include "emucfg/core/keymap.h"
+#include "platform/core/codepage.h"
+
+namespace emucfg::ui {
+
+NumberResult ApplyNumberRule(const std::string& text, const NumberRule& rule) {
+    if (text.empty()) return {rule.onEmpty, rule.replaceEmpty, std::to_string(rule.onEmpty)};
+    const bool digits = std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    if (!digits) return {rule.onBad, true, std::to_string(rule.onBad)};
+    // Long runs of digits are above any maximum.
+    const std::string trimmed = text.substr(std::min(text.find_first_not_of('0'), text.size()));
+    long long v = trimmed.size() > 9 ? (1LL << 40) : (trimmed.empty() ? 0 : std::stoll(trimmed));
+    int value = int(std::min<long long>(v, rule.max));
+    if (value < rule.min) value = rule.onBad;
+    const std::string shown = std::to_string(value);
+    return {value, shown != text, shown};
+}
+
+std::string CutChars(const std::string& text, int n) {
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (count == n) return text.substr(0, i);
+            ++count;
+        }
+    }
+    return text;
+}
+
+void ShowKeyDefinedAlready() {
+    forms::MsgBox("The function key is defined already !! ", forms::mb::OKOnly | forms::mb::Exclamation,
+                  "Function Key Mapping");
+}
+
+bool AssignKeyFromCombo(forms::ComboBox& combo, std::uint8_t function, Field field) {
+    ConfiguratorState& s = State();
+    const int chosen = std::max(0, combo.ListIndex());
+    if (chosen == KeyCode(s, field)) return true;
+    if (AssignSpecialKey(s, function, chosen) == SpecialKeyResult::Refused) {
+        ShowKeyDefinedAlready();
+        combo.setListIndex(KeyCode(s, field)); // runs this again with the key it holds: nothing
+        return false;
+    }
+    return true;
+}
+
+void EmuPage::open() {
+    MarkKeyAvailability(st());
+    showFields();
+}
+
+void EmuPage::bindCheck(forms::CheckBox& box, Field f, std::function<void()> after) {
+    box.Click = [this, &box, f, after] {
+        if (filling_) return;
+        st().byte(f) = box.Value() == 1 ? 1 : 0;
+        if (after) after();
+    };
+}
+
+void EmuPage::fillCombo(forms::ComboBox& combo, std::initializer_list<const char*> items) {
+    combo.setStyle(forms::ComboBox::DropDownList);
+    combo.Clear();
+    for (const char* i : items) combo.AddItem(i);
+}
+
+void EmuPage::bindCombo(forms::ComboBox& combo, Field f, std::function<void()> after) {
+    combo.Click = [this, &combo, f, after] {
+        if (filling_ || combo.ListIndex() < 0) return;
+        st().byte(f) = std::uint8_t(combo.ListIndex());
+        if (after) after();
+    };
+}
+
+void EmuPage::showCombo(forms::ComboBox& combo, Field, int index) {
+    combo.setListIndex(index >= 0 && index < combo.ListCount() ? index : -1);
+}
+
+void EmuPage::fillKeyCombo(forms::ComboBox& combo) {
+    combo.setStyle(forms::ComboBox::DropDownList);
+    combo.Clear();
+    for (int k = 0; k <= kMaxKeyCode; ++k) combo.AddItem(std::string(TerminalKeyName(k)));
+}
+
+void EmuPage::bindKeyCombo(forms::ComboBox& combo, std::uint8_t function, Field f, std::function<void()> after) {
+    combo.Click = [this, &combo, function, f, after] {
+        if (filling_) return;
+        if (AssignKeyFromCombo(combo, function, f) && after) after();
+    };
+}
+
+void EmuPage::bindNumber(forms::TextBox& edit, NumberRule rule, std::function<void(int)> store) {
+    edit.Change = [this, &edit, rule, store] {
+        if (filling_) return;
+        const NumberResult r = ApplyNumberRule(edit.Text(), rule);
+        if (r.replace) {
+            edit.setText(r.text); // the nested Change stores it
+            edit.setSelStart(int(r.text.size()));
+            return;
+        }
+        store(r.value);
+    };
+}
+
+void EmuPage::bindText(forms::TextBox& edit, Field f, int maxChars) {
+    edit.setMaxLength(maxChars);
+    edit.Change = [this, &edit, f, maxChars] {
+        if (filling_) return;
+        const std::string cut = CutChars(edit.Text(), maxChars);
+        if (cut != edit.Text()) {
+            edit.setText(cut); // the nested Change stores it
+            edit.setSelStart(maxChars);
+            return;
+        }
+        st().setText(f, platform::codepage::fromUtf8(cut));
+    };
+}
+
+void EmuPage::showText(forms::TextBox& edit, Field f) { edit.setText(platform::codepage::toUtf8(st().text(f))); }
+
+} // namespace emucfg::ui

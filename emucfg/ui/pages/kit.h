@@ -1,0 +1,87 @@
+#pragma once
+// What every configurator page is made of: a page of the settings sheet that edits the record in
+// place, with helpers for its usual controls. Showing a field runs the control's handler (the forms
+// model does that), so a page shows fields inside `Filling` and handlers skip their store then.
+//
+//   class SYSTEM_DLG : public EmuPage {
+//       forms::CheckBox& check301 = add<forms::CheckBox>("check301", {...});
+//       SYSTEM_DLG() { bindCheck(check301, Field::KeyClick); }
+//       void showFields() override { Filling f(*this); showCheck(check301, Field::KeyClick); }
+//   };
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "emucfg/core/state.h"
+#include "emucfg/ui/sheet.h"
+#include "platform/forms/forms.h"
+
+namespace emucfg::ui {
+
+// A whole number typed into an edit, held to a range. `text` is what the edit holds now; the answer
+// is the value to store and, when the edit must show something else, the replacement text.
+struct NumberRule {
+    int min = 0, max = 255;
+    int onEmpty = 0;       // what an empty edit stores
+    int onBad = 0;         // what a non-numeric (or below-minimum) entry becomes
+    bool replaceEmpty = true; // an empty edit shows onEmpty
+};
+struct NumberResult {
+    int value;
+    bool replace;
+    std::string text;
+};
+NumberResult ApplyNumberRule(const std::string& text, const NumberRule& rule);
+
+// A UTF-8 text cut to `n` characters.
+std::string CutChars(const std::string& text, int n);
+
+// The one refusal of a key that a special function holds already: the message, and the combo
+// set back to the key the field names. Every page and dialog with a key combo calls it through
+// AssignKeyFromCombo.
+void ShowKeyDefinedAlready();
+// Moves special function `function` (its key held in `field`) to the combo's key; a refusal shows
+// the message and sets the combo back. True when the key was taken.
+bool AssignKeyFromCombo(forms::ComboBox& combo, std::uint8_t function, Field field);
+
+class EmuPage : public SheetPage {
+public:
+    // Shows every field (after the page opens, after Reset).
+    virtual void showFields() = 0;
+    void open() override;
+    void apply() override { applied_ = true; }
+    bool applied() const { return applied_; }
+
+protected:
+    struct Filling {
+        explicit Filling(EmuPage& p) : p_(p), was_(p.filling_) { p_.filling_ = true; }
+        ~Filling() { p_.filling_ = was_; }
+        EmuPage& p_;
+        bool was_;
+    };
+    bool filling() const { return filling_; }
+    static ConfiguratorState& st() { return State(); }
+
+    // Stores a box's state (0/1) in a byte field on every click.
+    void bindCheck(forms::CheckBox& box, Field f, std::function<void()> after = {});
+    void showCheck(forms::CheckBox& box, Field f) { box.setValue(st().byte(f) ? 1 : 0); }
+    // A list: its index goes into a byte field.
+    void bindCombo(forms::ComboBox& combo, Field f, std::function<void()> after = {});
+    static void fillCombo(forms::ComboBox& combo, std::initializer_list<const char*> items);
+    void showCombo(forms::ComboBox& combo, Field f, int index);
+    // A key combo (Disable, FN+1 .. FN+9, FN+0) for special function `function`.
+    void bindKeyCombo(forms::ComboBox& combo, std::uint8_t function, Field f, std::function<void()> after = {});
+    static void fillKeyCombo(forms::ComboBox& combo);
+    // A numeric edit with its rule, stored into a byte field (or through `store`).
+    void bindNumber(forms::TextBox& edit, NumberRule rule, std::function<void(int)> store);
+    // A text edit into a text field (record code page).
+    void bindText(forms::TextBox& edit, Field f, int maxChars);
+    void showText(forms::TextBox& edit, Field f);
+
+private:
+    bool filling_ = false;
+    bool applied_ = false;
+};
+
+} // namespace emucfg::ui
