@@ -37,28 +37,34 @@ ScreenPage::ScreenPage() : vt_(st().edition.kind == EditionKind::VT) {
     label103t.setCaption("Reformat page");
     label410.setCaption("to");
     combo410.setStyle(forms::ComboBox::DropDownList);
-    headLine.setCaption("Line");
-    headField.setCaption(vt_ ? "Host Row" : "Field");
-    headX.setCaption(vt_ ? "Column" : "x");
-    headY.setCaption(vt_ ? "" : "y");
-    headText.setCaption("Text");
+    // Two columns of four rows, each under its own headings.
+    for (int col = 0; col < 2; ++col) {
+        const int x0 = 240 + col * 5280;
+        const std::string suffix = col ? "b" : "";
+        add<forms::Label>("labelLine" + suffix, {x0, 3420, 360, 255}).setCaption("Line");
+        add<forms::Label>("labelField" + suffix, {x0 + 360, 3420, 960, 255}).setCaption(vt_ ? "Host Row" : "Field");
+        add<forms::Label>("labelX" + suffix, {x0 + 1380, 3420, vt_ ? 1020 : 480, 255}).setCaption(vt_ ? "Column" : "x");
+        if (!vt_) add<forms::Label>("labelY" + suffix, {x0 + 1920, 3420, 480, 255}).setCaption("y");
+        add<forms::Label>("labelText" + suffix, {x0 + 2460, 3420, 1200, 255}).setCaption("Text");
+    }
     for (int k = 0; k < kRows; ++k) {
-        const int y = 4320 + k * 360;
+        const int y = 3720 + (k % 4) * 390;
+        const int x0 = 240 + (k / 4) * 5280;
         const auto i = std::size_t(k);
-        number_[i] = &add<forms::Label>("label" + number(111 + k), {240, y + 60, 600, 255});
-        combo_[i] = &add<forms::ComboBox>("combo" + number(411 + k), {900, y, 1200, 315});
+        number_[i] = &add<forms::Label>("label" + number(111 + k), {x0, y + 60, 360, 255});
+        combo_[i] = &add<forms::ComboBox>("combo" + number(411 + k), {x0 + 360, y, 960, 315});
         combo_[i]->setStyle(forms::ComboBox::DropDownList);
-        x_[i] = &add<forms::TextBox>("edit" + number(221 + k), {2160, y, 600, 315});
+        x_[i] = &add<forms::TextBox>("edit" + number(221 + k), {x0 + 1380, y, vt_ ? 1020 : 480, 315});
         if (!vt_) {
             x_[i]->setLocked(true);
-            y_[i] = &add<forms::TextBox>("edit" + number(231 + k), {2820, y, 600, 315});
+            y_[i] = &add<forms::TextBox>("edit" + number(231 + k), {x0 + 1920, y, 480, 315});
             y_[i]->setLocked(true);
         } else {
             combo_[i]->AddItem("nil");
             for (int r = 1; r <= 24; ++r) combo_[i]->AddItem(number(r));
             x_[i]->Change = [this, k] { columnEdited(k); };
         }
-        text_[i] = &add<forms::TextBox>("edit" + number(211 + k), {3480, y, 5040, 315});
+        text_[i] = &add<forms::TextBox>("edit" + number(211 + k), {x0 + 2460, y, 2580, 315});
         text_[i]->setFontName("Monospace");
         text_[i]->Change = [this, k] { textEdited(k); };
         combo_[i]->Click = [this, k] { fieldChosen(k); };
