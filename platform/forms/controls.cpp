@@ -164,8 +164,12 @@ void TextBox::userSetText(std::string v, int selStart) {
 }
 
 void TextBox::userSetSelection(int start, int length) {
-    selStart_ = std::clamp(start, 0, utf8::length(text_));
-    selLength_ = std::clamp(length, 0, utf8::length(text_) - selStart_);
+    const int s = std::clamp(start, 0, utf8::length(text_));
+    const int n = std::clamp(length, 0, utf8::length(text_) - s);
+    if (s == selStart_ && n == selLength_) return;
+    selStart_ = s;
+    selLength_ = n;
+    fire(SelChange);
 }
 
 void TextBox::saveDesign() {

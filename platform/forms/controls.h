@@ -35,6 +35,8 @@ public:
     void setSelText(std::string v);   // replaces the selection (a code edit: not limited, Change)
 
     std::function<void()> Change;
+    // The user moved the caret or the selection in the widget (click, arrow keys, dragging).
+    std::function<void()> SelChange;
 
     // User input. KeyPress runs first for character keys (Control::userChar); then the edit.
     // Types text key by key: each character through KeyPress, then inserted (8 deletes back).
@@ -43,7 +45,7 @@ public:
     void userPaste(std::string_view text);
     // The widget edited the text itself (undo, drag, IME): takes it as the user's change.
     void userSetText(std::string v, int selStart = -1);
-    void userSetSelection(int start, int length);
+    void userSetSelection(int start, int length); // SelChange when the selection moved
     void userDelete(); // the Delete key
 
     bool takesFocus() const override { return true; }

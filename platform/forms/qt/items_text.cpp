@@ -88,7 +88,12 @@ protected:
         case Prop::Selection: pushSelection(); return;
         case Prop::Locked:
             if (line_) line_->setReadOnly(box().Locked());
-            if (multi_) multi_->setReadOnly(box().Locked());
+            if (multi_) {
+                multi_->setReadOnly(box().Locked());
+                // A locked box still has a caret that the arrow keys move.
+                if (box().Locked())
+                    multi_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            }
             return;
         case Prop::PasswordChar:
             if (line_) {
