@@ -31,6 +31,8 @@ std::string onPath(const std::string& name) {
 constexpr const char* kLoginScript = R"sh(#!/bin/sh
 rec="$1"
 { echo "TERM=$TERM"; echo "SIZE=$(stty size)"; } >> "$rec"
+# Sign-on answers end with CR LF: the CR is ignored so that each answer is one line.
+stty igncr
 printf 'Corvane test host\r\n\r\n'
 printf 'login: '
 IFS= read -r name

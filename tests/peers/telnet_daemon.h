@@ -4,7 +4,8 @@
 // what it sees into a record file, one "NAME=value" line each:
 //   TERM=<the terminal type the daemon negotiated>   SIZE=<rows> <columns> (from stty size)
 // then shows "login: " and "password: " and records each answer as LOGIN= and PASSWORD=, shows a
-// screen of plain text and records every further line as LINE=.
+// screen of plain text and records every further line as LINE=. Lines end at LF (CR is ignored),
+// as the terminal ends its sign-on answers with CR LF.
 //
 // The test starts and stops the daemon itself; nothing is left listening after it.
 #include <chrono>
