@@ -94,12 +94,47 @@ std::span<const std::uint8_t> ConfiguratorState::hostScreen(int slot) const {
         .subspan(static_cast<std::size_t>(slot) * edition.screenSlotSize, edition.screenSlotSize);
 }
 
-std::map<int, std::string> BuiltinStrings(const Edition&) {
-    return {
+std::map<int, std::string> BuiltinStrings(const Edition& e) {
+    const bool vt = e.kind == EditionKind::VT;
+    std::map<int, std::string> t = {
         {kModelCountString, "2"},
         {kFirstModelNameString, "Corvane S"},
         {kFirstModelNameString + 1, "Corvane R"},
+        // The main window: class name, title, maker, version and the notice under the product line.
+        {1001, "Emulation Loomcraft"},
+        {1002, vt ? "Emulation Loomcraft - VT" : "Emulation Loomcraft - TN5250"},
+        {4001, "Varnholt"},
+        {4002, "V2.70.0"},
+        {4003, "Settings editor for the terminal emulation client"},
+        // Status-bar texts, by command id.
+        {1010, "Creates a new document"},
+        {1020, "Opens an existing document"},
+        {1030, "Saves the active document"},
+        {1040, "Saves the active document with a new name"},
+        {1090, "Quites the application"},
+        {1110, "Configure the terminal settings"},
+        {1210, "Download the current settings to the terminal"},
+        {1220, "Download the current program to the terminal"},
+        {1340, "Connect to host"},
+        {1350, "Disconnect"},
+        {1320, "Start Capture"},
+        {1310, "Capture current screen"},
+        {1330, "Stop capture screen"},
+        {1910, "Copyright information"},
+        // Toolbar tooltips: command id + 1000.
+        {2010, "New"},
+        {2020, "Open"},
+        {2030, "Save"},
+        {2110, "Configure"},
+        {2210, "Download"},
+        {2340, "Connect"},
+        {2350, "Disconnect"},
+        {2320, "Start Capture"},
+        {2310, "Capture"},
+        {2330, "Stop Capture"},
     };
+    if (vt) t[1810] = "Select the current product";
+    return t;
 }
 
 ConfiguratorState& State() { return current ? *current : processState(); }

@@ -851,6 +851,12 @@ void MenuItem::userChoose() {
         fire(Click);
     });
 }
+void MenuItem::userHighlight() {
+    guarded([&] {
+        if (isSeparator()) return;
+        fire(Highlight);
+    });
+}
 void MenuItem::saveDesign() {
     Control::saveDesign();
     designChecked_ = checked_;

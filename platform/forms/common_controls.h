@@ -369,7 +369,9 @@ private:
     std::string simpleText_;
 };
 
-class Toolbar : public Control {
+// A toolbar: its buttons, and controls placed on it (add<ComboBox>(name, rect, toolbar)), which
+// stand at their own Left after the buttons.
+class Toolbar : public Container {
 public:
     enum ButtonStyle { Default = 0, Check = 1, ButtonGroup = 2, Separator = 3 };
     struct Button {
@@ -377,7 +379,7 @@ public:
         ButtonStyle style = Default;
         bool enabled = true, visible = true, value = false;
     };
-    Toolbar() : Control(Kind::Toolbar) {}
+    Toolbar() : Container(Kind::Toolbar) {}
     void Add(std::string key, std::string caption = {}, ButtonStyle style = Default, std::string toolTip = {});
     int Count() const { return int(buttons_.size()); }
     const Button& Buttons(int index) const;          // 1-based
@@ -398,6 +400,8 @@ private:
 struct Shortcut {
     int keyCode = 0; // 0: none
     int shift = 0;   // ShiftMask | CtrlMask | AltMask
+    // Shown in the menu only: the form does not run the item on this key.
+    bool shownOnly = false;
     std::string text() const; // "Ctrl+O", "F1", "Del", "" for none
     bool operator==(const Shortcut&) const = default;
 };
@@ -414,6 +418,10 @@ public:
     std::vector<MenuItem*> items() const;
     // The user chose the item: Click (nothing when it, or a menu above it, is disabled).
     void userChoose();
+    // The item is highlighted in an open menu (by the mouse or the arrow keys), also when it is
+    // disabled; a status bar shows its help meanwhile.
+    std::function<void()> Highlight;
+    void userHighlight();
     bool inTabOrder() const override { return false; }
     void saveDesign() override;
     void restoreDesign() override;

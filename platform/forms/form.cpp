@@ -200,7 +200,7 @@ static bool menuUsable(const MenuItem& m) { return m.effectivelyEnabled() && m.e
 
 static MenuItem* findShortcut(const std::vector<MenuItem*>& items, Shortcut s) {
     for (MenuItem* m : items) {
-        if (m->shortcut() == s && menuUsable(*m)) return m;
+        if (!m->shortcut().shownOnly && m->shortcut() == s && menuUsable(*m)) return m;
         if (MenuItem* sub = findShortcut(m->items(), s)) return sub;
     }
     return nullptr;

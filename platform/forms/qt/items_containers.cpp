@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -215,6 +216,23 @@ class ToolbarItem : public StretchedItem {
 public:
     using StretchedItem::StretchedItem;
     bool mouse(QObject*, QMouseEvent*) override { return false; } // its buttons report their clicks
+    QWidget* container() const override { return widget_; }
+    // Buttons show their captions here, so they may reach further than the images they stand for:
+    // a placed control moves right of the last button rather than cover it.
+    int childLeft(int x) const override {
+        auto* t = static_cast<QToolBar*>(widget_);
+        if (!t) return x;
+        if (t->layout()) t->layout()->activate(); // the buttons where they will stand
+        int end = 0;
+        for (QAction* a : t->actions())
+            if (a != spacer_ && a->isVisible())
+                if (QWidget* w = t->widgetForAction(a)) end = std::max(end, w->geometry().right() + 4);
+        return std::max(x, end);
+    }
+    void place() override {
+        StretchedItem::place();
+        placeChildren();
+    }
 protected:
     int top(int) const override { return twipsToPixels(control_->Top()); }
     Toolbar& bar() const { return static_cast<Toolbar&>(*control_); }
@@ -248,9 +266,27 @@ protected:
                 if (control_) markDirty(); // the model decides whether a button stays down
             });
         }
+        // Room for the placed controls after the buttons, so that the bar's extension menu does not
+        // take them.
+        int room = 0;
+        for (Control* c : bar().children()) room = std::max(room, twipsToPixels(c->Left() + c->Width()));
+        if (room > 0) {
+            auto* gap = new QWidget(t);
+            gap->setFixedSize(room, 1);
+            spacer_ = t->addWidget(gap);
+        } else {
+            spacer_ = nullptr;
+        }
         win_.watch(t, this);
         place();
     }
+private:
+    void placeChildren() {
+        if (!control_) return;
+        for (Control* c : bar().children())
+            if (Item* it = win_.itemFor(c)) it->place();
+    }
+    QAction* spacer_ = nullptr;
 };
 
 // ---- TabStrip, TabControl ---------------------------------------------------------------------
@@ -424,6 +460,9 @@ public:
                 if (!pushing() && control_) item().userChoose();
             });
         } else {
+            QObject::connect(a, &QAction::hovered, a, [this] {
+                if (!pushing() && control_) item().userHighlight();
+            });
             QObject::connect(a, &QAction::triggered, a, [this] {
                 if (pushing() || !control_) return;
                 item().userChoose();

@@ -280,7 +280,9 @@ void Item::push(Prop p) {
 void Item::place() {
     if (!widget_ || !control_) return;
     const Rect r = control_->geometry();
-    const QRect want(twipsToPixels(r.Left), twipsToPixels(r.Top), twipsToPixels(r.Width), twipsToPixels(r.Height));
+    int left = twipsToPixels(r.Left);
+    if (Item* holder = control_->Parent() ? win_.itemFor(control_->Parent()) : nullptr) left = holder->childLeft(left);
+    const QRect want(left, twipsToPixels(r.Top), twipsToPixels(r.Width), twipsToPixels(r.Height));
     if (widget_->geometry() != want) widget_->setGeometry(want);
 }
 
@@ -497,6 +499,7 @@ void FormWindow::watch(QWidget* w, Item* item) {
     for (QWidget* x : all) {
         if (x != w && x->window() != window()) continue; // popups keep their own focus handling
         if (owner_.value(x) == item) continue;
+        if (x != w && owner_.contains(x)) continue; // a control placed inside (a toolbar's combo) is its own
         owner_.insert(x, item);
         x->installEventFilter(this);
         x->setFocusPolicy(Qt::NoFocus);

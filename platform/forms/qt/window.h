@@ -53,6 +53,9 @@ public:
     QWidget* widget() const { return widget_; }
     QWidget* parentWidget() const { return parent_; }
     virtual QWidget* container() const { return nullptr; }
+    // Where a child control whose model Left is `x` (pixels) stands (a toolbar keeps its placed
+    // controls clear of its buttons).
+    virtual int childLeft(int x) const { return x; }
     virtual QWidget* focusTarget() const { return widget_; }
     virtual Chars chars() const { return Chars::Widget; }
     // A character that the model takes itself after KeyPress (the widget must not see it).

@@ -291,6 +291,39 @@ TEST(FormsBars, TabStripStatusBarToolbar) {
     EXPECT_TRUE(s.errors.empty());
 }
 
+// A combo box placed on a toolbar: it is the toolbar's child, takes the focus and its pick as any
+// combo does, and goes with the toolbar when that is hidden or disabled.
+TEST(FormsBars, ControlOnAToolbar) {
+    test::ScriptedServices s;
+    struct F : Form {
+        Toolbar& tb = add<Toolbar>("tbMain");
+        ComboBox& cmb = add<ComboBox>("cmbModel", {4050, 15, 1950, 3000}, tb);
+        TextBox& txt = add<TextBox>("txtName", {0, 600, 1200, 300});
+        Trace t;
+        F() {
+            tb.Add("new", "New");
+            cmb.setStyle(ComboBox::DropDownList);
+            cmb.AddItem("Select");
+            cmb.AddItem("Model 1");
+            cmb.Click = [this] { t.push_back("pick " + std::to_string(cmb.ListIndex())); };
+        }
+    } f;
+    forms::Load(f);
+    EXPECT_EQ(f.cmb.Parent(), &f.tb);
+    EXPECT_EQ(f.tb.children(), (std::vector<Control*>{&f.cmb}));
+    test::choose(f.cmb, 1);
+    EXPECT_EQ(f.ActiveControl(), &f.cmb);
+    f.txt.SetFocus();
+    f.tb.setEnabled(false);
+    EXPECT_FALSE(f.cmb.canTakeFocus());
+    f.tb.setEnabled(true);
+    f.cmb.SetFocus();
+    f.tb.setVisible(false); // the focus moves on
+    EXPECT_EQ(f.ActiveControl(), &f.txt);
+    EXPECT_EQ(f.t, (Trace{"pick 1"}));
+    EXPECT_TRUE(s.errors.empty());
+}
+
 TEST(FormsMenus, ItemsChecksAndDisabledItems) {
     struct F : Form {
         MenuItem& mnuView = add<MenuItem>("mnuView");

@@ -249,4 +249,36 @@ TEST(FormsKeys, MenuShortcutRunsEnabledItemOnly) {
     EXPECT_EQ(f.mnuFileOpen.shortcut().text(), "Ctrl+O");
 }
 
+// A shortcut shown in a menu without the form running it, beside one the form runs; the highlight
+// of an item (disabled ones too, separators never) for a status bar's help text.
+TEST(FormsKeys, ShownOnlyShortcutAndHighlight) {
+    struct F : Form {
+        MenuItem& mnuTools = add<MenuItem>("mnuTools");
+        MenuItem& mnuSend = add<MenuItem>("mnuSend", {}, mnuTools);
+        MenuItem& mnuSep = add<MenuItem>("mnuSep", {}, mnuTools);
+        MenuItem& mnuLoad = add<MenuItem>("mnuLoad", {}, mnuTools);
+        std::vector<std::string> log;
+        F() {
+            mnuTools.setCaption("&Tools");
+            mnuSend.setCaption("&Send");
+            mnuSend.setShortcut({'D', CtrlMask});
+            mnuSep.setCaption("-");
+            mnuLoad.setCaption("&Load");
+            mnuLoad.setShortcut({'P', CtrlMask, true});
+            for (MenuItem* m : {&mnuSend, &mnuSep, &mnuLoad}) {
+                m->Click = [this, m] { log.push_back("click " + m->Name()); };
+                m->Highlight = [this, m] { log.push_back("highlight " + m->Name()); };
+            }
+        }
+    } f;
+    EXPECT_EQ(f.mnuLoad.shortcut().text(), "Ctrl+P");
+    EXPECT_FALSE(f.userKeyDown('P', CtrlMask));
+    EXPECT_TRUE(f.userKeyDown('D', CtrlMask));
+    f.mnuLoad.setEnabled(false);
+    f.mnuLoad.userHighlight();
+    f.mnuSep.userHighlight();
+    f.mnuSend.userHighlight();
+    EXPECT_EQ(f.log, (std::vector<std::string>{"click mnuSend", "highlight mnuLoad", "highlight mnuSend"}));
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QTabBar>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -399,6 +400,58 @@ TEST_F(Input, ErrorsInHandlersStopAtTheBridge) {
     QTest::keyClick(widget(f.grd), Qt::Key_Down);
     EXPECT_EQ(recording.errors, (std::vector<std::string>{"keypress", "change", "tab", "cell"}));
     EXPECT_EQ(f.txtB.Text(), "b");
+}
+
+// A combo placed on a toolbar shows inside the bar, clear of its buttons, and takes picks as any
+// combo; a highlighted menu item reaches the model; a shown-only shortcut is in the menu text and
+// runs nothing.
+struct BarForm : Form {
+    Toolbar& tbr = add<Toolbar>("tbr");
+    ComboBox& cmbModel = add<ComboBox>("cmbModel", {450, 15, 1950, 3000}, tbr);
+    MenuItem& mnuTools = add<MenuItem>("mnuTools");
+    MenuItem& mnuLoad = add<MenuItem>("mnuLoad", {}, mnuTools);
+    TextBox& txt = add<TextBox>("txt", {120, 900, 2400, 315});
+    BarForm() {
+        Move(0, 0, 6000, 2000);
+        for (const char* b : {"New", "Open", "Save", "Configure"}) tbr.Add(b, b);
+        cmbModel.setStyle(ComboBox::DropDownList);
+        for (const char* s : {"Select", "One", "Two"}) cmbModel.AddItem(s);
+        mnuTools.setCaption("&Tools");
+        mnuLoad.setCaption("&Load");
+        mnuLoad.setShortcut({'P', CtrlMask, true});
+    }
+};
+
+TEST_F(Shown, ControlOnToolbarHighlightAndShownOnlyShortcut) {
+    BarForm f;
+    QWidget* w = show(f);
+    auto* bar = static_cast<QToolBar*>(widget(f.tbr));
+    auto* combo = static_cast<QComboBox*>(widget(f.cmbModel));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->parentWidget(), bar);
+    EXPECT_TRUE(combo->isVisible());
+    int buttonsEnd = 0;
+    for (QAction* a : bar->actions())
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) buttonsEnd = std::max(buttonsEnd, b->geometry().right());
+    EXPECT_GT(combo->geometry().left(), buttonsEnd);
+    int picks = 0;
+    f.cmbModel.Click = [&] { ++picks; };
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    EXPECT_EQ(f.cmbModel.ListIndex(), 2);
+    EXPECT_EQ(picks, 1);
+
+    std::vector<std::string> log;
+    f.mnuLoad.Highlight = [&] { log.push_back("highlight"); };
+    f.mnuLoad.Click = [&] { log.push_back("click"); };
+    auto* menus = w->findChild<QMenuBar*>();
+    ASSERT_NE(menus, nullptr);
+    QAction* load = menus->actions()[0]->menu()->actions()[0];
+    EXPECT_TRUE(load->text().endsWith("\tCtrl+P"));
+    emit load->hovered();
+    f.txt.SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(log, (std::vector<std::string>{"highlight"}));
 }
 
 TEST_F(Input, MenuShortcutsAndChoicesRunClickOnce) {

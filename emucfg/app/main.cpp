@@ -1,0 +1,30 @@
+// emucfg-tn and emucfg-vt: one source, built once per edition (EMUCFG_EDITION_VT for the VT one).
+#include <memory>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "emucfg/core/state.h"
+#include "emucfg/ui/mainwindow.h"
+#include "platform/forms/qt/bridge.h"
+#include "platform/forms/services.h"
+
+int main(int argc, char** argv) {
+#ifdef EMUCFG_EDITION_VT
+    emucfg::SetProgramEdition(emucfg::VtEdition());
+#else
+    emucfg::SetProgramEdition(emucfg::Tn5250Edition());
+#endif
+    forms::setAppTitle(emucfg::LoadResourceText(1001));
+    std::unique_ptr<emucfg::ui::MainWindow> window;
+    return forms::qt::run(argc, argv, [&window]() -> forms::Form& {
+        // While a download waits on the terminal, the window repaints but takes no input.
+        forms::SetWaitPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        window = std::make_unique<emucfg::ui::MainWindow>();
+        // The About box comes over the window once it is shown.
+        QTimer::singleShot(0, [&window] {
+            if (window) window->startUp();
+        });
+        return *window;
+    });
+}
