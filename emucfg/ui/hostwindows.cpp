@@ -141,6 +141,11 @@ bool HostSessionWindows::connect() {
     std::string address;
     bool saveLog = false;
     if (!RunHostDialog(!vt, address, saveLog)) return false;
+    return connectTo(address, saveLog);
+}
+
+bool HostSessionWindows::connectTo(const std::string& address, bool saveLog) {
+    const bool vt = isVt();
     if (!connection()) {
         session::HostConnection* c = nullptr;
         if (vt) {

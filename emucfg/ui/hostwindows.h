@@ -27,6 +27,9 @@ public:
     session::HostSession* tn() { return tn_.get(); }
     session::VtHostSession* vt() { return vt_.get(); }
     bool isOpen() const;
+    // Opens the session of the program's edition to `address` (what OK in the host dialog does);
+    // true when it is open. Failures have shown their messages.
+    bool connectTo(const std::string& address, bool saveLog);
 
     // What the last paint drew, row by row: "NN:text" for each row with something shown, then
     // "NN~marks" with R reverse, U underline (TN), B line drawing (VT), '.' plain, for that row.
