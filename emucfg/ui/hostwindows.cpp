@@ -227,8 +227,7 @@ void HostSessionWindows::paintTn(forms::PictureBox& pic) {
                     pic.PrintCells(c * cw, y, shown, cw * cells, ch, fg);
                     if (attr & 4) pic.Line(c * cw, y + ch + kTwips, (c + cells) * cw, y + ch + kTwips, fg);
                 }
-                text += shown;
-                if (cells == 2) text += "";   // one character, two cells
+                text += shown;   // a double-byte pair: one character over two cells
                 const char mark = attr == 7 ? 'H' : (attr & 1) ? 'R' : (attr & 4) ? 'U' : '.';
                 marks.append(static_cast<std::size_t>(cells), mark);
                 if (shown != " " || mark != '.') any = true;
