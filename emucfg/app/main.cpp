@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "emucfg/core/state.h"
+#include "emucfg/ui/hostwindows.h"
 #include "emucfg/ui/mainwindow.h"
 #include "platform/forms/qt/bridge.h"
 #include "platform/forms/services.h"
@@ -17,10 +18,12 @@ int main(int argc, char** argv) {
 #endif
     forms::setAppTitle(emucfg::LoadResourceText(1001));
     std::unique_ptr<emucfg::ui::MainWindow> window;
-    return forms::qt::run(argc, argv, [&window]() -> forms::Form& {
+    std::unique_ptr<emucfg::ui::HostSessionWindows> host;
+    return forms::qt::run(argc, argv, [&window, &host]() -> forms::Form& {
         // While a download waits on the terminal, the window repaints but takes no input.
         forms::SetWaitPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
         window = std::make_unique<emucfg::ui::MainWindow>();
+        host = std::make_unique<emucfg::ui::HostSessionWindows>(*window);
         // The About box comes over the window once it is shown.
         QTimer::singleShot(0, [&window] {
             if (window) window->startUp();

@@ -297,9 +297,13 @@ void MainWindow::cmdStartCapture() {
 }
 
 void MainWindow::cmdCapture() {
+    // Only screens written whole are counted; a failed write says so.
+    const ScreenSnapshotSource* screen = session.screen ? session.screen() : nullptr;
+    if (!screen || !AppendCaptureScreen(*screen)) {
+        forms::MsgBox("Write file failed !!", forms::mb::OKOnly | forms::mb::Exclamation, "Error");
+        return;
+    }
     ++CaptureCount;
-    if (session.screen)
-        if (const ScreenSnapshotSource* screen = session.screen()) AppendCaptureScreen(*screen);
     showStatus("Captured : " + std::to_string(CaptureCount) + " screens");
 }
 

@@ -12,15 +12,16 @@
 namespace platform::codepage {
 namespace {
 
-enum class Cp { Auto, W1252, W932, W936, W949, W950 };
+enum class Cp { Auto, W1252, W932, W936, W949, W950, W1253 };
 
 struct Known {
     const char* name;
     Cp cp;
     const char* iconvName;
 };
-constexpr std::array<Known, 5> kKnown{{
+constexpr std::array<Known, 6> kKnown{{
     {"cp1252", Cp::W1252, "CP1252"},
+    {"cp1253", Cp::W1253, "CP1253"},
     {"cp932", Cp::W932, "CP932"},
     {"cp936", Cp::W936, "CP936"},
     {"cp949", Cp::W949, "CP949"},
@@ -155,16 +156,48 @@ void setCurrent(const std::string& name) {
     g_pinned.store(cp);
 }
 
-bool isDoubleByte() { return active() != Cp::W1252; }
+bool isDoubleByte() { return active() != Cp::W1252 && active() != Cp::W1253; }
 
-bool isLeadByte(unsigned char b) {
-    switch (active()) {
+namespace {
+bool leadByteIn(Cp cp, unsigned char b) {
+    switch (cp) {
     case Cp::W932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     case Cp::W936:
     case Cp::W949:
     case Cp::W950: return b >= 0x81 && b <= 0xFE;
     default: return false;
     }
+}
+
+std::string toUtf8In(Cp cp, std::string_view ansi) {
+    std::string out;
+    out.reserve(ansi.size());
+    if (cp == Cp::W1252) {
+        for (char c : ansi) platform::utf8::append(out, cp1252ToUnicode(static_cast<unsigned char>(c)));
+        return out;
+    }
+    Iconv conv("UTF-8", info(cp).iconvName);
+    for (std::size_t pos = 0; pos < ansi.size();) {
+        auto b = static_cast<unsigned char>(ansi[pos]);
+        if (b < 0x80) { out += static_cast<char>(b); ++pos; continue; }
+        const std::size_t len = pos + 1 < ansi.size() && leadByteIn(cp, b) ? 2 : 1;
+        if (!conv.ok() || !conv.convert(ansi.data() + pos, len, out)) platform::utf8::append(out, 0xFFFD);
+        pos += len;
+    }
+    return out;
+}
+} // namespace
+
+bool isLeadByte(unsigned char b) { return leadByteIn(active(), b); }
+
+bool isLeadByte(unsigned char b, std::string_view codePage) {
+    const Cp cp = parseName(codePage);
+    return cp != Cp::Auto && leadByteIn(cp, b);
+}
+
+std::string toUtf8(std::string_view bytes, std::string_view codePage) {
+    const Cp cp = parseName(codePage);
+    return toUtf8In(cp == Cp::Auto ? Cp::W1252 : cp, bytes);
 }
 
 std::size_t charLen(std::string_view text, std::size_t pos) {
@@ -183,24 +216,7 @@ std::size_t wholeCharsWithin(std::string_view text, std::size_t limit) {
     return keep;
 }
 
-std::string toUtf8(std::string_view ansi) {
-    std::string out;
-    out.reserve(ansi.size());
-    Cp cp = active();
-    if (cp == Cp::W1252) {
-        for (char c : ansi) platform::utf8::append(out, cp1252ToUnicode(static_cast<unsigned char>(c)));
-        return out;
-    }
-    Iconv conv("UTF-8", info(cp).iconvName);
-    for (std::size_t pos = 0; pos < ansi.size();) {
-        auto b = static_cast<unsigned char>(ansi[pos]);
-        if (b < 0x80) { out += static_cast<char>(b); ++pos; continue; }
-        std::size_t len = charLen(ansi, pos);
-        if (!conv.ok() || !conv.convert(ansi.data() + pos, len, out)) platform::utf8::append(out, 0xFFFD);
-        pos += len;
-    }
-    return out;
-}
+std::string toUtf8(std::string_view ansi) { return toUtf8In(active(), ansi); }
 
 std::string fromUtf8(std::string_view utf8, char replacement) {
     std::string out;

@@ -6,7 +6,8 @@
 
 namespace platform::codepage {
 
-// "cp1252", "cp932", "cp936", "cp949" or "cp950". CORVANE_CODEPAGE overrides the locale.
+// "cp1252", "cp932", "cp936", "cp949" or "cp950" (or "cp1253" when pinned or set by
+// CORVANE_CODEPAGE). CORVANE_CODEPAGE overrides the locale.
 std::string current();
 // Tests and programs may pin the code page for the rest of the process ("" goes back to automatic).
 void setCurrent(const std::string& name);
@@ -23,6 +24,12 @@ std::size_t wholeCharsWithin(std::string_view text, std::size_t limit);
 
 // ANSI bytes to UTF-8. cp1252 maps all 256 byte values (the five unassigned ones to U+0081 ...).
 std::string toUtf8(std::string_view ansi);
+// Bytes of a named code page ("cp1252", "cp1253", "cp932", "cp936", "cp949", "cp950"; "1253" and
+// "windows-1253" name the same) to UTF-8, whatever the current code page is; an unknown name is
+// read as cp1252. For text that carries its own code page, such as a host screen.
+std::string toUtf8(std::string_view bytes, std::string_view codePage);
+// True when b starts a double-byte character of the named code page.
+bool isLeadByte(unsigned char b, std::string_view codePage);
 // UTF-8 to ANSI bytes; characters the code page lacks become `replacement`.
 std::string fromUtf8(std::string_view utf8, char replacement = '?');
 

@@ -48,7 +48,9 @@ struct Rect {
 namespace key {
 inline constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27,
                      Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38,
-                     Right = 39, Down = 40, Insert = 45, Delete = 46, F1 = 112;
+                     Right = 39, Down = 40, Insert = 45, Delete = 46, F1 = 112, F13 = 124, F24 = 135;
+// The numeric pad: digits NumPad0 + 0..9, and its operators and point.
+inline constexpr int NumPad0 = 96, Multiply = 106, Add = 107, Subtract = 109, Decimal = 110, Divide = 111;
 inline constexpr int A = 65; // letters are 'A'..'Z', digits '0'..'9'
 } // namespace key
 inline constexpr int ShiftMask = 1, CtrlMask = 2, AltMask = 4;

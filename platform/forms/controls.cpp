@@ -633,6 +633,11 @@ void PictureBox::Print(int x, int y, std::string text, Color c) {
     ops_.push_back({DrawOp::Text, x, y, x, y, c, std::move(text)});
     notify(Prop::Picture);
 }
+void PictureBox::PrintCells(int x, int y, std::string text, int cellWidth, int cellHeight, Color c) {
+    ops_.push_back({DrawOp::Text, x, y, x + cellWidth * utf8::length(text), y + cellHeight, c,
+                    std::move(text), std::max(1, cellWidth), std::max(1, cellHeight)});
+    notify(Prop::Picture);
+}
 void PictureBox::Refresh() { userPaint(); }
 void PictureBox::userPaint() {
     guarded([&] {

@@ -292,12 +292,18 @@ public:
         int x1, y1, x2, y2;
         Color color;
         std::string text;
+        // Text in character cells (PrintCells): each character in a fixed-pitch font, one cell of
+        // cellWidth x cellHeight twips each, starting at (x1, y1). 0: plain text.
+        int cellWidth = 0, cellHeight = 0;
     };
     PictureBox() : Container(Kind::PictureBox) { setBackColor(color::ButtonFace); }
     void Cls();                       // forgets what was drawn
     void Line(int x1, int y1, int x2, int y2, Color c);
     void Box(int x1, int y1, int x2, int y2, Color c, bool filled = false);
     void Print(int x, int y, std::string text, Color c = color::Black);
+    // Text on a character grid, as a terminal shows it: a fixed-pitch font sized to the cell, each
+    // character (UTF-8) in the next cell of cellWidth x cellHeight twips from (x, y).
+    void PrintCells(int x, int y, std::string text, int cellWidth, int cellHeight, Color c = color::Black);
     const std::vector<DrawOp>& drawing() const { return ops_; }
     // Asks the view to repaint: runs Paint, then shows the drawing.
     void Refresh();

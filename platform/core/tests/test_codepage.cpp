@@ -156,4 +156,37 @@ TEST(Codepage, OtherDoubleByteCodePages) {
     }
 }
 
+// Host screens carry their own code page: converting from a named one ignores the current one.
+TEST(Codepage, FromANamedCodePage) {
+    struct Case { const char* cp; std::string bytes; std::string utf8; bool lead; };
+    const Case cases[] = {
+        {"cp1252", "caf\xE9 \x80", "caf\u00E9 \u20AC", false},
+        {"cp1253", "\xC1\xE8\xDE\xED\xE1", "\u0391\u03B8\u03AE\u03BD\u03B1", false},
+        {"1253", "\xE1", "\u03B1", false},
+        {"windows-1253", "\xE1", "\u03B1", false},
+        {"cp932", "\x93\xFA\x96\x7B\xB1", "\u65E5\u672C\uFF71", true},
+        {"cp950", "\xA4\xA4\xA4\xE5", "\u4E2D\u6587", true},
+        {"cp936", "\xD6\xD0\xCE\xC4", "\u4E2D\u6587", true},
+        {"cp949", "\xC7\xD1\xB1\xDB", "\uD55C\uAE00", true},
+        {"no-such-page", "\xE9", "\u00E9", false},
+    };
+    for (const bool pinDoubleByte : {false, true}) {
+        Pinned pin(pinDoubleByte ? "cp932" : "cp1252");
+        for (const auto& c : cases) {
+            EXPECT_EQ(toUtf8(c.bytes, c.cp), c.utf8) << c.cp;
+            EXPECT_EQ(isLeadByte(static_cast<unsigned char>(c.bytes[0]), c.cp), c.lead) << c.cp;
+        }
+    }
+    // A lead byte at the end stands alone.
+    EXPECT_EQ(toUtf8("a\x93", "cp932"), "a\uFFFD");
+}
+
+TEST(Codepage, Cp1253IsSingleByte) {
+    Pinned pin("cp1253");
+    EXPECT_EQ(current(), "cp1253");
+    EXPECT_FALSE(isDoubleByte());
+    EXPECT_EQ(toUtf8("\xE1"), "\u03B1");
+    EXPECT_EQ(fromUtf8("\u03B1"), "\xE1");
+}
+
 } // namespace

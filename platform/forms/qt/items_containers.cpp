@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -111,11 +112,45 @@ private:
             case PictureBox::DrawOp::FilledBox: p.fillRect(box, c); break;
             case PictureBox::DrawOp::Text:
                 p.setPen(c);
+                if (op.cellWidth > 0) {
+                    drawCells(p, op);
+                    break;
+                }
                 p.drawText(QRect(px(op.x1), px(op.y1), 1 << 16, 1 << 16), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
                            qs(op.text));
                 break;
             }
         }
+    }
+    // One character per cell in a fixed-pitch font whose height is the cell's; a character wider
+    // than its cell is squeezed into it, so the grid never drifts.
+    static void drawCells(QPainter& p, const PictureBox::DrawOp& op) {
+        const int w = std::max(1, twipsToPixels(op.cellWidth)), h = std::max(1, twipsToPixels(op.cellHeight));
+        QFont font(QStringLiteral("Monospace"));
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+        font.setPixelSize(h);
+        font.setWeight(QFont::Normal);
+        p.save();
+        p.setFont(font);
+        const QFontMetrics metrics(font);
+        int x = twipsToPixels(op.x1);
+        const int y = twipsToPixels(op.y1);
+        for (const QChar ch : qs(op.text)) {
+            const QString one(ch);
+            const int advance = metrics.horizontalAdvance(one);
+            if (advance > w) {
+                p.save();
+                p.translate(x, y);
+                p.scale(double(w) / advance, 1.0);
+                p.drawText(QRect(0, 0, advance, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, one);
+                p.restore();
+            } else {
+                p.drawText(QRect(x, y, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, one);
+            }
+            x += w;
+        }
+        p.restore();
     }
     bool painting_ = false;
 };

@@ -98,7 +98,20 @@ QString accessKeyHtml(const std::string& caption) {
     return "<span style=\"white-space:pre-wrap\">" + out + "</span>";
 }
 
-int keyCodeOf(int k) {
+int keyCodeOf(int k, Qt::KeyboardModifiers m) {
+    // The numeric pad has codes of its own (with Num Lock off its keys arrive as the moving keys).
+    if (m & Qt::KeypadModifier) {
+        if (k >= Qt::Key_0 && k <= Qt::Key_9) return key::NumPad0 + (k - Qt::Key_0);
+        switch (k) {
+        case Qt::Key_Asterisk: return key::Multiply;
+        case Qt::Key_Plus: return key::Add;
+        case Qt::Key_Minus: return key::Subtract;
+        case Qt::Key_Period:
+        case Qt::Key_Comma: return key::Decimal;
+        case Qt::Key_Slash: return key::Divide;
+        default: break;
+        }
+    }
     switch (k) {
     case Qt::Key_Backspace: return key::Back;
     case Qt::Key_Tab:
@@ -135,7 +148,7 @@ int keyCodeOf(int k) {
     }
     if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
     if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return key::F1 + (k - Qt::Key_F1);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return key::F1 + (k - Qt::Key_F1);
     return 0;
 }
 
@@ -716,7 +729,7 @@ void FormWindow::forward(QObject* target, QEvent* e) {
 
 bool FormWindow::key(Item* item, QObject* target, QKeyEvent* e) {
     if (!form_) return false;
-    const int code = keyCodeOf(e->key());
+    const int code = keyCodeOf(e->key(), e->modifiers());
     int shift = shiftOf(e->modifiers());
     if (e->key() == Qt::Key_Backtab) shift |= ShiftMask;
     const int ascii = keyAsciiOf(*e);
@@ -755,6 +768,9 @@ bool FormWindow::key(Item* item, QObject* target, QKeyEvent* e) {
         }
         forward(to, e);
     });
+    // Handled here whether or not the widget took it: a key the widget ignores must not travel on
+    // to the parents, whose filters would hand it to the model again.
+    e->accept();
     return true;
 }
 
@@ -770,7 +786,7 @@ bool FormWindow::eventFilter(QObject* o, QEvent* e) {
     }
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(e);
-        const int code = keyCodeOf(ke->key());
+        const int code = keyCodeOf(ke->key(), ke->modifiers());
         if (code) form_->userKeyUp(code, shiftOf(ke->modifiers()));
         return false;
     }

@@ -31,7 +31,8 @@ std::string str(const QString& s);
 // Caption with access keys as rich text: the marked letter underlined, "&&" one "&".
 QString accessKeyHtml(const std::string& caption);
 // Key codes and shift state of a Qt key event; the character it types (0: none), as KeyPress sees it.
-int keyCodeOf(int qtKey);
+// Numeric-pad keys (KeypadModifier) get the pad's own codes.
+int keyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers = {});
 int shiftOf(Qt::KeyboardModifiers m);
 int keyAsciiOf(const QKeyEvent& e);
 

@@ -456,6 +456,21 @@ TEST(FormsPicture, PaintHandlerDrawsOnRefresh) {
     EXPECT_EQ(f.pic.drawing()[1].text, "A");
 }
 
+TEST(FormsPicture, TextInCellsKeepsItsGrid) {
+    PictureBox pic;
+    pic.PrintCells(150, 300, "a\u00E9\u65E5", 120, 240, color::White);
+    pic.Print(0, 0, "plain");
+    ASSERT_EQ(pic.drawing().size(), 2u);
+    const auto& cells = pic.drawing()[0];
+    EXPECT_EQ(cells.type, PictureBox::DrawOp::Text);
+    EXPECT_EQ(cells.cellWidth, 120);
+    EXPECT_EQ(cells.cellHeight, 240);
+    // Three characters, three cells, whatever their UTF-8 length.
+    EXPECT_EQ(cells.x2, 150 + 3 * 120);
+    EXPECT_EQ(cells.y2, 300 + 240);
+    EXPECT_EQ(pic.drawing()[1].cellWidth, 0);
+}
+
 // The view hook: each property change is told once; a setter that changes nothing tells nothing.
 struct RecordingView : ControlView {
     std::vector<std::pair<std::string, Prop>> seen;

@@ -181,6 +181,40 @@ TEST_F(Input, KeysWithoutACharacterSkipKeyPress) {
     EXPECT_EQ(f.txtA.Text(), "bc");
 }
 
+TEST_F(Input, NumericPadAndHighFunctionKeysHaveTheirOwnCodes) {
+    std::vector<int> down, pressed;
+    f.txtA.KeyDown = [&](int& k, int) { down.push_back(k); };
+    f.txtA.KeyPress = [&](int& k) { pressed.push_back(k); };
+    f.txtA.SetFocus();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int code;
+    } cases[] = {
+        {Qt::Key_Plus, Qt::KeypadModifier, key::Add},
+        {Qt::Key_Minus, Qt::KeypadModifier, key::Subtract},
+        {Qt::Key_Asterisk, Qt::KeypadModifier, key::Multiply},
+        {Qt::Key_Slash, Qt::KeypadModifier, key::Divide},
+        {Qt::Key_Period, Qt::KeypadModifier, key::Decimal},
+        {Qt::Key_0, Qt::KeypadModifier, key::NumPad0},
+        {Qt::Key_7, Qt::KeypadModifier, key::NumPad0 + 7},
+        {Qt::Key_Minus, Qt::NoModifier, 189},
+        {Qt::Key_7, Qt::NoModifier, '7'},
+        {Qt::Key_F12, Qt::NoModifier, key::F1 + 11},
+        {Qt::Key_F13, Qt::NoModifier, key::F13},
+        {Qt::Key_F20, Qt::NoModifier, key::F13 + 7},
+        {Qt::Key_F24, Qt::NoModifier, key::F24},
+    };
+    for (const auto& c : cases) {
+        down.clear();
+        QTest::keyClick(line(f.txtA), c.key, c.mods);
+        ASSERT_EQ(down.size(), 1u) << c.code;
+        EXPECT_EQ(down[0], c.code);
+    }
+    // The pad's keys still type their characters.
+    EXPECT_EQ(pressed, (std::vector<int>{'+', '-', '*', '/', '.', '0', '7', '-', '7'}));
+}
+
 TEST_F(Input, CodeChangesShowWithoutRunningHandlersTwice) {
     int changes = 0;
     f.txtA.Change = [&] {

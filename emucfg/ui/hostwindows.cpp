@@ -1,0 +1,357 @@
+#include "emucfg/ui/hostwindows.h"
+
+#include <QObject>
+
+#include <algorithm>
+
+#include "emucfg/core/accessors.h"
+#include "emucfg/core/state.h"
+#include "emucfg/tn5250/keyboard.h"
+#include "emucfg/ui/documentcommands.h"
+#include "emucfg/ui/hostdialog.h"
+#include "platform/core/codepage.h"
+#include "platform/forms/utf8.h"
+
+namespace emucfg::ui {
+
+namespace {
+
+constexpr int kTwips = 15;   // a pixel
+constexpr int kRows = 24, kColumns = 80;
+
+bool isVt() { return State().edition.kind == EditionKind::VT; }
+
+// What a cell written in line drawing shows.
+const char* boxCharacter(std::uint8_t b) {
+    switch (b) {
+    case 0xD9: return "\u2518";
+    case 0xBF: return "\u2510";
+    case 0xDA: return "\u250C";
+    case 0xC0: return "\u2514";
+    case 0xC5: return "\u253C";
+    case 0xC3: return "\u251C";
+    case 0xB4: return "\u2524";
+    case 0xC1: return "\u2534";
+    case 0xC2: return "\u252C";
+    case 0xB3: return "\u2502";
+    case '-': return "\u2500";
+    default: return nullptr;
+    }
+}
+
+std::string twoDigits(int r) { return (r < 10 ? "0" : "") + std::to_string(r); }
+
+// The 5250 key code of a PC key in the view; 0 for a key that is not the view's.
+int tnKeyCode(int pcKey) {
+    using namespace forms;
+    namespace k = tn5250::key;
+    if (pcKey >= key::F1 && pcKey <= key::F1 + 8) return k::F1 + (pcKey - key::F1);
+    switch (pcKey) {
+    case key::F1 + 9: return k::F10;
+    case key::F1 + 10: return k::F11;
+    case key::F1 + 11: return k::F12;
+    case key::Return: return k::Enter;
+    case key::PageUp: return k::PageUp;
+    case key::PageDown: return k::PageDown;
+    case key::Escape: return k::Esc;
+    case key::Back: return k::Backspace;
+    case key::Delete: return k::Delete;
+    case key::Tab: return k::Tab;
+    case key::Home: return k::Home;
+    case key::End: return k::End;
+    case key::Add: return k::FieldPlus;
+    case key::Subtract: return k::FieldMinus;
+    case key::Up: return k::Up;
+    case key::Down: return k::Down;
+    case key::Left: return k::Left;
+    case key::Right: return k::Right;
+    default: return 0;
+    }
+}
+
+bool vtKey(int pcKey, vt::Key& out) {
+    using namespace forms;
+    if (pcKey >= key::F1 && pcKey < key::F1 + 20) {
+        out = static_cast<vt::Key>(static_cast<int>(vt::Key::F1) + (pcKey - key::F1));
+        return true;
+    }
+    switch (pcKey) {
+    case key::Return: out = vt::Key::Enter; return true;
+    case key::PageUp: out = vt::Key::PageUp; return true;
+    case key::PageDown: out = vt::Key::PageDown; return true;
+    case key::Home: out = vt::Key::Home; return true;
+    case key::Left: out = vt::Key::Left; return true;
+    case key::Up: out = vt::Key::Up; return true;
+    case key::Right: out = vt::Key::Right; return true;
+    case key::Down: out = vt::Key::Down; return true;
+    case key::Insert: out = vt::Key::Insert; return true;
+    case key::Delete: out = vt::Key::Delete; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+const char* HostCodePage(int hostLanguage) {
+    switch (hostLanguage) {
+    case 1: return "cp950";
+    case 2: return "cp936";
+    case 3: return "cp949";
+    case 4: return "cp932";
+    case 5: return "cp1253";
+    default: return "cp1252";
+    }
+}
+
+HostSessionWindows::HostSessionWindows(MainWindow& window) : window_(window) {
+    window_.session.connect = [this] { return connect(); };
+    window_.session.disconnect = [this] { disconnect(); };
+    window_.session.screen = [this]() -> const ScreenSnapshotSource* {
+        if (tn_ && tn_->isOpen()) return &tn_->engine();
+        if (vt_ && vt_->isOpen()) return &vt_->engine();
+        return nullptr;
+    };
+    forms::PictureBox& pic = window_.client();
+    pic.Paint = [this] { paint(); };
+    pic.KeyDown = [this](int& keyCode, int shift) { keyDown(keyCode, shift); };
+    pic.KeyPress = [this](int& keyAscii) { keyPress(keyAscii); };
+    pic.GotFocus = [this] { window_.client().Refresh(); };
+    pic.LostFocus = [this] { window_.client().Refresh(); };
+}
+
+HostSessionWindows::~HostSessionWindows() {
+    window_.session = {};
+    forms::PictureBox& pic = window_.client();
+    pic.Paint = nullptr;
+    pic.KeyDown = nullptr;
+    pic.KeyPress = nullptr;
+    pic.GotFocus = nullptr;
+    pic.LostFocus = nullptr;
+}
+
+session::HostConnection* HostSessionWindows::connection() {
+    if (tn_) return tn_.get();
+    return vt_.get();
+}
+
+bool HostSessionWindows::isOpen() const { return (tn_ && tn_->isOpen()) || (vt_ && vt_->isOpen()); }
+
+bool HostSessionWindows::connect() {
+    const bool vt = isVt();
+    std::string address;
+    bool saveLog = false;
+    if (!RunHostDialog(!vt, address, saveLog)) return false;
+    return connectTo(address, saveLog);
+}
+
+bool HostSessionWindows::connectTo(const std::string& address, bool saveLog) {
+    const bool vt = isVt();
+    if (!connection()) {
+        session::HostConnection* c = nullptr;
+        if (vt) {
+            vt_ = std::make_unique<session::VtHostSession>(State(), &CurrentCaptureFile());
+            c = vt_.get();
+        } else {
+            tn_ = std::make_unique<session::HostSession>(State(), &CurrentCaptureFile());
+            if (!window_.sessionLogFolder().empty()) tn_->setLogFolder(window_.sessionLogFolder());
+            c = tn_.get();
+        }
+        QObject::connect(c, &session::HostConnection::repaint, [this] {
+            if (isOpen()) window_.client().Refresh();
+        });
+        QObject::connect(c, &session::HostConnection::message, [](const QString& text) {
+            forms::MsgBox(text.toStdString(), forms::mb::OKOnly | forms::mb::Exclamation, "Error");
+        });
+        QObject::connect(c, &session::HostConnection::hostClosed, [this] { window_.runCommand(kCmdDisconnect); });
+    }
+    plusPending_ = minusPending_ = false;
+    const QString host = QString::fromStdString(address);
+    const int result = vt ? vt_->connectAndWait(host) : tn_->connectAndWait(host, saveLog);
+    if (result < 0) return false;
+    window_.client().Refresh();
+    return true;
+}
+
+void HostSessionWindows::disconnect() {
+    if (session::HostConnection* c = connection()) c->disconnect();
+    plusPending_ = minusPending_ = false;
+}
+
+void HostSessionWindows::paint() {
+    painted_.clear();
+    forms::PictureBox& pic = window_.client();
+    if (!isOpen()) return;
+    if (tn_) paintTn(pic);
+    else paintVt(pic);
+}
+
+void HostSessionWindows::paintTn(forms::PictureBox& pic) {
+    const auto& s = tn_->engine().screen();
+    const int widthPx = pic.Width() / kTwips, heightPx = pic.Height() / kTwips;
+    cellWidth_ = std::max(8, widthPx / kColumns);
+    cellHeight_ = std::max(16, (heightPx - 2 * kRows) / (kRows + 1));
+    const int pitch = cellHeight_ + 2;
+    const char* cp = HostCodePage(EmulationType(State()));
+    const int cw = cellWidth_ * kTwips, ch = cellHeight_ * kTwips;
+    for (int row = 0; row < kRows; ++row) {
+        std::string text, marks;
+        bool any = false;
+        int col = 0;
+        while (col < kColumns) {
+            const int attr = s.attributeAt(col, row) & 7;
+            int end = col;
+            while (end < kColumns && (s.attributeAt(end, row) & 7) == attr) ++end;
+            // The run as characters, a double-byte pair one character over two cells.
+            const int y = row * pitch * kTwips;
+            int c = col;
+            while (c < end) {
+                const std::uint8_t b = s.charAt(c, row);
+                int cells = 1;
+                std::string shown;
+                if (attr == 7) {
+                    shown = " ";
+                } else if (b == 0) {
+                    shown = " ";
+                } else if (c + 1 < end && platform::codepage::isLeadByte(b, cp) && s.charAt(c + 1, row) != 0) {
+                    const char pair[2] = {static_cast<char>(b), static_cast<char>(s.charAt(c + 1, row))};
+                    shown = platform::codepage::toUtf8(std::string_view(pair, 2), cp);
+                    cells = 2;
+                } else {
+                    const char one = static_cast<char>(b);
+                    shown = platform::codepage::toUtf8(std::string_view(&one, 1), cp);
+                }
+                if (attr != 7) {
+                    const bool reverse = attr & 1;
+                    const forms::Color fg = reverse ? forms::color::White : forms::color::Black;
+                    if (reverse) pic.Box(c * cw, y, (c + cells) * cw, y + ch, forms::color::Black, true);
+                    pic.PrintCells(c * cw, y, shown, cw * cells, ch, fg);
+                    if (attr & 4) pic.Line(c * cw, y + ch + kTwips, (c + cells) * cw, y + ch + kTwips, fg);
+                }
+                text += shown;   // a double-byte pair: one character over two cells
+                const char mark = attr == 7 ? 'H' : (attr & 1) ? 'R' : (attr & 4) ? 'U' : '.';
+                marks.append(static_cast<std::size_t>(cells), mark);
+                if (shown != " " || mark != '.') any = true;
+                c += cells;
+            }
+            col = end;
+        }
+        if (any) {
+            while (!text.empty() && text.back() == ' ' && marks.back() == '.') {
+                text.pop_back();
+                marks.pop_back();
+            }
+            painted_.push_back(twoDigits(row) + ":" + text);
+            painted_.push_back(twoDigits(row) + "~" + marks);
+        }
+    }
+    if (pic.hasFocus()) {
+        const int x = s.cursorColumn * cw, y = s.cursorRow * pitch * kTwips;
+        pic.Box(x, y + ch - 2 * kTwips, x + cw, y + ch, forms::color::Black, true);
+    }
+}
+
+void HostSessionWindows::paintVt(forms::PictureBox& pic) {
+    const auto& s = vt_->engine().screen();
+    const int widthPx = pic.Width() / kTwips, heightPx = pic.Height() / kTwips;
+    cellWidth_ = std::max(8, widthPx / kColumns);
+    cellHeight_ = std::max(16, heightPx / kRows);
+    const int cw = cellWidth_ * kTwips, ch = cellHeight_ * kTwips;
+    for (int row = 0; row < kRows; ++row) {
+        std::string text, marks;
+        bool any = false;
+        int col = 0;
+        while (col < kColumns) {
+            const bool reverse = s.reverseAt(row, col);
+            int end = col;
+            std::string run;
+            while (end < kColumns && s.reverseAt(row, end) == reverse) {
+                const std::uint8_t b = s.charAt(row, end);
+                const char* box = s.lineDrawnAt(row, end) ? boxCharacter(b) : nullptr;
+                std::string shown;
+                if (box) shown = box;
+                else if (b == 0) shown = " ";
+                else {
+                    const char one = static_cast<char>(b);
+                    shown = platform::codepage::toUtf8(std::string_view(&one, 1));
+                }
+                run += shown;
+                marks += reverse ? 'R' : s.lineDrawnAt(row, end) ? 'B' : '.';
+                if (shown != " " || reverse) any = true;
+                ++end;
+            }
+            const int y = row * ch;
+            const forms::Color fg = reverse ? forms::color::White : forms::color::Black;
+            if (reverse) pic.Box(col * cw, y, end * cw, y + ch, forms::color::Black, true);
+            pic.PrintCells(col * cw, y, run, cw, ch, fg);
+            text += run;
+            col = end;
+        }
+        if (any) {
+            while (!text.empty() && text.back() == ' ' && marks.back() == '.') {
+                text.pop_back();
+                marks.pop_back();
+            }
+            painted_.push_back(twoDigits(row) + ":" + text);
+            painted_.push_back(twoDigits(row) + "~" + marks);
+        }
+    }
+    if (pic.hasFocus() && s.caretVisible) {
+        const int x = std::min(s.cursorColumn, kColumns - 1) * cw, y = s.cursorRow * ch;
+        pic.Box(x, y + ch - 2 * kTwips, x + cw, y + ch, forms::color::Black, true);
+    }
+}
+
+void HostSessionWindows::afterTnKey(int result) {
+    if (result >= tn5250::RepaintCaret) window_.client().Refresh();
+}
+
+void HostSessionWindows::keyDown(int& keyCode, int shift) {
+    if (!isOpen() || (shift & (forms::CtrlMask | forms::AltMask))) return;
+    if (tn_) {
+        const int code = tnKeyCode(keyCode);
+        if (!code) return;
+        if (code == tn5250::key::FieldPlus) plusPending_ = true;
+        if (code == tn5250::key::FieldMinus) minusPending_ = true;
+        keyCode = 0;   // the view's key: Tab moves no focus
+        afterTnKey(tn_->keyToHost(code));
+        return;
+    }
+    vt::Key k;
+    if (vtKey(keyCode, k)) {
+        keyCode = 0;
+        vt_->keyDown(k);
+    } else if (keyCode == forms::key::Tab) {
+        keyCode = 0;   // sent as its character; the focus stays
+        vt_->typeCharacter('\t');
+    }
+}
+
+void HostSessionWindows::keyPress(int& keyAscii) {
+    const int ch = keyAscii;
+    keyAscii = 0;
+    if (!isOpen()) return;
+    if (tn_) {
+        if (ch == '+' && plusPending_) {
+            plusPending_ = false;
+            return;
+        }
+        if (ch == '-' && minusPending_) {
+            minusPending_ = false;
+            return;
+        }
+        if (ch >= 0x20 && ch <= 0x7E) afterTnKey(tn_->keyToHost(ch));
+        return;
+    }
+    // A character of the current code page as its byte.
+    std::uint8_t byte;
+    if (ch < 0x80) {
+        byte = static_cast<std::uint8_t>(ch);
+    } else {
+        const std::string bytes = platform::codepage::fromUtf8(forms::utf8::encode(ch));
+        if (bytes.size() != 1) return;
+        byte = static_cast<std::uint8_t>(bytes[0]);
+    }
+    vt_->typeCharacter(byte);
+}
+
+} // namespace emucfg::ui

@@ -1,0 +1,615 @@
+#include "emucfg/vt/engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace emucfg::vt {
+
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B, kCan = 0x18, kSub = 0x1A;
+
+// A parameter text split at ";": each number saturates at 9,999; -1 stands for an empty one.
+struct Params {
+    bool isPrivate = false;   // "?" first
+    bool foreign = false;     // another private marker or an intermediate byte: not ours
+    std::vector<int> values;
+
+    explicit Params(std::span<const std::uint8_t> text) {
+        std::size_t i = 0;
+        if (!text.empty() && text[0] == '?') {
+            isPrivate = true;
+            i = 1;
+        } else if (!text.empty() && text[0] >= '<' && text[0] <= '>') {
+            foreign = true;
+        }
+        int current = -1;
+        for (; i < text.size(); ++i) {
+            const std::uint8_t c = text[i];
+            if (c >= '0' && c <= '9') {
+                current = std::min(9999, (current < 0 ? 0 : current) * 10 + (c - '0'));
+            } else if (c == ';') {
+                values.push_back(current);
+                current = -1;
+            } else if (c >= 0x20 && c <= 0x2F) {
+                foreign = true;
+            }
+        }
+        values.push_back(current);
+    }
+    // The first parameter, `empty` when missing.
+    int first(int empty) const { return values[0] < 0 ? empty : values[0]; }
+    // A count: missing or 0 means 1.
+    int count() const { return values[0] <= 0 ? 1 : values[0]; }
+    int at(std::size_t i, int empty) const { return i < values.size() && values[i] >= 0 ? values[i] : empty; }
+};
+
+std::uint8_t drawingCharacter(std::uint8_t c) {
+    switch (c) {
+    case 'j': return 0xD9;
+    case 'k': return 0xBF;
+    case 'l': return 0xDA;
+    case 'm': return 0xC0;
+    case 'n': return 0xC5;
+    case 't': return 0xC3;
+    case 'u': return 0xB4;
+    case 'v': return 0xC1;
+    case 'w': return 0xC2;
+    case 'x': return 0xB3;
+    case 'o': case 'p': case 'q': return '-';
+    case 'r': case 's': return '_';
+    default: return c;
+    }
+}
+
+std::size_t cell(int row, int column) { return static_cast<std::size_t>(row * kColumns + column); }
+
+} // namespace
+
+void VtEngine::ResetSessionState() {
+    s_ = VtScreen{};
+    // Kept: tab stops are per row, at columns 7, 15, ..., 79 of every row.
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 7; c < kColumns; c += 8) s_.tabStops[cell(r, c)] = true;
+    saved_ = Saved{};
+    state_ = 0;
+    params_.fill(0);
+    paramIndex_ = 0;
+    screenNotice();
+    cursorNotice();
+}
+
+int VtEngine::topMargin() const { return s_.absoluteAddressing || s_.regionTop == 0 ? 0 : s_.regionTop - 1; }
+int VtEngine::bottomMargin() const {
+    return s_.absoluteAddressing || s_.regionBottom == 0 ? kRows - 1 : s_.regionBottom - 1;
+}
+
+void VtEngine::cursorNotice() {
+    if (observer_) observer_->cursorMoved(s_.cursorRow, s_.cursorColumn);
+}
+void VtEngine::cellsNotice(int row, int column, int count) {
+    if (observer_ && count > 0) observer_->cellsChanged(row, column, count);
+}
+void VtEngine::screenNotice() {
+    if (observer_) observer_->screenChanged();
+}
+
+void VtEngine::send(std::span<const std::uint8_t> bytes) {
+    if (reply) reply(bytes);
+}
+void VtEngine::send(const char* text) {
+    send(std::span(reinterpret_cast<const std::uint8_t*>(text), std::strlen(text)));
+}
+
+void VtEngine::VtCsiDispatch(std::uint8_t b) {
+    if (b == 0x7F || b == 0xFF) return;
+    if (b < 0x20) {
+        controlCharacter(b);
+        return;
+    }
+    switch (state_) {
+    case 0:
+        // Kept: 8-bit bytes are written as characters, and 0x9B opens a control sequence.
+        if (b == 0x9B) {
+            state_ = 2;
+            paramIndex_ = 0;
+        } else {
+            writeCharacter(b);
+        }
+        return;
+    case 1:
+        if (b == '[') {
+            state_ = 2;
+            paramIndex_ = 0;
+        } else if (b >= 0x20 && b <= 0x2F) {
+            params_[0] = b;
+            paramIndex_ = 1;
+            state_ = 3;
+        } else if ((b >= 0x30 && b <= 0x3F) || (b >= 0x60 && b <= 0x7E)) {
+            state_ = 0;
+            escapeFinal(b);
+        } else if (b >= 0x40 && b <= 0x5F) {
+            state_ = 0;
+            c1Control(static_cast<std::uint8_t>(b + 0x40));
+        } else if ((b >= 0x80 && b <= 0x9F) || (b >= 0xA1 && b <= 0xFE)) {
+            state_ = 0;
+            const std::uint8_t low = b & 0x7F;
+            if (low < 0x20) controlCharacter(low);
+            else writeCharacter(low);
+        }
+        return;
+    case 2:
+        if (b >= 0x40 && b <= 0x7E) {
+            state_ = 0;
+            controlSequence(b);
+        } else {
+            params_[paramIndex_++] = b;
+        }
+        return;
+    default:
+        // The character-set designations end at their final, whether it is a digit ("ESC ( 0") or
+        // a letter ("ESC ( B"), as on a VT100.
+        if (b >= 0x30 && b <= 0x7E) {
+            state_ = 0;
+            intermediateEnd(b);
+        } else {
+            params_[paramIndex_++] = b;
+        }
+        return;
+    }
+}
+
+int VtEngine::controlCharacter(std::uint8_t b) {
+    int result = 0;
+    switch (b) {
+    case 5: send(kAnswerback); break;
+    case 7:
+        if (observer_) observer_->bell();
+        break;
+    case 8:
+        s_.cursorColumn = s_.cursorColumn >= kColumns ? kColumns - 2 : std::max(0, s_.cursorColumn - 1);
+        break;
+    case 9: {
+        int c = std::min(s_.cursorColumn, kColumns - 1) + 1;
+        while (c < kColumns && !s_.tabStops[cell(s_.cursorRow, c)]) ++c;
+        s_.cursorColumn = std::min(c, kColumns - 1);
+        break;
+    }
+    case 10: case 11: case 12:
+        lineFeed();
+        break;
+    case 13: s_.cursorColumn = 0; break;
+    case 14: s_.shiftedOut = true; break;
+    case 15: s_.shiftedOut = false; break;
+    case kCan: case kSub:
+        state_ = 0;
+        paramIndex_ = 0;
+        result = 2;
+        break;
+    case kEsc:
+        state_ = 1;
+        paramIndex_ = 0;
+        result = 1;
+        break;
+    default: break;
+    }
+    cursorNotice();
+    return result;
+}
+
+void VtEngine::localEcho(std::uint8_t b) {
+    if (b == 0x7F || b == 0xFF) return;
+    if (b < 0x20) {
+        if (b != kEsc && b != kCan && b != kSub) controlCharacter(b);
+        return;
+    }
+    writeCharacter(b);
+}
+
+void VtEngine::lineFeed() {
+    index();
+    if (s_.newLineMode) s_.cursorColumn = 0;
+}
+
+void VtEngine::index() {
+    if (s_.cursorRow == bottomMargin()) scrollUp(topMargin(), bottomMargin());
+    else if (s_.cursorRow < kRows - 1) ++s_.cursorRow;
+}
+
+void VtEngine::reverseIndex() {
+    if (s_.cursorRow == topMargin()) scrollDown(topMargin(), bottomMargin());
+    else if (s_.cursorRow > 0) --s_.cursorRow;
+}
+
+void VtEngine::scrollUp(int top, int bottom) {
+    if (top > bottom) return;
+    for (int r = top; r < bottom; ++r) {
+        std::copy_n(&s_.characters[cell(r + 1, 0)], kColumns, &s_.characters[cell(r, 0)]);
+        std::copy_n(&s_.reverse[cell(r + 1, 0)], kColumns, &s_.reverse[cell(r, 0)]);
+        std::copy_n(&s_.lineDrawn[cell(r + 1, 0)], kColumns, &s_.lineDrawn[cell(r, 0)]);
+    }
+    eraseCells(bottom, 0, kColumns);
+    screenNotice();
+}
+
+void VtEngine::scrollDown(int top, int bottom) {
+    if (top > bottom) return;
+    for (int r = bottom; r > top; --r) {
+        std::copy_n(&s_.characters[cell(r - 1, 0)], kColumns, &s_.characters[cell(r, 0)]);
+        std::copy_n(&s_.reverse[cell(r - 1, 0)], kColumns, &s_.reverse[cell(r, 0)]);
+        std::copy_n(&s_.lineDrawn[cell(r - 1, 0)], kColumns, &s_.lineDrawn[cell(r, 0)]);
+    }
+    eraseCells(top, 0, kColumns);
+    screenNotice();
+}
+
+void VtEngine::eraseCells(int row, int from, int to) {
+    from = std::clamp(from, 0, kColumns);
+    to = std::clamp(to, from, kColumns);
+    for (int c = from; c < to; ++c) {
+        s_.characters[cell(row, c)] = 0;
+        s_.reverse[cell(row, c)] = false;
+        s_.lineDrawn[cell(row, c)] = false;
+    }
+}
+
+void VtEngine::insertBlanks(int n) {
+    const int col = std::min(s_.cursorColumn, kColumns - 1);
+    n = std::clamp(n, 1, kColumns - col);
+    const int row = s_.cursorRow;
+    for (int c = kColumns - 1; c >= col + n; --c) {
+        s_.characters[cell(row, c)] = s_.characters[cell(row, c - n)];
+        s_.reverse[cell(row, c)] = s_.reverse[cell(row, c - n)];
+        s_.lineDrawn[cell(row, c)] = s_.lineDrawn[cell(row, c - n)];
+    }
+    for (int c = col; c < col + n; ++c) {
+        s_.characters[cell(row, c)] = ' ';
+        s_.reverse[cell(row, c)] = false;
+        s_.lineDrawn[cell(row, c)] = false;
+    }
+    cellsNotice(row, col, kColumns - col);
+}
+
+void VtEngine::writeCharacter(std::uint8_t b) {
+    const bool drawing = s_.lineDrawing();
+    if (drawing) b = drawingCharacter(b);
+    if (s_.cursorColumn >= kColumns) {
+        if (s_.autoWrap) {
+            s_.cursorColumn = 0;
+            index();
+        } else {
+            s_.cursorColumn = kColumns - 1;
+        }
+    }
+    cursorNotice();
+    if (s_.insertMode) insertBlanks(1);
+    // The written cell takes the reverse flag after the insert, which would otherwise shift it away.
+    const std::size_t at = cell(s_.cursorRow, s_.cursorColumn);
+    s_.reverse[at] = s_.reverseFlag;
+    s_.characters[at] = b;
+    s_.lineDrawn[at] = drawing;
+    cellsNotice(s_.cursorRow, s_.cursorColumn, 1);
+    ++s_.cursorColumn;
+}
+
+void VtEngine::saveCursor() {
+    saved_ = {s_.cursorColumn, s_.cursorRow, s_.reverseFlag, s_.g0, s_.g1, s_.shiftedOut};
+}
+
+void VtEngine::restoreCursor() {
+    s_.cursorColumn = std::clamp(saved_.column, 0, kColumns);
+    s_.cursorRow = std::clamp(saved_.row, 0, kRows - 1);
+    s_.reverseFlag = saved_.reverse;
+    s_.g0 = saved_.g0;
+    s_.g1 = saved_.g1;
+    s_.shiftedOut = saved_.shiftedOut;
+    cursorNotice();
+}
+
+void VtEngine::escapeFinal(std::uint8_t b) {
+    switch (b) {
+    case '7': saveCursor(); break;
+    case '8': restoreCursor(); break;
+    case '=': s_.applicationKeypad = true; break;
+    case '>': s_.applicationKeypad = false; break;
+    default: break;
+    }
+}
+
+void VtEngine::c1Control(std::uint8_t b) {
+    switch (b) {
+    case 0x84:   // IND
+        index();
+        break;
+    case 0x85:   // NEL
+        s_.cursorColumn = 0;
+        index();
+        break;
+    case 0x88:   // HTS; kept: in the cursor's row only, as tab stops are per row
+        s_.tabStops[cell(s_.cursorRow, std::min(s_.cursorColumn, kColumns - 1))] = true;
+        return;
+    case 0x8D:   // RI
+        reverseIndex();
+        break;
+    case 0x9A:   // DECID; kept: answered ESC / Z
+        send("\x1b/Z");
+        return;
+    default: return;
+    }
+    cursorNotice();
+}
+
+void VtEngine::intermediateEnd(std::uint8_t final) {
+    params_[paramIndex_++] = final;
+    if (paramIndex_ != 2) return;
+    const std::uint8_t first = params_[0];
+    if (first == '(' || first == ')') {
+        // G0 / G1: '0' is line drawing, anything else is text.
+        const std::uint8_t set = final == '0' ? '0' : 'B';
+        (first == '(' ? s_.g0 : s_.g1) = set;
+    } else if (first == '#' && final == '8') {
+        std::fill(s_.characters.begin(), s_.characters.end(), static_cast<std::uint8_t>('E'));
+        std::fill(s_.lineDrawn.begin(), s_.lineDrawn.end(), false);
+        screenNotice();
+    }
+}
+
+void VtEngine::controlSequence(std::uint8_t final) {
+    params_[paramIndex_] = 0;
+    const Params p(std::span<const std::uint8_t>(params_.data(), paramIndex_));
+    if (p.foreign) return;
+    VtScreen& s = s_;
+    const int col = std::min(s.cursorColumn, kColumns - 1);   // a pending wrap acts on column 79
+    const int row = s.cursorRow;
+    switch (final) {
+    case 'm':
+        // Kept: reverse (7) and reset (0 or empty) only.
+        for (int v : p.values) {
+            if (v == 7) s.reverseFlag = true;
+            else if (v <= 0) s.reverseFlag = false;
+        }
+        return;
+    case 'H': case 'f': {
+        int r = std::max(1, p.first(1)) - 1;
+        const int c = std::max(1, p.at(1, 1)) - 1;
+        // Kept: while absolute addressing is off, rows count from the region top.
+        if (!s.absoluteAddressing) r += topMargin();
+        s.cursorRow = std::clamp(r, 0, kRows - 1);
+        s.cursorColumn = std::clamp(c, 0, kColumns - 1);
+        break;
+    }
+    case 'K': {
+        const int v = p.values.back() < 0 ? 0 : p.values.back() % 10;
+        if (v == 0) {
+            eraseCells(row, col, kColumns);
+            cellsNotice(row, col, kColumns - col);
+        } else if (v == 1 || v == 2) {
+            eraseCells(row, 0, v == 1 ? col + 1 : kColumns);
+            cellsNotice(row, 0, v == 1 ? col + 1 : kColumns);
+            s.cursorColumn = 0;   // Kept: EL 1 and 2 leave the cursor in column 0
+        } else {
+            return;
+        }
+        break;
+    }
+    case 'J': {
+        const int v = p.values.back() < 0 ? 0 : p.values.back() % 10;
+        if (v == 0) {
+            eraseCells(row, col, kColumns);
+            for (int r = row + 1; r < kRows; ++r) eraseCells(r, 0, kColumns);
+        } else if (v == 1) {
+            for (int r = 0; r < row; ++r) eraseCells(r, 0, kColumns);
+            eraseCells(row, 0, col + 1);
+            s.cursorColumn = 0;   // Kept: ED 1 leaves the cursor in column 0
+        } else if (v == 2) {
+            for (int r = 0; r < kRows; ++r) eraseCells(r, 0, kColumns);
+        } else {
+            return;
+        }
+        screenNotice();
+        break;
+    }
+    case 'A':
+        s.cursorRow = row >= topMargin() ? std::max(topMargin(), row - p.count()) : std::max(0, row - p.count());
+        s.cursorColumn = col;
+        break;
+    case 'B': case 'e':
+        s.cursorRow = row <= bottomMargin() ? std::min(bottomMargin(), row + p.count())
+                                            : std::min(kRows - 1, row + p.count());
+        s.cursorColumn = col;
+        break;
+    case 'C': case 'a': s.cursorColumn = std::min(kColumns - 1, col + p.count()); break;
+    case 'D': s.cursorColumn = std::max(0, col - p.count()); break;
+    case 'L': case 'M': {
+        const int bottom = s.absoluteAddressing ? kRows - 1 : bottomMargin();
+        if (row > bottom) return;
+        const int n = std::min(p.count(), bottom - row + 1);
+        for (int i = 0; i < n; ++i) {
+            if (final == 'L') scrollDown(row, bottom);
+            else scrollUp(row, bottom);
+        }
+        screenNotice();
+        break;
+    }
+    case 'b': {
+        if (s.cursorColumn == 0) return;
+        const std::uint8_t ch = s.characters[cell(row, s.cursorColumn - 1)];
+        if (s.cursorColumn >= kColumns) return;
+        const bool rev = s.reverse[cell(row, col)];
+        const int n = std::min(p.count(), kColumns - col);
+        for (int c = col; c < col + n; ++c) {
+            s.characters[cell(row, c)] = ch;
+            s.reverse[cell(row, c)] = rev;
+            s.lineDrawn[cell(row, c)] = s.lineDrawn[cell(row, s.cursorColumn - 1)];
+        }
+        cellsNotice(row, col, n);
+        s.cursorColumn = col + n;
+        break;
+    }
+    case 'G': s.cursorColumn = std::min(kColumns, p.count()) - 1; break;
+    case 'd': s.cursorRow = std::min(kRows, p.count()) - 1; break;
+    case 'P': {
+        const int n = std::min(p.count(), kColumns - col);
+        for (int c = col; c < kColumns - n; ++c) {
+            s.characters[cell(row, c)] = s.characters[cell(row, c + n)];
+            s.reverse[cell(row, c)] = s.reverse[cell(row, c + n)];
+            s.lineDrawn[cell(row, c)] = s.lineDrawn[cell(row, c + n)];
+        }
+        eraseCells(row, kColumns - n, kColumns);
+        cellsNotice(row, col, kColumns - col);
+        return;
+    }
+    case 'X': {
+        const int n = std::min(p.count(), kColumns - col);
+        eraseCells(row, col, col + n);
+        cellsNotice(row, col, n);
+        return;
+    }
+    case '@':
+        insertBlanks(p.count());
+        return;
+    case 'h': case 'l': {
+        const bool set = final == 'h';
+        for (int v : p.values) {
+            if (p.isPrivate) {
+                switch (v) {
+                case 1: s.applicationCursorKeys = set; break;
+                case 3:
+                    if (!set) {
+                        for (int r = 0; r < kRows; ++r) eraseCells(r, 0, kColumns);
+                        s.cursorRow = s.cursorColumn = 0;
+                        screenNotice();
+                    }
+                    break;
+                case 6:
+                    s.absoluteAddressing = !set;
+                    s.cursorRow = set ? topMargin() : 0;
+                    s.cursorColumn = 0;
+                    break;
+                case 7: s.autoWrap = set; break;
+                case 25: s.caretVisible = set; break;
+                default: break;
+                }
+            } else {
+                switch (v) {
+                case 4: s.insertMode = set; break;
+                case 12: s.remoteEcho = set; break;
+                case 20: s.newLineMode = set; break;
+                default: break;
+                }
+            }
+        }
+        break;
+    }
+    case 'n':
+        if (p.isPrivate) return;
+        if (p.first(0) == 5) {
+            send("\x1b[0n");
+        } else if (p.first(0) == 6) {
+            // Kept: the row is reported from the screen's top whatever the addressing.
+            const std::string r = "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "R";
+            send(r.c_str());
+        }
+        return;
+    case 'i': return;
+    case 'r': {
+        int top = p.first(0), bottom = p.at(1, 0);
+        // A bottom past the screen is held to its last row before the region is checked.
+        bottom = std::min(bottom, kRows);
+        if (!((top == 0 && bottom == 0) || (top > 0 && top < bottom))) return;
+        s.regionTop = top;
+        s.regionBottom = bottom;
+        // Kept: setting a region turns absolute addressing off and puts the cursor on its first line.
+        s.absoluteAddressing = top == 0 && bottom == 0;
+        s.cursorRow = top > 0 ? top - 1 : 0;
+        s.cursorColumn = 0;
+        break;
+    }
+    case 'c': {
+        if (p.isPrivate) return;
+        const int v = p.first(0);
+        if (v == 0) {
+            send("\x1b[?1;0c");
+        } else if (v == 13 || v == 130) {
+            // Kept: the terminal's own 9 raw bytes.
+            const std::uint8_t r[9] = {0x1B, '[', '!', '|', 0x01, 0x01, 0x02, 0x05, 0x9C};
+            send(r);
+        } else if (v == 14 || v == 140) {
+            send("\x1b[>1;20;1c");
+        }
+        return;
+    }
+    case 'E':
+        s.cursorRow = std::min(kRows - 1, row + p.count());
+        s.cursorColumn = 0;
+        break;
+    case 'F':
+        s.cursorRow = std::max(0, row - p.count());
+        s.cursorColumn = 0;
+        break;
+    case 's': saveCursor(); return;
+    case 'u': restoreCursor(); return;
+    case 'g': {
+        const int v = p.first(0);
+        if (v == 0) s.tabStops[cell(row, col)] = false;
+        else if (v == 3) s.tabStops.fill(false);
+        return;
+    }
+    case 'x': {
+        const int v = p.first(1);
+        if (v == 0) send("\x1b[2;5;2;64;64;1;0x");
+        else if (v == 1) send("\x1b[3;5;2;64;64;1;0x");
+        return;
+    }
+    default: return;
+    }
+    cursorNotice();
+}
+
+ScreenSnapshot VtEngine::captureSnapshot() const {
+    ScreenSnapshot snap;
+    snap.characters.assign(s_.characters.begin(), s_.characters.end());
+    return snap;
+}
+
+std::string KeySequence(Key key, bool applicationCursorKeys, bool newLineMode) {
+    const std::string csi = "\x1b[", ss3 = "\x1bO";
+    const std::string cursor = applicationCursorKeys ? ss3 : csi;
+    switch (key) {
+    // Kept: CR LF LF in new-line mode, as the terminal's own client sends.
+    case Key::Enter: return newLineMode ? "\r\n\n" : "\r";
+    case Key::PageUp: return csi + "V";
+    case Key::PageDown: return csi + "U";
+    case Key::Home: return csi + "H";
+    case Key::Left: return cursor + "D";
+    case Key::Up: return cursor + "A";
+    case Key::Right: return cursor + "C";
+    case Key::Down: return cursor + "B";
+    case Key::Insert: return csi + "2~";
+    case Key::Delete: return "\x7f";
+    case Key::F1: return ss3 + "P";
+    case Key::F2: return ss3 + "Q";
+    case Key::F3: return ss3 + "R";
+    case Key::F4: return ss3 + "S";
+    case Key::F5: return csi + "M";
+    case Key::F6: return csi + "17~";
+    case Key::F7: return csi + "18~";
+    case Key::F8: return csi + "19~";
+    case Key::F9: return csi + "20~";
+    case Key::F10: return csi + "21~";
+    case Key::F11: return csi + "23~";
+    case Key::F12: return csi + "24~";
+    case Key::F13: return csi + "25~";
+    case Key::F14: return csi + "26~";
+    case Key::F15: case Key::F16: return {};
+    case Key::F17: return csi + "31~";
+    case Key::F18: return csi + "32~";
+    case Key::F19: return csi + "33~";
+    case Key::F20: return csi + "34~";
+    }
+    return {};
+}
+
+} // namespace emucfg::vt

@@ -1,0 +1,135 @@
+#pragma once
+// The VT100/ANSI engine of the VT edition: a 24 x 80 character screen with a reverse bit per cell,
+// a cursor, a scrolling region, per-row tab stops and a few modes, fed one host byte at a time.
+// A pure core: changes are reported through VtObserver, answers to the host leave through `reply`.
+//
+// Where this engine knowingly differs from a VT100 (the terminal's own client behaves this way and
+// captured screens must match it), the place is marked "Kept:" beside its code.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "emucfg/core/screens.h"
+
+namespace emucfg::vt {
+
+inline constexpr int kRows = 24;
+inline constexpr int kColumns = 80;
+inline constexpr int kBufferCells = 2000;   // 25 rows of 80; row 24 is never shown
+inline constexpr int kScreenCells = kRows * kColumns;
+
+// The answerback sent for ENQ.
+inline constexpr char kAnswerback[] = "       ";
+
+// What changed, for the view. Every notice comes from the call that made the change.
+class VtObserver {
+public:
+    virtual ~VtObserver() = default;
+    virtual void cellsChanged(int row, int column, int count) = 0;   // a run of one row
+    virtual void cursorMoved(int row, int column) = 0;
+    virtual void screenChanged() = 0;                                // lines moved or cleared
+    virtual void bell() {}
+};
+
+struct VtScreen {
+    std::array<std::uint8_t, kBufferCells> characters{};   // 0 = empty, shown as a blank
+    std::array<bool, kScreenCells> reverse{};
+    std::array<bool, kScreenCells> lineDrawn{};   // written in line drawing: for the painter only
+    std::array<bool, kScreenCells> tabStops{};
+    int cursorColumn = 0;   // may stand at 80: the next character wraps
+    int cursorRow = 0;
+    int regionTop = 1, regionBottom = 24;   // 1-based; 0 = not set
+    bool absoluteAddressing = true;
+    bool reverseFlag = false;
+    bool insertMode = false;
+    bool autoWrap = false;
+    bool applicationCursorKeys = false;
+    bool applicationKeypad = false;   // set and cleared; the keys do not depend on it
+    bool newLineMode = false;
+    bool remoteEcho = false;
+    bool caretVisible = true;
+    // Character sets: G0 and G1 designations ('B' or 'A' text, '0' line drawing) and which is in use.
+    std::uint8_t g0 = 'B', g1 = 'B';
+    bool shiftedOut = false;
+
+    std::uint8_t charAt(int row, int column) const { return characters[static_cast<std::size_t>(row * kColumns + column)]; }
+    bool reverseAt(int row, int column) const { return reverse[static_cast<std::size_t>(row * kColumns + column)]; }
+    bool lineDrawnAt(int row, int column) const { return lineDrawn[static_cast<std::size_t>(row * kColumns + column)]; }
+    bool lineDrawing() const { return (shiftedOut ? g1 : g0) == '0'; }
+};
+
+class VtEngine : public ScreenSnapshotSource {
+public:
+    explicit VtEngine(VtObserver* observer = nullptr) : observer_(observer) { ResetSessionState(); }
+
+    // Answers to the host (reports, DECID, answerback), each whole.
+    std::function<void(std::span<const std::uint8_t>)> reply;
+
+    // Every item to its value at the start of a session.
+    void ResetSessionState();
+    // One byte from the host.
+    void VtCsiDispatch(std::uint8_t byte);
+    void feed(std::span<const std::uint8_t> bytes) {
+        for (std::uint8_t b : bytes) VtCsiDispatch(b);
+    }
+    // A character typed while the host does not echo: written, or its control's effect on the
+    // screen. Escape-starting controls (ESC, CAN, SUB) leave the host's sequence in progress alone.
+    void localEcho(std::uint8_t byte);
+
+    const VtScreen& screen() const { return s_; }
+    VtScreen& screen() { return s_; }
+    ScreenSnapshot captureSnapshot() const override;
+
+    // The row on which the next line feed scrolls, and the top row of scrolling.
+    int bottomMargin() const;
+    int topMargin() const;
+
+private:
+    // Returns 1 after ESC, 2 after CAN or SUB, else 0.
+    int controlCharacter(std::uint8_t byte);
+    void writeCharacter(std::uint8_t byte);
+    void escapeFinal(std::uint8_t byte);
+    void c1Control(std::uint8_t byte);
+    void intermediateEnd(std::uint8_t final);
+    void controlSequence(std::uint8_t final);
+
+    void lineFeed();
+    void index();
+    void reverseIndex();
+    void scrollUp(int top, int bottom);
+    void scrollDown(int top, int bottom);
+    void eraseCells(int row, int from, int to);   // to exclusive
+    void insertBlanks(int n);
+    void saveCursor();
+    void restoreCursor();
+    void send(std::span<const std::uint8_t> bytes);
+    void send(const char* text);
+
+    void cursorNotice();
+    void cellsNotice(int row, int column, int count);
+    void screenNotice();
+
+    VtObserver* observer_;
+    VtScreen s_;
+    struct Saved {
+        int column = 0, row = 0;
+        bool reverse = false;
+        std::uint8_t g0 = 'B', g1 = 'B';
+        bool shiftedOut = false;
+    } saved_;
+    int state_ = 0;   // 0 text, 1 after ESC, 2 control sequence, 3 escape with intermediate
+    std::array<std::uint8_t, 256> params_{};
+    std::uint8_t paramIndex_ = 0;   // wraps past the buffer
+};
+
+// Keys of the terminal view that send sequences.
+enum class Key {
+    Enter, PageUp, PageDown, Home, Left, Up, Right, Down, Insert, Delete,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, F13, F14, F15, F16, F17, F18, F19, F20,
+};
+// The bytes a key sends (empty for a key that sends nothing).
+std::string KeySequence(Key key, bool applicationCursorKeys, bool newLineMode);
+
+} // namespace emucfg::vt

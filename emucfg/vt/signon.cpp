@@ -1,0 +1,25 @@
+#include "emucfg/vt/signon.h"
+
+namespace emucfg::vt {
+
+bool AutoSignOn::rowBegins(const VtScreen& screen, const std::string& prompt) {
+    if (prompt.empty() || prompt.size() > static_cast<std::size_t>(kColumns)) return false;
+    for (std::size_t i = 0; i < prompt.size(); ++i)
+        if (screen.charAt(screen.cursorRow, static_cast<int>(i)) != static_cast<std::uint8_t>(prompt[i])) return false;
+    return true;
+}
+
+std::string AutoSignOn::check(const VtScreen& screen) {
+    std::string out;
+    if (!nameSent_ && !loginName.empty() && rowBegins(screen, namePrompt)) {
+        nameSent_ = true;
+        out += loginName + "\r\n";
+    }
+    if (!passwordSent_ && rowBegins(screen, passwordPrompt)) {
+        passwordSent_ = true;
+        out += password + "\r\n";
+    }
+    return out;
+}
+
+} // namespace emucfg::vt

@@ -1,0 +1,154 @@
+#include "tests/peers/telnet_daemon.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace peers {
+
+namespace {
+
+constexpr const char* kTelnetd = "/usr/sbin/telnetd";
+
+std::string onPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string d;
+    while (std::getline(dirs, d, ':')) {
+        const auto p = std::filesystem::path(d.empty() ? "." : d) / name;
+        if (::access(p.c_str(), X_OK) == 0) return p.string();
+    }
+    return {};
+}
+
+// The login program: records what the session looks like from the host's side.
+constexpr const char* kLoginScript = R"sh(#!/bin/sh
+rec="$1"
+{ echo "TERM=$TERM"; echo "SIZE=$(stty size)"; } >> "$rec"
+# Sign-on answers end with CR LF: the CR is ignored so that each answer is one line.
+stty igncr
+printf 'Corvane test host\r\n\r\n'
+printf 'login: '
+IFS= read -r name
+echo "LOGIN=$name" >> "$rec"
+printf 'password: '
+IFS= read -r pw
+echo "PASSWORD=$pw" >> "$rec"
+printf '\r\nWelcome %s\r\nline two\r\nline three\r\n$ ' "$name"
+echo "READY=1" >> "$rec"
+while IFS= read -r line; do echo "LINE=$line" >> "$rec"; done
+)sh";
+
+std::uint16_t freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    std::uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool accepts(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+std::string TelnetDaemon::unavailable() {
+    if (::access(kTelnetd, X_OK) != 0)
+        return std::string(kTelnetd) + " is not installed (scripts/setup installs inetutils-telnetd)";
+    if (onPath("tcpserver").empty()) return "tcpserver is not installed (scripts/setup installs ucspi-tcp)";
+    return {};
+}
+
+std::unique_ptr<TelnetDaemon> TelnetDaemon::start(const std::filesystem::path& dir) {
+    if (!unavailable().empty()) return nullptr;
+    std::unique_ptr<TelnetDaemon> d(new TelnetDaemon);
+    const auto script = dir / "login.sh";
+    {
+        std::ofstream f(script, std::ios::binary | std::ios::trunc);
+        f << kLoginScript;
+    }
+    ::chmod(script.c_str(), 0700);
+    d->recordPath_ = dir / "record";
+    std::ofstream(d->recordPath_, std::ios::trunc).close();
+    // A port can be taken between the probe and tcpserver's bind: try a few.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        d->port_ = freePort();
+        if (d->port_ == 0) continue;
+        platform::process::Child server;
+        if (!server.start({onPath("tcpserver"), "-q", "-R", "-H", "-l", "localhost", "-c", "8", "127.0.0.1",
+                           std::to_string(d->port_), kTelnetd, "-h", "-E",
+                           script.string() + " " + d->recordPath_.string()}))
+            return nullptr;
+        for (int i = 0; i < 100 && server.running(); ++i) {
+            if (accepts(d->port_)) {
+                d->server_ = std::move(server);
+                // The probe's telnetd may still be writing; start from an empty record.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::ofstream(d->recordPath_, std::ios::trunc).close();
+                return d;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (server.running()) {
+            server.terminate();
+            server.wait();
+        } else {
+            server.wait();
+        }
+    }
+    return nullptr;
+}
+
+TelnetDaemon::~TelnetDaemon() {
+    if (server_.running()) server_.terminate();
+    server_.wait();
+}
+
+std::string TelnetDaemon::record() const {
+    std::ifstream f(recordPath_, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string TelnetDaemon::value(const std::string& name) const {
+    std::stringstream s(record());
+    std::string line;
+    while (std::getline(s, line))
+        if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
+    return {};
+}
+
+bool TelnetDaemon::waitFor(const std::function<bool(const std::string&)>& ready,
+                           std::chrono::milliseconds timeout) const {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready(record())) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ready(record());
+}
+
+} // namespace peers
