@@ -170,6 +170,25 @@ void ReportRuntimeError(std::string_view module, std::string_view procedure, lon
     }
 }
 
+void ReportAndGoOn(std::string_view module, std::string_view procedure, long number, std::string_view description,
+                   ErrorOrigin origin) {
+    try {
+        appendToLog(G().paths.ErrorLstPath,
+                    platform::codepage::fromUtf8(ErrorLogBlock(module, procedure, number, description, Now())));
+    } catch (...) {
+    }
+    const std::string title = ErrorBoxTitle();
+    const std::string text = ErrorBoxText(module, procedure, description);
+    if (origin == ErrorOrigin::Notice || InStartupPhase()) {
+        Notices().post({title, text});
+        return;
+    }
+    try {
+        forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Critical, title);
+    } catch (...) {
+    }
+}
+
 void ReportException(std::string_view module, std::string_view procedure, const std::exception& e,
                      ErrorOrigin origin) {
     long number = err::Unknown;

@@ -78,6 +78,10 @@ void SetEndProgram(std::function<void(int exitCode)> f);
 // Logs the failure and tells the user; ends the program only during start-up.
 void ReportRuntimeError(std::string_view module, std::string_view procedure, long number,
                         std::string_view description, ErrorOrigin origin = ErrorOrigin::Command);
+// The same for a failure the program survives even during start-up (a port that cannot be listened
+// on, an output file that cannot be opened): logged and told, as a notice during start-up.
+void ReportAndGoOn(std::string_view module, std::string_view procedure, long number, std::string_view description,
+                   ErrorOrigin origin = ErrorOrigin::Command);
 // The same for a caught exception (a RuntimeError keeps its number).
 void ReportException(std::string_view module, std::string_view procedure, const std::exception& e,
                      ErrorOrigin origin = ErrorOrigin::Command);

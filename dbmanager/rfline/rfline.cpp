@@ -85,7 +85,19 @@ std::string buildLine(std::string_view data, char delimiter, const LineOptions& 
         appendDateStamp(line, delimiter, o, t);
         appendTimeStamp(line, delimiter, o, t);
     }
-    if (o.replace) std::replace(line.begin(), line.end(), o.replaceFrom, o.replaceTo);
+    if (o.replace) {
+        if (!o.leadByte) {
+            std::replace(line.begin(), line.end(), o.replaceFrom, o.replaceTo);
+        } else {
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                if (o.leadByte(static_cast<unsigned char>(line[i]))) {
+                    ++i;   // the pair is one character: neither byte is compared on its own
+                    continue;
+                }
+                if (line[i] == o.replaceFrom) line[i] = o.replaceTo;
+            }
+        }
+    }
     if (o.addReturn) line.push_back('\r');
     if (o.addLineFeed) line.push_back('\n');
     return line;

@@ -44,6 +44,9 @@ struct LineOptions {
     char replaceTo = ';';
     bool addReturn = true;
     bool addLineFeed = true;
+    // Whether a byte starts a double-byte character (a code page with pairs). Unset: every byte is
+    // a character. When set, the replacement steps over the second byte of a pair.
+    std::function<bool(unsigned char)> leadByte;
 };
 
 // Appends the date stamp (with a leading delimiter when `line` is not empty).

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <mutex>
 
 namespace dbm {
 
@@ -180,6 +181,8 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
     try {
         if (engine_ == Engine::SQLite) {
             exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            // A commit that a terminal is told of must survive a power loss.
+            exec(QStringLiteral("PRAGMA synchronous=FULL"));
             exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeoutMs.load()));
         }
     } catch (const DbError& e) {
@@ -270,13 +273,22 @@ std::vector<ColumnInfo> Database::columns(std::string_view table) {
     return cols;
 }
 
+namespace {
+// Each thread has its own connection (a Qt SQL connection serves the thread that opened it). Kept
+// for the process's life unless the thread releases it.
+thread_local Database* threadDatabase = nullptr;
+} // namespace
+
 Database& CurrentDatabase() {
-    static Database* db = [] {
-        auto* d = new Database();
-        SetCloseDatabaseHook([] { CloseCurrentDatabase(); });
-        return d;
-    }();
-    return *db;
+    static std::once_flag hook;
+    std::call_once(hook, [] { SetCloseDatabaseHook([] { CloseCurrentDatabase(); }); });
+    if (!threadDatabase) threadDatabase = new Database();
+    return *threadDatabase;
+}
+
+void ReleaseThreadDatabase() {
+    delete threadDatabase;
+    threadDatabase = nullptr;
 }
 
 Database& OpenCurrentDatabase(const std::string& connectionString, bool mustExist) {

@@ -104,9 +104,12 @@ private:
     ConnectionSpec spec_;
 };
 
-// The program's one connection (the UI thread's): opened from the Atf.ini ConnectionString on
-// demand. Closing it is also what the set-aside routine does before it moves the database.
+// The calling thread's connection (the UI thread's, or the terminal server's network thread's):
+// opened from the Atf.ini ConnectionString on demand. Closing the UI thread's is also what the
+// set-aside routine does before it moves the database; the terminal link is off by then.
 Database& CurrentDatabase();
+// Closes and forgets the calling thread's connection (a thread that ends).
+void ReleaseThreadDatabase();
 // Opens CurrentDatabase() from `connectionString` unless it is already open on it; throws DbError.
 Database& OpenCurrentDatabase(const std::string& connectionString, bool mustExist = false);
 void CloseCurrentDatabase();

@@ -380,6 +380,7 @@ struct Server::Impl {
         }
         state.replies.clear();
         owner.events_.push(state.events);
+        guarded([&] { handler.stopped(); });
         io.stop();
     }
 
@@ -439,6 +440,18 @@ bool Server::start(Handler& handler, const ServerOptions& options) {
     impl_ = std::move(impl);
     port_.store(port, std::memory_order_release);
     running_.store(true, std::memory_order_release);
+    return true;
+}
+
+bool Server::execute(std::function<void(Pass&)> task) {
+    if (!impl_ || !task) return false;
+    Impl* impl = impl_.get();
+    asio::post(impl->io, [impl, task = std::move(task)] {
+        if (impl->stopping) return;
+        impl->schedulePass();
+        Pass pass(impl->state);
+        guarded([&] { task(pass); });
+    });
     return true;
 }
 

@@ -91,6 +91,9 @@ public:
     // that no longer holds may be rewritten in `replies` (which is in the order queued).
     virtual void commit(Pass&, std::vector<Reply>& /*replies*/) {}
     virtual void closed(Pass&, ConnectionId, CloseReason) {}
+    // The last call of a run, on the network thread, after the last commit: release what belongs
+    // to the thread.
+    virtual void stopped() {}
 };
 
 class Server {
@@ -121,6 +124,11 @@ public:
     bool running() const { return running_.load(std::memory_order_acquire); }
     // The port listened on (the chosen one when the options said 0); 0 when not running.
     std::uint16_t port() const { return port_.load(std::memory_order_acquire); }
+    // Runs `task` on the network thread as part of a pass, as if a record had arrived: it may
+    // reply, close and post; its work is committed with the pass. Any thread; false when the
+    // server is not running (the task is then dropped).
+    bool execute(std::function<void(Pass&)> task);
+
     // Connections served now.
     int connections() const { return connections_.load(std::memory_order_acquire); }
 

@@ -52,6 +52,8 @@ std::uint32_t LoadResult::latencyAt(double q) const {
     return latenciesUs[static_cast<std::size_t>(q * static_cast<double>(latenciesUs.size() - 1))];
 }
 
+std::string loopbackSource(int t) { return "127.0.0." + std::to_string(2 + t); }
+
 std::string loadReading(int t, int r, std::size_t size) {
     char head[32];
     const int n = std::snprintf(head, sizeof head, "T%05dR%06d", t, r);
@@ -94,6 +96,17 @@ LoadResult runLoad(const LoadOptions& o) {
     for (std::size_t i = 0; i < count; ++i) {
         Terminal& t = terms[i];
         t.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (t.fd >= 0 && o.sourceAddress) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            if (::inet_pton(AF_INET, o.sourceAddress(static_cast<int>(i)).c_str(), &from.sin_addr) != 1 ||
+                ::bind(t.fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+                result.errors.push_back("terminal " + std::to_string(i) + " cannot bind its address: " + std::to_string(errno));
+                ::close(t.fd);
+                t.fd = -1;
+                continue;
+            }
+        }
         if (t.fd < 0 || ::connect(t.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
             result.errors.push_back("terminal " + std::to_string(i) + " cannot connect: " + std::to_string(errno));
             if (t.fd >= 0) ::close(t.fd);
@@ -110,9 +123,11 @@ LoadResult runLoad(const LoadOptions& o) {
     }
 
     long outstanding = 0;
+    auto start = Clock::now();
     auto sendNext = [&](std::size_t i) {
         Terminal& t = terms[i];
         if (t.next >= o.requestsEach) return;
+        if (o.duration.count() > 0 && Clock::now() - start >= o.duration) return;
         request(static_cast<int>(i), t.next, t.request);
         t.sentAt = Clock::now();
         if (!sendAll(t.fd, t.request)) {
@@ -127,7 +142,7 @@ LoadResult runLoad(const LoadOptions& o) {
         t.fd = -1;
     };
 
-    const auto start = Clock::now();
+    start = Clock::now();
     const auto end = start + o.deadline;
     auto last = start;
     for (std::size_t i = 0; i < count; ++i)
@@ -189,7 +204,9 @@ LoadResult runLoad(const LoadOptions& o) {
         Terminal& t = terms[i];
         finish(t);
     }
-    for (const Terminal& t : terms) result.unanswered += std::max(o.requestsEach - t.next, 0);
+    if (o.duration.count() > 0) result.unanswered = outstanding;
+    else
+        for (const Terminal& t : terms) result.unanswered += std::max(o.requestsEach - t.next, 0);
     ::close(ep);
     result.elapsed = last - start;
     std::sort(result.latenciesUs.begin(), result.latenciesUs.end());

@@ -23,6 +23,12 @@ struct LoadOptions {
     std::function<std::string(int terminal, int request)> makeRequest;
     // Whether `reply` (its CR included) is the right one. Empty: the reading record's "OK" answer.
     std::function<bool(int terminal, int request, std::string_view reply)> checkReply;
+    // The loopback address terminal `terminal` connects from ("127.0.0.2"), bound before it
+    // connects (servers that tell terminals apart by address). Empty: the system's choice.
+    std::function<std::string(int terminal)> sourceAddress;
+    // Closed loop for a fixed time: above zero, terminals send until it has passed (at most
+    // requestsEach each) and the run ends once the replies then awaited are in.
+    std::chrono::milliseconds duration{0};
 };
 
 struct LoadResult {
@@ -38,6 +44,9 @@ struct LoadResult {
     // Latency at quantile q (0..1) in microseconds; 0 without replies.
     std::uint32_t latencyAt(double q) const;
 };
+
+// "127.0.0.<2 + t>" for t = 0 to 252: one address per terminal, as a hundred terminals have.
+std::string loopbackSource(int t);
 
 // The default reading of terminal `t`'s request `r`: unique, exactly `size` bytes (at least 12).
 std::string loadReading(int t, int r, std::size_t size);

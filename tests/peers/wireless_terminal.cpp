@@ -68,12 +68,36 @@ bool WirelessTerminal::connect(std::uint16_t port, int receiveBuffer) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return false;
     if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    if (!source_.empty()) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, source_.c_str(), &from.sin_addr) != 1 ||
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            close();
+            return false;
+        }
+    }
     sockaddr_in a = loopback(port);
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         close();
         return false;
     }
     return true;
+}
+
+std::uint16_t WirelessTerminal::localPort() const {
+    if (fd_ < 0) return 0;
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0) return 0;
+    return ntohs(a.sin_port);
+}
+
+std::optional<std::string> WirelessTerminal::request(std::string_view line) {
+    std::string bytes(line);
+    bytes.push_back('\r');
+    if (!send(bytes)) return std::nullopt;
+    return readAnswer();
 }
 
 bool WirelessTerminal::send(std::string_view bytes) {

@@ -25,12 +25,19 @@ public:
 
     // `receiveBuffer` > 0 shrinks the socket's receive buffer first (a terminal that reads slowly).
     bool connect(std::uint16_t port, int receiveBuffer = 0);
+    // The loopback address the next connect() binds to before connecting ("127.0.0.7"); empty:
+    // the system's choice. A server that keys on the address sees this terminal as that one.
+    void setSourceAddress(std::string address) { source_ = std::move(address); }
+    // The local port of the connection (0 when not connected).
+    std::uint16_t localPort() const;
     bool connected() const { return fd_ >= 0; }
     bool send(std::string_view bytes);
     // One send per byte, with TCP_NODELAY so each byte leaves in its own segment.
     bool sendByteAtATime(std::string_view bytes);
     // Sends a record and waits for its answer.
     std::optional<std::string> transact(char form, std::string_view reading);
+    // Sends any request line (its CR added) and waits for the CR-ended reply.
+    std::optional<std::string> request(std::string_view line);
     // Bytes up to and including the next CR; none on timeout or when the PC closed.
     std::optional<std::string> readAnswer();
     // True when the PC closes the connection (end of stream or reset) within the timeout.
@@ -48,6 +55,7 @@ private:
     int fd_ = -1;
     std::chrono::milliseconds timeout_;
     std::string pending_;   // bytes received after the last answer
+    std::string source_;
 };
 
 struct SwarmResult {

@@ -104,4 +104,20 @@ TEST(RfLine, ReplacementWorksOnRawBytes) {
     EXPECT_EQ(rfline::buildLine("a\x82" "b", ',', o, kMarch5), std::string("a\0b\r\n", 5));
 }
 
+// A pair whose second byte equals the replaced character ("\x95\x5c" in cp932, the second byte
+// being a backslash): with a lead-byte test the pair stays whole, byte-wise it is broken.
+TEST(RfLine, ReplacementStepsOverTheSecondByteOfAPair) {
+    LineOptions o;
+    o.replace = true;
+    o.replaceFrom = '\\';
+    o.replaceTo = '/';
+    o.addReturn = o.addLineFeed = false;
+    const std::string data = "a\\\x95\x5c" "b\\";
+    EXPECT_EQ(rfline::buildLine(data, ',', o, kMarch5), "a/\x95/b/");
+    o.leadByte = [](unsigned char b) { return b >= 0x81 && b != 0xa0 && (b < 0xa1 || b > 0xdf); };
+    EXPECT_EQ(rfline::buildLine(data, ',', o, kMarch5), "a/\x95\x5c" "b/");
+    // A lead byte at the very end has no second byte to step over.
+    EXPECT_EQ(rfline::buildLine("\\\x95", ',', o, kMarch5), "/\x95");
+}
+
 } // namespace

@@ -298,3 +298,25 @@ TEST_F(NetServer, PortInUseIsABindError) {
 }
 
 } // namespace
+
+namespace {
+
+// Work handed to the network thread from outside: a reply to a client that sent nothing, a close,
+// and nothing at all once the server has stopped.
+TEST_F(NetServer, TaskFromTheOwnerRepliesAndClosesWithinAPass) {
+    start();
+    WirelessTerminal t;
+    ASSERT_TRUE(t.connect(server.port()));
+    eventsUntil(server, [](const auto& e) { return countKind(e, Event::Kind::Connected) == 1; });
+    ASSERT_TRUE(server.execute([](Pass& pass) {
+        pass.reply(1, "hello\r");
+        pass.close(1);
+    }));
+    EXPECT_EQ(t.readAnswer(), "hello\r");
+    EXPECT_TRUE(t.waitClosedByPeer());
+    server.stop();
+    EXPECT_EQ(echo.closedWith[1], CloseReason::Closed);
+    EXPECT_FALSE(server.execute([](Pass&) {}));
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "dbmanager/terminals/link.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace dbm {
+
+std::size_t RequestFraming::findEnd(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (lead_) {
+            lead_ = false;   // the second byte of a pair, whatever it is
+        } else if (b == '\r') {
+            length_ = 0;
+            return i + 1;
+        } else if (pairs_ && PairLeadByte(b)) {
+            lead_ = true;
+        }
+        if (++length_ >= bound_) {
+            length_ = 0;
+            lead_ = false;
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::vector<SlotTable::ConnectionId> SlotTable::resize(int count) {
+    count = std::clamp(count, 0, kMaxSlots);
+    std::vector<ConnectionId> removed;
+    for (int s = this->count(); s > count; --s)
+        if (slots_[static_cast<std::size_t>(s)].connection) removed.push_back(slots_[static_cast<std::size_t>(s)].connection);
+    slots_.resize(static_cast<std::size_t>(count) + 1);
+    return removed;
+}
+
+SlotTable::Choice SlotTable::choose(const std::string& address) const {
+    for (int s = 1; s <= count(); ++s) {
+        const Slot& slot = slots_[static_cast<std::size_t>(s)];
+        if (!slot.connection) return {s, 0};
+        if (slot.address == address) return {s, slot.connection};
+    }
+    return {};
+}
+
+void SlotTable::assign(int slot, ConnectionId connection, std::string address, std::uint16_t port) {
+    if (slot < 1 || slot > count()) return;
+    slots_[static_cast<std::size_t>(slot)] = {connection, std::move(address), port};
+}
+
+int SlotTable::release(ConnectionId connection) {
+    const int s = slotOf(connection);
+    if (s) slots_[static_cast<std::size_t>(s)] = {};
+    return s;
+}
+
+int SlotTable::slotOf(ConnectionId connection) const {
+    if (!connection) return 0;
+    for (int s = 1; s <= count(); ++s)
+        if (slots_[static_cast<std::size_t>(s)].connection == connection) return s;
+    return 0;
+}
+
+const SlotTable::Slot& SlotTable::at(int slot) const {
+    static const Slot none;
+    if (slot < 1 || slot > count()) return none;
+    return slots_[static_cast<std::size_t>(slot)];
+}
+
+void SplitPeer(const std::string& peer, std::string& address, std::uint16_t& port) {
+    const std::size_t colon = peer.rfind(':');
+    port = 0;
+    if (colon == std::string::npos) {
+        address = peer;
+        return;
+    }
+    address = peer.substr(0, colon);
+    unsigned value = 0;
+    const char* first = peer.data() + colon + 1;
+    const char* last = peer.data() + peer.size();
+    if (std::from_chars(first, last, value).ptr == last && value <= 65535) port = static_cast<std::uint16_t>(value);
+}
+
+} // namespace dbm

@@ -1,0 +1,87 @@
+#pragma once
+// The pieces of the terminal link that need no socket: how a slot's bytes are cut into requests
+// (CR, with the pair rule of a Japanese system) and which slot a new connection takes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/net/framer.h"
+
+namespace dbm {
+
+inline constexpr int kMaxSlots = 100;
+// A slot's line without its CR may hold this many bytes less one; at this many the line is dropped
+// and the connection closed.
+inline constexpr std::size_t kLineBound = 8192;
+// Reply bytes a terminal may leave unread before its connection is closed.
+inline constexpr std::size_t kUnsentBound = 64 * 1024;
+
+// The pair rule: on a Japanese system a byte from 0x80 that is not 0xA1-0xDF starts a
+// double-byte character, whatever its second byte is.
+inline bool PairLeadByte(unsigned char b) { return b >= 0x80 && (b < 0xA1 || b > 0xDF); }
+
+// Requests end at CR. With pairs on, the byte after a lead byte belongs to its character even when
+// it is a CR, and a lead byte at the end of a piece waits for the next piece. A line that reaches
+// kLineBound bytes without its CR is cut there: the record then ends in a byte other than CR,
+// which tells the server to drop the line and the connection.
+class RequestFraming final : public platform::net::FramingPolicy {
+public:
+    explicit RequestFraming(bool pairs, std::size_t bound = kLineBound) : pairs_(pairs), bound_(bound) {}
+    std::size_t findEnd(std::string_view bytes) override;
+    void reset() override {
+        length_ = 0;
+        lead_ = false;
+    }
+
+private:
+    bool pairs_;
+    std::size_t bound_;
+    std::size_t length_ = 0;   // bytes of the line so far
+    bool lead_ = false;        // the last byte started a pair
+};
+
+// Whether a record the framing handed out is a whole request (it ends in its CR).
+inline bool IsWholeRequest(std::string_view record) { return !record.empty() && record.back() == '\r'; }
+
+// Slots 1 to count and the connection each holds. The address is the slot's only record of its
+// terminal, as the toolbar's tooltip is.
+class SlotTable {
+public:
+    using ConnectionId = std::uint64_t;
+
+    struct Slot {
+        ConnectionId connection = 0;   // 0: free
+        std::string address;
+        std::uint16_t port = 0;
+    };
+
+    explicit SlotTable(int count = 0) { resize(count); }
+
+    // Slots 1 to `count` (clamped to 0-100). Returns the connections of the slots removed.
+    std::vector<ConnectionId> resize(int count);
+    int count() const { return static_cast<int>(slots_.size()) - 1; }
+
+    // The slot a connection from `address` takes: the lowest one that is free or held by the same
+    // address (that connection is then dropped: `replaces`). slot 0: every slot is held by
+    // another address.
+    struct Choice {
+        int slot = 0;
+        ConnectionId replaces = 0;
+    };
+    Choice choose(const std::string& address) const;
+
+    void assign(int slot, ConnectionId connection, std::string address, std::uint16_t port);
+    // Frees the slot that holds `connection`; its number, 0 when none did.
+    int release(ConnectionId connection);
+    int slotOf(ConnectionId connection) const;
+    const Slot& at(int slot) const;   // a free slot for any number outside 1-count
+
+private:
+    std::vector<Slot> slots_;   // entry 0 unused
+};
+
+// "a.b.c.d:port" split into its address and port (port 0 when there is none).
+void SplitPeer(const std::string& peer, std::string& address, std::uint16_t& port);
+
+} // namespace dbm

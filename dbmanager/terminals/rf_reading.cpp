@@ -1,0 +1,257 @@
+#include "dbmanager/terminals/rf_reading.h"
+
+#include "dbmanager/core/globals.h"
+#include "dbmanager/terminals/link.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbm {
+
+RFReadingFile::Open RFReadingFile::open(const std::string& path, int mode, std::string* error) {
+    close();
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY;
+    if (mode == 1) flags |= O_APPEND;
+    else if (mode == 2) flags |= O_EXCL;
+    else flags |= O_TRUNC;
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        const int e = path.empty() ? ENOENT : errno;
+        if (error) *error = std::strerror(e);
+        return mode == 2 && e == EEXIST ? Open::Exists : Open::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (error) *error = std::strerror(EISDIR);
+        ::close(fd);
+        return Open::Failed;
+    }
+    fd_ = fd;
+    regular_ = S_ISREG(st.st_mode);
+    end_ = committed_ = regular_ ? st.st_size : 0;
+    path_ = path;
+    return Open::Opened;
+}
+
+void RFReadingFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    end_ = committed_ = 0;
+    regular_ = false;
+    path_.clear();
+}
+
+bool RFReadingFile::write(std::string_view line) {
+    if (fd_ < 0) return false;
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (left == 0) {
+        end_ += static_cast<off_t>(line.size());
+        return true;
+    }
+    cutBackTo(end_);
+    return false;
+}
+
+bool RFReadingFile::commit() {
+    if (fd_ < 0) return false;
+    if (end_ == committed_ || !regular_) {   // a device or a pipe has nothing to sync
+        committed_ = end_;
+        return true;
+    }
+    int r;
+    do {
+        r = sync_ ? sync_(fd_) : ::fdatasync(fd_);
+    } while (r != 0 && errno == EINTR);
+    if (r == 0) {
+        committed_ = end_;
+        return true;
+    }
+    cutBackTo(committed_);
+    end_ = committed_;
+    return false;
+}
+
+void RFReadingFile::cutBackTo(off_t length) {
+    if (regular_ && ::ftruncate(fd_, length) != 0) { /* nothing more to do: the next line tries again */ }
+}
+
+RFReadingTemplate RFReadingTemplate::FromModel() {
+    RFReadingTemplate t;
+    const Model& m = M();
+    t.rfReadingForm = m.Atf.AtfRFReadingForm;
+    for (int n = 1; n <= kForms; ++n) t.formTable[static_cast<std::size_t>(n)] = m.Form[static_cast<std::size_t>(n)].Table;
+    t.delimiter = DelimiterChars[m.Atf.AtfDelimiterIndex <= 4 ? m.Atf.AtfDelimiterIndex : 0];
+    t.pairs = G().SystemLanguage == "Japanese";
+    return t;
+}
+
+rfline::LineOptions LineOptionsOf(const RFReadingSettingsRecord& s, bool pairs) {
+    rfline::LineOptions o;
+    o.stamps = !s.AddTimeStamp           ? rfline::StampPosition::None
+               : s.TimeStampStyle == 0   ? rfline::StampPosition::Top
+               : s.TimeStampStyle == 1   ? rfline::StampPosition::Bottom
+                                         : rfline::StampPosition::None;
+    o.separate = s.AddSeparate != 0;
+    o.year = s.AddYear != 0;
+    o.twoDigitYear = s.YearStyle == 1;
+    o.month = s.AddMonth != 0;
+    o.day = s.AddDay != 0;
+    o.dateSeparatorOn = s.AddDateSeparator != 0;
+    o.dateSeparator = static_cast<char>(s.DateSeparator);
+    o.dateStyle = s.DateStyle == 1   ? rfline::DateStyle::MonthDayYear
+                  : s.DateStyle == 2 ? rfline::DateStyle::DayMonthYear
+                                     : rfline::DateStyle::YearMonthDay;
+    o.hour = s.AddHour != 0;
+    o.minute = s.AddMinute != 0;
+    o.second = s.AddSecond != 0;
+    o.timeSeparatorOn = s.AddTimeSeparator != 0;
+    o.timeSeparator = static_cast<char>(s.TimeSeparator);
+    o.replace = s.AddReplace != 0;
+    o.replaceFrom = static_cast<char>(s.ReplaceFrom);
+    o.replaceTo = static_cast<char>(s.ReplaceTo);
+    o.addReturn = s.AddReturn != 0;
+    o.addLineFeed = s.AddLineFeed != 0;
+    if (pairs) o.leadByte = PairLeadByte;
+    return o;
+}
+
+RFReading::RFReading(rfline::Clock clock) : clock_(clock ? std::move(clock) : rfline::Clock([] { return Now(); })) {
+    options_ = LineOptionsOf(settings_, false);
+}
+
+void RFReading::configure(const RFReadingSettingsRecord& settings, const RFReadingTemplate& tmpl) {
+    std::lock_guard lock(mutex_);
+    settings_ = settings;
+    template_ = tmpl;
+    options_ = LineOptionsOf(settings, tmpl.pairs);
+}
+
+namespace {
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+} // namespace
+
+bool RFReading::CreateRFReadingFile(ErrorOrigin origin) {
+    std::unique_lock lock(mutex_);
+    if (file_.isOpen()) return true;
+    const std::string path = joinPath(settings_.Directory, settings_.FileName);
+    std::string error;
+    const auto r = file_.open(path, settings_.FileMode, &error);
+    if (r == RFReadingFile::Open::Opened) return true;
+    running_ = false;
+    lock.unlock();
+    if (r == RFReadingFile::Open::Exists) {
+        const Notice n{UiText(135), path + UiText(182)};
+        if (origin == ErrorOrigin::Notice || InStartupPhase()) Notices().post(n);
+        else ReportAndGoOn("FileIO", "CreateRFReadingFile", err::PathFileAccess, path + ": " + error, origin);
+        return false;
+    }
+    ReportAndGoOn("FileIO", "CreateRFReadingFile", err::PathFileAccess, path + ": " + error, origin);
+    return false;
+}
+
+bool RFReading::Start(ErrorOrigin origin, std::string_view procedure) {
+    std::unique_lock lock(mutex_);
+    if (!file_.isOpen()) {
+        const std::string path = joinPath(settings_.Directory, settings_.FileName);
+        std::string error;
+        if (file_.open(path, 1, &error) != RFReadingFile::Open::Opened) {
+            running_ = false;
+            lock.unlock();
+            ReportAndGoOn("mdiMain", procedure, err::PathFileAccess, path + ": " + error, origin);
+            return false;
+        }
+    }
+    running_ = true;
+    return true;
+}
+
+void RFReading::Pause() {
+    std::lock_guard lock(mutex_);
+    running_ = false;
+}
+
+void RFReading::Stop() {
+    std::lock_guard lock(mutex_);
+    running_ = false;
+    if (pending_) file_.commit();   // what was written is kept; its replies went with their pass
+    pending_ = 0;
+    file_.close();
+}
+
+bool RFReading::started() const {
+    std::lock_guard lock(mutex_);
+    return file_.isOpen();
+}
+
+bool RFReading::running() const {
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
+std::string RFReading::path() const {
+    std::lock_guard lock(mutex_);
+    return joinPath(settings_.Directory, settings_.FileName);
+}
+
+void RFReading::setSyncFunction(RFReadingFile::SyncFn fn) {
+    std::lock_guard lock(mutex_);
+    file_.setSyncFunction(std::move(fn));
+}
+
+RFReading::Result RFReading::refuse(int text) {
+    Notices().post({UiText(437), UiText(text)});
+    return {Outcome::Refused, {}, {}};
+}
+
+RFReading::Result RFReading::handle(std::string_view request) {
+    std::lock_guard lock(mutex_);
+    if (!running_) return {Outcome::Stopped, {}, {}};
+    auto digit = [&](std::size_t i) { return i < request.size() && request[i] >= '0' && request[i] <= '9' ? request[i] - '0' : 0; };
+    const int lookup = digit(0), n = digit(1);
+    if (lookup != 4 || n < 1 || n > kForms) return {};
+    if (template_.formTable[static_cast<std::size_t>(n)] != 4) return refuse(438);
+    if (settings_.FileName.empty() || !template_.rfReadingForm) return refuse(439);
+    const std::string_view data = request.size() > 2 ? request.substr(2) : std::string_view();
+    Result r;
+    r.line = rfline::buildLine(data, template_.delimiter, options_, clock_());
+    if (!file_.write(r.line)) {
+        Notices().post({UiText(437), "The RF Reading output file cannot be written: " + file_.path()});
+        r.outcome = Outcome::WriteFailed;
+        return r;
+    }
+    ++pending_;
+    r.outcome = Outcome::Written;
+    r.reply = "I4" + std::to_string(n) + "OK\r";
+    return r;
+}
+
+bool RFReading::commit() {
+    std::lock_guard lock(mutex_);
+    if (!pending_) return true;
+    const long long lines = pending_;
+    pending_ = 0;
+    if (!file_.commit()) {
+        Notices().post({UiText(437), "The RF Reading output file cannot be written: " + file_.path()});
+        return false;
+    }
+    count_ += lines;
+    return true;
+}
+
+} // namespace dbm

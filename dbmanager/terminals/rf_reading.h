@@ -1,0 +1,119 @@
+#pragma once
+// RF Reading: the records that go to the output file instead of a table. The checks, the line and
+// the count live here; the output file is written on the network thread and made durable once per
+// pass (commit), before any "OK" of that pass leaves. The window's side (Start, Stop, the settings
+// dialog) and the network side share one object; a mutex keeps them apart.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include "dbmanager/core/errors.h"
+#include "dbmanager/model/model.h"
+#include "dbmanager/rfline/rfline.h"
+
+namespace dbm {
+
+// The output file: whole lines, written unbuffered, synced per pass, cut back on failure.
+class RFReadingFile {
+public:
+    using SyncFn = std::function<int(int fd)>;
+    enum class Open { Opened, Exists, Failed };
+
+    RFReadingFile() = default;
+    ~RFReadingFile() { close(); }
+    RFReadingFile(const RFReadingFile&) = delete;
+    RFReadingFile& operator=(const RFReadingFile&) = delete;
+
+    // Mode 1 appends (creating a missing file), 2 creates a new file and refuses an existing one,
+    // any other mode creates or empties. `error` gets the system's reason on failure.
+    Open open(const std::string& path, int mode, std::string* error = nullptr);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    // The whole line or nothing: a short or failed write is cut back.
+    bool write(std::string_view line);
+    // One fdatasync for the lines since the last commit; on failure they are cut back.
+    bool commit();
+    void setSyncFunction(SyncFn fn) { sync_ = std::move(fn); }
+
+private:
+    void cutBackTo(off_t length);
+    int fd_ = -1;
+    bool regular_ = false;
+    off_t end_ = 0, committed_ = 0;
+    std::string path_;
+    SyncFn sync_;
+};
+
+// What of the template RF Reading looks at.
+struct RFReadingTemplate {
+    bool rfReadingForm = false;                 // AtfRFReadingForm
+    std::array<int, kForms + 1> formTable{};    // each form's Table code (4: no table)
+    char delimiter = ',';                       // DelimiterChars[AtfDelimiterIndex]
+    bool pairs = false;                         // a Japanese system: pairs are one character
+    // From the model as it stands.
+    static RFReadingTemplate FromModel();
+};
+
+// The line options of the settings: TimeStampStyle 0 top, 1 bottom, other none; DateStyle 1 and 2
+// as said, other year-month-day; YearStyle 1 two digits.
+rfline::LineOptions LineOptionsOf(const RFReadingSettingsRecord& s, bool pairs);
+
+class RFReading {
+public:
+    explicit RFReading(rfline::Clock clock = {});
+
+    // The window's side.
+    void configure(const RFReadingSettingsRecord& settings, const RFReadingTemplate& tmpl);
+    // Opens the output file unless it is open (RFReadingStarted). A file that cannot be opened is
+    // reported (module "FileIO") and a mode-2 file that exists is refused with its name; either way
+    // the file stays closed and false is returned.
+    bool CreateRFReadingFile(ErrorOrigin origin = ErrorOrigin::Command);
+    // RF Reading runs: records are taken (the toolbar shows "Stop"). Opens the file for appending,
+    // creating it when missing, when no file is open; false when it cannot (reported as
+    // `procedure` of module "mdiMain"), RF Reading then stays stopped.
+    bool Start(ErrorOrigin origin = ErrorOrigin::Command, std::string_view procedure = "tlbCmdBtn_ButtonClick (Start)");
+    // Records are ignored again (the toolbar shows "Start"); the file stays open.
+    void Pause();
+    // Stops and closes the file.
+    void Stop();
+    bool started() const;   // the file is open (RFReadingStarted)
+    bool running() const;   // records are taken
+    long long recordCount() const { return count_.load(); }
+    void resetCount() { count_.store(0); }
+    std::string path() const;
+    void setSyncFunction(RFReadingFile::SyncFn fn);
+
+    // The network side: one record (the request without its "I": "4", the form digit, the data).
+    enum class Outcome { Stopped, Ignored, Refused, Written, WriteFailed };
+    struct Result {
+        Outcome outcome = Outcome::Ignored;
+        std::string line;    // Written: the line in the file
+        std::string reply;   // Written: "I4nOK" CR
+    };
+    Result handle(std::string_view request);
+    // The end of a pass: the lines written since the last commit go to disk. False: they were
+    // taken back (their replies must not leave); the count rises only for lines on disk.
+    bool commit();
+
+private:
+    Result refuse(int text);
+    mutable std::mutex mutex_;
+    rfline::Clock clock_;
+    RFReadingSettingsRecord settings_;
+    RFReadingTemplate template_;
+    rfline::LineOptions options_;
+    RFReadingFile file_;
+    bool running_ = false;
+    long long pending_ = 0;   // lines written since the last commit
+    std::atomic<long long> count_{0};
+};
+
+} // namespace dbm

@@ -1,0 +1,286 @@
+#include "dbmanager/terminals/server.h"
+
+#include "dbmanager/core/globals.h"
+#include "dbmanager/terminals/link.h"
+#include "platform/forms/services.h"
+
+#include <algorithm>
+
+namespace dbm {
+
+namespace {
+
+using platform::net::ConnectionId;
+using platform::net::Event;
+
+// Link events travel as the core's notes: the kind in the code, the slot (or the count) in the value.
+constexpr int kEventBase = 1000;
+
+Event toEvent(const LinkEvent& e) {
+    Event n;
+    n.kind = Event::Kind::Note;
+    n.code = kEventBase + static_cast<int>(e.kind);
+    n.value = e.kind == LinkEvent::Kind::RFReadingLine ? static_cast<std::uint64_t>(e.count) : static_cast<std::uint64_t>(e.slot);
+    n.text = e.text;
+    return n;
+}
+
+bool fromEvent(const Event& n, LinkEvent& e) {
+    if (n.kind != Event::Kind::Note || n.code < kEventBase || n.code > kEventBase + static_cast<int>(LinkEvent::Kind::RFReadingLine))
+        return false;
+    e.kind = static_cast<LinkEvent::Kind>(n.code - kEventBase);
+    if (e.kind == LinkEvent::Kind::RFReadingLine) e.count = static_cast<long long>(n.value);
+    else e.slot = static_cast<int>(n.value);
+    e.text = n.text;
+    return true;
+}
+
+} // namespace
+
+class TerminalServer::Protocol final : public platform::net::Handler {
+public:
+    explicit Protocol(TerminalService& s) : service(s) {}
+
+    TerminalService& service;
+    SlotTable slots;   // the network thread's while the core runs
+    std::atomic<long long> requests{0}, replies{0}, refused{0}, overlong{0}, connections{0};
+
+    struct Adapter final : TerminalPass {
+        Adapter(Protocol& p, platform::net::Pass& pass) : p(p), pass(pass) {}
+        Protocol& p;
+        platform::net::Pass& pass;
+        std::size_t SendCommand(int slot, std::string_view reply) override {
+            const ConnectionId id = p.slots.at(slot).connection;
+            if (!id) return kNotSent;   // a closed slot: not sent, not recorded
+            const std::size_t i = pass.reply(id, reply);
+            p.sent.push_back({i, slot});
+            return i;
+        }
+        void post(LinkEvent e) override { pass.post(toEvent(e)); }
+    };
+
+    struct Sent {
+        std::size_t index;
+        int slot;
+    };
+    std::vector<Sent> sent;   // the pass's replies, for the "Send" panel once they hold
+
+    void connected(platform::net::Pass& pass, ConnectionId id, const std::string& peer) override {
+        std::string address;
+        std::uint16_t port = 0;
+        SplitPeer(peer, address, port);
+        const SlotTable::Choice c = slots.choose(address);
+        if (!c.slot) {
+            // Every slot is held by another terminal: closed at once rather than left pending.
+            pass.close(id);
+            ++refused;
+            pass.post(toEvent({LinkEvent::Kind::Refused, 0, address, 0}));
+            return;
+        }
+        if (c.replaces) {
+            // The same terminal again: its old connection goes.
+            slots.release(c.replaces);
+            pass.close(c.replaces);
+            pass.post(toEvent({LinkEvent::Kind::SlotClosed, c.slot, {}, 0}));
+        }
+        slots.assign(c.slot, id, address, port);
+        ++connections;
+        pass.post(toEvent({LinkEvent::Kind::SlotConnected, c.slot, peer, 0}));
+    }
+
+    void record(platform::net::Pass& pass, ConnectionId id, std::string_view record) override {
+        const int slot = slots.slotOf(id);
+        if (!slot) return;   // closed meanwhile
+        if (!IsWholeRequest(record)) {
+            slots.release(id);
+            pass.close(id);
+            ++overlong;
+            pass.post(toEvent({LinkEvent::Kind::Overlong, slot, {}, 0}));
+            pass.post(toEvent({LinkEvent::Kind::SlotClosed, slot, {}, 0}));
+            Notices().post({UiText(428), "Terminal " + std::to_string(slot) + " sent " + std::to_string(kLineBound) +
+                                             " bytes without a CR; its connection was closed."});
+            return;
+        }
+        ++requests;
+        Adapter a(*this, pass);
+        try {
+            service.request(a, slot, record.substr(0, record.size() - 1));
+        } catch (...) {
+            // The request ends; the server goes on.
+        }
+    }
+
+    void commit(platform::net::Pass& pass, std::vector<platform::net::Reply>& list) override {
+        Adapter a(*this, pass);
+        try {
+            service.commit(a, list);
+        } catch (...) {
+        }
+        for (const Sent& s : sent) {
+            if (s.index >= list.size() || list[s.index].bytes.empty()) continue;
+            ++replies;
+            std::string text = list[s.index].bytes;
+            text.pop_back();
+            pass.post(toEvent({LinkEvent::Kind::Send, s.slot, std::move(text), 0}));
+        }
+        sent.clear();
+    }
+
+    void closed(platform::net::Pass& pass, ConnectionId id, platform::net::CloseReason) override {
+        if (const int slot = slots.release(id)) pass.post(toEvent({LinkEvent::Kind::SlotClosed, slot, {}, 0}));
+    }
+
+    void stopped() override {
+        try {
+            service.finished();
+        } catch (...) {
+        }
+    }
+};
+
+TerminalServer::TerminalServer(TerminalService& service)
+    : service_(service), protocol_(std::make_unique<Protocol>(service)) {}
+
+TerminalServer::~TerminalServer() { core_.stop(); }
+
+bool TerminalServer::listen(ErrorOrigin origin) {
+    platform::net::ServerOptions o;
+    o.address = address_;
+    o.port = static_cast<std::uint16_t>(port_);
+    o.maxClients = kMaxSlots + 28;   // the slots decide; the core only stops a flood
+    o.backlog = 128;
+    o.recordBound = kLineBound + 1;
+    const bool pairs = pairs_;
+    o.framing = [pairs] { return std::make_unique<RequestFraming>(pairs); };
+    o.maxUnsentBytes = kUnsentBound;
+    o.recordEvents = false;
+    protocol_->slots.resize(0);
+    protocol_->slots.resize(clientCount());
+    protocol_->sent.clear();
+    if (!core_.start(*protocol_, o)) {
+        const auto& e = core_.startError();
+        ReportAndGoOn("mdiMain", "sckConnectListen", e.error.value() ? e.error.value() : err::Unknown,
+                      "Port " + std::to_string(port_) + ": " + e.error.message(), origin);
+        return false;
+    }
+    localPortPanel_ = UiText(127) + std::to_string(port_);
+    return true;
+}
+
+bool TerminalServer::Connect(int port, int clientCount, ErrorOrigin origin) {
+    if (connected_) return true;
+    const int text = port < kMinPort || port > kMaxPort ? 432 : clientCount < kMinSlots || clientCount > kMaxSlots ? 433 : 0;
+    if (text) {
+        if (origin == ErrorOrigin::Notice || InStartupPhase()) Notices().post({UiText(428), UiText(text)});
+        else forms::MsgBox(UiText(text), forms::mb::OKOnly | forms::mb::Exclamation, UiText(428));
+        return false;
+    }
+    port_ = port;
+    slots_.assign(static_cast<std::size_t>(clientCount) + 1, SlotView{});
+    if (!listen(origin)) {
+        slots_.assign(1, SlotView{});
+        return false;
+    }
+    connected_ = true;
+    return true;
+}
+
+void TerminalServer::resetPanels() {
+    receivePanel_.clear();
+    sendPanel_.clear();
+    localPortPanel_ = UiText(126);
+}
+
+void TerminalServer::Disconnect() {
+    core_.stop();
+    // What the last pass reported still reaches the caller; the link's own state is reset.
+    std::vector<LinkEvent> last = poll();
+    held_.insert(held_.end(), last.begin(), last.end());
+    connected_ = false;
+    slots_.assign(1, SlotView{});
+    resetPanels();
+}
+
+bool TerminalServer::ChangePort(int port, ErrorOrigin origin) {
+    if (!connected_) {
+        port_ = port;
+        return true;
+    }
+    if (port == port_) return true;
+    core_.stop();
+    std::vector<LinkEvent> last = poll();
+    held_.insert(held_.end(), last.begin(), last.end());
+    for (std::size_t s = 1; s < slots_.size(); ++s) slots_[s] = SlotView{};
+    port_ = port;
+    if (!listen(origin)) {
+        Disconnect();
+        return false;
+    }
+    return true;
+}
+
+void TerminalServer::ChangeClientCount(int count) {
+    count = std::clamp(count, 0, kMaxSlots);
+    if (!connected_) {
+        slots_.assign(static_cast<std::size_t>(count) + 1, SlotView{});
+        return;
+    }
+    slots_.resize(static_cast<std::size_t>(count) + 1);
+    Protocol* p = protocol_.get();
+    core_.execute([p, count](platform::net::Pass& pass) {
+        for (ConnectionId id : p->slots.resize(count)) pass.close(id);
+    });
+}
+
+int TerminalServer::boundPort() const { return core_.port(); }
+
+const TerminalServer::SlotView& TerminalServer::slot(int n) const {
+    static const SlotView none;
+    if (n < 1 || n >= static_cast<int>(slots_.size())) return none;
+    return slots_[static_cast<std::size_t>(n)];
+}
+
+TerminalServer::Counters TerminalServer::counters() const {
+    Counters c;
+    c.requests = protocol_->requests;
+    c.replies = protocol_->replies;
+    c.refused = protocol_->refused;
+    c.overlong = protocol_->overlong;
+    c.connections = protocol_->connections;
+    return c;
+}
+
+std::vector<LinkEvent> TerminalServer::poll() {
+    std::vector<LinkEvent> out;
+    out.swap(held_);
+    for (const Event& n : core_.events().take()) {
+        LinkEvent e;
+        if (!fromEvent(n, e)) continue;
+        const bool mine = e.slot >= 1 && e.slot < static_cast<int>(slots_.size());
+        switch (e.kind) {
+        case LinkEvent::Kind::SlotConnected: {
+            std::uint16_t port = 0;
+            std::string address;
+            SplitPeer(e.text, address, port);
+            e.text = address;
+            e.count = port;
+            if (mine) slots_[static_cast<std::size_t>(e.slot)] = {true, address, port};
+            break;
+        }
+        case LinkEvent::Kind::SlotClosed:
+            if (mine) slots_[static_cast<std::size_t>(e.slot)] = {};
+            break;
+        case LinkEvent::Kind::Receive:
+            if (connected_) receivePanel_ = e.text;
+            break;
+        case LinkEvent::Kind::Send:
+            if (connected_) sendPanel_ = e.text;
+            break;
+        default: break;
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+} // namespace dbm

@@ -1,0 +1,256 @@
+// RF Reading: the acceptance checks in their order, the line byte for byte with a fixed clock, the
+// file modes, and files that cannot be opened or written.
+#include "dbmanager/terminals/rf_reading.h"
+
+#include "dbmanager/core/tests/DbmFixture.h"
+#include "Files.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace dbm {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = RFReading::Outcome;
+
+rfline::DateTime march5() { return {2024, 3, 5, 14, 7, 9}; }
+
+class RFReadingTest : public test::DbmTest {
+protected:
+    RFReadingSettingsRecord settings;
+    RFReadingTemplate tmpl;
+    std::unique_ptr<RFReading> rf;
+
+    void SetUp() override {
+        DbmTest::SetUp();
+        startWithTexts();
+        settings.Directory = userDir.str();
+        settings.FileName = "Out.txt";
+        tmpl.rfReadingForm = true;
+        tmpl.formTable = {0, 1, 4, 4, 2, 4};   // forms 2, 3 and 5 have no table
+        tmpl.delimiter = ',';
+        rf = std::make_unique<RFReading>(march5);
+        Notices().take();
+    }
+    bool start() {
+        rf->configure(settings, tmpl);
+        return rf->Start(ErrorOrigin::Notice);
+    }
+    std::string file() { return corvane::test::readText(user("Out.txt")); }
+    // Handles and commits one record; its reply ("" when none).
+    std::string record(std::string_view request) {
+        const auto r = rf->handle(request);
+        rf->commit();
+        return r.reply;
+    }
+};
+
+TEST_F(RFReadingTest, LinesByteForByte) {
+    struct Case {
+        const char* name;
+        std::function<void(RFReadingSettingsRecord&)> set;
+        std::string request, line, reply;
+    } cases[] = {
+        {"no stamps", [](auto&) {}, "42ABC", "ABC\r\n", "I42OK\r"},
+        {"stamps before the data", [](auto& s) { s.AddTimeStamp = 1; }, "43ABC", "2024/03/05,14:07:09,ABC\r\n", "I43OK\r"},
+        {"stamps after the data", [](auto& s) { s.AddTimeStamp = 1, s.TimeStampStyle = 1; }, "43ABC",
+         "ABC,2024/03/05,14:07:09\r\n", "I43OK\r"},
+        {"any other style: no stamps", [](auto& s) { s.AddTimeStamp = 1, s.TimeStampStyle = 2; }, "43ABC", "ABC\r\n", "I43OK\r"},
+        {"date and time run together", [](auto& s) { s.AddTimeStamp = 1, s.AddSeparate = 0; }, "43ABC",
+         "2024/03/0514:07:09,ABC\r\n", "I43OK\r"},
+        {"replacement over the whole line",
+         [](auto& s) { s.AddTimeStamp = 1, s.TimeStampStyle = 1, s.AddReplace = 1, s.ReplaceFrom = ',', s.ReplaceTo = ';'; },
+         "43A,,", "A;;;2024/03/05;14:07:09\r\n", "I43OK\r"},
+        {"every date part off", [](auto& s) { s.AddTimeStamp = 1, s.TimeStampStyle = 1, s.AddYear = s.AddMonth = s.AddDay = 0; },
+         "43ABC", "ABC,,14:07:09\r\n", "I43OK\r"},
+        {"empty data after stamps", [](auto& s) { s.AddTimeStamp = 1; }, "43", "2024/03/05,14:07:09,\r\n", "I43OK\r"},
+        {"two-digit year, month-day-year", [](auto& s) { s.AddTimeStamp = 1, s.YearStyle = 1, s.DateStyle = 1; }, "45X",
+         "03/05/24,14:07:09,X\r\n", "I45OK\r"},
+        {"day-month-year", [](auto& s) { s.AddTimeStamp = 1, s.DateStyle = 2; }, "45X", "05/03/2024,14:07:09,X\r\n", "I45OK\r"},
+        {"any other date style: year-month-day", [](auto& s) { s.AddTimeStamp = 1, s.DateStyle = 9, s.YearStyle = 3; }, "45X",
+         "2024/03/05,14:07:09,X\r\n", "I45OK\r"},
+        {"no line ends", [](auto& s) { s.AddReturn = s.AddLineFeed = 0; }, "42AB", "AB", "I42OK\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings = {};
+        settings.Directory = userDir.str();
+        settings.FileName = "Out.txt";
+        c.set(settings);
+        rf->Stop();
+        ASSERT_TRUE(start());
+        fs::resize_file(user("Out.txt"), 0);
+        const auto r = rf->handle(c.request);
+        EXPECT_EQ(r.outcome, Outcome::Written);
+        EXPECT_EQ(r.line, c.line);
+        EXPECT_EQ(r.reply, c.reply);
+        EXPECT_TRUE(rf->commit());
+        EXPECT_EQ(file(), c.line);
+    }
+    // Without line ends consecutive records run together.
+    record("42CD");
+    EXPECT_EQ(file(), "ABCD");
+    EXPECT_TRUE(Notices().take().empty());
+}
+
+TEST_F(RFReadingTest, ChecksInTheirOrder) {
+    rf->configure(settings, tmpl);
+    EXPECT_EQ(rf->handle("41A").outcome, Outcome::Stopped);   // not started: nothing at all
+    ASSERT_TRUE(start());
+    struct Case {
+        const char* name;
+        std::string request;
+        Outcome outcome;
+        int notice;
+    } cases[] = {
+        {"form digit 7", "47A", Outcome::Ignored, 0},
+        {"form digit a letter", "4xA", Outcome::Ignored, 0},
+        {"form digit 0", "40A", Outcome::Ignored, 0},
+        {"lookup digit not 4", "12A", Outcome::Ignored, 0},
+        {"a form with a table", "41A", Outcome::Refused, 438},
+        {"a form with a table, lookup 2", "44A", Outcome::Refused, 438},
+        {"a form without a table", "42A", Outcome::Written, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rf->handle(c.request).outcome, c.outcome);
+        rf->commit();
+        const auto notices = Notices().take();
+        if (c.notice) EXPECT_EQ(notices, (std::vector<Notice>{{"T437", "T" + std::to_string(c.notice)}}));
+        else EXPECT_TRUE(notices.empty());
+    }
+    EXPECT_EQ(file(), "A\r\n");
+    EXPECT_EQ(rf->recordCount(), 1);
+    // No RF Reading form in the template, or no file name: 439.
+    tmpl.rfReadingForm = false;
+    rf->configure(settings, tmpl);
+    EXPECT_EQ(rf->handle("42B").outcome, Outcome::Refused);
+    tmpl.rfReadingForm = true;
+    settings.FileName.clear();
+    rf->configure(settings, tmpl);
+    EXPECT_EQ(rf->handle("42B").outcome, Outcome::Refused);
+    EXPECT_EQ(Notices().take(), (std::vector<Notice>{{"T437", "T439"}, {"T437", "T439"}}));
+    // Paused: ignored again, the file stays open.
+    settings.FileName = "Out.txt";
+    rf->configure(settings, tmpl);
+    rf->Pause();
+    EXPECT_EQ(rf->handle("42B").outcome, Outcome::Stopped);
+    EXPECT_TRUE(rf->started());
+}
+
+TEST_F(RFReadingTest, FileModes) {
+    test::writeFile(user("Out.txt"), "old\r\n");
+    // 1 appends.
+    settings.FileMode = 1;
+    rf->configure(settings, tmpl);
+    ASSERT_TRUE(rf->CreateRFReadingFile(ErrorOrigin::Notice));
+    ASSERT_TRUE(rf->Start(ErrorOrigin::Notice));
+    record("42A");
+    rf->Stop();
+    EXPECT_EQ(file(), "old\r\nA\r\n");
+    // 0 starts it empty at each opening.
+    settings.FileMode = 0;
+    rf->configure(settings, tmpl);
+    ASSERT_TRUE(rf->CreateRFReadingFile(ErrorOrigin::Notice));
+    EXPECT_EQ(file(), "");
+    ASSERT_TRUE(rf->CreateRFReadingFile(ErrorOrigin::Notice));   // open already: nothing happens
+    rf->Start(ErrorOrigin::Notice);
+    record("42B");
+    EXPECT_EQ(file(), "B\r\n");
+    rf->Stop();
+    // 2 refuses an existing file and keeps it whole, RF Reading stopped.
+    settings.FileMode = 2;
+    rf->configure(settings, tmpl);
+    EXPECT_FALSE(rf->CreateRFReadingFile(ErrorOrigin::Notice));
+    EXPECT_FALSE(rf->started());
+    EXPECT_FALSE(rf->running());
+    EXPECT_EQ(Notices().take(), (std::vector<Notice>{{"T135", user("Out.txt").string() + "T182"}}));
+    EXPECT_EQ(file(), "B\r\n");
+    // ... and creates a new one.
+    fs::remove(user("Out.txt"));
+    EXPECT_TRUE(rf->CreateRFReadingFile(ErrorOrigin::Notice));
+    EXPECT_TRUE(fs::exists(user("Out.txt")));
+}
+
+TEST_F(RFReadingTest, FileThatCannotBeOpenedLeavesRFReadingStoppedAndTheProgramRunning) {
+    SetEndProgram([](int) -> void { throw std::runtime_error("the program ended"); });
+    SetStartupPhase(true);   // the start-up reload: the Part would end the program here
+    settings.Directory = (userDir / "missing").string();
+    rf->configure(settings, tmpl);
+    EXPECT_NO_THROW(EXPECT_FALSE(rf->CreateRFReadingFile(ErrorOrigin::Command)));
+    EXPECT_FALSE(rf->started());
+    EXPECT_NO_THROW(EXPECT_FALSE(rf->Start(ErrorOrigin::Command)));
+    EXPECT_FALSE(rf->running());
+    const auto notices = Notices().take();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_NE(notices[0].text.find("FileIO"), std::string::npos);
+    EXPECT_NE(notices[1].text.find("mdiMain"), std::string::npos);
+    EXPECT_NE(corvane::test::readText(G().paths.ErrorLstPath).find("CreateRFReadingFile"), std::string::npos);
+    SetStartupPhase(false);
+    SetEndProgram({});
+    // Start creates a file that is missing.
+    settings.Directory = userDir.str();
+    rf->configure(settings, tmpl);
+    EXPECT_TRUE(rf->Start(ErrorOrigin::Notice));
+    EXPECT_TRUE(fs::exists(user("Out.txt")));
+}
+
+TEST_F(RFReadingTest, WriteThatFailsGetsNoOkAndTheNextRecordTriesAgain) {
+    fs::create_symlink("/dev/full", user("Full.txt"));
+    settings.FileName = "Full.txt";
+    settings.FileMode = 1;
+    ASSERT_TRUE(start());
+    const auto r = rf->handle("42A");
+    EXPECT_EQ(r.outcome, Outcome::WriteFailed);
+    EXPECT_TRUE(r.reply.empty());
+    EXPECT_EQ(Notices().size(), 1u);
+    EXPECT_TRUE(rf->running());
+    EXPECT_EQ(rf->recordCount(), 0);
+
+    // A sync that fails takes the pass's lines back; the next pass writes again.
+    Notices().take();
+    settings.FileName = "Out.txt";
+    rf->Stop();
+    ASSERT_TRUE(start());
+    record("42A");
+    bool fail = true;
+    rf->setSyncFunction([&](int fd) { return fail ? -1 : ::fdatasync(fd); });
+    EXPECT_EQ(rf->handle("42B").outcome, Outcome::Written);
+    EXPECT_EQ(rf->handle("42C").outcome, Outcome::Written);
+    EXPECT_FALSE(rf->commit());
+    EXPECT_EQ(file(), "A\r\n");
+    EXPECT_EQ(rf->recordCount(), 1);
+    fail = false;
+    record("42D");
+    EXPECT_EQ(file(), "A\r\nD\r\n");
+    EXPECT_EQ(rf->recordCount(), 2);
+}
+
+// On a Japanese system a replacement whose character is the second byte of a pair in the data
+// leaves the pair whole ("\x95\x5c" in cp932 ends in a backslash).
+TEST_F(RFReadingTest, ReplacementLeavesDoubleByteCharactersWhole) {
+    settings.AddReplace = 1;
+    settings.ReplaceFrom = '\\';
+    settings.ReplaceTo = '/';
+    settings.AddReturn = settings.AddLineFeed = 0;
+    tmpl.pairs = true;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(rf->handle("42a\\\x95\x5c").line, "a/\x95\x5c");
+    tmpl.pairs = false;   // byte-wise, as a single-byte system has it
+    rf->configure(settings, tmpl);
+    EXPECT_EQ(rf->handle("42a\\\x95\x5c").line, "a/\x95/");
+}
+
+TEST(RFReadingOptions, SettingsMapOntoTheLineOptions) {
+    RFReadingSettingsRecord s;
+    const auto d = LineOptionsOf(s, false);
+    EXPECT_EQ(d.stamps, rfline::StampPosition::None);
+    EXPECT_FALSE(d.leadByte);
+    s.AddTimeStamp = 1;
+    EXPECT_EQ(LineOptionsOf(s, false).stamps, rfline::StampPosition::Top);
+    EXPECT_TRUE(LineOptionsOf(s, true).leadByte);
+}
+
+} // namespace
+} // namespace dbm
