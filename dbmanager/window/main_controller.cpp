@@ -137,6 +137,24 @@ MainController::MainController(TerminalLink& link, DialogHost& dialogs) : link_(
 
 void MainController::later(std::function<void()> f) { post(std::move(f)); }
 
+void MainController::syncWorkArea() { link_.setWorkAreaOpen(frmRFManager().FormLoaded != 0); }
+
+void MainController::requestEarlyRefresh() {
+    auto& w = frmRFManager();
+    if (w.FormLoaded && w.page == 0) w.requestEarlyRefresh();
+}
+
+void MainController::showRFReadingPage() {
+    auto& w = frmRFManager();
+    if (w.FormLoaded && w.page != 1) w.showPage(1);
+}
+
+void MainController::addRFReadingLine(const std::string& line, long long count) {
+    auto& w = frmRFManager();
+    if (w.FormLoaded) w.appendRFReading(line);
+    rfRecordCount = count;
+}
+
 // ---- Load -------------------------------------------------------------------------------------
 
 void MainController::MDIForm_Load(const std::string& commandLine) {
@@ -375,6 +393,7 @@ void MainController::ConnectDatabase(bool atStartup) {
         step(5);
         G().DatabaseReady = true;
         frmRFManager().Form_Load();
+        syncWorkArea();
         focus = a.AtfLookupCount > 0 ? "listDB" : (a.AtfRFReadingForm ? "txtRecord" : "");
         step(5);
     });
@@ -439,7 +458,10 @@ void MainController::tmrRFManager_Timer() {
 
 void MainController::workAreaTab(int tab) {
     auto& w = frmRFManager();
-    if (!w.FormLoaded) w.Form_Load();
+    if (!w.FormLoaded) {
+        w.Form_Load();
+        syncWorkArea();
+    }
     w.showPage(tab);
 }
 
@@ -490,6 +512,7 @@ void MainController::openTemplate() {
     }
     G().DatabaseReady = false;
     frmRFManager().Form_Load();
+    syncWorkArea();
 }
 
 void MainController::mnuFileOpenDatabase_Click() {
@@ -510,6 +533,7 @@ void MainController::mnuFileClose_Click() { Trap(kModule, "mnuFileClose_Click", 
 
 void MainController::closeTemplate() {
     frmRFManager().Form_Unload();
+    syncWorkArea();
     if (M().Atf.AtfFormCount > 0) SaveAllFileProperties();
     InitialAtfProperty();
     InitialFormProperty();
@@ -645,6 +669,7 @@ void MainController::exitProgram() {
         M().Atf.RFLinkWasConnected = 1;
     }
     frmRFManager().Form_Unload();
+    syncWorkArea();
     if (M().Atf.AtfFormCount > 0) SaveAllFileProperties();
     link_.CloseRFReadingFile();
     G().RFReadingStarted = false;
@@ -729,7 +754,7 @@ void MainController::rfReadingKey(const std::string& key) {
             }
         }
     } else if (key == "Start") {
-        if (!G().RFReadingStarted) link_.AppendRFReadingFile();
+        if (!G().RFReadingStarted && !link_.AppendRFReadingFile()) return;
         c.button("Start").visible = false;
         c.button("Stop").visible = true;
     } else {

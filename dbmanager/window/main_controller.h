@@ -71,8 +71,10 @@ public:
     // RFReadingStarted. False when it could not be opened (the link has reported why).
     virtual bool CreateRFReadingFile() = 0;
     // "Start": opens the output file for appending, creating it when missing; sets
-    // RFReadingStarted. Throws RuntimeError when it cannot be opened.
-    virtual void AppendRFReadingFile() = 0;
+    // RFReadingStarted. False when it cannot be opened (the link has reported why).
+    virtual bool AppendRFReadingFile() = 0;
+    // The work area is open (requests then reach the tables) or closed.
+    virtual void setWorkAreaOpen(bool /*open*/) {}
     // Closes the output file (when open) and clears RFReadingStarted.
     virtual void CloseRFReadingFile() = 0;
 };
@@ -123,6 +125,7 @@ public:
     } progress;                   // frmProgress of the start-up reload
     std::string focus;            // "listDB" or "txtRecord" after a database was opened
     std::string CommandLinePath;
+    long long rfRecordCount = 0;  // RF Reading records written in this run
     bool ended = false;
 
     // Runs a step later on the event loop (the start-up reload runs its steps one by one, so the
@@ -166,6 +169,12 @@ public:
     // What the server reports for the panels.
     void setReceived(const std::string& request) { panels["Receive"].text = request; }
     void setSent(const std::string& reply) { panels["Send"].text = reply; }
+    // A terminal request asked for an early refresh of the shown table.
+    void requestEarlyRefresh();
+    // An RF Reading record arrived: the work area shows its RF Reading page.
+    void showRFReadingPage();
+    // An RF Reading line is on disk; `count` records were written so far.
+    void addRFReadingLine(const std::string& line, long long count);
 
     // Routines of the load, the reload and the database connection (public for the window and tests).
     void initialCaption();
@@ -200,6 +209,7 @@ private:
     void disableOpenDatabase();
     bool guard(bool promptApplies);
     void later(std::function<void()> f);
+    void syncWorkArea();
 
     TerminalLink& link_;
     DialogHost& dialogs_;

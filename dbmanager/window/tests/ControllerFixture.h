@@ -46,10 +46,14 @@ struct FakeLink : TerminalLink {
         if (createOk) G().RFReadingStarted = true;
         return createOk;
     }
-    void AppendRFReadingFile() override {
+    bool AppendRFReadingFile() override {
         calls.push_back("AppendRFReadingFile");
-        if (!appendOk) throw RuntimeError(err::PathFileAccess, "Path/File access error");
+        if (!appendOk) {
+            ReportRuntimeError("mdiMain", "tlbCmdBtn_ButtonClick (Start)", err::PathFileAccess, "Path/File access error");
+            return false;
+        }
         G().RFReadingStarted = true;
+        return true;
     }
     void CloseRFReadingFile() override {
         calls.push_back("CloseRFReadingFile");
