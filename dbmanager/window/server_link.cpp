@@ -62,10 +62,13 @@ void ServerLink::pollInto(MainController& c) {
     }
 }
 
-void ServerLink::attach(MainController& c) {
+void ServerLink::attach(MainController& c, std::function<void()> after) {
     if (!QCoreApplication::instance()) return;
     notifier_ = std::make_unique<QSocketNotifier>(server_.wakeFd(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this, &c] { pollInto(c); });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this, &c, after = std::move(after)] {
+        pollInto(c);
+        if (after) after();
+    });
 }
 
 } // namespace dbm

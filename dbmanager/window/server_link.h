@@ -6,6 +6,7 @@
 #include "dbmanager/terminals/service.h"
 #include "dbmanager/window/main_controller.h"
 
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -28,10 +29,11 @@ public:
 
     // Takes the server's waiting events and applies them to the controller.
     void pollInto(MainController& controller);
-    // Polls whenever events wait (needs a running Qt application).
-    void attach(MainController& controller);
+    // Polls whenever events wait (needs a running Qt application); `after` runs after each poll.
+    void attach(MainController& controller, std::function<void()> after = {});
 
     TerminalServer& server() { return server_; }
+    const TerminalServer& server() const { return server_; }
     RFReading& rfReading() { return rf_; }
     // A test narrows the listener to one address.
     void setListenAddress(std::string address) { server_.setListenAddress(std::move(address)); }
