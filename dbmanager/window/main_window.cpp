@@ -11,6 +11,9 @@
 #include "dbmanager/window/server_link.h"
 #include "dbmanager/window/work_area.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -315,7 +318,8 @@ void mdiMain::syncTerminals() {
     const int count = c_.rfLinkVisible && slots_ ? slots_->count() : 0;
     if (count != shownSlots_) {
         // Buttons of slots that went away are hidden; new slots get theirs.
-        for (int s = tlbRFLink.Count() + 1; s <= count; ++s) tlbRFLink.Add(twoDigitKey(s), "", forms::Toolbar::Default);
+        // No images ship: a slot's button shows its key where the terminal image would be.
+        for (int s = tlbRFLink.Count() + 1; s <= count; ++s) tlbRFLink.Add(twoDigitKey(s), twoDigitKey(s), forms::Toolbar::Default);
         shownSlots_ = count;
     }
     for (int s = 1; s <= tlbRFLink.Count(); ++s) {
@@ -373,6 +377,16 @@ void mdiMain::sync() {
     if (w.progressMax > 0) {
         prgProcess.setMax(static_cast<int>(std::min<long long>(w.progressMax, 1 << 30)));
         prgProcess.setValue(static_cast<int>(std::clamp<long long>(w.progressValue, 0, prgProcess.Max())));
+    }
+    // The start-up reload's progress window, modeless.
+    if (c_.progress.shown) {
+        auto& p = forms::instance<frmProgress>();
+        if (!p.Visible()) p.Show();
+        p.prgProgress.setValue(static_cast<int>(std::clamp(c_.progress.value, 0.0, 100.0)));
+        progressShown_ = true;
+    } else if (progressShown_) {
+        forms::Unload(forms::instance<frmProgress>());
+        progressShown_ = false;
     }
     tmrRFManager.setInterval(w.timer.Interval);
     tmrRFManager.setEnabled(w.timer.Enabled);
@@ -501,6 +515,13 @@ void WindowDialogs::frmRFReading(bool) {
 
 DataLoomcraftApp::DataLoomcraftApp(const std::string& commandLine) : controller(link, dialogs), window(controller, this) {
     link.attach(controller, [this] { window.sync(); });
+    // Each step of the start-up reload runs from the event loop; the window shows it after.
+    controller.post = [this](std::function<void()> f) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [this, f = std::move(f)] {
+            f();
+            window.sync();
+        });
+    };
     controller.MDIForm_Load(commandLine);
     window.sync();
 }

@@ -127,6 +127,7 @@ private:
     const SlotsView* slots_;
     std::map<std::string, forms::MenuItem*> menus_;
     int shownSlots_ = -1;
+    bool progressShown_ = false;
 };
 
 // frmClientProperties: the address and port of one connected terminal (display only).
