@@ -1,6 +1,7 @@
 #include "dbmanager/window/main_window.h"
 
 #include "dbmanager/core/errors.h"
+#include "dbmanager/dialogs/preferences_dialogs.h"
 #include "dbmanager/core/fileio.h"
 #include "dbmanager/core/globals.h"
 #include "dbmanager/model/model.h"
@@ -494,12 +495,9 @@ frmProgress::frmProgress() {
 
 void WindowDialogs::frmWinsockProperties() { forms::instance<dbm::frmWinsockProperties>().Show(forms::Modal); }
 
-void WindowDialogs::frmPassword() {
-    // The prompt of the preferences work; until it lands the guard refuses (nothing runs unguarded).
-    G().PasswordAccepted = false;
-}
+void WindowDialogs::frmPassword() { forms::instance<dbm::frmPassword>().Show(forms::Modal); }
 
-void WindowDialogs::frmPreferences() {}
+void WindowDialogs::frmPreferences() { forms::instance<dbm::frmPreferences>().Show(forms::Modal); }
 
 void WindowDialogs::frmRFReading(bool) {
     // Until the RF Reading settings dialog lands, the output file is chosen with the save dialog.
