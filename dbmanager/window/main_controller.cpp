@@ -153,6 +153,7 @@ void MainController::addRFReadingLine(const std::string& line, long long count) 
     auto& w = frmRFManager();
     if (w.FormLoaded) w.appendRFReading(line);
     rfRecordCount = count;
+    M().RFReading.RecordCount = count;
 }
 
 // ---- Load -------------------------------------------------------------------------------------
@@ -741,8 +742,10 @@ void MainController::rfReadingKey(const std::string& key) {
     auto& r = M().RFReading;
     auto& c = commands;
     if (key == "Setting") {
-        const std::string before = r.Directory + "/" + r.FileName;
+        const std::string before = r.Directory + "/" + r.FileName, fileBefore = r.FileName;
         dialogs_.frmRFReading(false);
+        // A new file name starts the count again (a new folder alone does not).
+        if (r.FileName != fileBefore) link_.ResetRecordCount();
         if (r.Directory + "/" + r.FileName != before) {
             link_.CloseRFReadingFile();
             G().RFReadingStarted = false;

@@ -75,6 +75,8 @@ public:
     virtual bool AppendRFReadingFile() = 0;
     // The work area is open (requests then reach the tables) or closed.
     virtual void setWorkAreaOpen(bool /*open*/) {}
+    // The count of RF Reading records starts again from 0.
+    virtual void ResetRecordCount() {}
     // Closes the output file (when open) and clears RFReadingStarted.
     virtual void CloseRFReadingFile() = 0;
 };

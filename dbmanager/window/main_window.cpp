@@ -2,6 +2,7 @@
 
 #include "dbmanager/core/errors.h"
 #include "dbmanager/dialogs/preferences_dialogs.h"
+#include "dbmanager/dialogs/rf_reading_dialog.h"
 #include "dbmanager/core/fileio.h"
 #include "dbmanager/core/globals.h"
 #include "dbmanager/model/model.h"
@@ -499,14 +500,11 @@ void WindowDialogs::frmPassword() { forms::instance<dbm::frmPassword>().Show(for
 
 void WindowDialogs::frmPreferences() { forms::instance<dbm::frmPreferences>().Show(forms::Modal); }
 
-void WindowDialogs::frmRFReading(bool) {
-    // Until the RF Reading settings dialog lands, the output file is chosen with the save dialog.
-    std::string s = "Text Files(.TXT)|*.TXT";
-    const std::string path = SaveAsDialog(UiText(188), s);
-    if (path.empty()) return;
-    const auto slash = path.rfind('/');
-    M().RFReading.Directory = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    M().RFReading.FileName = slash == std::string::npos ? path : path.substr(slash + 1);
+void WindowDialogs::frmRFReading(bool firstSetUp) {
+    auto& f = forms::instance<dbm::frmRFReading>();
+    f.firstSetUp = firstSetUp;
+    f.cmdCancel.setEnabled(!firstSetUp);
+    f.Show(forms::Modal);
 }
 
 // ---- The program ------------------------------------------------------------------------------

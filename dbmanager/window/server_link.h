@@ -26,6 +26,7 @@ public:
     bool AppendRFReadingFile() override;
     void CloseRFReadingFile() override;
     void setWorkAreaOpen(bool open) override { service_.setWorkAreaOpen(open); }
+    void ResetRecordCount() override { rf_.resetCount(); }
 
     // Takes the server's waiting events and applies them to the controller.
     void pollInto(MainController& controller);
