@@ -194,6 +194,8 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
 }
 
 void Database::close() {
+    if (batchOpen_) batchLost_ = true;
+    batchOpen_ = false;
     if (db_.isValid()) {
         db_.close();
         db_ = QSqlDatabase();
@@ -225,12 +227,61 @@ QSqlQuery Database::exec(const QString& sql, const std::vector<QVariant>& values
 }
 
 void Database::begin() {
+    if (batch_) {
+        if (!batchOpen_) {
+            if (!db_.transaction()) throw DbError(err::Database, errorText(db_.lastError()));
+            batchOpen_ = true;
+        }
+        exec(QStringLiteral("SAVEPOINT dbm_operation"));
+        return;
+    }
     if (!db_.transaction()) throw DbError(err::Database, errorText(db_.lastError()));
 }
 void Database::commit() {
+    if (batch_) {
+        exec(QStringLiteral("RELEASE SAVEPOINT dbm_operation"));
+        return;
+    }
     if (!db_.commit()) throw DbError(err::Database, errorText(db_.lastError()));
 }
-void Database::rollback() { db_.rollback(); }
+void Database::rollback() {
+    if (batch_) {
+        try {
+            exec(QStringLiteral("ROLLBACK TO SAVEPOINT dbm_operation"));
+            exec(QStringLiteral("RELEASE SAVEPOINT dbm_operation"));
+        } catch (const DbError&) {
+            batchLost_ = true;   // the transaction is beyond repair: nothing of the batch holds
+        }
+        return;
+    }
+    db_.rollback();
+}
+
+void Database::beginBatch() {
+    batch_ = true;
+    batchOpen_ = batchLost_ = false;
+}
+
+bool Database::commitBatch(std::string* error) {
+    const bool open = batchOpen_;
+    bool ok = !batchLost_;
+    batch_ = batchOpen_ = batchLost_ = false;
+    if (!open) {
+        if (!ok && error) *error = "The connection was lost";
+        return ok;
+    }
+    if (!ok) {
+        db_.rollback();
+        if (error) *error = "The batch's transaction failed";
+        return false;
+    }
+    if (!db_.commit()) {
+        if (error) *error = errorText(db_.lastError());
+        db_.rollback();
+        return false;
+    }
+    return true;
+}
 
 std::vector<std::string> Database::baseTables() {
     QSqlQuery q = engine_ == Engine::SQLite

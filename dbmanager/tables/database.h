@@ -95,10 +95,17 @@ public:
     void begin();
     void commit();
     void rollback();
+    // A batch: until commitBatch(), begin/commit/rollback work on savepoints inside one transaction
+    // (opened at the first begin), so that many operations share one durable commit. commitBatch()
+    // is false when none of them holds: the commit failed, or the connection was closed meanwhile.
+    void beginBatch();
+    bool commitBatch(std::string* error = nullptr);
+    bool inBatch() const { return batch_; }
     QSqlDatabase& handle() { return db_; }
 
 private:
     QString name_;
+    bool batch_ = false, batchOpen_ = false, batchLost_ = false;
     QSqlDatabase db_;
     Engine engine_ = Engine::SQLite;
     ConnectionSpec spec_;

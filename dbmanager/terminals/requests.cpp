@@ -22,6 +22,10 @@ namespace {
 
 constexpr double kLongCap = 2147483646.0;
 
+// Whether the operations show their table and record in the work area (off for a work area
+// without a view: the terminal server's network side, whose window refreshes on its own).
+thread_local bool tShowing = true;
+
 int digitOf(std::string_view s, std::size_t i) {
     return i < s.size() && s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : 0;
 }
@@ -202,8 +206,10 @@ Prepared prepare(WorkArea& work, int t, int n) {
     auto* l = LookupAt(t);
     auto* f = FormAt(n);
     if (!l || !f) throw DbError(err::SubscriptOutOfRange, "No lookup " + std::to_string(t) + " or form " + std::to_string(n));
-    G().CurrentTable = t;
-    work.showLookup(t);
+    if (tShowing) {
+        G().CurrentTable = t;
+        work.showLookup(t);
+    }
     return {work, *l, *f};
 }
 
@@ -251,6 +257,7 @@ void stamps(const Table& table, std::vector<std::pair<int, QVariant>>& sets) {
 
 // Shows the record `id` in the work area (the table was changed, so it is read again).
 void showRecord(WorkArea& work, int t, const QVariant& id, bool last) {
+    if (!tShowing) return;
     auto& rs = work.showLookup(t);
     rs.requery();
     if (last) rs.moveLast();
@@ -356,7 +363,7 @@ std::optional<std::string> InDatabasetoQuery(WorkArea& work, int t, int n, std::
         if (chars(key) > l.FieldLength[l.KeyField]) return std::string();
         auto row = table.findKey(key);
         if (!row) {
-            if (auto* rs = work.shown()) rs->moveEof();
+            if (auto* rs = tShowing ? work.shown() : nullptr) rs->moveEof();
             return std::string();
         }
         const char delimiter = DelimiterChars[M().Atf.AtfDelimiterIndex <= 4 ? M().Atf.AtfDelimiterIndex : 0];
@@ -370,6 +377,7 @@ std::optional<std::string> InDatabasetoQuery(WorkArea& work, int t, int n, std::
             result += textOf(row->values[static_cast<std::size_t>(col)]);
             if (j < f.FieldCount) result += delimiter;
         }
+        if (!tShowing) return result;
         auto& rs = work.showLookup(t);
         if (!rs.moveToId(row->id)) {
             rs.requery();
@@ -472,6 +480,11 @@ std::string InDatabasetoInsert(WorkArea& work, int t, int n, std::string_view da
 }
 
 void RequestHandler::Parse(int slot, std::string_view request) {
+    struct Showing {
+        bool before = tShowing;
+        explicit Showing(bool on) { tShowing = on; }
+        ~Showing() { tShowing = before; }
+    } showing(ShowRecords);
     try {
         if (!work_.FormLoaded) {
             if (!request.empty() && request[0] == 'Q')

@@ -27,6 +27,10 @@ public:
     // One request line (the bytes up to the CR, without it).
     void Parse(int slot, std::string_view request);
 
+    // False: the table operations leave the work area alone (a work area without a view, as the
+    // terminal server's network side has; the window shows the table on its own refresh).
+    bool ShowRecords = true;
+
     // RF Reading records ("I4…") go here (the RF Reading part installs it); without it they get no reply.
     std::function<void(int slot, std::string_view rest)> RFReading;
 

@@ -13,14 +13,15 @@ namespace {
 using platform::net::ConnectionId;
 using platform::net::Event;
 
-// Link events travel as the core's notes: the kind in the code, the slot (or the count) in the value.
+// Link events travel as the core's notes: the kind in the code, the slot (0-100) in the value's low
+// byte and the count above it.
 constexpr int kEventBase = 1000;
 
 Event toEvent(const LinkEvent& e) {
     Event n;
     n.kind = Event::Kind::Note;
     n.code = kEventBase + static_cast<int>(e.kind);
-    n.value = e.kind == LinkEvent::Kind::RFReadingLine ? static_cast<std::uint64_t>(e.count) : static_cast<std::uint64_t>(e.slot);
+    n.value = static_cast<std::uint64_t>(e.count) << 8 | static_cast<std::uint64_t>(e.slot & 0xff);
     n.text = e.text;
     return n;
 }
@@ -29,8 +30,8 @@ bool fromEvent(const Event& n, LinkEvent& e) {
     if (n.kind != Event::Kind::Note || n.code < kEventBase || n.code > kEventBase + static_cast<int>(LinkEvent::Kind::RFReadingLine))
         return false;
     e.kind = static_cast<LinkEvent::Kind>(n.code - kEventBase);
-    if (e.kind == LinkEvent::Kind::RFReadingLine) e.count = static_cast<long long>(n.value);
-    else e.slot = static_cast<int>(n.value);
+    e.slot = static_cast<int>(n.value & 0xff);
+    e.count = static_cast<long long>(n.value >> 8);
     e.text = n.text;
     return true;
 }

@@ -38,7 +38,7 @@ struct LinkEvent {
         Overlong,        // slot: a line passed the bound without its CR; the connection was closed
         Receive,         // slot, text: the request (the "Receive" panel)
         Send,            // slot, text: the reply without its CR (the "Send" panel)
-        EarlyRefresh,    // a request changed or showed a table: refresh soon
+        EarlyRefresh,    // a request went to lookup `count`'s table: show it and refresh soon
         RFReadingPage,   // an RF Reading record arrived: the work area shows its RF Reading tab
         RFReadingLine,   // text: the line now on disk; count: the records written so far
     };

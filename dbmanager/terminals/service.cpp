@@ -23,6 +23,7 @@ void DbmTerminalService::ensure() {
     if (handler_) return;
     work_ = std::make_unique<WorkArea>();
     handler_ = std::make_unique<RequestHandler>(*work_, *sink_);
+    handler_->ShowRecords = false;
     handler_->RFReading = [this](int slot, std::string_view rest) {
         const RFReading::Result r = rf_.handle(rest);
         if (r.outcome == RFReading::Outcome::Stopped) return;
@@ -39,15 +40,38 @@ void DbmTerminalService::request(TerminalPass& pass, int slot, std::string_view 
     const bool open = open_;
     work_->FormLoaded = open ? 1 : 0;
     work_->timer = {};
+    // Updates and inserts of one pass share one commit; their replies wait for it.
+    const bool writes = open && request.size() > 1 && (request[0] == 'U' || (request[0] == 'I' && request[1] != '4'));
+    if (writes && !CurrentDatabase().inBatch()) CurrentDatabase().beginBatch();
+    sink_->last = TerminalPass::kNotSent;
     handler_->Parse(slot, request);
+    if (writes && sink_->last != TerminalPass::kNotSent) writes_.push_back(sink_->last);
     if (open) {
         pass.post({LinkEvent::Kind::Receive, slot, std::string(request), 0});
-        if (work_->timer.Enabled) pass.post({LinkEvent::Kind::EarlyRefresh, slot, {}, 0});
+        if (work_->timer.Enabled) {
+            // The lookup the request went to: the window shows its table.
+            const long long lookup = request.size() > 1 && request[1] >= '1' && request[1] <= '3' ? request[1] - '0' : 0;
+            pass.post({LinkEvent::Kind::EarlyRefresh, slot, {}, lookup});
+        }
     }
     sink_->pass = nullptr;
 }
 
 void DbmTerminalService::commit(TerminalPass& pass, std::vector<platform::net::Reply>& replies) {
+    if (CurrentDatabase().inBatch()) {
+        std::string error;
+        if (!CurrentDatabase().commitBatch(&error)) {
+            // Nothing of the pass's changes holds: their "OK" becomes "NG".
+            for (std::size_t i : writes_) {
+                if (i >= replies.size()) continue;
+                std::string& r = replies[i].bytes;
+                if (r.size() == 6 && r.compare(3, 3, "OK\r") == 0) r.replace(3, 2, "NG");
+            }
+            ReportAndGoOn("DataArrival", "commit", err::Database, error, ErrorOrigin::Notice);
+            CloseCurrentDatabase();
+        }
+    }
+    writes_.clear();
     if (lines_.empty()) return;
     std::vector<Line> lines;
     lines.swap(lines_);
@@ -65,6 +89,7 @@ void DbmTerminalService::finished() {
     handler_.reset();
     work_.reset();
     lines_.clear();
+    writes_.clear();
     ReleaseThreadDatabase();
 }
 

@@ -42,7 +42,8 @@ private:
         std::size_t reply;
         std::string text;
     };
-    std::vector<Line> lines_;   // RF Reading lines written in this pass
+    std::vector<Line> lines_;            // RF Reading lines written in this pass
+    std::vector<std::size_t> writes_;    // replies of this pass's updates and inserts
 };
 
 } // namespace dbm

@@ -1,0 +1,281 @@
+// DataLoomcraft's requests through the terminal server end to end, on SQLite and on PostgreSQL: a
+// hundred terminals, each from its own 127.0.0.x, with queries, adds, inserts and RF Reading
+// records against one table; malformed lines; an RF Reading file that cannot be written.
+#include "dbmanager/terminals/service.h"
+
+#include "dbmanager/core/globals.h"
+#include "dbmanager/tables/convert.h"
+#include "dbmanager/tables/tests/DbFixture.h"
+#include "dbmanager/terminals/tests/LinkFixture.h"
+#include "Files.h"
+#include "tests/peers/load_generator.h"
+#include "tests/peers/wireless_terminal.h"
+
+#include <QSqlQuery>
+
+#include <set>
+
+namespace dbm {
+namespace {
+
+using namespace std::chrono_literals;
+using peers::WirelessTerminal;
+
+std::string code(int t) {
+    char b[8];
+    std::snprintf(b, sizeof b, "K%03d", t);
+    return b;
+}
+
+// Lookup 1 "Stock": Code (text 8, key), Qty (integer 6). Form 1 queries Code and Qty, form 2 adds
+// to Qty, form 3 inserts Code and Qty, form 5 is the RF Reading form.
+class Served : public test::DbEngineTest {
+protected:
+    static constexpr int kTerminals = 100;
+    RFReading rf{[] { return rfline::DateTime{2024, 3, 5, 14, 7, 9}; }};
+    std::unique_ptr<DbmTerminalService> service;
+    std::unique_ptr<TerminalServer> server;
+    int port = 0;
+
+    void SetUp() override {
+        DbEngineTest::SetUp();
+        if (IsSkipped()) return;
+        auto& a = M().Atf;
+        a.ConnectionString = connection;
+        G().DatabaseReady = true;
+        a.AtfLookupCount = 1;
+        a.AtfLookupEnabled[1] = true;
+        a.AtfRFReadingForm = true;
+        auto& l = M().Lookup[1];
+        l.FieldCount = 2;
+        l.KeyField = 1;
+        l.FieldName = {"", "Code", "Qty"};
+        l.FieldLength = {0, 8, 6};
+        l.FieldType = {0, 0, 1};
+        l.TableName = "Stock";
+        l.SelectList = SelectSpec::everything();
+        InDatabasetoCreateTable(1, "Stock");
+        for (int t = 0; t < kTerminals; ++t)
+            db().exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, ?)", {QString::fromStdString(code(t)), 0});
+        form(1, 1, {{1, 1, 1}, {2, 2, 1}});
+        form(2, 1, {{1, 1, 1}, {2, 2, 2}});
+        form(3, 1, {{1, 1, 1}, {2, 2, 1}});
+        form(5, 4, {{1, 0, 0}});
+        CloseCurrentDatabase();
+
+        RFReadingSettingsRecord s;
+        s.Directory = userDir.str();
+        s.FileName = "Readings.txt";
+        s.FileMode = 1;
+        rf.configure(s, RFReadingTemplate::FromModel());
+        ASSERT_TRUE(rf.Start(ErrorOrigin::Notice));
+
+        service = std::make_unique<DbmTerminalService>(rf);
+        service->setWorkAreaOpen(true);
+        server = std::make_unique<TerminalServer>(*service);
+        port = test::freeLinkPort();
+        ASSERT_TRUE(server->Connect(port, kTerminals, ErrorOrigin::Notice));
+        Notices().take();
+    }
+    void TearDown() override {
+        server.reset();
+        service.reset();
+        rf.Stop();
+        DbEngineTest::TearDown();
+    }
+    struct F {
+        int type, field, action;
+    };
+    void form(int n, int table, std::vector<F> fields) {
+        auto& f = M().Form[n];
+        f = {};
+        f.Table = static_cast<std::uint8_t>(table);
+        f.FieldCount = static_cast<std::uint8_t>(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            f.DataType[i + 1] = static_cast<std::uint8_t>(fields[i].type);
+            f.LookupField[i + 1] = static_cast<std::uint8_t>(fields[i].field);
+            f.UpdateAction[i + 1] = static_cast<std::uint8_t>(fields[i].action);
+        }
+        M().Atf.AtfFormEnabled[n] = true;
+    }
+    std::string readings() { return corvane::test::readText(user("Readings.txt")); }
+    std::unique_ptr<WirelessTerminal> terminal(const std::string& address) {
+        auto t = std::make_unique<WirelessTerminal>(10s);
+        t->setSourceAddress(address);
+        EXPECT_TRUE(t->connect(static_cast<std::uint16_t>(port)));
+        return t;
+    }
+};
+
+// Terminal t's request r: a query, an add of 3, an RF Reading record and an insert, in turn.
+std::string requestOf(int t, int r) {
+    switch (r % 4) {
+    case 0: return "Q11" + code(t) + "\r";
+    case 1: return "U12" + code(t) + ",3\r";
+    case 2: return "I45T" + std::to_string(t) + "R" + std::to_string(r) + "\r";
+    default: return "I13N" + std::to_string(t) + "_" + std::to_string(r) + ",7\r";
+    }
+}
+
+std::string replyOf(int t, int r) {
+    switch (r % 4) {
+    case 0: return "D11" + code(t) + "," + std::to_string(3 * (r / 4)) + "\r";   // its own adds so far
+    case 1: return "U12OK\r";
+    case 2: return "I45OK\r";
+    default: return "I13OK\r";
+    }
+}
+
+TEST_P(Served, HundredTerminalsEachFromItsOwnAddress) {
+    constexpr int kEach = 40;
+    peers::LoadOptions o;
+    o.port = static_cast<std::uint16_t>(port);
+    o.terminals = kTerminals;
+    o.requestsEach = kEach;
+    o.deadline = 120s;
+    o.sourceAddress = peers::loopbackSource;
+    o.makeRequest = requestOf;
+    std::mutex mutex;
+    std::vector<std::string> wrong;
+    o.checkReply = [&](int t, int r, std::string_view reply) {
+        if (reply == replyOf(t, r)) return true;
+        std::lock_guard lock(mutex);
+        if (wrong.size() < 10) wrong.push_back(std::to_string(t) + "/" + std::to_string(r) + ": " + std::string(reply));
+        return false;
+    };
+    const auto result = peers::runLoad(o);
+    EXPECT_EQ(result.connected, kTerminals);
+    EXPECT_EQ(result.okReplies, kTerminals * kEach) << (wrong.empty() ? "" : wrong.front());
+    EXPECT_EQ(result.otherReplies, 0);
+    EXPECT_EQ(result.unanswered, 0);
+    EXPECT_TRUE(result.errors.empty()) << (result.errors.empty() ? "" : result.errors.front());
+
+    // The adds are in the table, every insert once.
+    QSqlQuery q = db().exec("SELECT \"Code\", \"Qty\" FROM \"Stock\"");
+    int rows = 0, added = 0;
+    while (q.next()) {
+        ++rows;
+        const std::string c = q.value(0).toString().toStdString();
+        if (c[0] == 'K') EXPECT_EQ(q.value(1).toInt(), 3 * (kEach / 4)) << c;
+        else {
+            EXPECT_EQ(q.value(1).toInt(), 7) << c;
+            ++added;
+        }
+    }
+    EXPECT_EQ(added, kTerminals * kEach / 4);
+    EXPECT_EQ(rows, kTerminals + added);
+    // One whole line per "OK", each record once.
+    const std::string file = readings();
+    std::set<std::string> lines;
+    std::size_t from = 0, end;
+    while ((end = file.find("\r\n", from)) != std::string::npos) {
+        lines.insert(file.substr(from, end - from));
+        from = end + 2;
+    }
+    EXPECT_EQ(from, file.size());
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(kTerminals * kEach / 4));
+    EXPECT_EQ(rf.recordCount(), kTerminals * kEach / 4);
+    EXPECT_EQ(lines.count("T7R2"), 1u);
+
+    // The window's side heard of every line and of the lookup the requests went to.
+    const auto events = test::eventsUntil(*server, [&](const auto& e) {
+        return test::countOf(e, LinkEvent::Kind::RFReadingLine) == kTerminals * kEach / 4;
+    });
+    EXPECT_EQ(test::countOf(events, LinkEvent::Kind::RFReadingLine), kTerminals * kEach / 4);
+    EXPECT_EQ(test::countOf(events, LinkEvent::Kind::SlotConnected), kTerminals);
+    for (const auto& e : events)
+        if (e.kind == LinkEvent::Kind::EarlyRefresh) ASSERT_EQ(e.count, 1);
+    // The terminals connected one after the other: terminal i on slot i + 1.
+    for (const auto& e : events)
+        if (e.kind == LinkEvent::Kind::SlotConnected) EXPECT_EQ(e.text, peers::loopbackSource(e.slot - 1));
+    EXPECT_TRUE(Notices().take().empty());
+}
+
+TEST_P(Served, MalformedLinesAndAnUnwritableFileWhileOthersAreServed) {
+    auto good = terminal("127.0.0.2");
+    auto bad = terminal("127.0.0.3");
+    struct Case {
+        std::string line;
+        std::optional<std::string> reply;   // none: no reply
+    } cases[] = {
+        {"", std::nullopt},
+        {"X", std::nullopt},
+        {"Q", std::nullopt},
+        {"Q1", std::nullopt},
+        {"I4", std::nullopt},
+        {"I49data", std::nullopt},
+        {"I41data", std::nullopt},          // a table form: refused with a notice
+        {"U11", std::nullopt},
+        {"Q91K000", std::nullopt},
+        {std::string("Q11\0\xff", 5), "D11\r"},
+        {"Q11" + std::string(3000, 'z'), "D11\r"},
+        {"U12ZZZ,1", "U12NG\r"},
+        {"I13K000,1", "I13NG\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 20));
+        ASSERT_TRUE(bad->send(c.line + "\r"));
+        if (c.reply) EXPECT_EQ(bad->readAnswer(), *c.reply);
+        EXPECT_EQ(good->request("Q11K001"), "D11K001,0\r");
+        if (!c.reply) EXPECT_TRUE(bad->silentFor(20ms));
+    }
+    // The RF Reading file becomes unwritable: no "OK", a notice, RF Reading goes on.
+    EXPECT_EQ(good->request("I45first"), "I45OK\r");
+    rf.Stop();
+    std::filesystem::remove(user("Readings.txt"));
+    std::filesystem::create_symlink("/dev/full", user("Readings.txt"));
+    ASSERT_TRUE(rf.Start(ErrorOrigin::Notice));
+    Notices().take();
+    ASSERT_TRUE(bad->send("I45lost\r"));
+    EXPECT_TRUE(bad->silentFor(100ms));
+    EXPECT_EQ(Notices().size(), 1u);
+    EXPECT_EQ(good->request("U12K001,2"), "U12OK\r");
+    EXPECT_EQ(good->request("Q11K001"), "D11K001,2\r");
+    EXPECT_TRUE(rf.running());
+}
+
+TEST_P(Served, ClosedWorkAreaAnswersWithoutTheDatabase) {
+    service->setWorkAreaOpen(false);
+    auto t = terminal("127.0.0.2");
+    EXPECT_EQ(t->request("Q11K000"), "D11\r");
+    EXPECT_EQ(t->request("U12K000,1"), "U12NG\r");
+    EXPECT_EQ(t->request("I45data"), "I45NG\r");
+    EXPECT_EQ(readings(), "");
+}
+
+// Many operations in one batch: one commit for all, a rolled-back one left out, and nothing at all
+// when the connection is lost before the commit.
+TEST_P(Served, BatchSharesOneCommitAndLosesAllWithItsConnection) {
+    auto rows = [&] {
+        QSqlQuery q = db().exec("SELECT COUNT(*) FROM \"Stock\"");
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    auto insert = [&](const char* c) { db().exec("INSERT INTO \"Stock\" (\"Code\") VALUES (?)", {QString(c)}); };
+    Database& d = db();
+    d.beginBatch();
+    d.begin();
+    insert("B1");
+    d.commit();
+    d.begin();
+    insert("B2");
+    d.rollback();
+    d.begin();
+    insert("B3");
+    d.commit();
+    EXPECT_TRUE(d.commitBatch());
+    EXPECT_EQ(rows(), kTerminals + 2);
+    d.beginBatch();
+    d.begin();
+    insert("B4");
+    d.commit();
+    CloseCurrentDatabase();
+    std::string error;
+    EXPECT_FALSE(CurrentDatabase().commitBatch(&error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(rows(), kTerminals + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Served, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
+
+} // namespace
+} // namespace dbm
