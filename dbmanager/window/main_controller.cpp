@@ -139,9 +139,16 @@ void MainController::later(std::function<void()> f) { post(std::move(f)); }
 
 void MainController::syncWorkArea() { link_.setWorkAreaOpen(frmRFManager().FormLoaded != 0); }
 
-void MainController::requestEarlyRefresh() {
+void MainController::requestEarlyRefresh(int lookup) {
     auto& w = frmRFManager();
-    if (w.FormLoaded && w.page == 0) w.requestEarlyRefresh();
+    if (!w.FormLoaded) return;
+    if (LookupAt(lookup) && w.rowOfLookup(lookup) >= 0) {
+        Trap(kModule, "tmrRFManager_Timer", [&] {
+            G().CurrentTable = lookup;
+            w.showLookup(lookup);
+        }, ErrorOrigin::Notice);
+    }
+    if (w.page == 0) w.requestEarlyRefresh();
 }
 
 void MainController::showRFReadingPage() {

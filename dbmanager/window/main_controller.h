@@ -171,8 +171,9 @@ public:
     // What the server reports for the panels.
     void setReceived(const std::string& request) { panels["Receive"].text = request; }
     void setSent(const std::string& reply) { panels["Send"].text = reply; }
-    // A terminal request asked for an early refresh of the shown table.
-    void requestEarlyRefresh();
+    // A terminal request went to lookup `lookup`'s table: the work area shows it (on the Database
+    // page) and refreshes it soon.
+    void requestEarlyRefresh(int lookup = 0);
     // An RF Reading record arrived: the work area shows its RF Reading page.
     void showRFReadingPage();
     // An RF Reading line is on disk; `count` records were written so far.
