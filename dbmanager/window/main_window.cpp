@@ -3,6 +3,7 @@
 #include "dbmanager/core/errors.h"
 #include "dbmanager/dialogs/preferences_dialogs.h"
 #include "dbmanager/dialogs/rf_reading_dialog.h"
+#include "dbmanager/dialogs/template_view.h"
 #include "dbmanager/core/fileio.h"
 #include "dbmanager/core/globals.h"
 #include "dbmanager/model/model.h"
@@ -497,6 +498,10 @@ frmProgress::frmProgress() {
 void WindowDialogs::frmWinsockProperties() { forms::instance<dbm::frmWinsockProperties>().Show(forms::Modal); }
 
 void WindowDialogs::frmPassword() { forms::instance<dbm::frmPassword>().Show(forms::Modal); }
+
+void WindowDialogs::frmAtfFileProperties() { forms::instance<dbm::frmAtfFileProperties>().Show(forms::Modal); }
+
+void WindowDialogs::frmAbout() { forms::instance<dbm::frmAbout>().Show(forms::Modal); }
 
 void WindowDialogs::frmPreferences() { forms::instance<dbm::frmPreferences>().Show(forms::Modal); }
 

@@ -92,8 +92,8 @@ public:
     void recordDialog(RecordCommand) override {}
     void SaveDatabaseAs() override {}
     void frmPrintAdoDB() override {}
-    void frmAtfFileProperties() override {}
-    void frmAbout() override {}
+    void frmAtfFileProperties() override;
+    void frmAbout() override;
 };
 
 class mdiMain : public forms::Form {
