@@ -785,15 +785,21 @@ Toolbar::Button& Toolbar::at(int index) {
 }
 const Toolbar::Button& Toolbar::Buttons(int index) const { return const_cast<Toolbar*>(this)->at(index); }
 void Toolbar::setButtonEnabled(int index, bool v) {
-    at(index).enabled = v;
+    Button& b = at(index);
+    if (b.enabled == v) return;
+    b.enabled = v;
     notify(Prop::Items);
 }
 void Toolbar::setButtonVisible(int index, bool v) {
-    at(index).visible = v;
+    Button& b = at(index);
+    if (b.visible == v) return;
+    b.visible = v;
     notify(Prop::Items);
 }
 void Toolbar::setButtonValue(int index, bool pressed) {
-    at(index).value = pressed;
+    Button& b = at(index);
+    if (b.value == pressed) return;
+    b.value = pressed;
     notify(Prop::Items);
 }
 void Toolbar::setButtonToolTip(int index, std::string toolTip) {

@@ -27,7 +27,8 @@ fs::path pictureDir() {
 
 void grab(forms::Form& f, const std::string& name) {
     const fs::path path = pictureDir() / name;
-    QApplication::processEvents();
+    // Toolbars rebuilt just now lay out their buttons on the next pass.
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_TRUE(forms::qt::grabToPng(f, QString::fromStdString(path.string()))) << path;
     EXPECT_FALSE(QImage(QString::fromStdString(path.string())).isNull());
 }
