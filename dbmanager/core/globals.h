@@ -55,6 +55,9 @@ struct Globals {
     bool DatabaseReady = false;
     bool WinsockSettingsLoaded = false;
     bool RFReadingStarted = false;
+    // The answer of the last password prompt: the caller sets it, the prompt clears it and sets it
+    // again only for the right password.
+    bool PasswordAccepted = false;
     int TextFieldDelimiter = 0, TextFieldFixed = 0, TextFieldDelSpace = 0;
     PrintSettingsRecord PrintSettings;
 

@@ -94,7 +94,7 @@ struct RFReadingSettingsRecord {
                  AddTimeStamp = 0, TimeStampStyle = 0, AddSeparate = 1, AddYear = 1, YearStyle = 0, AddMonth = 1,
                  AddDay = 1, AddDateSeparator = 1, DateSeparator = 47, DateStyle = 0, AddHour = 1, AddMinute = 1,
                  AddSecond = 1, AddTimeSeparator = 1, TimeSeparator = 58;
-    std::int16_t RecordCount = 0; // not stored
+    long long RecordCount = 0; // not stored; the records written since the last reset
     bool operator==(const RFReadingSettingsRecord&) const = default;
 };
 

@@ -216,8 +216,8 @@ bool ConvertTexttoDatabase(int k, ImportTarget& target) {
     const std::string path = s;
     if (fileName.size() >= 3 && lowerAscii(fileName.substr(fileName.size() - 3)) == "crw") return false;
     const std::string N = fileName.substr(0, fileName.find('.'));
-    for (int n = 1; n <= M().Atf.AtfLookupCount && n <= kLookups; ++n)
-        if (M().Lookup[n].TableName == N) return false;
+    for (int n = 1; n <= kLookups; ++n)
+        if (M().Atf.AtfLookupEnabled[static_cast<std::size_t>(n)] && M().Lookup[n].TableName == N) return false;
 
     const std::string procedure = "ConvertTexttoDatabase(" + std::to_string(k) + ")";
     if (!Trap("FileIO", "InDatabasetoCreateTable(" + std::to_string(k) + ":" + N + ")",

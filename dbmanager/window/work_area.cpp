@@ -63,7 +63,9 @@ void WorkArea::DatabaseConnection() {
     page = 0;
     std::vector<std::string> tables;
     if (!Trap("frmRFManager", "DatabaseConnection", [&] { tables = OpenCurrentDatabase(cs).baseTables(); })) return;
-    for (int k = 1; k <= M().Atf.AtfLookupCount && k <= kLookups; ++k) {
+    // The lookups in use need not be 1 to n: a template may use lookup 2 alone.
+    for (int k = 1; k <= kLookups; ++k) {
+        if (!M().Atf.AtfLookupEnabled[static_cast<std::size_t>(k)]) continue;
         const auto& name = M().Lookup[k].TableName;
         if (!name.empty() && std::find(tables.begin(), tables.end(), name) != tables.end()) rows_.push_back(k);
     }
@@ -76,11 +78,12 @@ void WorkArea::InitialRFManagerComponents() {
     page = 0;
     rows_.clear();
     dropShown();
-    for (int k = 1; k <= M().Atf.AtfLookupCount && k <= kLookups; ++k) {
+    for (int k = 1; k <= kLookups; ++k) {
+        if (!M().Atf.AtfLookupEnabled[static_cast<std::size_t>(k)]) continue;
         M().Lookup[k].TableIndex = static_cast<std::uint8_t>(k);
         rows_.push_back(k);
     }
-    G().CurrentTable = 1;
+    G().CurrentTable = lookupOfRow(0);
     selectRow(rows_.empty() ? -1 : 0);
 }
 

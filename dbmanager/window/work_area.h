@@ -16,6 +16,7 @@ namespace dbm {
 struct RefreshTimer {
     int Interval = 0;
     bool Enabled = false;
+    bool operator==(const RefreshTimer&) const = default;
 };
 
 class WorkArea : public ImportTarget {

@@ -809,15 +809,21 @@ Toolbar::Button& Toolbar::at(int index) {
 }
 const Toolbar::Button& Toolbar::Buttons(int index) const { return const_cast<Toolbar*>(this)->at(index); }
 void Toolbar::setButtonEnabled(int index, bool v) {
-    at(index).enabled = v;
+    Button& b = at(index);
+    if (b.enabled == v) return;
+    b.enabled = v;
     notify(Prop::Items);
 }
 void Toolbar::setButtonVisible(int index, bool v) {
-    at(index).visible = v;
+    Button& b = at(index);
+    if (b.visible == v) return;
+    b.visible = v;
     notify(Prop::Items);
 }
 void Toolbar::setButtonValue(int index, bool pressed) {
-    at(index).value = pressed;
+    Button& b = at(index);
+    if (b.value == pressed) return;
+    b.value = pressed;
     notify(Prop::Items);
 }
 void Toolbar::setButtonToolTip(int index, std::string toolTip) {
@@ -834,6 +840,116 @@ void Toolbar::userClickButton(int index) {
         if (b.style == Check) setButtonValue(index, !b.value);
         std::string key = b.key;
         fire(ButtonClick, index, key);
+    });
+}
+
+int Toolbar::IndexOf(const std::string& key) const {
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        if (!key.empty() && buttons_[i].key == key) return int(i) + 1;
+    return 0;
+}
+int Toolbar::MenuIndexOf(int index, const std::string& menuKey) const {
+    const auto& menus = Buttons(index).menus;
+    for (std::size_t i = 0; i < menus.size(); ++i)
+        if (!menuKey.empty() && menus[i].key == menuKey) return int(i) + 1;
+    return 0;
+}
+void Toolbar::setButtonCaption(int index, std::string caption) {
+    Button& b = at(index);
+    if (b.caption == caption) return;
+    b.caption = std::move(caption);
+    notify(Prop::Items);
+}
+void Toolbar::AddButtonMenu(int index, std::string key, std::string text) {
+    Button& b = at(index);
+    if (!key.empty() && MenuIndexOf(index, key)) throw std::invalid_argument("Key is not unique in collection");
+    b.menus.push_back({std::move(key), std::move(text)});
+    notify(Prop::Items);
+}
+Toolbar::ButtonMenu& Toolbar::menuAt(int index, int menuIndex) {
+    Button& b = at(index);
+    if (menuIndex < 1 || menuIndex > int(b.menus.size())) throw std::out_of_range("Index out of bounds");
+    return b.menus[menuIndex - 1];
+}
+const Toolbar::ButtonMenu& Toolbar::ButtonMenus(int index, int menuIndex) const {
+    return const_cast<Toolbar*>(this)->menuAt(index, menuIndex);
+}
+void Toolbar::setButtonMenuText(int index, int menuIndex, std::string text) {
+    ButtonMenu& m = menuAt(index, menuIndex);
+    if (m.text == text) return;
+    m.text = std::move(text);
+    notify(Prop::Items);
+}
+void Toolbar::setButtonMenuEnabled(int index, int menuIndex, bool v) {
+    ButtonMenu& m = menuAt(index, menuIndex);
+    if (m.enabled == v) return;
+    m.enabled = v;
+    notify(Prop::Items);
+}
+void Toolbar::setButtonMenuVisible(int index, int menuIndex, bool v) {
+    ButtonMenu& m = menuAt(index, menuIndex);
+    if (m.visible == v) return;
+    m.visible = v;
+    notify(Prop::Items);
+}
+void Toolbar::userClickButtonMenu(int index, int menuIndex) {
+    guarded([&] {
+        if (index < 1 || index > Count() || !effectivelyEnabled()) return;
+        Button& b = at(index);
+        if (!b.enabled || !b.visible || menuIndex < 1 || menuIndex > int(b.menus.size())) return;
+        const ButtonMenu& m = b.menus[menuIndex - 1];
+        if (!m.enabled || !m.visible) return;
+        std::string key = b.key, menuKey = m.key;
+        fire(ButtonMenuClick, index, key, menuIndex, menuKey);
+    });
+}
+
+// ---- DataGrid ---------------------------------------------------------------------------------
+
+void DataGrid::setSource(RowSource* source) {
+    source_ = source;
+    Refresh();
+}
+void DataGrid::Refresh() {
+    const int cols = source_ ? std::max(0, source_->columnCount()) : 0;
+    rows_ = source_ ? std::max(0, source_->rowCount()) : 0;
+    widths_.resize(std::size_t(cols), DefaultColWidth);
+    notify(Prop::Items);
+    if (row_ >= rows_) setRow(rows_ - 1);
+}
+std::string DataGrid::ColumnName(int col) const {
+    return source_ && col >= 0 && col < Cols() ? source_->columnName(col) : std::string();
+}
+std::string DataGrid::Text(int row, int col) const {
+    return source_ && row >= 0 && row < rows_ && col >= 0 && col < Cols() ? source_->cellText(row, col) : std::string();
+}
+void DataGrid::setRow(int row) {
+    if (row < -1 || row >= rows_) throw std::out_of_range("Invalid row value");
+    if (row == row_) return;
+    row_ = row;
+    notify(Prop::CurrentCell);
+    fire(RowColChange);
+}
+int DataGrid::ColWidth(int col) const {
+    if (col < 0 || col >= Cols()) throw std::out_of_range("Subscript out of range");
+    return widths_[std::size_t(col)];
+}
+void DataGrid::setColWidth(int col, int twips) {
+    if (col < 0 || col >= Cols()) throw std::out_of_range("Subscript out of range");
+    twips = std::max(0, twips);
+    if (widths_[std::size_t(col)] == twips) return;
+    widths_[std::size_t(col)] = twips;
+    notify(Prop::Cells);
+}
+void DataGrid::userMoveTo(int row) {
+    guarded([&] {
+        if (!effectivelyEnabled() || row < 0 || row >= rows_) return;
+        setRow(row);
+    });
+}
+void DataGrid::userSetColWidth(int col, int twips) {
+    guarded([&] {
+        if (col >= 0 && col < Cols()) setColWidth(col, twips);
     });
 }
 

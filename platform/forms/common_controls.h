@@ -403,11 +403,18 @@ private:
 // stand at their own Left after the buttons.
 class Toolbar : public Container {
 public:
-    enum ButtonStyle { Default = 0, Check = 1, ButtonGroup = 2, Separator = 3 };
+    // DropDown: a button with drop-down entries (a click on the button itself is a ButtonClick).
+    enum ButtonStyle { Default = 0, Check = 1, ButtonGroup = 2, Separator = 3, DropDown = 5 };
+    // A drop-down entry of a button.
+    struct ButtonMenu {
+        std::string key, text;
+        bool enabled = true, visible = true;
+    };
     struct Button {
         std::string key, caption, toolTip;
         ButtonStyle style = Default;
         bool enabled = true, visible = true, value = false;
+        std::vector<ButtonMenu> menus;
     };
     Toolbar() : Container(Kind::Toolbar) {}
     void Add(std::string key, std::string caption = {}, ButtonStyle style = Default, std::string toolTip = {});
@@ -420,10 +427,62 @@ public:
     void setButtonToolTip(int index, std::string toolTip);
     std::function<void(int index, const std::string& key)> ButtonClick;
     void userClickButton(int index);                // nothing on a disabled or separator button
+    // Buttons and drop-down entries by key: 0 when there is none.
+    int IndexOf(const std::string& key) const;
+    int MenuIndexOf(int index, const std::string& menuKey) const;
+    void setButtonCaption(int index, std::string caption);
+    // Drop-down entries of button `index`, 1-based.
+    void AddButtonMenu(int index, std::string key, std::string text);
+    const ButtonMenu& ButtonMenus(int index, int menuIndex) const;
+    void setButtonMenuText(int index, int menuIndex, std::string text);
+    void setButtonMenuEnabled(int index, int menuIndex, bool v);
+    void setButtonMenuVisible(int index, int menuIndex, bool v);
+    std::function<void(int index, const std::string& key, int menuIndex, const std::string& menuKey)> ButtonMenuClick;
+    // The user picked an entry: nothing when it, its button or the toolbar is disabled or hidden.
+    void userClickButtonMenu(int index, int menuIndex);
     bool inTabOrder() const override { return false; }
 private:
     Button& at(int index);
+    ButtonMenu& menuAt(int index, int menuIndex);
     std::vector<Button> buttons_;
+};
+
+// The rows a DataGrid shows, read when they are shown (row and column numbers from 0).
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    virtual std::string columnName(int col) const = 0;
+    virtual std::string cellText(int row, int col) const = 0;
+};
+
+// A read-only grid bound to a row source: a heading per column, the current row, column widths.
+class DataGrid : public Control {
+public:
+    static constexpr int DefaultColWidth = 1440;
+    DataGrid() : Control(Kind::DataGrid) {}
+    // The source (not owned; nullptr: nothing) and its shape are read again; widths of columns
+    // that stay are kept, the current row is clamped to the rows there are.
+    void setSource(RowSource* source);
+    RowSource* source() const { return source_; }
+    // The source's rows changed: read them again.
+    void Refresh();
+    int Rows() const { return rows_; }
+    int Cols() const { return int(widths_.size()); }
+    std::string ColumnName(int col) const;        // "" outside the columns
+    std::string Text(int row, int col) const;     // "" outside the cells
+    int Row() const { return row_; }              // -1: none
+    void setRow(int row);                         // -1 or a row; RowColChange when it changes
+    int ColWidth(int col) const;                  // twips
+    void setColWidth(int col, int twips);
+    std::function<void()> RowColChange;
+    void userMoveTo(int row);
+    void userSetColWidth(int col, int twips);
+private:
+    RowSource* source_ = nullptr;
+    int rows_ = 0, row_ = -1;
+    std::vector<int> widths_;
 };
 
 // A key combination that runs a menu item.

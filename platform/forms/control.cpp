@@ -105,6 +105,7 @@ const char* kindName(Kind k) {
     case Kind::PictureBox: return "PictureBox";
     case Kind::CommonDialog: return "CommonDialog";
     case Kind::TabControl: return "TabControl";
+    case Kind::DataGrid: return "DataGrid";
     }
     return "?";
 }

@@ -76,7 +76,7 @@ private:
 enum class Kind {
     Form, UserControl, TextBox, Label, CommandButton, CheckBox, OptionButton, Frame, ComboBox, ListBox,
     UpDown, TreeView, ListView, FlexGrid, TabStrip, ProgressBar, StatusBar, Toolbar, Menu, Timer,
-    PictureBox, CommonDialog, TabControl
+    PictureBox, CommonDialog, TabControl, DataGrid
 };
 const char* kindName(Kind k);
 

@@ -141,4 +141,19 @@ void clickUp(UpDown& ud) { ud.userUp(); }
 void clickDown(UpDown& ud) { ud.userDown(); }
 void close(Form& f) { f.userClose(); }
 
+void clickButton(Toolbar& bar, const std::string& key) {
+    if (const int i = bar.IndexOf(key)) bar.userClickButton(i);
+}
+
+void chooseButtonMenu(Toolbar& bar, const std::string& key, const std::string& menuKey) {
+    const int i = bar.IndexOf(key);
+    if (!i) return;
+    if (const int m = bar.MenuIndexOf(i, menuKey)) bar.userClickButtonMenu(i, m);
+}
+
+void clickRow(DataGrid& grid, int row) {
+    grid.userMouseDown();
+    grid.userMoveTo(row);
+}
+
 } // namespace forms::test

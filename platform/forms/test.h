@@ -85,5 +85,8 @@ void clickCell(FlexGrid& grid, int row, int col);
 void clickUp(UpDown& ud);
 void clickDown(UpDown& ud);
 void close(Form& f);                               // by the frame
+void clickButton(Toolbar& bar, const std::string& key);                               // a toolbar button by key
+void chooseButtonMenu(Toolbar& bar, const std::string& key, const std::string& menuKey); // a drop-down entry
+void clickRow(DataGrid& grid, int row);
 
 } // namespace forms::test

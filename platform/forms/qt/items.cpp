@@ -25,7 +25,8 @@ std::unique_ptr<Item> makeItem(FormWindow& w, Control& c) {
     case Kind::ListBox: return makeListItem(w, c);
     case Kind::TreeView:
     case Kind::ListView: return makeViewItem(w, c);
-    case Kind::FlexGrid: return makeGridItem(w, c);
+    case Kind::FlexGrid:
+    case Kind::DataGrid: return makeGridItem(w, c);
     case Kind::Frame:
     case Kind::UserControl:
     case Kind::PictureBox:

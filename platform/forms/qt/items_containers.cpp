@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -288,7 +289,27 @@ protected:
         const auto& buttons = bar().buttons();
         for (int i = 0; i < int(buttons.size()); ++i) {
             const auto& b = buttons[i];
-            QAction* a = b.style == Toolbar::Separator ? t->addSeparator() : t->addAction(qs(b.caption));
+            QAction* a = b.style == Toolbar::Separator || b.menus.empty() ? nullptr : new QAction(qs(b.caption), t);
+            if (a) {
+                // Drop-down entries: the arrow opens them, the button's face is the button.
+                auto* menu = new QMenu(t);
+                for (int m = 0; m < int(b.menus.size()); ++m) {
+                    const auto& e = b.menus[m];
+                    QAction* entry = menu->addAction(qs(e.text));
+                    entry->setEnabled(e.enabled);
+                    entry->setVisible(e.visible);
+                    const int index = i + 1, menuIndex = m + 1;
+                    QObject::connect(entry, &QAction::triggered, entry, [this, index, menuIndex] {
+                        if (pushing() || !control_) return;
+                        bar().userClickButtonMenu(index, menuIndex);
+                    });
+                }
+                a->setMenu(menu);
+                t->addAction(a);
+                if (auto* tb = qobject_cast<QToolButton*>(t->widgetForAction(a))) tb->setPopupMode(QToolButton::MenuButtonPopup);
+            } else {
+                a = b.style == Toolbar::Separator ? t->addSeparator() : t->addAction(qs(b.caption));
+            }
             a->setToolTip(qs(b.toolTip));
             a->setCheckable(b.style == Toolbar::Check || b.style == Toolbar::ButtonGroup);
             a->setChecked(b.value);

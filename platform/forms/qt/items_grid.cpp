@@ -233,9 +233,115 @@ private:
     int hiddenTop_ = 0, hiddenLeft_ = 0;
 };
 
+// A data grid's rows as a Qt item model: the view asks for the rows it shows, as it scrolls.
+class DataGridModel : public QAbstractTableModel {
+public:
+    explicit DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+    DataGrid* grid = nullptr;
+    int rowCount(const QModelIndex& parent = {}) const override { return grid && !parent.isValid() ? rows_ : 0; }
+    int columnCount(const QModelIndex& parent = {}) const override { return grid && !parent.isValid() ? cols_ : 0; }
+    QVariant data(const QModelIndex& idx, int role) const override {
+        if (!grid || !idx.isValid() || role != Qt::DisplayRole) return {};
+        return qs(grid->Text(idx.row(), idx.column()));
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (!grid || role != Qt::DisplayRole) return {};
+        if (o == Qt::Horizontal) return qs(grid->ColumnName(section));
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& idx) const override {
+        return idx.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+    void refresh() {
+        beginResetModel();
+        rows_ = grid ? grid->Rows() : 0;
+        cols_ = grid ? grid->Cols() : 0;
+        endResetModel();
+    }
+private:
+    int rows_ = 0, cols_ = 0;
+};
+
+// Read-only: the row the user selects and the widths the user drags go to the model.
+class DataGridItem : public Item {
+public:
+    using Item::Item;
+    void detach() override {
+        Item::detach();
+        if (model_) model_->grid = nullptr;
+    }
+
+protected:
+    DataGrid& grid() const { return static_cast<DataGrid&>(*control_); }
+    QTableView* widget() const { return static_cast<QTableView*>(widget_); }
+    Roles roles() const override { return Roles::Edit; }
+    QWidget* create(QWidget* parent) override {
+        auto* t = new QTableView(parent);
+        model_ = new DataGridModel(t);
+        model_->grid = &grid();
+        t->setModel(model_);
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        t->setSelectionMode(QAbstractItemView::SingleSelection);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setWordWrap(false);
+        t->setTabKeyNavigation(false);
+        t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
+        QObject::connect(t->horizontalHeader(), &QHeaderView::sectionResized, t, [this](int col, int, int px) {
+            if (pushing() || !control_) return;
+            grid().userSetColWidth(col, pixelsToTwips(px));
+        });
+        return t;
+    }
+    void push(Prop p) override {
+        switch (p) {
+        case Prop::Items:
+        case Prop::Cells: markDirty(); return;
+        case Prop::CurrentCell:
+            flush();
+            pushCurrent();
+            return;
+        default: Item::push(p);
+        }
+    }
+    void rebuild() override {
+        auto* t = widget();
+        if (model_->rowCount() != grid().Rows() || model_->columnCount() != grid().Cols()) model_->refresh();
+        else if (grid().Rows() > 0 && grid().Cols() > 0)
+            emit model_->dataChanged(model_->index(0, 0), model_->index(grid().Rows() - 1, grid().Cols() - 1));
+        emit model_->headerDataChanged(Qt::Horizontal, 0, std::max(0, grid().Cols() - 1));
+        for (int c = 0; c < grid().Cols(); ++c)
+            if (t->columnWidth(c) != twipsToPixels(grid().ColWidth(c))) t->setColumnWidth(c, twipsToPixels(grid().ColWidth(c)));
+        if (!connected_) {
+            connected_ = true;
+            QObject::connect(t->selectionModel(), &QItemSelectionModel::currentRowChanged, t, [this](const QModelIndex& cur) {
+                if (pushing() || !control_ || !cur.isValid()) return;
+                grid().userMoveTo(cur.row());
+                if (!control_) return;
+                FormWindow::Pushing guard(win_);
+                pushCurrent();
+            });
+        }
+        pushCurrent();
+    }
+
+private:
+    void pushCurrent() {
+        if (dirty_) return;
+        auto* t = widget();
+        const int r = grid().Row();
+        const QModelIndex want = r >= 0 ? model_->index(r, std::max(0, t->currentIndex().column())) : QModelIndex();
+        if (t->currentIndex().row() != r)
+            t->selectionModel()->setCurrentIndex(want, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (want.isValid()) t->scrollTo(want);
+    }
+    QPointer<DataGridModel> model_;
+    bool connected_ = false;
+};
+
 } // namespace
 
 std::unique_ptr<Item> makeGridItem(FormWindow& w, Control& c) {
+    if (c.kind() == Kind::DataGrid) return std::make_unique<DataGridItem>(w, c);
     if (c.kind() != Kind::FlexGrid) return nullptr;
     return std::make_unique<GridItem>(w, c);
 }

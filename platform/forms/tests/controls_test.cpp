@@ -375,6 +375,127 @@ TEST(FormsBars, ControlOnAToolbar) {
     EXPECT_TRUE(s.errors.empty());
 }
 
+TEST(FormsBars, ToolbarDropDownEntries) {
+    test::ScriptedServices s;
+    struct F : Form {
+        Toolbar& tb = add<Toolbar>("tbMain");
+        Trace t;
+        F() {
+            tb.Add("Open", "Open", Toolbar::DropDown);
+            tb.AddButtonMenu(1, "ATF", "Template");
+            tb.AddButtonMenu(1, "Db", "Database");
+            tb.Add("Plain", "Plain");
+            tb.ButtonClick = [this](int i, const std::string& key) { t.push_back(key + std::to_string(i)); };
+            tb.ButtonMenuClick = [this](int i, const std::string& key, int m, const std::string& menuKey) {
+                t.push_back(key + std::to_string(i) + "/" + menuKey + std::to_string(m));
+            };
+        }
+    } f;
+    EXPECT_EQ(f.tb.IndexOf("Plain"), 2);
+    EXPECT_EQ(f.tb.IndexOf("none"), 0);
+    EXPECT_EQ(f.tb.MenuIndexOf(1, "Db"), 2);
+    EXPECT_EQ(f.tb.MenuIndexOf(2, "Db"), 0);
+    EXPECT_THROW(f.tb.AddButtonMenu(1, "Db", "again"), std::invalid_argument);
+    EXPECT_THROW(f.tb.ButtonMenus(1, 3), std::out_of_range);
+    EXPECT_THROW(f.tb.setButtonMenuEnabled(2, 1, false), std::out_of_range);
+
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::string menuKey;
+        Trace expected;
+    } cases[] = {
+        {"an entry by key", [] {}, "Db", {"Open1/Db2"}},
+        {"the button's face", [] {}, "", {"Open1"}},
+        {"a disabled entry", [&] { f.tb.setButtonMenuEnabled(1, 2, false); }, "Db", {}},
+        {"a hidden entry", [&] { f.tb.setButtonMenuVisible(1, 1, false); }, "ATF", {}},
+        {"an entry of a disabled button", [&] { f.tb.setButtonEnabled(1, false); }, "ATF", {}},
+        {"an entry of a hidden button", [&] { f.tb.setButtonVisible(1, false); }, "ATF", {}},
+        {"an entry of a disabled toolbar", [&] { f.tb.setEnabled(false); }, "ATF", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.t.clear();
+        c.setUp();
+        if (c.menuKey.empty()) test::clickButton(f.tb, "Open");
+        else test::chooseButtonMenu(f.tb, "Open", c.menuKey);
+        EXPECT_EQ(f.t, c.expected);
+        f.tb.setEnabled(true);
+        f.tb.setButtonEnabled(1, true);
+        f.tb.setButtonVisible(1, true);
+        f.tb.setButtonMenuEnabled(1, 2, true);
+        f.tb.setButtonMenuVisible(1, 1, true);
+    }
+    f.tb.setButtonMenuText(1, 1, "Template file");
+    f.tb.setButtonCaption(2, "Plain too");
+    EXPECT_EQ(f.tb.ButtonMenus(1, 1).text, "Template file");
+    EXPECT_EQ(f.tb.Buttons(2).caption, "Plain too");
+    EXPECT_TRUE(s.errors.empty());
+}
+
+// Rows made on demand, counting what the grid read.
+struct CountingRows : RowSource {
+    int rows = 0, cols = 0;
+    mutable int reads = 0;
+    int rowCount() const override { return rows; }
+    int columnCount() const override { return cols; }
+    std::string columnName(int c) const override { return "C" + std::to_string(c); }
+    std::string cellText(int r, int c) const override {
+        ++reads;
+        return std::to_string(r) + ":" + std::to_string(c);
+    }
+};
+
+TEST(FormsDataGrid, RowsFromTheSourceCurrentRowAndWidths) {
+    test::ScriptedServices s;
+    struct F : Form {
+        DataGrid& grd = add<DataGrid>("dgrd");
+        int changes = 0;
+        F() { grd.RowColChange = [this] { ++changes; }; }
+    } f;
+    CountingRows rows;
+    rows.rows = 100000;
+    rows.cols = 3;
+    f.grd.setSource(&rows);
+    EXPECT_EQ(f.grd.Rows(), 100000);
+    EXPECT_EQ(f.grd.Cols(), 3);
+    EXPECT_EQ(rows.reads, 0); // nothing is read until shown
+    EXPECT_EQ(f.grd.Text(99999, 2), "99999:2");
+    EXPECT_EQ(f.grd.Text(100000, 0), "");
+    EXPECT_EQ(f.grd.Text(0, 3), "");
+    EXPECT_EQ(f.grd.ColumnName(1), "C1");
+    EXPECT_EQ(f.grd.Row(), -1);
+
+    test::clickRow(f.grd, 7);
+    test::clickRow(f.grd, 7); // the same row: no change
+    test::clickRow(f.grd, 100000);
+    EXPECT_EQ(f.grd.Row(), 7);
+    EXPECT_EQ(f.changes, 1);
+    f.grd.setRow(-1);
+    EXPECT_EQ(f.changes, 2);
+    EXPECT_THROW(f.grd.setRow(100000), std::out_of_range);
+
+    f.grd.setColWidth(2, 2000);
+    f.grd.userSetColWidth(0, -5);
+    EXPECT_EQ(f.grd.ColWidth(0), 0);
+    EXPECT_EQ(f.grd.ColWidth(1), DataGrid::DefaultColWidth);
+    EXPECT_THROW(f.grd.ColWidth(3), std::out_of_range);
+
+    // A refresh keeps the widths of the columns that stay and clamps the row.
+    f.grd.setRow(9);
+    rows.rows = 5;
+    rows.cols = 4;
+    f.grd.Refresh();
+    EXPECT_EQ(f.grd.ColWidth(2), 2000);
+    EXPECT_EQ(f.grd.ColWidth(3), DataGrid::DefaultColWidth);
+    EXPECT_EQ(f.grd.Row(), 4);
+    f.grd.setSource(nullptr);
+    EXPECT_EQ(f.grd.Rows(), 0);
+    EXPECT_EQ(f.grd.Cols(), 0);
+    EXPECT_EQ(f.grd.Row(), -1);
+    EXPECT_TRUE(s.errors.empty());
+}
+
 TEST(FormsMenus, ItemsChecksAndDisabledItems) {
     struct F : Form {
         MenuItem& mnuView = add<MenuItem>("mnuView");

@@ -1,0 +1,540 @@
+#include "dbmanager/window/main_window.h"
+
+#include "dbmanager/core/errors.h"
+#include "dbmanager/dialogs/preferences_dialogs.h"
+#include "dbmanager/dialogs/rf_reading_dialog.h"
+#include "dbmanager/dialogs/template_view.h"
+#include "dbmanager/core/fileio.h"
+#include "dbmanager/core/globals.h"
+#include "dbmanager/model/model.h"
+#include "dbmanager/model/settings.h"
+#include "dbmanager/tables/database.h"
+#include "dbmanager/tables/recordset.h"
+#include "dbmanager/window/preferences.h"
+#include "dbmanager/window/server_link.h"
+#include "dbmanager/window/work_area.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace dbm {
+
+namespace {
+
+// A caption shown as it is written, without an access key.
+std::string plain(int uiText) { return GetAccelerator(UiText(uiText)).caption; }
+
+std::string twoDigitKey(int slot) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "T%02d", slot);
+    return buf;
+}
+
+} // namespace
+
+// ---- Layout -------------------------------------------------------------------------------------
+
+WorkAreaLayout LayoutWorkArea(double W, double H, bool lookups, bool rf) {
+    WorkAreaLayout l;
+    l.databasePage = lookups;
+    l.rfPage = rf;
+    const double titleWidth = std::max(0.0, W / 3 - 400);
+    for (int i = 0; i < 2; ++i) {
+        // The page's own title is bold and 300 high, the other page's 255.
+        l.lblDatabaseTitle[static_cast<std::size_t>(i)] = {0, 50, 0, i == 0 ? 300.0 : 255.0};
+        l.lblRFReadingTitle[static_cast<std::size_t>(i)] = {0, 50, 0, i == 1 ? 300.0 : 255.0};
+    }
+    if (lookups) {
+        Box& list = l.listDB;
+        Box& adoc = l.adocDB;
+        Box& grid = l.dgrdDB;
+        list.top = 600;
+        list.left = 350;
+        list.width = std::abs(W / 7);
+        list.height = std::abs(H - 2 * list.top + 300);
+        adoc.height = std::abs(H / 22);
+        adoc.top = std::abs(H - list.top - adoc.height + 300);
+        adoc.left = std::abs(2 * list.left + list.width - 50);
+        adoc.width = std::abs(W - adoc.left - list.left);
+        grid.top = list.top;
+        grid.left = adoc.left;
+        grid.width = adoc.width;
+        grid.height = std::abs(list.height - adoc.height - list.top + 300);
+        adoc.left -= 20;
+        adoc.width += 50;
+        l.lblDatabaseTitle[0].width = titleWidth;
+        l.lblDatabaseTitle[0].left = 200;
+        if (rf) {
+            l.lblDatabaseTitle[1].width = titleWidth;
+            l.lblDatabaseTitle[1].left = l.lblDatabaseTitle[0].width + 600;
+        }
+    }
+    if (rf) {
+        Box& rec = l.lblReceive;
+        rec = {350, 600, 1200, 330};
+        l.lblRecord = {std::abs(rec.width + 500), rec.top, 3000, 330};
+        Box& txt = l.txtRecord;
+        txt.top = std::abs(2 * rec.top - 80);
+        txt.left = rec.left;
+        txt.width = std::abs(W - std::abs(2 * txt.left) - 50);
+        txt.height = std::abs(H - 2 * txt.top + 800);
+        l.lblRFReadingTitle[1].width = titleWidth;
+        if (!lookups) {
+            l.lblRFReadingTitle[1].left = 200;
+        } else {
+            l.lblRFReadingTitle[0].width = titleWidth;
+            l.lblRFReadingTitle[0].left = 200;
+            l.lblRFReadingTitle[1].left = l.lblRFReadingTitle[0].width + 600;
+        }
+    }
+    return l;
+}
+
+// ---- The grid's rows ---------------------------------------------------------------------------
+
+int RecordsetRows::rowCount() const { return rs ? static_cast<int>(rs->recordCount()) : 0; }
+int RecordsetRows::columnCount() const { return rs ? static_cast<int>(rs->fields().size()) : 0; }
+std::string RecordsetRows::columnName(int col) const {
+    return rs && col >= 0 && col < columnCount() ? rs->fields()[static_cast<std::size_t>(col)].name : std::string();
+}
+std::string RecordsetRows::cellText(int row, int col) const {
+    if (!rs) return {};
+    const QVariant v = rs->valueAt(row, col);
+    return v.isNull() ? std::string() : FromQ(v.toString());
+}
+
+// ---- Work area ----------------------------------------------------------------------------------
+
+RFManagerView::RFManagerView() {
+    sstRF.setTabs(2);
+    for (int i = 0; i < 2; ++i) {
+        sstRF.setPageOf(lblDatabaseTitle(i), 0);
+        sstRF.setPageOf(lblRFReadingTitle(i), 1);
+    }
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&listDB, &adocDB, &dgrdDB}) sstRF.setPageOf(*c, 0);
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&lblReceive, &lblRecord, &txtRecord}) sstRF.setPageOf(*c, 1);
+    txtRecord.setMultiLine(true);
+    txtRecord.setLocked(true);
+    lblDatabaseTitle(0).setFontBold(true);
+    lblRFReadingTitle(1).setFontBold(true);
+    adocDB.setBorderStyle(true);
+    dgrdDB.setSource(&rows_);
+
+    listDB.Click = [this] {
+        if (syncing_) return;
+        frmRFManager().selectRow(listDB.ListIndex());
+        if (Changed) Changed();
+    };
+    listDB.DblClick = [this] {
+        frmRFManager().RefreshDataBase();
+        if (Changed) Changed();
+    };
+    dgrdDB.RowColChange = [this] {
+        if (syncing_) return;
+        if (auto* rs = frmRFManager().shown(); rs && dgrdDB.Row() >= 0) rs->setAbsolutePosition(dgrdDB.Row() + 1);
+        if (Changed) Changed();
+    };
+    sstRF.TabClick = [this](int) {
+        if (syncing_) return;
+        showPage(sstRF.Tab());
+    };
+    lblDatabaseTitle.on(&forms::Label::Click, [this](int i) { showPage(i); });
+    lblRFReadingTitle.on(&forms::Label::Click, [this](int i) { showPage(i); });
+}
+
+void RFManagerView::showPage(int page) {
+    auto& w = frmRFManager();
+    if (!w.FormLoaded) return;
+    w.showPage(page);
+    if (page == 0 && listDB.Visible()) listDB.SetFocus();
+    else if (page == 1) txtRecord.SetFocus();
+    if (Changed) Changed();
+}
+
+void RFManagerView::place(forms::Control& c, const Box& b) {
+    c.Move(static_cast<int>(std::lround(b.left)), static_cast<int>(std::lround(b.top)),
+           static_cast<int>(std::lround(std::max(0.0, b.width))), static_cast<int>(std::lround(std::max(0.0, b.height))));
+}
+
+void RFManagerView::Form_Resize() {
+    const auto& a = M().Atf;
+    sstRF.Move(0, 0, Width(), Height());
+    const auto l = LayoutWorkArea(Width(), Height(), a.AtfLookupCount > 0, a.AtfRFReadingForm);
+    if (l.databasePage) {
+        place(listDB, l.listDB);
+        place(adocDB, l.adocDB);
+        place(dgrdDB, l.dgrdDB);
+    }
+    if (l.rfPage) {
+        place(lblReceive, l.lblReceive);
+        place(lblRecord, l.lblRecord);
+        place(txtRecord, l.txtRecord);
+    }
+    for (int i = 0; i < 2; ++i) {
+        place(lblDatabaseTitle(i), l.lblDatabaseTitle[static_cast<std::size_t>(i)]);
+        place(lblRFReadingTitle(i), l.lblRFReadingTitle[static_cast<std::size_t>(i)]);
+    }
+}
+
+std::string RFManagerView::PositionCaption(const Recordset* rs) {
+    std::string position;
+    long count = 0;
+    if (!rs || rs->bof()) position = UiText(191);
+    else if (rs->eof()) position = UiText(192);
+    else position = std::to_string(rs->absolutePosition());
+    if (rs) count = rs->recordCount();
+    return " " + position + " / " + std::to_string(count) + UiText(193);
+}
+
+void RFManagerView::sync() {
+    syncing_ = true;
+    auto& w = frmRFManager();
+    const auto& a = M().Atf;
+    setVisible(w.FormLoaded != 0);
+    sstRF.setTabCaption(0, UiText(187));
+    sstRF.setTabCaption(1, UiText(188));
+    for (int i = 0; i < 2; ++i) {
+        lblDatabaseTitle(i).setCaption(UiText(187 + i));
+        lblRFReadingTitle(i).setCaption(UiText(187 + i));
+    }
+    lblReceive.setCaption(UiText(189));
+    lblRecord.setCaption(std::to_string(M().RFReading.RecordCount) + UiText(190));
+
+    // StartSSTable: the pages the template has; a title that links to the other page only when both are.
+    const bool db = a.AtfLookupCount > 0, rf = a.AtfRFReadingForm;
+    sstRF.setTabEnabled(0, db);
+    sstRF.setTabEnabled(1, rf);
+    lblDatabaseTitle(0).setVisible(db);
+    lblDatabaseTitle(1).setVisible(db && rf);
+    lblRFReadingTitle(0).setVisible(db && rf);
+    lblRFReadingTitle(1).setVisible(rf);
+    int page = w.page;
+    if (!(page == 0 ? db : rf)) page = 1 - page;
+    sstRF.setVisible(db || rf);
+    if ((page == 0 ? db : rf) && sstRF.Tab() != page) sstRF.setTab(page);
+
+    // The table list, in the model's lookup order.
+    bool same = listDB.ListCount() == w.rowCount();
+    for (int r = 0; same && r < w.rowCount(); ++r) same = listDB.List(r) == ToQ(w.rowText(r)).toStdString();
+    if (!same) {
+        listDB.Clear();
+        for (int r = 0; r < w.rowCount(); ++r) listDB.AddItem(ToQ(w.rowText(r)).toStdString());
+    }
+    if (listDB.ListIndex() != w.selectedRow()) listDB.setListIndex(w.selectedRow());
+    const bool tables = w.rowCount() > 0;
+    listDB.setVisible(tables);
+    adocDB.setVisible(tables);
+    dgrdDB.setVisible(tables);
+
+    Recordset* rs = w.shown();
+    rows_.rs = rs;
+    dgrdDB.Refresh();
+    const int row = rs && rs->hasCurrent() ? static_cast<int>(rs->absolutePosition()) - 1 : -1;
+    if (dgrdDB.Row() != row) dgrdDB.setRow(row);
+    adocDB.setCaption(PositionCaption(rs));
+    if (txtRecord.Text() != w.rfReadingText) txtRecord.setText(w.rfReadingText);
+    syncing_ = false;
+}
+
+// ---- Main window --------------------------------------------------------------------------------
+
+mdiMain::mdiMain(MainController& controller, const SlotsView* terminalSlots) : c_(controller), slots_(terminalSlots) {
+    setName("mdiMain");
+    Move(0, 0, 12000, 8400);
+    build();
+}
+
+mdiMain::~mdiMain() = default;
+
+forms::MenuItem& mdiMain::menu(const std::string& name) { return *menus_.at(name); }
+
+void mdiMain::run(const std::function<void()>& command) {
+    command();
+    sync();
+}
+
+void mdiMain::build() {
+    for (const auto& m : MainMenus()) {
+        forms::MenuItem* parent = *m.parent ? menus_.at(m.parent) : nullptr;
+        auto& item = parent ? add<forms::MenuItem>(m.name, {}, *parent) : add<forms::MenuItem>(m.name);
+        if (!m.uiText) item.setCaption("-");
+        menus_[m.name] = &item;
+    }
+    const std::map<std::string, std::function<void()>> commands{
+        {"mnuFileOpenATF", [this] { c_.mnuFileOpenATF_Click(); }},
+        {"mnuFileOpenDatabase", [this] { c_.mnuFileOpenDatabase_Click(); }},
+        {"mnuFileClose", [this] { c_.mnuFileClose_Click(); }},
+        {"mnuFileConvertDB(1)", [this] { c_.mnuFileConvertDB_Click(1); }},
+        {"mnuFileConvertDB(2)", [this] { c_.mnuFileConvertDB_Click(2); }},
+        {"mnuFileConvertDB(3)", [this] { c_.mnuFileConvertDB_Click(3); }},
+        {"mnuFileDataLink", [this] { c_.mnuFileDataLink_Click(); }},
+        {"mnuFileSaveAs", [this] { c_.mnuFileSaveAs_Click(); }},
+        {"mnuFilePrint", [this] { c_.mnuFilePrint_Click(); }},
+        {"mnuFilePreferences", [this] { c_.mnuFilePreferences_Click(); }},
+        {"mnuFileExit", [this] { c_.mnuFileExit_Click(); }},
+        {"mnuRFLinkConnect", [this] { c_.mnuRFLinkConnect_Click(); }},
+        {"mnuRFLinkDisconnect", [this] { c_.mnuRFLinkDisconnect_Click(); }},
+        {"mnuRFLinkProperties", [this] { c_.mnuRFLinkProperties_Click(); }},
+        {"mnuHelpAboutATF", [this] { c_.mnuHelpAboutATF_Click(); }},
+        {"mnuHelpAbout", [this] { c_.mnuHelpAbout_Click(); }},
+    };
+    for (const auto& [name, command] : commands) menus_.at(name)->Click = [this, command] { run(command); };
+
+    for (const auto& b : MainButtons()) {
+        if (!b.uiText) {
+            tlbCmdBtn.Add(b.key, "", forms::Toolbar::Separator);
+            continue;
+        }
+        tlbCmdBtn.Add(b.key, "", b.entries.empty() ? forms::Toolbar::Default : forms::Toolbar::DropDown);
+        const int index = tlbCmdBtn.Count();
+        for (const auto& e : b.entries) tlbCmdBtn.AddButtonMenu(index, e.first, "");
+    }
+    tlbCmdBtn.ButtonClick = [this](int, const std::string& key) { run([&] { c_.tlbCmdBtn_ButtonClick(key); }); };
+    tlbCmdBtn.ButtonMenuClick = [this](int, const std::string&, int, const std::string& menuKey) {
+        run([&] { c_.tlbCmdBtn_ButtonMenuClick(menuKey); });
+    };
+    tlbRFLink.ButtonClick = [this](int, const std::string& key) { terminalClicked(key); };
+    for (const char* key : {"Receive", "Send", "LocalPort", "Notice"}) staRFLink.Add(key, "", 2400);
+    prgProcess.setVisible(false);
+    tmrRFManager.Tick = [this] { run([&] { c_.tmrRFManager_Timer(); }); };
+    work.Changed = [this] { sync(); };
+    Resize = [this] { layout(); };
+    QueryUnload = [this](bool&, int) { c_.MDIForm_Unload(); };
+    c_.endProgram = [this] {
+        if (Visible()) Hide();
+    };
+}
+
+void mdiMain::layout() {
+    const int top = tlbRFLink.Visible() ? 840 : 420;
+    const int bottom = staRFLink.Height() + (prgProcess.Visible() ? 300 : 0);
+    prgProcess.Move(0, std::max(0, ScaleHeight() - bottom), ScaleWidth(), prgProcess.Visible() ? 300 : 0);
+    work.Move(0, top, ScaleWidth(), std::max(0, ScaleHeight() - top - bottom));
+    work.Form_Resize();
+}
+
+void mdiMain::syncTerminals() {
+    const int count = c_.rfLinkVisible && slots_ ? slots_->count() : 0;
+    if (count != shownSlots_) {
+        // Buttons of slots that went away are hidden; new slots get theirs.
+        // No images ship: a slot's button shows its key where the terminal image would be.
+        for (int s = tlbRFLink.Count() + 1; s <= count; ++s) tlbRFLink.Add(twoDigitKey(s), twoDigitKey(s), forms::Toolbar::Default);
+        shownSlots_ = count;
+    }
+    for (int s = 1; s <= tlbRFLink.Count(); ++s) {
+        const bool exists = s <= count;
+        const bool on = exists && slots_->connected(s);
+        tlbRFLink.setButtonVisible(s, exists);
+        tlbRFLink.setButtonEnabled(s, on);
+        tlbRFLink.setButtonToolTip(s, on ? slots_->address(s) : "");
+    }
+    tlbRFLink.setVisible(c_.rfLinkVisible);
+}
+
+void mdiMain::showNotices() {
+    auto notices = Notices().take();
+    if (notices.empty()) return;
+    const auto& n = notices.back();
+    const auto t = Now();
+    char when[16];
+    std::snprintf(when, sizeof when, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    // A notice never opens a box: the panel shows the latest one.
+    noticeText = std::string(when) + " " + n.title + ": " + n.text;
+    staRFLink.setPanelText(4, noticeText);
+}
+
+void mdiMain::sync() {
+    setCaption(c_.title);
+    for (const auto& [name, item] : menus_) {
+        if (!c_.commands.has(name)) continue;
+        const auto& state = c_.commands.at(name);
+        if (state.separator) continue;
+        item->setCaption(state.caption);
+        item->setEnabled(state.enabled);
+        item->setChecked(state.checked);
+    }
+    for (int i = 1; i <= tlbCmdBtn.Count(); ++i) {
+        const auto& b = tlbCmdBtn.Buttons(i);
+        const auto& state = c_.commands.at("tlbCmdBtn." + b.key);
+        tlbCmdBtn.setButtonVisible(i, state.visible);
+        if (state.separator) continue;
+        tlbCmdBtn.setButtonCaption(i, state.caption);
+        tlbCmdBtn.setButtonToolTip(i, state.tooltip);
+        for (int m = 1; m <= int(b.menus.size()); ++m) {
+            const auto& e = c_.commands.at("tlbCmdBtn." + b.key + "." + b.menus[static_cast<std::size_t>(m - 1)].key);
+            tlbCmdBtn.setButtonMenuText(i, m, e.caption);
+            tlbCmdBtn.setButtonMenuEnabled(i, m, e.enabled);
+        }
+    }
+    int p = 1;
+    for (const char* key : {"Receive", "Send", "LocalPort"}) staRFLink.setPanelText(p++, c_.panels[key].text);
+    showNotices();
+    syncTerminals();
+    auto& w = frmRFManager();
+    const bool progressWas = prgProcess.Visible();
+    prgProcess.setVisible(c_.processVisible);
+    if (w.progressMax > 0) {
+        prgProcess.setMax(static_cast<int>(std::min<long long>(w.progressMax, 1 << 30)));
+        prgProcess.setValue(static_cast<int>(std::clamp<long long>(w.progressValue, 0, prgProcess.Max())));
+    }
+    // The start-up reload's progress window, modeless.
+    if (c_.progress.shown) {
+        auto& p = forms::instance<frmProgress>();
+        if (!p.Visible()) p.Show();
+        p.prgProgress.setValue(static_cast<int>(std::clamp(c_.progress.value, 0.0, 100.0)));
+        progressShown_ = true;
+    } else if (progressShown_) {
+        forms::Unload(forms::instance<frmProgress>());
+        progressShown_ = false;
+    }
+    tmrRFManager.setInterval(w.timer.Interval);
+    tmrRFManager.setEnabled(w.timer.Enabled);
+    work.sync();
+    if (progressWas != prgProcess.Visible()) layout();
+    layout();
+}
+
+void mdiMain::terminalClicked(const std::string& key) {
+    if (!slots_ || key.size() < 2) return;
+    const int slot = std::atoi(key.c_str() + 1);
+    if (slot < 1 || slot > slots_->count()) return;
+    auto& f = forms::instance<frmClientProperties>();
+    f.txtIP.setText(slots_->address(slot));
+    f.txtPort.setText(std::to_string(slots_->port(slot)));
+    f.Show(forms::Modal);
+}
+
+// ---- RF Link dialogs ---------------------------------------------------------------------------
+
+frmClientProperties::frmClientProperties() {
+    setName("frmClientProperties");
+    Move(0, 0, 4335, 2310);
+    Load = [this] { Form_Load(); };
+    cmdOK.setDefault(true);
+    cmdOK.Click = [this] { forms::Unload(*this); };
+    txtIP.setLocked(true);
+    txtPort.setLocked(true);
+}
+
+void frmClientProperties::Form_Load() {
+    setCaption(UiText(441));
+    lblIP.setCaption(plain(442));
+    lblPort.setCaption(plain(443));
+    cmdOK.setCaption(UiText(444));
+}
+
+std::optional<long> WholeNumberOf(const std::string& text) {
+    const std::string t = forms::Trim(text);
+    if (t.empty() || t.size() > 32) return std::nullopt;
+    std::size_t i = 0;
+    if (t[i] == '+' || t[i] == '-') ++i;
+    bool digits = false, point = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9') digits = true;
+        else if (t[i] == '.' && !point) point = true;
+        else return std::nullopt;
+    }
+    if (!digits) return std::nullopt;
+    const double v = std::strtod(t.c_str(), nullptr);
+    if (!std::isfinite(v) || std::fabs(v) > 1e9) return std::nullopt;
+    return static_cast<long>(std::nearbyint(v)); // half to even in the default rounding mode
+}
+
+frmWinsockProperties::frmWinsockProperties() {
+    setName("frmWinsockProperties");
+    Move(0, 0, 3855, 2310);
+    txtLocalPort.setMaxLength(5);
+    txtClientQty.setMaxLength(3);
+    cmdOK.setDefault(true);
+    Load = [this] { Form_Load(); };
+    cmdOK.Click = [this] { cmdOK_Click(); };
+}
+
+void frmWinsockProperties::Form_Load() {
+    setCaption(UiText(428));
+    lblLocalPort.setCaption(UiText(429));
+    lblClientQty.setCaption(UiText(430));
+    cmdOK.setCaption(UiText(431));
+    txtLocalPort.setText(std::to_string(M().Winsock.LocalPort).substr(0, 5));
+    txtClientQty.setText(std::to_string(M().Winsock.ClientCount).substr(0, 3));
+}
+
+void frmWinsockProperties::cmdOK_Click() {
+    const auto port = WholeNumberOf(txtLocalPort.Text());
+    if (!port || *port < 1 || *port > 32766) {
+        forms::MsgBox(UiText(432), forms::mb::Exclamation, Caption());
+        txtLocalPort.SetFocus();
+        return;
+    }
+    const auto count = WholeNumberOf(txtClientQty.Text());
+    if (!count || *count < 1 || *count > 100) {
+        forms::MsgBox(UiText(433), forms::mb::Exclamation, Caption());
+        txtClientQty.SetFocus();
+        return;
+    }
+    M().Winsock.LocalPort = static_cast<std::int16_t>(*port);
+    M().Winsock.ClientCount = static_cast<std::int16_t>(*count);
+    forms::Unload(*this);
+}
+
+frmProgress::frmProgress() {
+    setName("frmProgress");
+    Move(0, 0, 4815, 1320);
+    Load = [this] {
+        setCaption(UiText(465));
+        lblProgress.setCaption(UiText(466));
+        prgProgress.setMax(100);
+        prgProgress.setValue(0);
+    };
+    Unload = [this](bool&) { prgProgress.setValue(prgProgress.Max()); };
+}
+
+// ---- Dialogs ------------------------------------------------------------------------------------
+
+void WindowDialogs::frmWinsockProperties() { forms::instance<dbm::frmWinsockProperties>().Show(forms::Modal); }
+
+void WindowDialogs::frmPassword() { forms::instance<dbm::frmPassword>().Show(forms::Modal); }
+
+void WindowDialogs::frmAtfFileProperties() { forms::instance<dbm::frmAtfFileProperties>().Show(forms::Modal); }
+
+void WindowDialogs::frmAbout() { forms::instance<dbm::frmAbout>().Show(forms::Modal); }
+
+void WindowDialogs::frmPreferences() { forms::instance<dbm::frmPreferences>().Show(forms::Modal); }
+
+void WindowDialogs::frmRFReading(bool firstSetUp) {
+    auto& f = forms::instance<dbm::frmRFReading>();
+    f.firstSetUp = firstSetUp;
+    f.cmdCancel.setEnabled(!firstSetUp);
+    f.Show(forms::Modal);
+}
+
+// ---- The program ------------------------------------------------------------------------------
+
+DataLoomcraftApp::DataLoomcraftApp(const std::string& commandLine) : controller(link, dialogs), window(controller, this) {
+    link.attach(controller, [this] { window.sync(); });
+    // Each step of the start-up reload runs from the event loop; the window shows it after.
+    controller.post = [this](std::function<void()> f) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [this, f = std::move(f)] {
+            f();
+            window.sync();
+        });
+    };
+    controller.MDIForm_Load(commandLine);
+    window.sync();
+}
+int DataLoomcraftApp::count() const { return link.server().clientCount(); }
+bool DataLoomcraftApp::connected(int slot) const { return link.server().slot(slot).connected; }
+std::string DataLoomcraftApp::address(int slot) const { return link.server().slot(slot).address; }
+int DataLoomcraftApp::port(int slot) const { return link.server().slot(slot).port; }
+
+std::unique_ptr<DataLoomcraftApp> MakeApp(const std::string& commandLine) {
+    return std::make_unique<DataLoomcraftApp>(commandLine);
+}
+
+forms::Form& AppWindow(DataLoomcraftApp& app) { return app.window; }
+
+} // namespace dbm

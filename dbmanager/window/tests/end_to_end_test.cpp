@@ -1,0 +1,179 @@
+// The controller on the real terminal server over loopback: a template from the command line, a
+// lookup imported, Connect, a hundred terminals each on its own address, faults among them, Exit,
+// and a second start that relinks and serves the same table.
+#include "ControllerFixture.h"
+
+#include "dbmanager/terminals/tests/LinkFixture.h"
+#include "dbmanager/window/server_link.h"
+#include "tests/peers/wireless_terminal.h"
+
+#include <atomic>
+#include <thread>
+
+namespace dbm {
+namespace {
+
+using peers::WirelessTerminal;
+
+class EndToEnd : public test::ControllerTest {
+protected:
+    std::unique_ptr<ServerLink> real;
+    std::unique_ptr<MainController> main;
+    int port = 0;
+
+    void TearDown() override {
+        main.reset();
+        real.reset();
+        ControllerTest::TearDown();
+    }
+    // A run of the program on the real link (the files stay from the last one).
+    void start(const std::string& commandLine) {
+        main.reset();
+        real.reset();
+        fresh();
+        real = std::make_unique<ServerLink>([] { return test::fixedTime(); });
+        real->setListenAddress("127.0.0.1");
+        main = std::make_unique<MainController>(*real, dialogs);
+        main->post = [this](std::function<void()> f) { pending.push_back(std::move(f)); };
+        main->MDIForm_Load(commandLine);
+        runPending();
+    }
+    // Lookup 1 (Code, Qty) with form 1 querying it and adding to Qty; form 2 an RF Reading form.
+    std::filesystem::path templateFile() {
+        test::TemplateBytes t;
+        t.useForm(1, 1, {1, 2});
+        t.form(1, 5) = 18; // field 2 adds to column 2
+        t.useLookup(1, {5, 6});
+        t.lookup(1, 2) = ',';
+        t.setText(&t.lookup(1, 21), "Code");
+        t.setText(&t.lookup(1, 41), "Qty");
+        t.lookup(1, 14) = 1;
+        t.useForm(2, 4, {1});
+        const auto path = userDir / "app.crw.1042";
+        test::writeFile(path, std::string_view(reinterpret_cast<const char*>(t.b.data()), t.b.size()));
+        return path;
+    }
+    std::string queryA1() {
+        WirelessTerminal t;
+        t.setSourceAddress("127.0.0.250");
+        if (!t.connect(static_cast<std::uint16_t>(port))) return "no connection";
+        return t.request("Q11A1").value_or("no reply");
+    }
+    std::string outputFile() const {
+        std::ifstream in(userDir / "out.txt", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(EndToEnd, AHundredTerminalsThenARelinkAtTheNextStart) {
+    port = test::freeLinkPort();
+    ASSERT_NE(port, 0);
+    const auto copy = templateFile();
+    dialogs.onRFReading = [&](bool) {
+        M().RFReading.Directory = userDir.str();
+        M().RFReading.FileName = "out.txt";
+    };
+    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 100}; };
+    start(copy.string());
+    ASSERT_TRUE(MainController::TemplateOpen());
+    importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
+    ASSERT_EQ(M().Lookup[1].TableName, "Stock");
+    main->tlbCmdBtn_ButtonClick("ConnectRF");
+    ASSERT_TRUE(main->rfLinkVisible);
+    EXPECT_EQ(main->panels["LocalPort"].text, "T127" + std::to_string(port));
+
+    // 100 terminals, each on its own address: a query, an add and an RF Reading record. One drops
+    // in the middle of a line first, another sends malformed lines first.
+    constexpr int kTerminals = 100;
+    std::atomic<int> good{0};
+    std::vector<std::string> failures(kTerminals);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kTerminals; ++i) {
+        threads.emplace_back([&, i] {
+            const std::string address = "127.0.0." + std::to_string(i + 2);
+            auto fail = [&](const std::string& what) { failures[static_cast<std::size_t>(i)] = what; };
+            if (i == 0) {
+                WirelessTerminal dropper;
+                dropper.setSourceAddress(address);
+                if (!dropper.connect(static_cast<std::uint16_t>(port))) return fail("drop: no connection");
+                dropper.send("U11A1,5");
+                dropper.drop();
+            }
+            WirelessTerminal t;
+            t.setSourceAddress(address);
+            if (!t.connect(static_cast<std::uint16_t>(port))) return fail("no connection");
+            if (i == 1) {
+                for (const char* bad : {"Q11\r", "Z\r", "U1\r", "I49x\r", "\x01\x02\r"}) t.send(bad);
+                if (!t.silentFor(std::chrono::milliseconds(200))) return fail("a malformed line was answered");
+            }
+            const auto q = t.request("Q11A1");
+            if (!q || q->rfind("D11A1,", 0) != 0) return fail("query: " + q.value_or("none"));
+            if (t.request("U11A1,1") != "U11OK\r") return fail("add");
+            if (t.request("I42R" + std::to_string(i)) != "I42OK\r") return fail("RF Reading");
+            ++good;
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < kTerminals; ++i) EXPECT_EQ(failures[static_cast<std::size_t>(i)], "") << "terminal " << i;
+    EXPECT_EQ(good.load(), kTerminals);
+    // The dropped half line never reached a table.
+    EXPECT_EQ(queryA1(), "D11A1,105\r");
+
+    // What the window hears: the panels and the RF Reading lines.
+    for (int i = 0; i < 50 && main->rfRecordCount < kTerminals; ++i) {
+        real->pollInto(*main);
+        real->server().waitFor(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(main->rfRecordCount, kTerminals);
+    const std::string lines = outputFile();
+    for (int i = 0; i < kTerminals; ++i) EXPECT_NE(lines.find("R" + std::to_string(i) + "\r\n"), std::string::npos) << i;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), kTerminals);
+
+    // An output that cannot be written: no "OK", the others are served on.
+    dialogs.onRFReading = [&](bool) {
+        M().RFReading.Directory = "/dev";
+        M().RFReading.FileName = "full";
+    };
+    main->tlbCmdBtn_ButtonClick("Setting");
+    {
+        WirelessTerminal t;
+        t.setSourceAddress("127.0.0.2");
+        ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+        t.send("I42lost\r");
+        EXPECT_TRUE(t.silentFor(std::chrono::milliseconds(300)));
+        EXPECT_EQ(t.request("Q11B2"), "D11B2,6\r");
+    }
+    dialogs.onRFReading = [&](bool) {
+        M().RFReading.Directory = userDir.str();
+        M().RFReading.FileName = "out.txt";
+        M().RFReading.FileMode = 1;
+    };
+    main->tlbCmdBtn_ButtonClick("Setting");
+
+    M().Atf.LoadAtStartup = 1;
+    main->mnuFileExit_Click();
+    EXPECT_TRUE(main->ended);
+    EXPECT_FALSE(real->server().connected());
+
+    // The next start reloads the template's settings, relinks and serves the same table.
+    dialogs.shown.clear();
+    start("");
+    EXPECT_TRUE(main->rfLinkVisible);
+    EXPECT_EQ(main->progress.values.back(), 100);
+    EXPECT_EQ(main->commands.at("mnuFileClose").caption, "T220(1)");
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(queryA1(), "D11A1,105\r");
+    {
+        WirelessTerminal t;
+        t.setSourceAddress("127.0.0.3");
+        ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+        EXPECT_EQ(t.request("I42again"), "I42OK\r");
+    }
+    EXPECT_NE(outputFile().find("again\r\n"), std::string::npos);
+    main->mnuFileExit_Click();
+}
+
+} // namespace
+} // namespace dbm

@@ -1,0 +1,143 @@
+// DataLoomcraft's windows through the Qt bridge, offscreen: pictures in <build>/pictures/dataloomcraft/
+// of the main window with a table and with the RF Reading page and of frmWinsockProperties, and a
+// user's path through the real window on the real terminal link.
+#include "ControllerFixture.h"
+
+#include "dbmanager/terminals/tests/LinkFixture.h"
+#include "dbmanager/window/main_window.h"
+#include "platform/forms/qt/bridge.h"
+#include "platform/forms/qt/desktop.h"
+#include "tests/peers/wireless_terminal.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTableView>
+
+namespace dbm {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path pictureDir() {
+    const char* build = std::getenv("CORVANE_TEST_BUILD_DIR");
+    fs::path dir = fs::path(build && *build ? build : ".") / "pictures" / "dataloomcraft";
+    fs::create_directories(dir);
+    return dir;
+}
+
+void grab(forms::Form& f, const std::string& name) {
+    const fs::path path = pictureDir() / name;
+    // Toolbars rebuilt just now lay out their buttons on the next pass.
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_TRUE(forms::qt::grabToPng(f, QString::fromStdString(path.string()))) << path;
+    EXPECT_FALSE(QImage(QString::fromStdString(path.string())).isNull());
+}
+
+class QtWindows : public test::ControllerTest {
+protected:
+    forms::qt::QtDesktop desktop;
+    std::unique_ptr<ServerLink> real;
+    std::unique_ptr<MainController> main;
+    std::unique_ptr<mdiMain> w;
+    struct Slots : SlotsView {
+        ServerLink* link = nullptr;
+        int count() const override { return link->server().clientCount(); }
+        bool connected(int s) const override { return link->server().slot(s).connected; }
+        std::string address(int s) const override { return link->server().slot(s).address; }
+        int port(int s) const override { return link->server().slot(s).port; }
+    } terminals;
+
+    void TearDown() override {
+        forms::qt::closeWindows();
+        w.reset();
+        main.reset();
+        real.reset();
+        forms::resetInstances();
+        ControllerTest::TearDown();
+    }
+    void start() {
+        real = std::make_unique<ServerLink>([] { return test::fixedTime(); });
+        real->setListenAddress("127.0.0.1");
+        terminals.link = real.get();
+        main = std::make_unique<MainController>(*real, dialogs);
+        main->post = [](std::function<void()> f) { f(); };
+        w = std::make_unique<mdiMain>(*main, &terminals);
+        main->MDIForm_Load("");
+        w->Show();
+        w->sync();
+    }
+    // Polls the link until `done` holds (bounded).
+    void pollUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 250 && !done(); ++i) {
+            real->pollInto(*main);
+            w->sync();
+            real->server().waitFor(std::chrono::milliseconds(20));
+        }
+        w->sync();
+    }
+};
+
+TEST_F(QtWindows, AUsersPathAndPictures) {
+    start();
+    grab(*w, "main-empty.png");
+    // File > Open template (scripted file dialog); the RF Reading set-up names the output file.
+    dialogs.onRFReading = [&](bool) {
+        M().RFReading.Directory = userDir.str();
+        M().RFReading.FileName = "out.txt";
+    };
+    ui->answerFile(writeTemplate("app.crw", {1}, true).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    ASSERT_TRUE(MainController::TemplateOpen());
+    // Convert lookup 1 from the toolbar's drop-down.
+    test::writeFile(user("Stock.txt"), "A1,5\r\nB2,6\r\nC3,7\r\n");
+    ui->answerFile(user("Stock.txt").string());
+    forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB1");
+    ASSERT_EQ(w->work.dgrdDB.Rows(), 3);
+    auto* view = qobject_cast<QTableView*>(forms::qt::widgetFor(w->work.dgrdDB));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->model()->rowCount(), 3);
+
+    // Connect (the properties first), then a terminal's query, add and RF Reading record.
+    const int port = test::freeLinkPort();
+    ASSERT_NE(port, 0);
+    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
+    forms::test::clickButton(w->tlbCmdBtn, "ConnectRF");
+    ASSERT_TRUE(w->tlbRFLink.Visible());
+    EXPECT_EQ(w->tlbRFLink.Count(), 4);
+    {
+        peers::WirelessTerminal t;
+        t.setSourceAddress("127.0.0.9");
+        ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+        EXPECT_EQ(t.request("Q11B2"), "D11B2,6\r");
+        EXPECT_EQ(t.request("U11B2,40"), "U11OK\r");
+        pollUntil([&] { return w->tlbRFLink.Buttons(1).toolTip == "127.0.0.9"; });
+        EXPECT_TRUE(w->tlbRFLink.Buttons(1).enabled);
+        // The early refresh shows the new value in the grid.
+        forms::test::advanceClock(500);
+        QApplication::processEvents();
+        EXPECT_EQ(w->work.dgrdDB.Text(1, 1), "40");
+        grab(*w, "main-table.png");
+        EXPECT_EQ(t.request("I42R-77"), "I42OK\r");
+        pollUntil([&] { return w->work.txtRecord.Text().find("R-77") != std::string::npos; });
+    }
+    EXPECT_NE(w->work.txtRecord.Text().find("R-77"), std::string::npos);
+    EXPECT_EQ(frmRFManager().page, 1);
+    EXPECT_EQ(w->staRFLink.Panels(1).text, "I42R-77");
+    grab(*w, "main-rfreading.png");
+
+    forms::test::clickButton(w->tlbCmdBtn, "Exit");
+    EXPECT_TRUE(main->ended);
+    EXPECT_FALSE(w->Visible());
+}
+
+TEST_F(QtWindows, WinsockPropertiesPicture) {
+    M().Winsock = {7001, 12};
+    frmWinsockProperties f;
+    f.Show();
+    grab(f, "frmWinsockProperties.png");
+    EXPECT_EQ(forms::qt::windowFor(f)->windowTitle(), "T428");
+    f.Hide();
+}
+
+} // namespace
+} // namespace dbm

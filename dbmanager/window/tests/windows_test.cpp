@@ -1,0 +1,344 @@
+// The main window through the forms model, driven as a user would: menus, toolbars, panels and
+// terminal buttons follow the controller; the work area's layout and position caption; the RF Link
+// properties dialog.
+#include "ControllerFixture.h"
+
+#include "dbmanager/tables/recordset.h"
+#include "dbmanager/window/main_window.h"
+
+namespace dbm {
+namespace {
+
+struct FakeSlots : SlotsView {
+    int slotCount = 0;
+    std::map<int, std::string> addresses;
+    int count() const override { return slotCount; }
+    bool connected(int s) const override { return addresses.count(s) != 0; }
+    std::string address(int s) const override { return connected(s) ? addresses.at(s) : ""; }
+    int port(int s) const override { return 40000 + s; }
+};
+
+class Windows : public test::ControllerTest {
+protected:
+    FakeSlots terminals;
+    std::unique_ptr<mdiMain> w;
+
+    void SetUp() override {
+        ControllerTest::SetUp();
+        w = std::make_unique<mdiMain>(*c, &terminals);
+        forms::Load(*w);
+        load();
+        w->sync();
+    }
+    void TearDown() override {
+        w.reset();
+        forms::resetInstances();
+        ControllerTest::TearDown();
+    }
+    const forms::Toolbar::Button& button(const std::string& key) { return w->tlbCmdBtn.Buttons(w->tlbCmdBtn.IndexOf(key)); }
+    // Every toolbar button's visibility and every menu entry's state, as the controller holds them.
+    void expectWindowFollowsController() {
+        for (int i = 1; i <= w->tlbCmdBtn.Count(); ++i) {
+            const auto& b = w->tlbCmdBtn.Buttons(i);
+            EXPECT_EQ(b.visible, c->commands.at("tlbCmdBtn." + b.key).visible) << b.key;
+        }
+        for (const auto& m : MainMenus()) {
+            if (!m.uiText) continue;
+            EXPECT_EQ(w->menu(m.name).Enabled(), c->commands.at(m.name).enabled) << m.name;
+            EXPECT_EQ(w->menu(m.name).Checked(), c->commands.at(m.name).checked) << m.name;
+        }
+    }
+};
+
+TEST_F(Windows, CaptionsFromTheUiTexts) {
+    EXPECT_EQ(w->Caption(), "T75");
+    EXPECT_EQ(w->menu("mnuFile").Caption(), "T80");
+    EXPECT_EQ(w->menu("mnuFileConvertDB(2)").Caption(), "T88");
+    EXPECT_TRUE(w->menu("mnuFileBar1").isSeparator());
+    EXPECT_EQ(button("OpenFile").caption, "        T101        ");
+    EXPECT_EQ(button("OpenFile").toolTip, "T101");
+    EXPECT_EQ(button("OpenFile").menus[1].text, "T103");
+    EXPECT_EQ(button("Convert").menus[2].text, "T110");
+    EXPECT_EQ(button("Exit").caption, "        T122        ");
+    EXPECT_EQ(w->staRFLink.Panels(3).text, "T126");
+    EXPECT_FALSE(w->tlbRFLink.Visible());
+    EXPECT_FALSE(w->prgProcess.Visible());
+    expectWindowFollowsController();
+}
+
+TEST_F(Windows, AUsersPathThroughMenusAndToolbar) {
+    // File > Open template, through the scripted file dialog.
+    ui->answerFile(writeTemplate("app.crw", {1, 2}, true).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    EXPECT_TRUE(MainController::TemplateOpen());
+    EXPECT_EQ(w->menu("mnuFileClose").Caption(), "T85" + (userDir / "app.crw").string());
+    expectWindowFollowsController();
+    EXPECT_TRUE(button("Convert").visible);
+    EXPECT_TRUE(button("Stop").visible);
+
+    // Lookup 2 from the Convert drop-down.
+    test::writeFile(user("Parts.txt"), "P1,3\r\n");
+    ui->answerFile(user("Parts.txt").string());
+    forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB2");
+    EXPECT_TRUE(w->menu("mnuFileConvertDB(2)").Checked());
+    EXPECT_FALSE(w->tlbCmdBtn.ButtonMenus(w->tlbCmdBtn.IndexOf("Convert"), 2).enabled);
+    EXPECT_TRUE(w->tlbCmdBtn.ButtonMenus(w->tlbCmdBtn.IndexOf("Convert"), 1).enabled);
+    expectWindowFollowsController();
+    // The table shows in the work area.
+    auto& v = w->work;
+    EXPECT_TRUE(v.Visible());
+    EXPECT_EQ(v.listDB.ListCount(), 1);
+    EXPECT_EQ(v.listDB.List(0), "Parts");
+    EXPECT_EQ(v.dgrdDB.Rows(), 1);
+    EXPECT_EQ(v.dgrdDB.Text(0, 0), "P1");
+    EXPECT_EQ(v.dgrdDB.ColumnName(0), "Code");
+
+    // A disabled entry runs nothing.
+    forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB2");
+    EXPECT_TRUE(ui->fileDialogs.size() == 2u);
+    // The refresh timer follows the work area's.
+    EXPECT_EQ(w->tmrRFManager.Interval(), frmRFManager().timer.Interval);
+
+    forms::test::clickButton(w->tlbCmdBtn, "Exit");
+    EXPECT_TRUE(c->ended);
+}
+
+TEST_F(Windows, TerminalButtonsAndPanels) {
+    G().WinsockSettingsLoaded = true;
+    M().Winsock = {7001, 100};
+    terminals.slotCount = 100;
+    for (int s = 1; s <= 100; s += 3) terminals.addresses[s] = "127.0.0." + std::to_string(s + 1);
+    terminals.addresses[100] = "127.0.0.101";
+    forms::test::clickButton(w->tlbCmdBtn, "ConnectRF");
+    EXPECT_TRUE(c->rfLinkVisible);
+    EXPECT_EQ(ui->errors, std::vector<std::string>{});
+    EXPECT_TRUE(w->tlbRFLink.Visible());
+    ASSERT_EQ(w->tlbRFLink.Count(), 100);
+    EXPECT_EQ(w->tlbRFLink.Buttons(1).key, "T01");
+    EXPECT_EQ(w->tlbRFLink.Buttons(9).key, "T09");
+    EXPECT_EQ(w->tlbRFLink.Buttons(100).key, "T100");
+    EXPECT_EQ(w->tlbRFLink.Buttons(100).toolTip, "127.0.0.101");
+    EXPECT_TRUE(w->tlbRFLink.Buttons(100).enabled);
+    EXPECT_FALSE(w->tlbRFLink.Buttons(2).enabled);
+    EXPECT_EQ(w->tlbRFLink.Buttons(2).toolTip, "");
+    EXPECT_EQ(w->staRFLink.Panels(3).text, "T1277001");
+    EXPECT_FALSE(button("ConnectRF").visible);
+    EXPECT_TRUE(button("DisconnectRF").visible);
+
+    // T100 shows slot 100's address and port.
+    std::string shownIp, shownPort;
+    ui->onModal("frmClientProperties", [&](forms::Form& f) {
+        shownIp = static_cast<forms::TextBox*>(f.control("txtIP"))->Text();
+        shownPort = static_cast<forms::TextBox*>(f.control("txtPort"))->Text();
+        EXPECT_EQ(f.Caption(), "T441");
+        forms::test::click(*f.control("cmdOK"));
+    });
+    forms::test::clickButton(w->tlbRFLink, "T100");
+    EXPECT_EQ(shownIp, "127.0.0.101");
+    EXPECT_EQ(shownPort, "40100");
+
+    c->setReceived("Q11A1");
+    c->setSent("D11A1,5");
+    w->sync();
+    EXPECT_EQ(w->staRFLink.Panels(1).text, "Q11A1");
+    EXPECT_EQ(w->staRFLink.Panels(2).text, "D11A1,5");
+    forms::test::click(w->menu("mnuRFLinkDisconnect"));
+    EXPECT_FALSE(w->tlbRFLink.Visible());
+    EXPECT_EQ(w->staRFLink.Panels(1).text, "");
+    EXPECT_EQ(w->staRFLink.Panels(2).text, "");
+    EXPECT_EQ(w->staRFLink.Panels(3).text, "T126");
+}
+
+TEST_F(Windows, ANoticeDuringAModalDialogOnlyChangesItsPanel) {
+    ui->onModal("frmWinsockProperties", [&](forms::Form& f) {
+        Notices().post({"T434", "T438"});
+        forms::test::click(*f.control("txtLocalPort"));
+        static_cast<forms::TextBox*>(f.control("txtLocalPort"))->setText("7002");
+        static_cast<forms::TextBox*>(f.control("txtClientQty"))->setText("3");
+        forms::test::click(*f.control("cmdOK"));
+    });
+    WindowDialogs dialogs;
+    test::FakeLink link2;
+    MainController c2(link2, dialogs);
+    mdiMain w2(c2, &terminals);
+    forms::Load(w2);
+    c2.post = [](std::function<void()> f) { f(); };
+    c2.MDIForm_Load("");
+    forms::test::click(w2.menu("mnuRFLinkProperties"));
+    EXPECT_EQ(M().Winsock, (WinsockSettingsRecord{7002, 3}));
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_EQ(w2.staRFLink.Panels(4).text, "07:08:09 T434: T438");
+}
+
+TEST(WinsockProperties, OKChecks) {
+    struct Case {
+        std::string port, count;
+        std::vector<std::string> messages;
+        const char* focus;
+        WinsockSettingsRecord stored;
+    } cases[] = {
+        {"7001", "4", {}, nullptr, {7001, 4}},
+        {"1", "1", {}, nullptr, {1, 1}},
+        {"32766", "100", {}, nullptr, {32766, 100}},
+        {"80.5", "2.5", {}, nullptr, {80, 2}}, // fractions rounded half to even
+        {" 81 ", "3", {}, nullptr, {81, 3}},
+        {"0", "4", {"T432"}, "txtLocalPort", {}},
+        {"32767", "4", {"T432"}, "txtLocalPort", {}},
+        {"-5", "4", {"T432"}, "txtLocalPort", {}},
+        {"port", "4", {"T432"}, "txtLocalPort", {}},
+        {"", "4", {"T432"}, "txtLocalPort", {}},
+        {"7001", "0", {"T433"}, "txtClientQty", {}},
+        {"7001", "101", {"T433"}, "txtClientQty", {}},
+        {"7001", "x1", {"T433"}, "txtClientQty", {}},
+    };
+    corvane::test::TempDir programDir, userDir;
+    corvane::test::ScopedEnv programEnv{"CORVANE_PROGRAM_DIR", programDir.str()};
+    corvane::test::ScopedEnv userEnv{"CORVANE_USER_DIR", userDir.str()};
+    forms::test::ScriptedServices ui;
+    ResetGlobals();
+    test::writeFile(programDir / "Resource.mst", test::numberedResource(500));
+    InitialIniFile();
+    InitialParameter();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.port + "|" + k.count);
+        ui.messages.clear();
+        M().Winsock = {};
+        frmWinsockProperties f;
+        forms::Load(f);
+        EXPECT_EQ(f.Caption(), "T428");
+        EXPECT_EQ(f.lblLocalPort.Caption(), "T429");
+        EXPECT_EQ(f.txtLocalPort.MaxLength(), 5);
+        EXPECT_EQ(f.txtClientQty.MaxLength(), 3);
+        f.txtLocalPort.setText(k.port);
+        f.txtClientQty.setText(k.count);
+        forms::test::click(f.cmdOK);
+        std::vector<std::string> shown;
+        for (const auto& m : ui.messages) {
+            shown.push_back(m.request.prompt);
+            EXPECT_EQ(m.request.title, "T428");
+        }
+        EXPECT_EQ(shown, k.messages);
+        if (k.focus) {
+            EXPECT_TRUE(f.Loaded());
+            ASSERT_NE(f.ActiveControl(), nullptr);
+            EXPECT_EQ(f.ActiveControl()->Name(), k.focus);
+        } else {
+            EXPECT_FALSE(f.Loaded());
+        }
+        EXPECT_EQ(M().Winsock, k.stored);
+    }
+}
+
+TEST_F(Windows, PropertiesShownAgainWhileOutOfRange) {
+    // The dialog closed by its frame with the values of a missing Winsock.ini: shown again.
+    int shows = 0;
+    ui->onModal("frmWinsockProperties", [&](forms::Form& f) {
+        ++shows;
+        forms::test::close(f);
+    });
+    ui->onModal("frmWinsockProperties", [&](forms::Form& f) {
+        ++shows;
+        forms::test::close(f);
+    });
+    ui->onModal("frmWinsockProperties", [&](forms::Form& f) {
+        ++shows;
+        static_cast<forms::TextBox*>(f.control("txtClientQty"))->setText("5");
+        forms::test::click(*f.control("cmdOK"));
+    });
+    WindowDialogs dialogs;
+    MainController c2(link, dialogs);
+    c2.mnuRFLinkProperties_Click();
+    EXPECT_EQ(shows, 3);
+    EXPECT_EQ(M().Winsock, (WinsockSettingsRecord{1024, 5}));
+}
+
+// ---- Work area --------------------------------------------------------------------------------
+
+TEST(WorkAreaLayout, FormulasForAGivenSize) {
+    const auto both = LayoutWorkArea(10500, 6600, true, true);
+    EXPECT_EQ(both.listDB, (Box{350, 600, 1500, 5700}));
+    EXPECT_EQ(both.adocDB, (Box{2130, 6000, 8050, 300}));
+    EXPECT_EQ(both.dgrdDB, (Box{2150, 600, 8000, 5100}));
+    EXPECT_EQ(both.lblDatabaseTitle[0], (Box{200, 50, 3100, 300}));
+    EXPECT_EQ(both.lblDatabaseTitle[1], (Box{3700, 50, 3100, 255}));
+    EXPECT_EQ(both.lblReceive, (Box{350, 600, 1200, 330}));
+    EXPECT_EQ(both.lblRecord.left, 1700);
+    EXPECT_EQ(both.txtRecord, (Box{350, 1120, 9750, 5160}));
+    EXPECT_EQ(both.lblRFReadingTitle[0], (Box{200, 50, 3100, 255}));
+    EXPECT_EQ(both.lblRFReadingTitle[1], (Box{3700, 50, 3100, 300}));
+
+    const auto dbOnly = LayoutWorkArea(10500, 6600, true, false);
+    EXPECT_EQ(dbOnly.listDB, both.listDB);
+    EXPECT_EQ(dbOnly.lblDatabaseTitle[1].width, 0);
+    EXPECT_EQ(dbOnly.txtRecord, Box{});
+
+    const auto rfOnly = LayoutWorkArea(10500, 6600, false, true);
+    EXPECT_EQ(rfOnly.listDB, Box{});
+    EXPECT_EQ(rfOnly.lblRFReadingTitle[1].left, 200);
+
+    const auto none = LayoutWorkArea(10500, 6600, false, false);
+    EXPECT_FALSE(none.databasePage || none.rfPage);
+
+    // Exact divisions are passed on; a narrow window clamps the titles at 0.
+    const auto odd = LayoutWorkArea(1000, 700, true, true);
+    EXPECT_DOUBLE_EQ(odd.listDB.width, 1000.0 / 7);
+    EXPECT_DOUBLE_EQ(odd.adocDB.height, 700.0 / 22);
+    EXPECT_EQ(odd.lblDatabaseTitle[0].width, 0);
+    EXPECT_EQ(odd.lblRFReadingTitle[1].width, 0);
+}
+
+TEST_F(Windows, PositionCaptionAndARefreshKeepingWidthsAndPosition) {
+    EXPECT_EQ(RFManagerView::PositionCaption(nullptr), " T191 / 0T193");
+    // A table of ten columns, nine records.
+    Database db;
+    ASSERT_TRUE(db.open(SqliteConnectionString(user("wide.db"))));
+    QString create = "CREATE TABLE \"Wide\" (";
+    for (int i = 0; i < 10; ++i) create += QString(i ? ", " : "") + "\"c" + QString::number(i) + "\" TEXT";
+    db.exec(create + ")");
+    for (int r = 1; r <= 9; ++r) db.exec("INSERT INTO \"Wide\" (\"c0\") VALUES (?)", {QString::number(r)});
+    db.close();
+    M().Atf.ConnectionString = SqliteConnectionString(user("wide.db"));
+    M().Atf.AtfLookupCount = 1;
+    M().Atf.AtfLookupEnabled[1] = true;
+    M().Lookup[1].TableName = "Wide";
+    M().Lookup[1].SelectList = SelectSpec::everything();
+    G().DatabaseReady = true;
+    auto& model = frmRFManager();
+    model.Form_Load();
+    w->sync();
+    auto& v = w->work;
+    ASSERT_EQ(v.dgrdDB.Cols(), 10);
+    EXPECT_EQ(v.adocDB.Caption(), " 1 / 9T193");
+    for (int i = 0; i < 10; ++i) v.dgrdDB.userSetColWidth(i, 500 + 100 * i);
+    forms::test::clickRow(v.dgrdDB, 6);
+    EXPECT_EQ(model.shown()->absolutePosition(), 7);
+    EXPECT_EQ(v.adocDB.Caption(), " 7 / 9T193");
+    // The refresh timer's tick.
+    forms::test::advanceClock(5000);
+    EXPECT_EQ(model.shown()->absolutePosition(), 7);
+    EXPECT_EQ(v.dgrdDB.Row(), 6);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(v.dgrdDB.ColWidth(i), 500 + 100 * i) << i;
+    // An emptied table.
+    ASSERT_TRUE(db.open(SqliteConnectionString(user("wide.db"))));
+    db.exec("DELETE FROM \"Wide\"");
+    db.close();
+    model.RefreshDataBase();
+    w->sync();
+    EXPECT_EQ(v.adocDB.Caption(), " T191 / 0T193");
+    EXPECT_EQ(v.dgrdDB.Row(), -1);
+
+    // Page switches by the titles: the timer's effects.
+    v.Form_Resize();
+    M().Atf.AtfRFReadingForm = true;
+    w->sync();
+    forms::test::click(v.lblRFReadingTitle(1));
+    EXPECT_EQ(model.page, 1);
+    EXPECT_FALSE(w->tmrRFManager.Enabled());
+    forms::test::click(v.lblDatabaseTitle(0));
+    EXPECT_EQ(model.page, 0);
+    EXPECT_TRUE(w->tmrRFManager.Enabled());
+    EXPECT_EQ(w->tmrRFManager.Interval(), 500);
+}
+
+} // namespace
+} // namespace dbm

@@ -1,0 +1,98 @@
+// Toolbar drop-down entries and the data grid as widgets: the model's state shown, the user's
+// picks sent to the model.
+#include "fixture.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace forms_qt_tests {
+namespace {
+
+using namespace forms;
+
+struct Rows : RowSource {
+    int rows = 50, cols = 10;
+    int rowCount() const override { return rows; }
+    int columnCount() const override { return cols; }
+    std::string columnName(int c) const override { return "Col" + std::to_string(c); }
+    std::string cellText(int r, int c) const override { return std::to_string(r) + "," + std::to_string(c); }
+};
+
+struct BarsForm : Form {
+    Toolbar& tbr = add<Toolbar>("tbr");
+    DataGrid& grd = add<DataGrid>("grd", {120, 1200, 6000, 3000});
+    Trace t;
+    BarsForm() {
+        Move(0, 0, 7000, 5000);
+        tbr.Add("Open", "Open", Toolbar::DropDown);
+        tbr.AddButtonMenu(1, "ATF", "Template");
+        tbr.AddButtonMenu(1, "Db", "Database");
+        tbr.ButtonClick = [this](int, const std::string& key) { t.push_back(key); };
+        tbr.ButtonMenuClick = [this](int, const std::string&, int, const std::string& m) { t.push_back("menu " + m); };
+        grd.RowColChange = [this] { t.push_back("row " + std::to_string(grd.Row())); };
+    }
+};
+
+class BarsAndGrid : public Shown {
+protected:
+    BarsForm f;
+    Rows rows;
+    QMenu* openMenu() {
+        auto* bar = qobject_cast<QToolBar*>(widget(f.tbr));
+        if (!bar) return nullptr;
+        for (QAction* a : bar->actions())
+            if (a->text() == "Open") return a->menu();
+        return nullptr;
+    }
+};
+
+TEST_F(BarsAndGrid, DropDownEntriesFollowTheModel) {
+    show(f);
+    QMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[1]->text(), "Database");
+    menu->actions()[1]->trigger();
+    f.tbr.setButtonMenuEnabled(1, 1, false);
+    f.tbr.setButtonMenuText(1, 2, "Last database");
+    QApplication::processEvents();
+    menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    EXPECT_EQ(menu->actions()[1]->text(), "Last database");
+    EXPECT_EQ(f.t, Trace{"menu Db"});
+}
+
+TEST_F(BarsAndGrid, GridReadsTheSourceAndReportsTheRow) {
+    f.grd.setSource(&rows);
+    f.grd.setColWidth(3, 3000);
+    show(f);
+    auto* view = qobject_cast<QTableView*>(widget(f.grd));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->model()->rowCount(), 50);
+    EXPECT_EQ(view->model()->headerData(2, Qt::Horizontal).toString(), "Col2");
+    EXPECT_EQ(view->model()->index(49, 9).data().toString(), "49,9");
+    EXPECT_EQ(view->columnWidth(3), forms::qt::twipsToPixels(3000));
+    EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    view->selectionModel()->setCurrentIndex(view->model()->index(4, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(f.grd.Row(), 4);
+    f.grd.setRow(7);
+    QApplication::processEvents();
+    EXPECT_EQ(view->currentIndex().row(), 7);
+    view->horizontalHeader()->resizeSection(1, 200);
+    EXPECT_EQ(f.grd.ColWidth(1), forms::qt::pixelsToTwips(200));
+
+    rows.rows = 3;
+    f.grd.Refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(view->model()->rowCount(), 3);
+    EXPECT_EQ(view->columnWidth(3), forms::qt::twipsToPixels(3000));
+    EXPECT_EQ(f.t, (Trace{"row 4", "row 7", "row 2"}));
+}
+
+} // namespace
+} // namespace forms_qt_tests
