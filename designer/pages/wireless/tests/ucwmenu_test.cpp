@@ -80,9 +80,10 @@ TEST_F(WMenuPage, BeforeWriteEndsTheMenuAtTheFirstEmptyItem) {
         {"small font with caption: item 8 cleared", 0, 1, {"1", "2", "3", "4", "5", "6", "7", "8"}, 7,
          {"1", "2", "3", "4", "5", "6", "7", ""}},
     };
+    for (const char* type : {kTypeSWlan, kTypeRWlan})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        OpenMenu();
+        SCOPED_TRACE(std::string(type) + ": " + c.what);
+        OpenMenu(type);
         for (std::size_t n = 0; n < c.items.size(); ++n) Item(int(n) + 1, c.items[n], 2);
         M().Font = std::uint8_t(c.font);
         M().W_Menu_Caption = std::uint8_t(c.caption);
@@ -98,7 +99,14 @@ TEST_F(WMenuPage, BeforeWriteEndsTheMenuAtTheFirstEmptyItem) {
 }
 
 TEST_F(WMenuPage, CaptionCheckBox) {
-    OpenMenu();
+    struct Type {
+        const char* type;
+        const char *small, *large;
+    };
+    for (const Type& t : {Type{kTypeSWlan, "Small ( 16 chars x 7 lines )", "Large ( 12 chars x 3 lines )"},
+                          Type{kTypeRWlan, "Small ( 20 chars x 7 lines )", "Large ( 15 chars x 3 lines )"}}) {
+    SCOPED_TRACE(t.type);
+    OpenMenu(t.type);
     Item(8, "Eight");
     Rebind();
     ucWMenu& p = *page;
@@ -108,8 +116,8 @@ TEST_F(WMenuPage, CaptionCheckBox) {
     EXPECT_EQ(Focused(), &p.txtMenu);
     EXPECT_FALSE(Black(8));
     EXPECT_TRUE(Black(7));
-    EXPECT_EQ(p.opFont(0).Caption(), "Small ( 16 chars x 7 lines )");
-    EXPECT_EQ(p.opFont(1).Caption(), "Large ( 12 chars x 3 lines )");
+    EXPECT_EQ(p.opFont(0).Caption(), t.small);
+    EXPECT_EQ(p.opFont(1).Caption(), t.large);
     EXPECT_EQ(M().Item_Caption[7].text(), "Eight") << "cleared only by BeforeWrite";
     EXPECT_EQ(s.PjtModified, 1);
     ft::type(Win(), "  Orders  ");
@@ -119,6 +127,7 @@ TEST_F(WMenuPage, CaptionCheckBox) {
     EXPECT_FALSE(p.txtMenu.Enabled());
     EXPECT_TRUE(Black(8));
     EXPECT_EQ(M().Menu_Caption.text(), "Orders") << "the caption stays";
+    }
 }
 
 TEST_F(WMenuPage, BindingKeepsTheStoredCaptionField) {
