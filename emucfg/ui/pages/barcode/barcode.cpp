@@ -5,6 +5,7 @@
 #include "emucfg/core/defaults.h"
 #include "emucfg/ui/pages/barcode/dialogs.h"
 #include "emucfg/ui/pages/barcode/lengths.h"
+#include "emucfg/ui/pages/barcode/rfid.h"
 
 namespace emucfg::ui {
 namespace {
@@ -176,6 +177,10 @@ std::string BarcodePage::dialogOf(int button) const {
 void BarcodePage::openDialog(int button) {
     const std::string name = dialogOf(button);
     if (name.empty()) return;
+    if (name == "RFID_PARAM_DLG") {
+        ShowRfidDialog();
+        return;
+    }
     if (ShowSymbologyDialog(name) >= 0 || ShowLengthDialog1D(name) >= 0) return;
     // The length dialogs and those of RFID, EAN128 and the advanced settings are still to come;
     // until then each opens as a stand-in that writes nothing.
