@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "emucfg/core/defaults.h"
+#include "emucfg/ui/pages/barcode/advanced.h"
 #include "emucfg/ui/pages/barcode/dialogs.h"
 #include "emucfg/ui/pages/barcode/lengths.h"
 #include "emucfg/ui/pages/barcode/rfid.h"
@@ -179,6 +180,10 @@ void BarcodePage::openDialog(int button) {
     if (name.empty()) return;
     if (name == "RFID_PARAM_DLG") {
         ShowRfidDialog();
+        return;
+    }
+    if (name == "ADVANCEDDLG" && st().edition.kind == EditionKind::TN5250) {
+        ShowAdvancedDialog();
         return;
     }
     if (ShowSymbologyDialog(name) >= 0 || ShowLengthDialog1D(name) >= 0) return;
