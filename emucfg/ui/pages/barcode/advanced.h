@@ -3,6 +3,7 @@
 // (leading-code check, partial read, prefix and suffix codes), how the scanner is enabled, and
 // the alarm and data signals. The dialog edits its own copies and stores them all on OK.
 #include <array>
+#include <span>
 #include <cstdint>
 #include <string>
 
@@ -33,20 +34,35 @@ private:
     forms::Frame& frame1 = add<forms::Frame>("frame1", {240, 2640, 4440, 900});
     forms::OptionButton& radio601 = add<forms::OptionButton>("radio601", {120, 270, 4080, 255}, &frame1);
     forms::OptionButton& radio602 = add<forms::OptionButton>("radio602", {120, 570, 4080, 255}, &frame1);
-    forms::Frame& frame2 = add<forms::Frame>("frame2", {240, 3660, 2160, 1200});
-    forms::Label& label115 = add<forms::Label>("label115", {120, 300, 1920, 255}, &frame2);
-    GridTextBox& edit215 = add<GridTextBox>("edit215", {120, 570, 1920, 315}, &frame2);
-    forms::Label& label116 = add<forms::Label>("label116", {120, 900, 1200, 255}, &frame2);
-    forms::TextBox& edit216 = add<forms::TextBox>("edit216", {1320, 870, 720, 315}, &frame2);
-    forms::Frame& frame3 = add<forms::Frame>("frame3", {2520, 3660, 2160, 1200});
-    forms::Label& label113 = add<forms::Label>("label113", {120, 300, 1920, 255}, &frame3);
-    GridTextBox& edit213 = add<GridTextBox>("edit213", {120, 570, 1920, 315}, &frame3);
-    forms::Label& label114 = add<forms::Label>("label114", {120, 900, 1200, 255}, &frame3);
-    forms::TextBox& edit214 = add<forms::TextBox>("edit214", {1320, 870, 720, 315}, &frame3);
     forms::CommandButton& button1 = add<forms::CommandButton>("button1", {2040, 5040, 1200, 375});
     forms::CommandButton& button2 = add<forms::CommandButton>("button2", {3480, 5040, 1200, 375});
 
+    // TN5250: the alarm and data groups.
+    GridTextBox* alarmBeep_ = nullptr;   // 215
+    forms::TextBox* alarmVib_ = nullptr; // 216
+    GridTextBox* dataBeep_ = nullptr;    // 213
+    forms::TextBox* dataVib_ = nullptr;  // 214
+    // VT: code length, auto enter, character replacement, scanner commands, buzzer and the good
+    // and bad command groups.
+    forms::CheckBox* check302 = nullptr;
+    forms::TextBox* edit202 = nullptr;
+    forms::UpDown* updown902 = nullptr;
+    forms::CheckBox* check313 = nullptr;
+    forms::CheckBox* check314 = nullptr;
+    std::array<GridTextBox*, 3> scanCmd_{};    // 213 enable, 214 disable, 215 auto enter
+    std::array<GridTextBox*, 4> replace_{};    // 216 -> 217, 218 -> 219
+    std::array<GridTextBox*, 5> advGrid_{};    // 220, 221 commands; 222, 223, 224 beep sequences
+    std::array<forms::TextBox*, 3> vtVib_{};   // 225 good, 226 bad, 227 scan
+
     std::array<std::uint8_t, 10> prefix_{}, suffix_{}, alarm_{}, data_{};
+    std::array<std::uint8_t, 46> adv_{};
+    std::array<std::array<std::uint8_t, 6>, 3> scan_{};
+    std::array<std::uint8_t, 4> replaceCodes_{};
+    bool vt_ = false;
+    void buildTn();
+    void buildVt();
+    void enableVt();
+    void vibratorRule(forms::TextBox& edit, int max);
     int start_ = 1, length_ = 50;
     bool filling_ = false;
     void load();

@@ -182,7 +182,7 @@ void BarcodePage::openDialog(int button) {
         ShowRfidDialog();
         return;
     }
-    if (name == "ADVANCEDDLG" && st().edition.kind == EditionKind::TN5250) {
+    if (name == "ADVANCEDDLG") {
         ShowAdvancedDialog();
         return;
     }

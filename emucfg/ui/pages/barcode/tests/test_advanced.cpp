@@ -12,8 +12,8 @@ using test::SheetPageTest;
 
 class AdvancedDialogTest : public SheetPageTest {
 protected:
-    void startModel(int model) {
-        start(Tn5250Edition(), model, [] {
+    void startModel(int model, const Edition& e = Tn5250Edition()) {
+        start(e, model, [] {
             State().Strings[3001] = "3";
             State().Strings[3004] = "Corvane X";
         });
@@ -125,6 +125,53 @@ TEST_F(AdvancedDialogTest, VibratorsOfOtherModelsStoreZeroAndCancelKeepsAll) {
         },
         false);
     EXPECT_TRUE(before == after);
+}
+
+TEST_F(AdvancedDialogTest, VtScannerBuzzerAndVibrators) {
+    for (int model : {1, 3}) {
+        SCOPED_TRACE(model);
+        startModel(model, VtEdition());
+        auto adv = State().field(Field::AdvancedBarcodeCommands);
+        adv[43] = 11, adv[44] = 12, adv[45] = 13;
+        State().byte(Field::ScanControl) = 0;
+        State().byte(Field::AutoEnter) = 0;
+        auto [before, after] = run([&](forms::Form& d) {
+            EXPECT_EQ(d.get<forms::OptionButton>("radio602").Caption(), "Controled by ESC command");
+            for (int id : {213, 214, 215}) EXPECT_FALSE(edit(d, id).Enabled()) << id;
+            forms::test::click(d.get<forms::OptionButton>("radio602"));
+            for (int id : {213, 214, 215}) EXPECT_TRUE(edit(d, id).Enabled()) << id;
+            forms::test::click(d.get<forms::OptionButton>("radio601"));
+            for (int id : {213, 214, 215}) EXPECT_FALSE(edit(d, id).Enabled()) << id;
+            EXPECT_TRUE(edit(d, 224).Enabled());
+            forms::test::click(d.get<forms::CheckBox>("check314"));
+            EXPECT_FALSE(edit(d, 224).Enabled());
+            EXPECT_FALSE(edit(d, 227).Enabled());
+            EXPECT_EQ(edit(d, 225).Text(), "11");
+            EXPECT_EQ(edit(d, 227).Text(), "13");
+            for (int id : {225, 226}) EXPECT_EQ(edit(d, id).Enabled(), model == 3) << id;
+            if (model == 3) {
+                edit(d, 225).userSetText("255");
+                EXPECT_EQ(edit(d, 225).Text(), "255");
+                edit(d, 226).userSetText("256");
+                EXPECT_EQ(edit(d, 226).Text(), "0");
+            }
+            EXPECT_FALSE(edit(d, 202).Enabled());
+            forms::test::click(d.get<forms::CheckBox>("check302"));
+            edit(d, 202).userSetText("ab");
+            EXPECT_EQ(edit(d, 202).Text(), "0");
+            edit(d, 202).userSetText("24");
+            forms::test::click(d.get<forms::CheckBox>("check313"));
+        });
+        adv = State().field(Field::AdvancedBarcodeCommands);
+        EXPECT_EQ(adv[0], 1);
+        EXPECT_EQ(adv[43], model == 3 ? 255 : 11);
+        EXPECT_EQ(adv[44], model == 3 ? 0 : 12);
+        EXPECT_EQ(adv[45], 13);
+        EXPECT_EQ(State().byte(Field::CodeLength), 24);
+        EXPECT_EQ(State().byte(Field::AutoEnter), 1);
+        const std::set<Field> fields{Field::AdvancedBarcodeCommands, Field::CheckCodeLength, Field::CodeLength, Field::AutoEnter};
+        EXPECT_EQ(changed(before, after), fields);
+    }
 }
 
 } // namespace
