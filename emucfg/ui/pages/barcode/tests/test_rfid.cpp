@@ -162,5 +162,17 @@ TEST_F(RfidDialogTest, SwitchKeyMovesAtOnce) {
     }
 }
 
+TEST_F(RfidDialogTest, VtSwitchKeyOnTheKeyPanel) {
+    startModel3(VtEdition());
+    inDialog([&](forms::Form& d) {
+        forms::test::choose(d.get<forms::ComboBox>("combo401"), 4);
+        forms::test::click(d.get<forms::CommandButton>("button1"));
+    });
+    onPage(SheetPageId::Emulation, [&](forms::Form&, forms::UserControl& page) {
+        EXPECT_EQ(page.get<forms::Label>("label105").Caption(), "SwitchKey");
+        EXPECT_FALSE(page.get<forms::CommandButton>("button505").Enabled());
+    });
+}
+
 } // namespace
 } // namespace emucfg::ui
