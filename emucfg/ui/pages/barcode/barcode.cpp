@@ -187,8 +187,7 @@ void BarcodePage::openDialog(int button) {
         return;
     }
     if (ShowSymbologyDialog(name) >= 0 || ShowLengthDialog1D(name) >= 0) return;
-    // The length dialogs and those of RFID, EAN128 and the advanced settings are still to come;
-    // until then each opens as a stand-in that writes nothing.
+    // The 2D length dialogs are still to come; until then each opens as a stand-in that writes nothing.
     StandinDialog dlg(name);
     dlg.Show(forms::Modal);
     forms::Unload(dlg);
