@@ -1,14 +1,8 @@
 // Settings downloads to the simulated terminal, over a pseudo-terminal (paced at 115,200 bit/s)
 // and over loopback TCP, in both editions: the record the terminal rebuilds, the retries, the
 // reply cases and a terminal that hangs up.
-#include "emucfg/download/serial_exchange.h"
 #include "emucfg/download/settings_download.h"
-#include "emucfg/download/tcp_link.h"
-
-#include "tests/peers/download_terminal.h"
-
-#include "FreePort.h"
-#include "Pty.h"
+#include "emucfg/download/tests/terminal_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +18,9 @@ using namespace std::chrono_literals;
 using ::download::Message;
 using peers::DownloadTerminal;
 
-enum class Via { Pty, Tcp };
-
-std::size_t recordSizeOf(EditionKind e) {
-    return (e == EditionKind::VT ? emucfg::VtEdition() : emucfg::Tn5250Edition()).recordSize;
-}
+using emucfg::download::test::recordSizeOf;
+using emucfg::download::test::Via;
+using Connection = emucfg::download::test::TerminalConnection;
 
 // Bytes that differ from block to block, so that a block taken from the wrong place shows.
 std::string patternRecord(std::size_t size) {
@@ -36,51 +28,6 @@ std::string patternRecord(std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) r[i] = static_cast<char>((i * 7 + i / 100 + 1) & 0xFF);
     return r;
 }
-
-// The simulated terminal expecting a settings download, and the PC's exchange to it.
-struct Connection {
-    Via via;
-    EditionKind edition;
-    corvane::test::Pty pty;
-    std::uint16_t tcpPort = 0;
-    std::unique_ptr<DownloadTerminal> terminal;
-    std::unique_ptr<platform::serial::Port> port;
-    std::unique_ptr<::download::Exchange> exchange;
-
-    Connection(Via v, EditionKind e) : via(v), edition(e) {
-        if (via == Via::Pty) {
-            terminal = DownloadTerminal::onPty(pty.master);
-        } else {
-            tcpPort = corvane::test::freeListenPort();
-            terminal = DownloadTerminal::onTcp(tcpPort);
-        }
-        terminal->expectSettings(recordSizeOf(edition));
-        terminal->start();
-        connect();
-    }
-    ~Connection() {
-        exchange.reset();
-        terminal->stop();
-    }
-
-    // Opens the port, or listens until the terminal has connected.
-    void connect() {
-        exchange.reset();
-        if (via == Via::Pty) {
-            if (!port) {
-                auto opened = platform::serial::openDevice(pty.path);
-                if (!opened.port) throw std::runtime_error(opened.error);
-                port = std::move(opened.port);
-                port->apply({.baud = 115200});
-            }
-            exchange = std::make_unique<SerialTerminalExchange>(*port, edition);
-        } else {
-            auto listened = TcpTerminalLink::listen(tcpPort, 5s);
-            if (listened.result != TcpTerminalLink::kConnected) throw std::runtime_error("no terminal connected");
-            exchange = std::move(listened.link);
-        }
-    }
-};
 
 struct Outcome {
     int result = 0;
