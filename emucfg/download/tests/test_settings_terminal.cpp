@@ -3,6 +3,9 @@
 // reply cases and a terminal that hangs up.
 #include "emucfg/download/settings_download.h"
 #include "emucfg/download/tests/terminal_connection.h"
+#include "tools/download/core/srecord.h"
+
+#include "Split.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +209,44 @@ TEST(SettingsToTerminalChecks, WrongSumOrIndexIsRefused) {
     EXPECT_EQ(::download::sendAndRead(*c.exchange, settingsBlock(image, 0), 2500ms).text, "ACK");
     EXPECT_EQ(::download::sendAndRead(*c.exchange, settingsBlock(image, 0), 2500ms).text, "NAK");   // block 1 expected
     EXPECT_EQ(c.terminal->faults(), (std::vector<std::string>{"block 0: sum", "block 0: index 1", "block 1: index 0"}));
+}
+
+// The terminal's framing gives the same log, answers, record and flash however the bytes of a
+// conversation arrive (each message complete before the answer, as the PC sends them).
+TEST(SimulatedTerminalFraming, SameResultAtEverySplit) {
+    const std::string record = patternRecord(250);   // 3 blocks, the last one padded
+    const std::string image = settingsImage(record);
+    std::string wrongIndex = settingsBlock(image, 1);
+    wrongIndex[102] = 7;
+    const std::string settings = std::string(kSettingsHandshake) + settingsBlock(image, 0) + wrongIndex +
+                                 settingsBlock(image, 1) + settingsBlock(image, 2);
+    const std::string program = "\r:ERASE\r" + ::download::makeS3Packet(0x1000, "abcdef") +
+                                ::download::makeS3Packet(0x2000, std::string(90, 'x')) + ::download::endPacket();
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string whole;   // what the run over the whole bytes gives
+    } cases[] = {
+        {"settings", settings,
+         "ACK\rACK\rNAK\rACK\rACK\r|KXSCPD,block 0,block 1,block 1,block 2,|block 1: index 7,|" + record + "|0"},
+        {"program", program, "FN\rFA\rFA\rFA\rFA\r|CR,:ERASE,S3 00001000 6,S3 00002000 90,S7,||" + std::string() + "|96"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [](const std::vector<std::string_view>& pieces) {
+            auto t = DownloadTerminal::detached();
+            t->expectSettings(250);
+            std::string out;
+            for (auto p : pieces) out += t->feed(p);
+            out += "|";
+            for (const auto& line : t->received()) out += line + ",";
+            out += "|";
+            for (const auto& f : t->faults()) out += f + ",";
+            return out + "|" + t->settingsRecord() + "|" + std::to_string(t->flash().size());
+        };
+        EXPECT_EQ(run({c.bytes}), c.whole);
+        corvane::test::feedAtEverySplit(c.bytes, run);
+    }
 }
 
 } // namespace
