@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/forms/services.h"
@@ -129,6 +130,14 @@ TEST_F(DataLoomcraftUnderX, OpensTheCopyUntilClosedThenTheDesignerGoesOnWithoutI
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("QT_QPA_PLATFORM");
     ::setenv("DISPLAY", x.name().c_str(), 1);
+    // The X keyboard library reads its atom names with strndup past their ends: a strict string
+    // check in a sanitized build would stop the program inside the system library.
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+        std::string options = asan;
+        if (auto at = options.find("strict_string_checks=1"); at != std::string::npos)
+            options.replace(at, std::strlen("strict_string_checks=1"), "strict_string_checks=0");
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+    }
 
     settingsType("Corvane S WLAN");
     start();
