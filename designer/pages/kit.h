@@ -86,4 +86,27 @@ inline constexpr forms::Color kEditableCell = forms::RGB(0, 0, 0);
 inline constexpr forms::Color kNotEditableCell = forms::RGB(128, 128, 128);
 inline constexpr forms::Color CellColour(bool editable) { return editable ? kEditableCell : kNotEditableCell; }
 
+// The built-in texts of the start-up pages' language options (keys "Language Option0" to "17" of
+// section "Startup"), batch and wireless alike.
+inline constexpr const char* kLanguageOptionDefaults[18] = {
+    "Default (By the setting in system menu)",
+    "English (DOS code page 437)",
+    "French (DOS code page 863)",
+    "Hebrew (DOS code page 862)",
+    "Latin (DOS code page 850)",
+    "Nordic (DOS code page 865)",
+    "Portugal (DOS code page 860)",
+    "Cyrillic (code page 1251)",
+    "Latin II (Slavic, DOS code page 852)",
+    "Central European, Latin II (code page 1250)",
+    "Turkish (DOS code page 857)",
+    "Latin II (Slovak)",
+    "Windows 1250",
+    "ISO-28592 (Latin 2)/ISO 8859-2",
+    "IBM-LATIN II",
+    "Greek (DOS code page 737)",
+    "Latin I (code page 1252)",
+    "Greek (code page 1253)",
+};
+
 } // namespace designer

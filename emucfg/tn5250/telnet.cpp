@@ -6,8 +6,7 @@
 namespace emucfg::tn5250 {
 
 namespace {
-constexpr std::uint8_t kBinary = 0, kEcho = 1, kSga = 3, kTerminalType = 24, kEndOfRecord = 25, kNaws = 31,
-                       kNewEnviron = 39;
+constexpr std::uint8_t kTerminalType = 24, kNewEnviron = 39;
 constexpr std::uint8_t kSend = 1, kIs = 0, kVar = 3, kValue = 1;
 
 void append(std::vector<std::uint8_t>& out, const char* text) {
@@ -20,9 +19,7 @@ void TelnetLayer::reset() {
     verb_ = kSb;
     subLength_ = 0;
     echo_ = false;
-    suppressGoAhead_ = true;
-    remoteEor_ = false;
-    localEor_ = false;
+    options_.reset();
 }
 
 const char* TelnetLayer::TerminalType(int language) {
@@ -66,80 +63,8 @@ void TelnetLayer::transmit(std::span<const std::uint8_t> bytes) {
     if (send) send(bytes);
 }
 
-void TelnetLayer::reply(std::uint8_t verb, std::uint8_t option) {
-    const std::uint8_t r[3] = {kIac, verb, option};
-    transmit(r);
-}
-
 void TelnetLayer::negotiate(std::uint8_t verb, std::uint8_t option) {
-    const auto agree = [&] {
-        reply(verb == kWill ? kDo : verb == kWont ? kDont : verb == kDo ? kWill : kWont, option);
-    };
-    const auto refuse = [&] {
-        if (verb == kWill) reply(kDont, option);
-        else if (verb == kDo) reply(kWont, option);
-    };
-    switch (option) {
-    case kBinary:
-        if (verb == kWill || verb == kDo) agree();
-        return;
-    case kEcho:
-        if (verb == kWill) {
-            echo_ = true;
-            agree();
-        } else if (verb == kWont) {
-            if (echo_) {
-                echo_ = false;
-                agree();
-            }
-        } else if (verb == kDo) {
-            refuse();
-        } else {
-            agree();
-        }
-        return;
-    case kSga:
-        if (verb == kWill) {
-            echo_ = suppressGoAhead_ = true;
-            const std::uint8_t r[9] = {kIac, kDo, kSga, kIac, kWill, kSga, kIac, kDo, kEcho};
-            transmit(r);
-        } else if (verb == kWont) {
-            if (suppressGoAhead_) {
-                echo_ = suppressGoAhead_ = false;
-                const std::uint8_t r[6] = {kIac, kDont, kSga, kIac, kWont, kSga};
-                transmit(r);
-            }
-        } else if (verb == kDo) {
-            if (!suppressGoAhead_) reply(kDo, kSga);
-        } else if (suppressGoAhead_) {
-            reply(kDont, kSga);
-        }
-        return;
-    case kEndOfRecord:
-        if (verb == kWill) remoteEor_ = true;
-        else if (verb == kWont) remoteEor_ = false;
-        else if (verb == kDo) localEor_ = true;
-        else localEor_ = false;
-        agree();
-        return;
-    case kTerminalType:
-    case kNewEnviron:
-        if (verb == kDo) agree();
-        else refuse();
-        return;
-    case kNaws:
-        if (verb == kDo) {
-            agree();
-            const std::uint8_t r[9] = {kIac, kSb, kNaws, 0, 80, 0, 24, kIac, kSe};
-            transmit(r);
-        } else {
-            refuse();
-        }
-        return;
-    default:
-        refuse();
-        return;
-    }
+    options_.negotiate(verb, option, {echo_, true, 80, 24, send});
 }
 
 void TelnetLayer::subnegotiation() {

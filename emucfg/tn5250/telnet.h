@@ -7,7 +7,11 @@
 #include <span>
 #include <string>
 
+#include "emucfg/core/telnet_options.h"
+
 namespace emucfg::tn5250 {
+
+using emucfg::TelnetOptions;
 
 inline constexpr std::uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250, kSe = 240,
                               kEor = 239;
@@ -31,9 +35,9 @@ public:
     }
 
     bool echo() const { return echo_; }
-    bool suppressGoAhead() const { return suppressGoAhead_; }
-    bool remoteEor() const { return remoteEor_; }
-    bool localEor() const { return localEor_; }
+    bool suppressGoAhead() const { return options_.suppressGoAhead; }
+    bool remoteEor() const { return options_.remoteEor; }
+    bool localEor() const { return options_.localEor; }
 
     // The terminal type name sent for a host language.
     static const char* TerminalType(int language);
@@ -41,7 +45,6 @@ public:
 private:
     void negotiate(std::uint8_t verb, std::uint8_t option);
     void subnegotiation();
-    void reply(std::uint8_t verb, std::uint8_t option);
     void transmit(std::span<const std::uint8_t> bytes);
 
     int state_ = 0;
@@ -49,9 +52,7 @@ private:
     std::array<std::uint8_t, 100> sub_{};
     int subLength_ = 0;
     bool echo_ = false;
-    bool suppressGoAhead_ = true;
-    bool remoteEor_ = false;
-    bool localEor_ = false;
+    TelnetOptions options_;
 };
 
 } // namespace emucfg::tn5250

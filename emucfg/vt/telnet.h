@@ -6,6 +6,8 @@
 #include <functional>
 #include <span>
 
+#include "emucfg/core/telnet_options.h"
+
 namespace emucfg::vt {
 
 class VtEngine;
@@ -25,24 +27,21 @@ public:
         for (std::uint8_t b : bytes) VtByteIn(b);
     }
 
-    bool suppressGoAhead() const { return suppressGoAhead_; }
-    bool remoteEor() const { return remoteEor_; }
-    bool localEor() const { return localEor_; }
+    bool suppressGoAhead() const { return options_.suppressGoAhead; }
+    bool remoteEor() const { return options_.remoteEor; }
+    bool localEor() const { return options_.localEor; }
 
 private:
     enum class Handler { Engine, TerminalType, Drop };
     void data(std::uint8_t b);
     void negotiate(std::uint8_t verb, std::uint8_t option);
-    void reply(std::uint8_t verb, std::uint8_t option);
     void transmit(std::span<const std::uint8_t> bytes);
 
     VtEngine& engine_;
     int state_ = 0;
     std::uint8_t verb_ = 250;
     Handler handler_ = Handler::Engine;
-    bool suppressGoAhead_ = true;
-    bool remoteEor_ = false;
-    bool localEor_ = false;
+    TelnetOptions options_;
 };
 
 } // namespace emucfg::vt

@@ -1,4 +1,5 @@
 #include "tests/peers/telnet_daemon.h"
+#include "tests/support/FreePort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -45,20 +46,7 @@ echo "READY=1" >> "$rec"
 while IFS= read -r line; do echo "LINE=$line" >> "$rec"; done
 )sh";
 
-std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return 0;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    std::uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
+std::uint16_t freePort() { return corvane::test::freeListenPort(); }
 
 bool accepts(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -5,7 +5,10 @@
 // once per pass). Profiles: queries only; queries, adds and inserts; RF Reading records. Both
 // servers run on SQLite and, where a PostgreSQL cluster can be started here, on PostgreSQL. One
 // more run, the plain server answering at once without any work, shows how fast the load
-// generator can go. Not a test: the goal (at least 0.8 of the baseline's requests per second, p99
+// generator can go. The "controller" runs put the same server behind the main window's controller:
+// the template's files saved and read back, the table shown in the work area, Connect from the RF
+// Link command, the link's events handed to the controller and the refresh timer firing as the
+// window's timer would. Not a test: the goal (at least 0.8 of the baseline's requests per second, p99
 // under 10 ms) is read from the output.
 //
 //   dbm_server_bench       CORVANE_BENCH_SECONDS (5), CORVANE_BENCH_TERMINALS (100)
@@ -42,6 +45,9 @@
 #include "dbmanager/tables/database.h"
 #include "dbmanager/tables/tests/PgCluster.h"
 #include "dbmanager/terminals/service.h"
+#include "dbmanager/window/main_controller.h"
+#include "dbmanager/window/server_link.h"
+#include "dbmanager/window/work_area.h"
 #include "tests/peers/load_generator.h"
 
 namespace {
@@ -415,6 +421,96 @@ void BM_DataLoomcraft(benchmark::State& state, dbm::Engine engine, Profile p) {
     }
 }
 
+// The controller's dialogs: none is expected during the run.
+struct NoDialogs : dbm::DialogHost {
+    void frmPassword() override { dbm::G().PasswordAccepted = false; }
+    void frmPreferences() override {}
+    void frmRFReading(bool) override {}
+    void frmWinsockProperties() override {}
+    int DataLinkProperties() override { return 0; }
+    void frmMapLookupFile() override {}
+    void recordDialog(dbm::RecordCommand) override {}
+    void SaveDatabaseAs() override {}
+    void frmPrintAdoDB() override {}
+    void frmAtfFileProperties() override {}
+    void frmAbout() override {}
+};
+
+// SQLite only: the program's own database file is SQLite.
+void BM_Controller(benchmark::State& state, dbm::Engine engine, Profile p) {
+    const std::string connection = connectionOf(engine);
+    if (connection.empty()) {
+        state.SkipWithError("no PostgreSQL cluster here");
+        return;
+    }
+    for (auto _ : state) {
+        setUpWorld();
+        auto& m = dbm::M();
+        int port = 20000 + static_cast<int>((::getpid() + 5000) % 10000);
+        peers::LoadResult r;
+        long long ticks = 0;
+        {
+            dbm::ServerLink link;
+            NoDialogs dialogs;
+            dbm::MainController main(link, dialogs);
+            main.post = [](std::function<void()> f) { f(); };
+            main.MDIForm_Load("");
+            // The program's own database, where an imported table lands.
+            makeTable(engine == dbm::Engine::SQLite ? dbm::SqliteConnectionString(dbm::G().paths.DbfMdbPath) : connection);
+            m.RFReading.Directory = (scratch() / "user").string();
+            m.RFReading.FileName = "Readings.txt";
+            m.RFReading.FileMode = 0;
+            main.SaveAllFileProperties();
+            main.ConnectDatabase(false);
+            auto& work = dbm::frmRFManager();
+            if (work.FormLoaded && !work.shown() && work.rowCount() > 0) work.selectRow(0);
+            if (!work.FormLoaded || !work.shown()) {
+                state.SkipWithError("the work area does not show the table");
+                break;
+            }
+            dbm::G().WinsockSettingsLoaded = true;
+            while (port < 32766) {
+                m.Winsock = {static_cast<std::int16_t>(port), static_cast<std::int16_t>(kTerminals)};
+                main.mnuRFLinkConnect_Click();
+                if (main.rfLinkVisible) break;
+                dbm::Notices().take();
+                ++port;
+            }
+            if (!main.rfLinkVisible) {
+                state.SkipWithError("no port to listen on");
+                break;
+            }
+            // This thread is the window's event loop: link events and the refresh timer, which
+            // starts again whenever its interval or state is set anew (as a QTimer does).
+            auto done = std::async(std::launch::async, [&] { return peers::runLoad(load(static_cast<std::uint16_t>(port), p)); });
+            dbm::RefreshTimer armed = work.timer;
+            auto armedAt = std::chrono::steady_clock::now();
+            while (done.wait_for(0ms) != std::future_status::ready) {
+                link.server().waitFor(5ms);
+                link.pollInto(main);
+                const auto now = std::chrono::steady_clock::now();
+                if (!(work.timer == armed)) {
+                    armed = work.timer;
+                    armedAt = now;
+                }
+                if (armed.Enabled && now - armedAt >= std::chrono::milliseconds(armed.Interval)) {
+                    main.tmrRFManager_Timer();
+                    ++ticks;
+                    armed = work.timer;
+                    armedAt = std::chrono::steady_clock::now();
+                }
+            }
+            r = done.get();
+            main.mnuRFLinkDisconnect_Click();
+            link.CloseRFReadingFile();
+            work.Form_Unload();
+        }
+        dbm::Notices().take();
+        state.counters["timer_ticks"] = static_cast<double>(ticks);
+        record(state, std::string(engine == dbm::Engine::SQLite ? "SQLite" : "PostgreSQL") + " " + name(p) + " controller", r);
+    }
+}
+
 void BM_Plain(benchmark::State& state, dbm::Engine engine, Profile p) {
     const std::string connection = connectionOf(engine);
     if (connection.empty()) {
@@ -453,6 +549,9 @@ void registerAll() {
                 ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("dataloomcraft/" + suffix).c_str(), BM_DataLoomcraft, e, p)
                 ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+            if (e == dbm::Engine::SQLite)
+                benchmark::RegisterBenchmark(("controller/" + suffix).c_str(), BM_Controller, e, p)
+                    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
         }
 }
 
@@ -481,6 +580,10 @@ int main(int argc, char** argv) {
             if (d == figures.end() || b == figures.end() || b->second.perSecond <= 0) continue;
             std::printf("ratio %-30s %.2f of the baseline's req/s, p99 %.1f ms\n", base.c_str(),
                         d->second.perSecond / b->second.perSecond, d->second.p99 / 1000.0);
+            const auto c = figures.find(base + " controller");
+            if (c != figures.end())
+                std::printf("ratio %-30s %.2f of the baseline's req/s, p99 %.1f ms (controller)\n", base.c_str(),
+                            c->second.perSecond / b->second.perSecond, c->second.p99 / 1000.0);
         }
     std::error_code ec;
     dbm::CloseCurrentDatabase();

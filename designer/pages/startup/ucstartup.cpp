@@ -215,26 +215,6 @@ void SelectAll(forms::TextBox& box) {
     box.setSelLength(static_cast<int>(forms::utf8::decode(box.Text()).size()));
 }
 
-const char* const kLangOptDefaults[18] = {
-    "Default (By the setting in system menu)",
-    "English (DOS code page 437)",
-    "French (DOS code page 863)",
-    "Hebrew (DOS code page 862)",
-    "Latin (DOS code page 850)",
-    "Nordic (DOS code page 865)",
-    "Portugal (DOS code page 860)",
-    "Cyrillic (code page 1251)",
-    "Latin II (Slavic, DOS code page 852)",
-    "Central European, Latin II (code page 1250)",
-    "Turkish (DOS code page 857)",
-    "Latin II (Slovak)",
-    "Windows 1250",
-    "ISO-28592 (Latin 2)/ISO 8859-2",
-    "IBM-LATIN II",
-    "Greek (DOS code page 737)",
-    "Latin I (code page 1252)",
-    "Greek (code page 1253)",
-};
 
 } // namespace
 
@@ -345,7 +325,7 @@ void ucStartup::Bind_Language() {
 
     // The entries are made once and then replaced, so that the choice stays.
     for (int n = 0; n < 18; ++n) {
-        std::string text = LangText("Startup", "Language Option" + std::to_string(n), kLangOptDefaults[n]);
+        std::string text = LangText("Startup", "Language Option" + std::to_string(n), kLanguageOptionDefaults[n]);
         if (n < cmbLangOpt.ListCount()) cmbLangOpt.setList(n, std::move(text));
         else cmbLangOpt.AddItem(std::move(text));
     }

@@ -83,26 +83,6 @@ void SelectAll(forms::TextBox& box) {
     box.setSelLength(forms::utf8::length(box.Text()));
 }
 
-const char* const kLangOptDefaults[18] = {
-    "Default (By the setting in system menu)",
-    "English (DOS code page 437)",
-    "French (DOS code page 863)",
-    "Hebrew (DOS code page 862)",
-    "Latin (DOS code page 850)",
-    "Nordic (DOS code page 865)",
-    "Portugal (DOS code page 860)",
-    "Cyrillic (code page 1251)",
-    "Latin II (Slavic, DOS code page 852)",
-    "Central European, Latin II (code page 1250)",
-    "Turkish (DOS code page 857)",
-    "Latin II (Slovak)",
-    "Windows 1250",
-    "ISO-28592 (Latin 2)/ISO 8859-2",
-    "IBM-LATIN II",
-    "Greek (DOS code page 737)",
-    "Latin I (code page 1252)",
-    "Greek (code page 1253)",
-};
 const char* const kDelimiterDefaults[5] = {"Comma (,)", "Colon (:)", "Semi-Colon (;)", "Slash (/)", "Back-Slash (\\)"};
 
 // Fills `list` by position: entries made the first time, replaced after.
@@ -211,7 +191,7 @@ void ucWStartup::Bind_Language() {
     cmdReset.setCaption(LangText("WStartup", "Button Reset", "Reset All"));
     lblLangOpt.setCaption(LangText("Startup", "Label Language Option", "Language option:"));
     for (int n = 0; n < 18; ++n)
-        SetByPosition(cmbLangOpt, n, LangText("Startup", "Language Option" + std::to_string(n), kLangOptDefaults[n]));
+        SetByPosition(cmbLangOpt, n, LangText("Startup", "Language Option" + std::to_string(n), kLanguageOptionDefaults[n]));
 
     // An untouched project's prompts follow the language; opened, saved, imported or typed ones stay.
     if (s.HasFile == kFalse && s.PromptsImported == kFalse && !s.PromptsEdited) Bind_WStartup();

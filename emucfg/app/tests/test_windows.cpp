@@ -1,6 +1,9 @@
 // The configurator's windows through the Qt bridge, offscreen: pictures in <build>/pictures/emucfg/.
 // Before Qt: the record's names include words that Qt keeps as macros.
 #include "emucfg/core/defaults.h"
+#include "emucfg/ui/pages/barcode/advanced.h"
+#include "emucfg/ui/pages/barcode/dialogs.h"
+#include "emucfg/ui/pages/barcode/rfid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,6 +160,25 @@ TEST_P(Editions, BarcodePageInEachMode) {
         ASSERT_TRUE(forms::qt::grabToPng(sheet, QString::fromStdString((pictureDir() / name).string())));
         sheet.Hide();
     }
+}
+
+TEST_P(Editions, RfidEan128AndAdvancedDialogs) {
+    const bool vt = GetParam();
+    emucfg::ScopedState state(vt ? emucfg::VtEdition() : emucfg::Tn5250Edition());
+    emucfg::ResetSettingsToDefaults(emucfg::State(), 3);
+    const std::string edition = vt ? "-vt.png" : "-tn.png";
+    auto shoot = [&](forms::Form& dlg, const std::string& name) {
+        dlg.Show();
+        QApplication::processEvents();
+        EXPECT_TRUE(forms::qt::grabToPng(dlg, QString::fromStdString((pictureDir() / (name + edition)).string()))) << name;
+        dlg.Hide();
+    };
+    emucfg::ui::RfidDlg rfid;
+    shoot(rfid, "dialog-RFID_PARAM_DLG");
+    emucfg::ui::SymbologyDlg ean128(*emucfg::ui::FindSymbologyDialog("EAN128DLG"));
+    shoot(ean128, "dialog-EAN128DLG");
+    emucfg::ui::AdvancedDlg advanced;
+    shoot(advanced, "dialog-ADVANCEDDLG");
 }
 
 TEST_F(Windows, GridEditor) {

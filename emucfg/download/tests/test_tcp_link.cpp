@@ -3,6 +3,7 @@
 #include "emucfg/download/settings_download.h"
 #include "emucfg/download/tcp_link.h"
 
+#include "FreePort.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,7 @@ using namespace emucfg::download;
 using namespace std::chrono_literals;
 
 // A port nobody listens on at the moment.
-std::uint16_t freePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
+std::uint16_t freePort() { return corvane::test::freeListenPort(); }
 
 // Connects to the port, retrying until the listener is up; -1 when it never is.
 int connectTo(std::uint16_t port, int tries = 200) {

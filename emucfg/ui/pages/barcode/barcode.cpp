@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "emucfg/core/defaults.h"
+#include "emucfg/ui/pages/barcode/advanced.h"
 #include "emucfg/ui/pages/barcode/dialogs.h"
 #include "emucfg/ui/pages/barcode/lengths.h"
+#include "emucfg/ui/pages/barcode/rfid.h"
 
 namespace emucfg::ui {
 namespace {
@@ -176,9 +178,16 @@ std::string BarcodePage::dialogOf(int button) const {
 void BarcodePage::openDialog(int button) {
     const std::string name = dialogOf(button);
     if (name.empty()) return;
+    if (name == "RFID_PARAM_DLG") {
+        ShowRfidDialog();
+        return;
+    }
+    if (name == "ADVANCEDDLG") {
+        ShowAdvancedDialog();
+        return;
+    }
     if (ShowSymbologyDialog(name) >= 0 || ShowLengthDialog1D(name) >= 0) return;
-    // The length dialogs and those of RFID, EAN128 and the advanced settings are still to come;
-    // until then each opens as a stand-in that writes nothing.
+    // The 2D length dialogs are still to come; until then each opens as a stand-in that writes nothing.
     StandinDialog dlg(name);
     dlg.Show(forms::Modal);
     forms::Unload(dlg);

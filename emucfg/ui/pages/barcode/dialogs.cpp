@@ -49,6 +49,8 @@ const std::vector<DialogSpec>& specs() {
          {box(301, "Transmit Code ID", W::Symbology, 3, 2), box(302, "Transmit Application ID", W::Symbology, 3, 1),
           box(303, "Transmit Check Digit", W::Symbology, 3, 0)}},
         {"RSS14EXPANDEDDLG", "RSS14 Expanded Parameters", {box(301, "Transmit Code ID", W::Symbology, 4, 7)}},
+        // Ean128Options has no control here: the record keeps it as it is.
+        {"EAN128DLG", "EAN128 Parameters", {box(301, "Transmit Code ID", W::Symbology, 22, 5)}},
         // 2D: the coupon bit is one for the three UPC dialogs, and byte 0 bit 0 is written 0 by each.
         {"UPCA_2D_DLG", "UPCA Parameters",
          {combo(401, list(kPreambles, 3), W::BarcodeExt, 1, 7, 6), combo(402, list(kSupplementals, 3), W::BarcodeExt, 2, 3, 1),

@@ -116,7 +116,7 @@ TEST_F(BarcodePageTest, TimeOutResetAndDialogs) {
         forms::test::click(c<forms::CommandButton>(page, "button530"));
         EXPECT_EQ(timeout.Text(), "3");
         EXPECT_EQ(box(page, 1).Value(), 1);
-        // Each "more..." button opens its dialog (a stand-in until the dialogs land).
+        // Each "more..." button opens its dialog.
         services.onModal("CODE39DLG", [](forms::Form& d) { forms::test::click(d.get<forms::CommandButton>("button2")); });
         forms::test::click(more(page, 1));
         services.onModal("EAN128DLG", [](forms::Form& d) { forms::test::click(d.get<forms::CommandButton>("button1")); });

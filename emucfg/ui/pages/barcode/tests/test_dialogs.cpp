@@ -115,5 +115,23 @@ TEST(SymbologyDialogs, CodabarNoneAndTelepenRadios) {
     EXPECT_EQ(ShowSymbologyDialog("NOSUCHDLG"), -1);
 }
 
+TEST(SymbologyDialogs, Ean128KeepsTheRecord) {
+    for (auto edition : {Tn5250Edition(), VtEdition()}) {
+        ScopedState state(edition);
+        State().byte(Field::Ean128Options) = 0x5A;
+        const std::vector<std::uint8_t> record = State().Record;
+        State().SymbologyWorkBits[22] = 0x9F;
+        forms::test::ScriptedServices services;
+        services.onModal("EAN128DLG", [](forms::Form& f) {
+            EXPECT_EQ(f.get<forms::CheckBox>("check301").Value(), 0);
+            forms::test::click(f.get<forms::CheckBox>("check301"));
+            forms::test::click(f.get<forms::CommandButton>("button1"));
+        });
+        EXPECT_EQ(ShowSymbologyDialog("EAN128DLG"), 1);
+        EXPECT_EQ(State().SymbologyWorkBits[22], 0xBF);
+        EXPECT_TRUE(State().Record == record);
+    }
+}
+
 } // namespace
 } // namespace emucfg::ui

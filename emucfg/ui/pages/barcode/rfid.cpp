@@ -1,0 +1,137 @@
+#include "emucfg/ui/pages/barcode/rfid.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "emucfg/core/accessors.h"
+#include "emucfg/core/codenames.h"
+#include "emucfg/core/state.h"
+#include "emucfg/ui/pages/kit.h"
+
+namespace emucfg::ui {
+namespace {
+
+// RfidSettings bytes.
+enum : std::size_t { kUid = 0, kData = 1, kDelimit = 2, kStart = 3, kMaxLen = 5, kDelimiter = 7, kDelay = 8,
+                     kWorking = 10, kReading = 11, kControl = 12 };
+
+std::uint8_t& rfid(std::size_t i) { return State().byte(Field::RfidSettings, i); }
+int word(std::size_t i) { return rfid(i) << 8 | rfid(i + 1); }
+void setWord(std::size_t i, int v) {
+    rfid(i) = std::uint8_t(v >> 8);
+    rfid(i + 1) = std::uint8_t(v);
+}
+
+} // namespace
+
+RfidNumber CheckRfidNumber(const std::string& text) {
+    const bool digits = !text.empty() && text.size() <= 9 &&
+                        std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    const long v = digits ? std::stol(text) : 0;
+    if (v >= 1 && v <= 65279) return {int(v), false};
+    return {1, true};
+}
+
+RfidDlg::RfidDlg() {
+    const bool vt = State().edition.kind == EditionKind::VT;
+    setName("RFID_PARAM_DLG");
+    setCaption("RFID Parameters");
+    Move(0, 0, 4320, 6000);
+    check301.setCaption("Read UID");
+    check302.setCaption("Read Data");
+    check303.setCaption("Use Delimiter");
+    label101.setCaption("Start");
+    label102.setCaption("Max Len");
+    label104.setCaption("Delay before Reread(0.1s)");
+    frame1.setCaption("Working Mode");
+    radio601.setCaption("Toggle");
+    radio602.setCaption("Hybrid");
+    frame2.setCaption("Reading Mode");
+    radio605.setCaption("Trigger");
+    radio606.setCaption("Continous");
+    frame3.setCaption("Control");
+    radio603.setCaption("Always Enable");
+    radio604.setCaption(vt ? "By ESC Command" : "By 5250 Command");
+    label105.setCaption("Switch Key");
+    combo401.setStyle(forms::ComboBox::DropDownList);
+    for (int k = 0; k <= kMaxKeyCode; ++k) combo401.AddItem(std::string(TerminalKeyName(k)));
+    button1.setCaption("OK");
+    button1.setDefault(true);
+    button2.setCaption("Cancel");
+    button2.setCancel(true);
+    edit203.setTarget({[this] { return std::span(delimiter_); }, kGridChars, 1});
+
+    check302.Click = [this] { enableEdits(); };
+    check303.Click = [this] { enableEdits(); };
+    for (forms::TextBox* e : {&edit201, &edit202, &edit204})
+        e->Change = [this, e] {
+            if (filling_) return;
+            const RfidNumber n = CheckRfidNumber(e->Text());
+            if (n.replace) {
+                e->setText(std::to_string(n.value));
+                e->setSelStart(int(e->Text().size()));
+            }
+        };
+    // The switch key moves at once; a key another special function holds is refused.
+    combo401.Click = [this] {
+        if (!filling_) AssignKeyFromCombo(combo401, State().edition.switchKeyFunction, Field::ScanSwitchKey);
+    };
+    button1.Click = [this] {
+        store();
+        Ret = 1;
+        Hide();
+    };
+    button2.Click = [this] {
+        Ret = 2;
+        Hide();
+    };
+    Load = [this] { load(); };
+}
+
+void RfidDlg::enableEdits() {
+    edit201.setEnabled(check302.Value() == 1);
+    edit202.setEnabled(check302.Value() == 1);
+    edit203.setEnabled(check303.Value() == 1);
+}
+
+void RfidDlg::load() {
+    filling_ = true;
+    check301.setValue(rfid(kUid) ? 1 : 0);
+    check302.setValue(rfid(kData) ? 1 : 0);
+    check303.setValue(rfid(kDelimit) ? 1 : 0);
+    edit201.setText(std::to_string(word(kStart)));
+    edit202.setText(std::to_string(word(kMaxLen)));
+    edit204.setText(std::to_string(word(kDelay)));
+    delimiter_[0] = rfid(kDelimiter);
+    edit203.showCodes();
+    (rfid(kWorking) ? radio602 : radio601).setValue(true);
+    (rfid(kReading) ? radio606 : radio605).setValue(true);
+    (rfid(kControl) ? radio604 : radio603).setValue(true);
+    const int key = State().byte(Field::ScanSwitchKey);
+    combo401.setListIndex(key <= 10 ? key : 0);
+    enableEdits();
+    filling_ = false;
+}
+
+void RfidDlg::store() {
+    rfid(kUid) = check301.Value() == 1;
+    rfid(kData) = check302.Value() == 1;
+    rfid(kDelimit) = check303.Value() == 1;
+    rfid(kDelimiter) = delimiter_[0];
+    rfid(kWorking) = radio602.Value();
+    rfid(kReading) = radio606.Value();
+    rfid(kControl) = radio604.Value();
+    setWord(kStart, CheckRfidNumber(edit201.Text()).value);
+    setWord(kMaxLen, CheckRfidNumber(edit202.Text()).value);
+    setWord(kDelay, CheckRfidNumber(edit204.Text()).value);
+}
+
+int ShowRfidDialog() {
+    RfidDlg dlg;
+    dlg.Show(forms::Modal);
+    const int ret = dlg.Ret;
+    forms::Unload(dlg);
+    return ret;
+}
+
+} // namespace emucfg::ui
