@@ -335,15 +335,18 @@ void mdiMain::syncTerminals() {
     tlbRFLink.setVisible(c_.rfLinkVisible);
 }
 
+std::string NoticePanelText(const Notice& n) {
+    char when[16];
+    std::snprintf(when, sizeof when, "%02d:%02d:%02d", n.when.hour, n.when.minute, n.when.second);
+    // A terminal's notice names it by the key of its button on the terminal toolbar.
+    return std::string(when) + (n.slot > 0 ? " " + twoDigitKey(n.slot) : "") + " " + n.title + ": " + n.text;
+}
+
 void mdiMain::showNotices() {
     auto notices = Notices().take();
     if (notices.empty()) return;
-    const auto& n = notices.back();
-    const auto t = Now();
-    char when[16];
-    std::snprintf(when, sizeof when, "%02d:%02d:%02d", t.hour, t.minute, t.second);
     // A notice never opens a box: the panel shows the latest one.
-    noticeText = std::string(when) + " " + n.title + ": " + n.text;
+    noticeText = NoticePanelText(notices.back());
     staRFLink.setPanelText(4, noticeText);
 }
 

@@ -151,7 +151,9 @@ TEST_F(Windows, TerminalButtonsAndPanels) {
 
 TEST_F(Windows, ANoticeDuringAModalDialogOnlyChangesItsPanel) {
     ui->onModal("frmWinsockProperties", [&](forms::Form& f) {
-        Notices().post({"T434", "T438"});
+        Notices().post({"T434", "T438", 7});
+        // Shown later: the panel keeps the time the notice was raised.
+        SetClock([] { return rfline::DateTime{2026, 3, 5, 9, 0, 0}; });
         forms::test::click(*f.control("txtLocalPort"));
         static_cast<forms::TextBox*>(f.control("txtLocalPort"))->setText("7002");
         static_cast<forms::TextBox*>(f.control("txtClientQty"))->setText("3");
@@ -167,7 +169,19 @@ TEST_F(Windows, ANoticeDuringAModalDialogOnlyChangesItsPanel) {
     forms::test::click(w2.menu("mnuRFLinkProperties"));
     EXPECT_EQ(M().Winsock, (WinsockSettingsRecord{7002, 3}));
     EXPECT_TRUE(ui->messages.empty());
-    EXPECT_EQ(w2.staRFLink.Panels(4).text, "07:08:09 T434: T438");
+    EXPECT_EQ(w2.staRFLink.Panels(4).text, "07:08:09 T07 T434: T438");
+}
+
+TEST(NoticePanel, TimeTerminalTitleAndText) {
+    struct Case {
+        Notice notice;
+        std::string shown;
+    } cases[] = {
+        {{"T428", "T432", 0, {2026, 3, 5, 7, 8, 9}}, "07:08:09 T428: T432"},
+        {{"T434", "T438", 7, {2026, 3, 5, 23, 59, 0}}, "23:59:00 T07 T434: T438"},
+        {{"T437", "T439", 100, {2026, 3, 5, 0, 0, 5}}, "00:00:05 T100 T437: T439"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NoticePanelText(c.notice), c.shown);
 }
 
 TEST(WinsockProperties, OKChecks) {
