@@ -236,6 +236,8 @@ void RFManagerView::sync() {
     const int row = rs && rs->hasCurrent() ? static_cast<int>(rs->absolutePosition()) - 1 : -1;
     if (dgrdDB.Row() != row) dgrdDB.setRow(row);
     adocDB.setCaption(PositionCaption(rs));
+    adocDB.setFontName(w.dataFont.name);
+    adocDB.setFontCharset(w.dataFont.charset);
     if (txtRecord.Text() != w.rfReadingText) txtRecord.setText(w.rfReadingText);
     syncing_ = false;
 }
@@ -373,6 +375,8 @@ void mdiMain::sync() {
             tlbCmdBtn.setButtonMenuEnabled(i, m, e.enabled);
         }
     }
+    staRFLink.setFontName(c_.statusFont.name);
+    staRFLink.setFontCharset(c_.statusFont.charset);
     int p = 1;
     for (const char* key : {"Receive", "Send", "LocalPort"}) staRFLink.setPanelText(p++, c_.panels[key].text);
     showNotices();

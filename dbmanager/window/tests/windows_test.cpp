@@ -103,6 +103,43 @@ TEST_F(Windows, AUsersPathThroughMenusAndToolbar) {
     EXPECT_TRUE(c->ended);
 }
 
+TEST_F(Windows, DisplayFontOfTheSystemLanguageOnTheStatusBarAndTheDataControl) {
+    // A former run imported a lookup: its settings name the database.
+    ui->answerFile(writeTemplate("app.crw", {1}, false).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    test::writeFile(user("Parts.txt"), "P1,3\r\n");
+    ui->answerFile(user("Parts.txt").string());
+    forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB1");
+    forms::test::clickButton(w->tlbCmdBtn, "Exit");
+    struct Case {
+        std::string name;
+        int charset;
+    } cases[] = {{"Microsoft Sans Serif", 0}, {"MS UI Gothic", 128}};
+    for (const auto& f : cases) {
+        SCOPED_TRACE(f.name);
+        // The next run: the start-up chose the font for the system language.
+        w.reset();
+        forms::resetInstances();
+        fresh();
+        G().DisplayFontName = f.name;
+        G().DisplayFontCharset = f.charset;
+        w = std::make_unique<mdiMain>(*c, &terminals);
+        forms::Load(*w);
+        load();
+        w->sync();
+        EXPECT_EQ(w->staRFLink.FontName(), f.name);
+        EXPECT_EQ(w->staRFLink.FontCharset(), f.charset);
+        forms::test::click(w->menu("mnuFileOpenDatabase"));
+        ASSERT_EQ(w->work.listDB.ListCount(), 1);
+        EXPECT_EQ(w->work.adocDB.FontName(), f.name);
+        EXPECT_EQ(w->work.adocDB.FontCharset(), f.charset);
+        // Closed: the data control has its own font again.
+        forms::test::click(w->menu("mnuFileClose"));
+        EXPECT_EQ(w->work.adocDB.FontName(), "");
+        EXPECT_EQ(w->work.adocDB.FontCharset(), 0);
+    }
+}
+
 TEST_F(Windows, TerminalButtonsAndPanels) {
     G().WinsockSettingsLoaded = true;
     M().Winsock = {7001, 100};
