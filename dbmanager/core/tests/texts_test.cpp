@@ -66,6 +66,9 @@ TEST_F(ShippedResource, HasFiveHundredLinesAndLoads) {
     };
     for (auto [button, menu] : {std::pair{105, 95}, {106, 96}, {108, 87}, {109, 88}, {110, 89}, {122, 93}})
         EXPECT_EQ(UiText(button), plain(UiText(menu))) << button;
+    // Every dialog's OK and Cancel say the same.
+    for (int ok : {160, 381, 427, 431, 444, 457, 462}) EXPECT_EQ(UiText(ok), UiText(79)) << ok;
+    for (int cancel : {458, 463}) EXPECT_EQ(UiText(cancel), UiText(161)) << cancel;
 }
 
 } // namespace
