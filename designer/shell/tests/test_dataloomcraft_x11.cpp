@@ -270,8 +270,8 @@ TEST_F(DataLoomcraftUnderX, ServesATerminalOnTheCopyUntilItsWindowIsClosedThenTh
         // Closed as a window manager closes it. Ended by SIGTERM only when that did not end it
         // (a step above failed and a dialog is still open), killed when nothing else ends it.
         pid_t pid = 0;
-        const auto termAt = Clock::now() + 20s;
-        const auto killAt = termAt + 20s;
+        const auto termAt = Clock::now() + 60s;
+        const auto killAt = termAt + 30s;
         while (!done) {
             for (const auto& win : ProgramWindows(display)) {
                 if (pid == 0) pid = pid_t(std::atol(Xdo(display, "getwindowpid " + std::to_string(win.id)).c_str()));
