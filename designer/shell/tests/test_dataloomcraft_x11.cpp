@@ -188,7 +188,8 @@ TEST_F(DataLoomcraftUnderX, ServesATerminalOnTheCopyUntilItsWindowIsClosedThenTh
     // The program's settings from an earlier run: the link's port and one terminal slot, and where
     // RF Reading records go. The dialogs show them; the user only confirms.
     std::uint16_t port = 0;
-    while (port == 0 || port > 32766) port = corvane::test::freeListenPort();
+    for (int attempt = 0; attempt < 100 && (port == 0 || port > 32766); ++attempt) port = corvane::test::freeListenPort();
+    ASSERT_TRUE(port != 0 && port <= 32766) << "no free port for the link";
     dbm::WinsockSettingsRecord link;
     link.LocalPort = std::int16_t(port);
     link.ClientCount = 1;
@@ -294,7 +295,9 @@ TEST_F(DataLoomcraftUnderX, ServesATerminalOnTheCopyUntilItsWindowIsClosedThenTh
     done = true;
     driver.join();
 
-    ASSERT_TRUE(user.failure.empty()) << "not done: " << user.failure
+    std::string stepsDone;
+    for (const auto& s : user.steps) stepsDone += s + "; ";
+    ASSERT_TRUE(user.failure.empty()) << "done: " << stepsDone << "not done: " << user.failure
                                       << (services_.messages.empty() ? "" : "; designer: " + services_.messages.front().request.prompt);
     ASSERT_EQ(user.copiesWhileRunning.size(), 1u);
     EXPECT_EQ(user.copyBytes, std::string(reinterpret_cast<const char*>(&State().W), sizeof State().W));
