@@ -41,7 +41,16 @@ void appendToLog(const std::filesystem::path& path, const std::string& bytes) {
 }
 } // namespace
 
+namespace {
+thread_local int tNoticeSlot = 0;
+} // namespace
+
+NoticeSlotScope::NoticeSlotScope(int slot) : previous_(tNoticeSlot) { tNoticeSlot = slot; }
+NoticeSlotScope::~NoticeSlotScope() { tNoticeSlot = previous_; }
+
 void NoticeQueue::post(Notice n) {
+    if (n.slot == 0) n.slot = tNoticeSlot;
+    n.when = Now();
     std::function<void()> f;
     {
         std::lock_guard lock(mutex_);

@@ -46,13 +46,31 @@ enum class ErrorOrigin { Command, Notice };
 
 struct Notice {
     std::string title, text;
-    bool operator==(const Notice&) const = default;
+    int slot = 0;            // the terminal slot it is about; 0: none
+    rfline::DateTime when{}; // when it was raised (NoticeQueue::post sets it)
+    // What it says: the time it was raised is not compared.
+    bool operator==(const Notice& o) const { return title == o.title && text == o.text && slot == o.slot; }
+};
+
+// While one lives, the notices posted on its thread without a slot are about terminal slot `slot`
+// (the server sets it around the handling of a slot's request).
+class NoticeSlotScope {
+public:
+    explicit NoticeSlotScope(int slot);
+    ~NoticeSlotScope();
+    NoticeSlotScope(const NoticeSlotScope&) = delete;
+    NoticeSlotScope& operator=(const NoticeSlotScope&) = delete;
+
+private:
+    int previous_;
 };
 
 // Notices raised anywhere (also off the UI thread); the main window shows them later, outside the
 // event that raised them, and tests read them.
 class NoticeQueue {
 public:
+    // Stamps the notice with the time (Now()) and, when it names no slot, the slot of the thread's
+    // NoticeSlotScope.
     void post(Notice n);
     std::vector<Notice> take();
     std::size_t size() const;

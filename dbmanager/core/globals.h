@@ -29,6 +29,13 @@ struct FilePaths {
 // The five template delimiters; entry 0 also separates the values of list lines in settings files.
 inline constexpr std::array<char, 5> DelimiterChars{',', ':', ';', '/', '\\'};
 
+// A font as a window's text control takes it: name and character set.
+struct DisplayFont {
+    std::string name;
+    int charset = 0;
+    bool operator==(const DisplayFont&) const = default;
+};
+
 struct Globals {
     // Entries 1-500; entry 0 stays empty. Held as UTF-8 (Resource.mst is read in the ANSI code page).
     std::array<std::string, kUiTextCount + 1> UiTexts;

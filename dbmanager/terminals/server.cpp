@@ -98,12 +98,16 @@ public:
             ++overlong;
             pass.post(toEvent({LinkEvent::Kind::Overlong, slot, {}, 0}));
             pass.post(toEvent({LinkEvent::Kind::SlotClosed, slot, {}, 0}));
-            Notices().post({UiText(428), "Terminal " + std::to_string(slot) + " sent " + std::to_string(kLineBound) +
-                                             " bytes without a CR; its connection was closed."});
+            Notices().post({UiText(428),
+                            "Terminal " + std::to_string(slot) + " sent " + std::to_string(kLineBound) +
+                                " bytes without a CR; its connection was closed.",
+                            slot});
             return;
         }
         ++requests;
         Adapter a(*this, pass);
+        // What the request raises is told with its terminal's slot.
+        NoticeSlotScope noticeSlot(slot);
         try {
             service.request(a, slot, record.substr(0, record.size() - 1));
         } catch (...) {

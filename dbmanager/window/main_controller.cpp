@@ -173,6 +173,7 @@ void MainController::MDIForm_Load(const std::string& commandLine) {
         initialCaption();
         initialMenuToolbar();
         EnableDatabaseSelection();
+        statusFont = {G().DisplayFontName, G().DisplayFontCharset};
         CommandLinePath = commandLine;
         ProgramLoading([this] { runCommandLine(); });
     });

@@ -3,6 +3,8 @@
 // Help menus and of the command toolbar, loading and saving the settings files, the start-up reload
 // and the refresh timer. The window only reflects `commands`, `panels` and the flags below and
 // forwards the user's clicks here.
+#include "dbmanager/core/globals.h"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -118,6 +120,7 @@ public:
     CommandTable commands;
     std::map<std::string, StatusPanel> panels; // "Receive", "Send", "LocalPort"
     std::string title;
+    DisplayFont statusFont;       // staRFLink's font: the system language's, from the load on
     bool rfLinkVisible = false;   // tlbRFLink: the link is on exactly while it shows
     bool processVisible = false;  // prgProcess (its values are the work area's progress)
     struct ProgressWindow {

@@ -236,6 +236,8 @@ void RFManagerView::sync() {
     const int row = rs && rs->hasCurrent() ? static_cast<int>(rs->absolutePosition()) - 1 : -1;
     if (dgrdDB.Row() != row) dgrdDB.setRow(row);
     adocDB.setCaption(PositionCaption(rs));
+    adocDB.setFontName(w.dataFont.name);
+    adocDB.setFontCharset(w.dataFont.charset);
     if (txtRecord.Text() != w.rfReadingText) txtRecord.setText(w.rfReadingText);
     syncing_ = false;
 }
@@ -335,15 +337,18 @@ void mdiMain::syncTerminals() {
     tlbRFLink.setVisible(c_.rfLinkVisible);
 }
 
+std::string NoticePanelText(const Notice& n) {
+    char when[16];
+    std::snprintf(when, sizeof when, "%02d:%02d:%02d", n.when.hour, n.when.minute, n.when.second);
+    // A terminal's notice names it by the key of its button on the terminal toolbar.
+    return std::string(when) + (n.slot > 0 ? " " + twoDigitKey(n.slot) : "") + " " + n.title + ": " + n.text;
+}
+
 void mdiMain::showNotices() {
     auto notices = Notices().take();
     if (notices.empty()) return;
-    const auto& n = notices.back();
-    const auto t = Now();
-    char when[16];
-    std::snprintf(when, sizeof when, "%02d:%02d:%02d", t.hour, t.minute, t.second);
     // A notice never opens a box: the panel shows the latest one.
-    noticeText = std::string(when) + " " + n.title + ": " + n.text;
+    noticeText = NoticePanelText(notices.back());
     staRFLink.setPanelText(4, noticeText);
 }
 
@@ -370,6 +375,8 @@ void mdiMain::sync() {
             tlbCmdBtn.setButtonMenuEnabled(i, m, e.enabled);
         }
     }
+    staRFLink.setFontName(c_.statusFont.name);
+    staRFLink.setFontCharset(c_.statusFont.charset);
     int p = 1;
     for (const char* key : {"Receive", "Send", "LocalPort"}) staRFLink.setPanelText(p++, c_.panels[key].text);
     showNotices();

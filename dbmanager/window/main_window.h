@@ -130,6 +130,10 @@ private:
     bool progressShown_ = false;
 };
 
+// The notice panel's text: the time the notice was raised, the key of its terminal's button when it
+// came from a terminal ("12:01:02 T07 "), its title and text.
+std::string NoticePanelText(const Notice& n);
+
 // frmClientProperties: the address and port of one connected terminal (display only).
 class frmClientProperties : public forms::Form {
 public:

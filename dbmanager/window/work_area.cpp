@@ -15,14 +15,16 @@ WorkArea& frmRFManager() {
 
 void WorkArea::Form_Load() {
     FormLoaded = 1;
-    if (G().DatabaseReady && M().Atf.AtfLookupCount > 0) {
-        DatabaseConnection();
-        timer = {kRefreshMs, true};
-    }
+    if (!G().DatabaseReady) return;
+    const bool lookups = M().Atf.AtfLookupCount > 0;
+    if (lookups) DatabaseConnection();
+    dataFont = {G().DisplayFontName, G().DisplayFontCharset};
+    if (lookups) timer = {kRefreshMs, true};
 }
 
 void WorkArea::Form_Unload() {
     FormLoaded = 0;
+    dataFont = {};
     timer.Enabled = false;
     dropShown();
     rows_.clear();

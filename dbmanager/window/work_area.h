@@ -3,6 +3,7 @@
 // order, with the one map from a row to its lookup), the shown table and its current record, the
 // status bar's "Receive" text, the RF Reading text and the refresh timer's requests.
 #include "dbmanager/tables/convert.h"
+#include "dbmanager/core/globals.h"
 #include "dbmanager/tables/recordset.h"
 
 #include <memory>
@@ -31,6 +32,7 @@ public:
     std::string receiveText; // the status bar's "Receive" panel
     std::string rfReadingText;
     long long progressMax = 0, progressValue = 0;
+    DisplayFont dataFont;    // the data control's font: the system language's once the database is ready
 
     void Form_Load();
     void Form_Unload();

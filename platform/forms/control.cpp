@@ -241,6 +241,12 @@ void Control::setFontName(std::string v) {
     notify(Prop::Font);
 }
 
+void Control::setFontCharset(int v) {
+    if (v == fontCharset_) return;
+    fontCharset_ = v;
+    notify(Prop::Font);
+}
+
 void Control::ZOrder(int position) {
     if (parent_) parent_->bringToFront(*this, position == 0);
 }
@@ -335,7 +341,7 @@ void Control::userChar(int keyAscii) {
 
 void Control::saveDesign() {
     hasDesign_ = true;
-    design_ = {rect_, enabled_, visible_, tabStop_, fontBold_, caption_, toolTip_, Tag, fontName_, foreColor_, backColor_};
+    design_ = {rect_, enabled_, visible_, tabStop_, fontBold_, caption_, toolTip_, Tag, fontName_, foreColor_, backColor_, fontCharset_};
 }
 
 void Control::restoreDesign() {
@@ -348,6 +354,7 @@ void Control::restoreDesign() {
     toolTip_ = design_.toolTip;
     Tag = design_.tag;
     fontName_ = design_.fontName;
+    fontCharset_ = design_.fontCharset;
     foreColor_ = design_.fore;
     backColor_ = design_.back;
 }

@@ -175,6 +175,10 @@ public:
     void setFontBold(bool v);
     const std::string& FontName() const { return fontName_; } // "" is the application's font
     void setFontName(std::string v);
+    // The font's character set (0 the default, 128 Shift-JIS, ...): kept for the code that reads it;
+    // the views draw Unicode text, which needs no character set.
+    int FontCharset() const { return fontCharset_; }
+    void setFontCharset(int v);
     std::string Tag;
 
     // Brings the control in front of its siblings (0) or sends it behind them (1).
@@ -259,6 +263,7 @@ private:
     std::function<void()> destroyedHook_;
     Rect rect_;
     bool enabled_ = true, visible_ = true, tabStop_ = true, fontBold_ = false;
+    int fontCharset_ = 0;
     std::string caption_, toolTip_, fontName_;
     Color foreColor_ = color::ButtonText, backColor_ = color::ButtonFace;
 
@@ -267,6 +272,7 @@ private:
         bool enabled, visible, tabStop, fontBold;
         std::string caption, toolTip, tag, fontName;
         Color fore, back;
+        int fontCharset;
     };
     Design design_{};
     bool pressed_ = false;

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 namespace dbm {
 namespace {
 
@@ -59,6 +61,30 @@ TEST_F(Reporter, ATerminalsFailureBecomesANoticeNotABox) {
     EXPECT_EQ(notices[0].title, "T741.03.02");
     EXPECT_NE(notices[0].text.find("T68sckConnect_DataArrival (3)"), std::string::npos);
     EXPECT_NE(corvane::test::readText(user("Error.lst")).find("T663146\r\n"), std::string::npos);
+}
+
+TEST_F(Reporter, NoticesCarryTheTimeTheyWereRaisedAndTheirTerminalsSlot) {
+    Notices().post({"T428", "T432"});
+    {
+        NoticeSlotScope serving(7);
+        ReportAndGoOn("DataArrival", "InDatabasetoQuery(1)", 3146, "locked", ErrorOrigin::Notice);
+        {
+            NoticeSlotScope inner(9);
+            Notices().post({"T437", "T439"});
+        }
+        Notices().post({"T428", "x", 3});   // a notice that names its slot keeps it
+        // Another thread is serving no terminal.
+        std::thread([] { Notices().post({"T435", "T440"}); }).join();
+    }
+    Notices().post({"T434", "T438"});
+    const auto notices = Notices().take();
+    ASSERT_EQ(notices.size(), 6u);
+    const int expected[] = {0, 7, 9, 3, 0, 0};
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        EXPECT_EQ(notices[i].slot, expected[i]) << i;
+        EXPECT_EQ(notices[i].when.hour, test::fixedTime().hour);
+        EXPECT_EQ(notices[i].when.second, test::fixedTime().second);
+    }
 }
 
 TEST_F(Reporter, NoPasswordReachesTheLogOrTheBox) {

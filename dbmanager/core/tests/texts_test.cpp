@@ -59,6 +59,16 @@ TEST_F(ShippedResource, HasFiveHundredLinesAndLoads) {
                   215, 216, 218, 219, 438, 439, 440, 496, 497, 498})
         EXPECT_FALSE(UiText(k).empty()) << k;
     EXPECT_EQ(G().FormNames[3], UiText(35) + "3");
+    // A toolbar button says what the menu entry of the same command says.
+    auto plain = [](std::string s) {
+        std::erase(s, '&');
+        return s;
+    };
+    for (auto [button, menu] : {std::pair{105, 95}, {106, 96}, {108, 87}, {109, 88}, {110, 89}, {122, 93}})
+        EXPECT_EQ(UiText(button), plain(UiText(menu))) << button;
+    // Every dialog's OK and Cancel say the same.
+    for (int ok : {160, 381, 427, 431, 444, 457, 462}) EXPECT_EQ(UiText(ok), UiText(79)) << ok;
+    for (int cancel : {458, 463}) EXPECT_EQ(UiText(cancel), UiText(161)) << cancel;
 }
 
 } // namespace

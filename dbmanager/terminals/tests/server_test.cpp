@@ -241,7 +241,9 @@ TEST_F(Link, FaultyTerminalsAndTheOthersServedThroughout) {
     EXPECT_EQ(good->request("Q11C"), "<Q11C\r");
     const auto events = eventsUntil(*server, [](const auto& e) { return countOf(e, Kind::Overlong) == 1; });
     EXPECT_EQ(countOf(events, Kind::Overlong), 1);
-    EXPECT_EQ(Notices().size(), 1u);
+    const auto notices = Notices().take();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].slot, 3);
     for (const auto& [slot, request] : service.take()) EXPECT_EQ(request, "Q11C");
     // One byte less and a CR is a request.
     auto big = terminal("127.0.0.4", 3);

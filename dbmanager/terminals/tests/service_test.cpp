@@ -219,6 +219,10 @@ TEST_P(Served, MalformedLinesAndAnUnwritableFileWhileOthersAreServed) {
         EXPECT_EQ(good->request("Q11K001"), "D11K001,0\r");
         if (!c.reply) EXPECT_TRUE(bad->silentFor(20ms));
     }
+    // Each refusal is told with the slot of the terminal that sent the line.
+    const auto refusals = Notices().take();
+    EXPECT_FALSE(refusals.empty());
+    for (const auto& n : refusals) EXPECT_EQ(n.slot, 2) << n.text;
     // The RF Reading file becomes unwritable: no "OK", a notice, RF Reading goes on.
     EXPECT_EQ(good->request("I45first"), "I45OK\r");
     rf.Stop();
@@ -228,7 +232,9 @@ TEST_P(Served, MalformedLinesAndAnUnwritableFileWhileOthersAreServed) {
     Notices().take();
     ASSERT_TRUE(bad->send("I45lost\r"));
     EXPECT_TRUE(bad->silentFor(100ms));
-    EXPECT_EQ(Notices().size(), 1u);
+    const auto lost = Notices().take();
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].slot, 2);
     EXPECT_EQ(good->request("U12K001,2"), "U12OK\r");
     EXPECT_EQ(good->request("Q11K001"), "D11K001,2\r");
     EXPECT_TRUE(rf.running());

@@ -103,6 +103,43 @@ TEST_F(Windows, AUsersPathThroughMenusAndToolbar) {
     EXPECT_TRUE(c->ended);
 }
 
+TEST_F(Windows, DisplayFontOfTheSystemLanguageOnTheStatusBarAndTheDataControl) {
+    // A former run imported a lookup: its settings name the database.
+    ui->answerFile(writeTemplate("app.crw", {1}, false).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    test::writeFile(user("Parts.txt"), "P1,3\r\n");
+    ui->answerFile(user("Parts.txt").string());
+    forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB1");
+    forms::test::clickButton(w->tlbCmdBtn, "Exit");
+    struct Case {
+        std::string name;
+        int charset;
+    } cases[] = {{"Microsoft Sans Serif", 0}, {"MS UI Gothic", 128}};
+    for (const auto& f : cases) {
+        SCOPED_TRACE(f.name);
+        // The next run: the start-up chose the font for the system language.
+        w.reset();
+        forms::resetInstances();
+        fresh();
+        G().DisplayFontName = f.name;
+        G().DisplayFontCharset = f.charset;
+        w = std::make_unique<mdiMain>(*c, &terminals);
+        forms::Load(*w);
+        load();
+        w->sync();
+        EXPECT_EQ(w->staRFLink.FontName(), f.name);
+        EXPECT_EQ(w->staRFLink.FontCharset(), f.charset);
+        forms::test::click(w->menu("mnuFileOpenDatabase"));
+        ASSERT_EQ(w->work.listDB.ListCount(), 1);
+        EXPECT_EQ(w->work.adocDB.FontName(), f.name);
+        EXPECT_EQ(w->work.adocDB.FontCharset(), f.charset);
+        // Closed: the data control has its own font again.
+        forms::test::click(w->menu("mnuFileClose"));
+        EXPECT_EQ(w->work.adocDB.FontName(), "");
+        EXPECT_EQ(w->work.adocDB.FontCharset(), 0);
+    }
+}
+
 TEST_F(Windows, TerminalButtonsAndPanels) {
     G().WinsockSettingsLoaded = true;
     M().Winsock = {7001, 100};
@@ -151,7 +188,9 @@ TEST_F(Windows, TerminalButtonsAndPanels) {
 
 TEST_F(Windows, ANoticeDuringAModalDialogOnlyChangesItsPanel) {
     ui->onModal("frmWinsockProperties", [&](forms::Form& f) {
-        Notices().post({"T434", "T438"});
+        Notices().post({"T434", "T438", 7});
+        // Shown later: the panel keeps the time the notice was raised.
+        SetClock([] { return rfline::DateTime{2026, 3, 5, 9, 0, 0}; });
         forms::test::click(*f.control("txtLocalPort"));
         static_cast<forms::TextBox*>(f.control("txtLocalPort"))->setText("7002");
         static_cast<forms::TextBox*>(f.control("txtClientQty"))->setText("3");
@@ -167,7 +206,19 @@ TEST_F(Windows, ANoticeDuringAModalDialogOnlyChangesItsPanel) {
     forms::test::click(w2.menu("mnuRFLinkProperties"));
     EXPECT_EQ(M().Winsock, (WinsockSettingsRecord{7002, 3}));
     EXPECT_TRUE(ui->messages.empty());
-    EXPECT_EQ(w2.staRFLink.Panels(4).text, "07:08:09 T434: T438");
+    EXPECT_EQ(w2.staRFLink.Panels(4).text, "07:08:09 T07 T434: T438");
+}
+
+TEST(NoticePanel, TimeTerminalTitleAndText) {
+    struct Case {
+        Notice notice;
+        std::string shown;
+    } cases[] = {
+        {{"T428", "T432", 0, {2026, 3, 5, 7, 8, 9}}, "07:08:09 T428: T432"},
+        {{"T434", "T438", 7, {2026, 3, 5, 23, 59, 0}}, "23:59:00 T07 T434: T438"},
+        {{"T437", "T439", 100, {2026, 3, 5, 0, 0, 5}}, "00:00:05 T100 T437: T439"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NoticePanelText(c.notice), c.shown);
 }
 
 TEST(WinsockProperties, OKChecks) {

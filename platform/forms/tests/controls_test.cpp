@@ -611,14 +611,30 @@ TEST(FormsView, ToldOfEachRealChange) {
     f.txt.setEnabled(false);
     f.txt.setEnabled(false);
     f.txt.Move(10, 20, 300, 400);
+    f.txt.setFontCharset(128);
+    f.txt.setFontCharset(128);
     f.cmb.AddItem("x");
     f.cmb.setListIndex(0);
     using P = Prop;
     const std::vector<std::pair<std::string, Prop>> expected = {
-        {"txt", P::Text}, {"txt", P::Selection}, {"txt", P::Enabled}, {"txt", P::Geometry},
+        {"txt", P::Text}, {"txt", P::Selection}, {"txt", P::Enabled}, {"txt", P::Geometry}, {"txt", P::Font},
         {"cmb", P::Items}, {"cmb", P::ListIndex}, {"cmb", P::Text}};
     EXPECT_EQ(v.seen, expected);
     EXPECT_EQ(f.cmb.Text(), "x");
+}
+
+TEST(FormsView, FontSetByCodeGoesWithUnload) {
+    struct F : Form {
+        Label& lbl = add<Label>("lbl");
+    } f;
+    Load(f);
+    f.lbl.setFontName("MS UI Gothic");
+    f.lbl.setFontCharset(128);
+    EXPECT_EQ(f.lbl.FontName(), "MS UI Gothic");
+    EXPECT_EQ(f.lbl.FontCharset(), 128);
+    Unload(f);
+    EXPECT_EQ(f.lbl.FontName(), "");
+    EXPECT_EQ(f.lbl.FontCharset(), 0);
 }
 
 TEST(FormsView, UserEditFromWidgetRunsChangeOnce) {
