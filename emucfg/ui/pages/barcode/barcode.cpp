@@ -6,6 +6,7 @@
 #include "emucfg/ui/pages/barcode/advanced.h"
 #include "emucfg/ui/pages/barcode/dialogs.h"
 #include "emucfg/ui/pages/barcode/lengths.h"
+#include "emucfg/ui/pages/barcode/lengths2d.h"
 #include "emucfg/ui/pages/barcode/rfid.h"
 
 namespace emucfg::ui {
@@ -103,25 +104,6 @@ std::uint8_t WithReaderIndex(std::uint8_t bits, int index) {
     return std::uint8_t((bits & ~0x0D) | kind);
 }
 
-StandinDialog::StandinDialog(const std::string& name) {
-    setName(name);
-    setCaption(name);
-    Move(0, 0, 4560, 1500);
-    label1.setCaption("The " + name + " dialog is not available in this build.");
-    ok.setCaption("OK");
-    ok.setDefault(true);
-    cancel.setCaption("Cancel");
-    cancel.setCancel(true);
-    ok.Click = [this] {
-        Ret = 1;
-        Hide();
-    };
-    cancel.Click = [this] {
-        Ret = 0;
-        Hide();
-    };
-}
-
 BarcodePage::BarcodePage() {
     const bool vt = st().edition.kind == EditionKind::VT;
     frame907.setCaption("Reader Type");
@@ -186,11 +168,7 @@ void BarcodePage::openDialog(int button) {
         ShowAdvancedDialog();
         return;
     }
-    if (ShowSymbologyDialog(name) >= 0 || ShowLengthDialog1D(name) >= 0) return;
-    // The 2D length dialogs are still to come; until then each opens as a stand-in that writes nothing.
-    StandinDialog dlg(name);
-    dlg.Show(forms::Modal);
-    forms::Unload(dlg);
+    if (ShowSymbologyDialog(name) < 0 && ShowLengthDialog1D(name) < 0) ShowLengthDialog2D(name);
 }
 
 void BarcodePage::enableBookland() { boxes_[5]->setEnabled(boxes_[4]->Value() == 1); }

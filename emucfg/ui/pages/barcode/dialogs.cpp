@@ -78,19 +78,22 @@ const std::vector<DialogSpec>& specs() {
     return s;
 }
 
+} // namespace
+
+namespace {
 std::uint8_t& byteOf(WorkCopy copy, int byte) {
     ConfiguratorState& s = State();
     if (copy == WorkCopy::Symbology) return s.SymbologyWorkBits[std::size_t(std::clamp(byte, 0, int(kSymbologyWorkSize) - 1))];
     return s.BarcodeExtWork[std::size_t(std::clamp(byte, 0, int(kBarcodeExtWorkSize) - 1))];
 }
-int getBits(WorkCopy copy, int byte, int hi, int lo) { return (byteOf(copy, byte) >> lo) & ((1 << (hi - lo + 1)) - 1); }
-void setBits(WorkCopy copy, int byte, int hi, int lo, int value) {
+} // namespace
+
+int GetWorkBits(WorkCopy copy, int byte, int hi, int lo) { return (byteOf(copy, byte) >> lo) & ((1 << (hi - lo + 1)) - 1); }
+void SetWorkBits(WorkCopy copy, int byte, int hi, int lo, int value) {
     const int mask = ((1 << (hi - lo + 1)) - 1) << lo;
     auto& b = byteOf(copy, byte);
     b = std::uint8_t((b & ~mask) | ((value << lo) & mask));
 }
-
-} // namespace
 
 const std::vector<DialogSpec>& SymbologyDialogs() { return specs(); }
 
@@ -100,42 +103,101 @@ const DialogSpec* FindSymbologyDialog(const std::string& name) {
     return nullptr;
 }
 
+std::vector<forms::Control*> AddBitControl(forms::Form& form, const BitControl& c, int& y) {
+    std::vector<forms::Control*> made;
+    switch (c.kind) {
+    case K::Check: {
+        auto& b = form.add<forms::CheckBox>("check" + std::to_string(c.id), {240, y, 3600, 255});
+        b.setCaption(c.captions[0]);
+        made.push_back(&b);
+        y += 360;
+        break;
+    }
+    case K::Combo:
+    case K::Pair: {
+        auto& cb = form.add<forms::ComboBox>("combo" + std::to_string(c.id), {240, y, 3600, 315});
+        cb.setStyle(forms::ComboBox::DropDownList);
+        for (const char* item : c.captions) cb.AddItem(item);
+        made.push_back(&cb);
+        y += 420;
+        break;
+    }
+    case K::Radios:
+    case K::Codabar: {
+        auto& frame = form.add<forms::Frame>("frame" + std::to_string(c.id), {240, y, 3600, 300 + 300 * int(c.captions.size())});
+        for (std::size_t i = 0; i < c.captions.size(); ++i) {
+            auto& r = form.add<forms::OptionButton>("radio" + std::to_string(c.id + int(i)), {120, 270 + 300 * int(i), 3300, 255}, &frame);
+            r.setCaption(c.captions[i]);
+            made.push_back(&r);
+        }
+        y += 420 + 300 * int(c.captions.size());
+        break;
+    }
+    }
+    return made;
+}
+
+void LoadBitControl(const BitControl& c, const std::vector<forms::Control*>& made) {
+    const int v = GetWorkBits(c.copy, c.byte, c.hi, c.lo);
+    switch (c.kind) {
+    case K::Check: static_cast<forms::CheckBox*>(made[0])->setValue(v ? 1 : 0); break;
+    case K::Combo: {
+        auto* cb = static_cast<forms::ComboBox*>(made[0]);
+        cb->setListIndex(v < cb->ListCount() ? v : -1);
+        break;
+    }
+    case K::Pair: {
+        const int index = GetWorkBits(c.copy, c.byte, c.hi, c.hi) ? 1 : GetWorkBits(c.copy, c.byte, c.lo, c.lo) ? 2 : 0;
+        static_cast<forms::ComboBox*>(made[0])->setListIndex(index);
+        break;
+    }
+    case K::Radios:
+        for (std::size_t r = 0; r < made.size(); ++r) {
+            const int value = c.values.empty() ? int(r) : c.values[r];
+            if (value == v) static_cast<forms::OptionButton*>(made[r])->setValue(true);
+        }
+        break;
+    case K::Codabar: {
+        // Bit 3 off: "None"; else bits 5..4 choose the pair.
+        const int r = (v & 1) ? 1 + (v >> 1) : 0;
+        static_cast<forms::OptionButton*>(made[std::size_t(r)])->setValue(true);
+        break;
+    }
+    }
+}
+
+void StoreBitControl(const BitControl& c, const std::vector<forms::Control*>& made) {
+    switch (c.kind) {
+    case K::Check: SetWorkBits(c.copy, c.byte, c.hi, c.lo, static_cast<forms::CheckBox*>(made[0])->Value() == 1); break;
+    case K::Combo: {
+        const int index = static_cast<forms::ComboBox*>(made[0])->ListIndex();
+        if (index >= 0) SetWorkBits(c.copy, c.byte, c.hi, c.lo, index);
+        break;
+    }
+    case K::Pair: {
+        const int index = static_cast<forms::ComboBox*>(made[0])->ListIndex();
+        SetWorkBits(c.copy, c.byte, c.hi, c.hi, index == 1);
+        SetWorkBits(c.copy, c.byte, c.lo, c.lo, index == 2);
+        break;
+    }
+    case K::Radios:
+        for (std::size_t r = 0; r < made.size(); ++r)
+            if (static_cast<forms::OptionButton*>(made[r])->Value())
+                SetWorkBits(c.copy, c.byte, c.hi, c.lo, c.values.empty() ? int(r) : c.values[r]);
+        break;
+    case K::Codabar:
+        for (std::size_t r = 0; r < made.size(); ++r)
+            if (static_cast<forms::OptionButton*>(made[r])->Value())
+                SetWorkBits(c.copy, c.byte, c.hi, c.lo, r == 0 ? 0 : (int(r - 1) << 1) | 1);
+        break;
+    }
+}
+
 SymbologyDlg::SymbologyDlg(const DialogSpec& spec) : spec_(spec) {
     setName(spec.name);
     setCaption(spec.caption);
     int y = 240;
-    for (const BitControl& c : spec.controls) {
-        std::vector<forms::Control*> made;
-        switch (c.kind) {
-        case K::Check: {
-            auto& b = add<forms::CheckBox>("check" + std::to_string(c.id), {240, y, 3600, 255});
-            b.setCaption(c.captions[0]);
-            made.push_back(&b);
-            y += 360;
-            break;
-        }
-        case K::Combo: {
-            auto& cb = add<forms::ComboBox>("combo" + std::to_string(c.id), {240, y, 3600, 315});
-            cb.setStyle(forms::ComboBox::DropDownList);
-            for (const char* item : c.captions) cb.AddItem(item);
-            made.push_back(&cb);
-            y += 420;
-            break;
-        }
-        case K::Radios:
-        case K::Codabar: {
-            auto& frame = add<forms::Frame>("frame" + std::to_string(c.id), {240, y, 3600, 300 + 300 * int(c.captions.size())});
-            for (std::size_t i = 0; i < c.captions.size(); ++i) {
-                auto& r = add<forms::OptionButton>("radio" + std::to_string(c.id + int(i)), {120, 270 + 300 * int(i), 3300, 255}, &frame);
-                r.setCaption(c.captions[i]);
-                made.push_back(&r);
-            }
-            y += 420 + 300 * int(c.captions.size());
-            break;
-        }
-        }
-        controls_.push_back(std::move(made));
-    }
+    for (const BitControl& c : spec.controls) controls_.push_back(AddBitControl(*this, c, y));
     auto& ok = add<forms::CommandButton>("button1", {1200, y + 60, 1200, 375});
     auto& cancel = add<forms::CommandButton>("button2", {2640, y + 60, 1200, 375});
     ok.setCaption("OK");
@@ -156,55 +218,12 @@ SymbologyDlg::SymbologyDlg(const DialogSpec& spec) : spec_(spec) {
 }
 
 void SymbologyDlg::load() {
-    for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
-        const BitControl& c = spec_.controls[i];
-        const int v = getBits(c.copy, c.byte, c.hi, c.lo);
-        switch (c.kind) {
-        case K::Check: static_cast<forms::CheckBox*>(controls_[i][0])->setValue(v ? 1 : 0); break;
-        case K::Combo: {
-            auto* cb = static_cast<forms::ComboBox*>(controls_[i][0]);
-            cb->setListIndex(v < cb->ListCount() ? v : -1);
-            break;
-        }
-        case K::Radios:
-            for (std::size_t r = 0; r < controls_[i].size(); ++r) {
-                const int value = c.values.empty() ? int(r) : c.values[r];
-                if (value == v) static_cast<forms::OptionButton*>(controls_[i][r])->setValue(true);
-            }
-            break;
-        case K::Codabar: {
-            // Bit 3 off: "None"; else bits 5..4 choose the pair.
-            const int r = (v & 1) ? 1 + (v >> 1) : 0;
-            static_cast<forms::OptionButton*>(controls_[i][std::size_t(r)])->setValue(true);
-            break;
-        }
-        }
-    }
+    for (std::size_t i = 0; i < spec_.controls.size(); ++i) LoadBitControl(spec_.controls[i], controls_[i]);
 }
 
 void SymbologyDlg::store() {
-    for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
-        const BitControl& c = spec_.controls[i];
-        switch (c.kind) {
-        case K::Check: setBits(c.copy, c.byte, c.hi, c.lo, static_cast<forms::CheckBox*>(controls_[i][0])->Value() == 1); break;
-        case K::Combo: {
-            const int index = static_cast<forms::ComboBox*>(controls_[i][0])->ListIndex();
-            if (index >= 0) setBits(c.copy, c.byte, c.hi, c.lo, index);
-            break;
-        }
-        case K::Radios:
-            for (std::size_t r = 0; r < controls_[i].size(); ++r)
-                if (static_cast<forms::OptionButton*>(controls_[i][r])->Value())
-                    setBits(c.copy, c.byte, c.hi, c.lo, c.values.empty() ? int(r) : c.values[r]);
-            break;
-        case K::Codabar:
-            for (std::size_t r = 0; r < controls_[i].size(); ++r)
-                if (static_cast<forms::OptionButton*>(controls_[i][r])->Value())
-                    setBits(c.copy, c.byte, c.hi, c.lo, r == 0 ? 0 : (int(r - 1) << 1) | 1);
-            break;
-        }
-    }
-    for (const auto& f : spec_.fixed) setBits(f.copy, f.byte, f.bit, f.bit, f.value);
+    for (std::size_t i = 0; i < spec_.controls.size(); ++i) StoreBitControl(spec_.controls[i], controls_[i]);
+    for (const auto& f : spec_.fixed) SetWorkBits(f.copy, f.byte, f.bit, f.bit, f.value);
 }
 
 int ShowSymbologyDialog(const std::string& name) {

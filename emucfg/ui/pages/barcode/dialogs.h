@@ -13,7 +13,8 @@ enum class WorkCopy { Symbology, BarcodeExt };
 
 // One control of a dialog and the bits it owns (bits hi..lo of byte `byte`).
 struct BitControl {
-    enum Kind { Check, Radios, Combo, Codabar } kind;
+    // Pair: a combo over two separate bits hi and lo: none, hi alone, lo alone.
+    enum Kind { Check, Radios, Combo, Codabar, Pair } kind;
     int id;                             // 301.., first radio 601.., 401..
     std::vector<const char*> captions;  // one for a box; one per radio or combo entry
     WorkCopy copy;
@@ -33,6 +34,16 @@ struct DialogSpec {
 // The table-driven dialogs (nullptr for a name that is not one of them).
 const DialogSpec* FindSymbologyDialog(const std::string& name);
 const std::vector<DialogSpec>& SymbologyDialogs();
+
+// The bits hi..lo of a working copy's byte.
+int GetWorkBits(WorkCopy copy, int byte, int hi, int lo);
+void SetWorkBits(WorkCopy copy, int byte, int hi, int lo, int value);
+
+// One table control on a form: made at the left edge from `y` down (y moves below it), shown
+// from its bits, stored into them.
+std::vector<forms::Control*> AddBitControl(forms::Form& form, const BitControl& c, int& y);
+void LoadBitControl(const BitControl& c, const std::vector<forms::Control*>& made);
+void StoreBitControl(const BitControl& c, const std::vector<forms::Control*>& made);
 
 class SymbologyDlg : public forms::Form {
 public:
