@@ -13,9 +13,9 @@ namespace emucfg::ui {
 
 enum class BarcodeMode { OneD, TwoD, LongRange };
 
-// Where a symbology box of a list keeps its enable: the working copy's byte and bit.
+// Where a symbology box of a list keeps its enable: the working copy's byte and bit (its caption
+// is the list's text of the same place in the string table).
 struct EnableBit {
-    const char* caption;
     int byte;
     int bit;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "emucfg/core/barcode_texts.h"
 #include "emucfg/ui/pages/kit.h"
 
 namespace emucfg::ui {
@@ -11,28 +12,29 @@ namespace {
 using W = WorkCopy;
 using K = BitControl::Kind;
 using Rule = LengthSpec2D::Rule;
+namespace T = text;
 
-BitControl box(int id, const char* caption, int byte, int bit) { return {K::Check, id, {caption}, W::BarcodeExt, byte, bit, bit}; }
+BitControl box(int id, int caption, int byte, int bit) { return {K::Check, id, {caption}, W::BarcodeExt, byte, bit, bit}; }
 
 const std::vector<LengthSpec2D>& specs() {
     static const std::vector<LengthSpec2D> s = {
-        {"CODE39_2D_DLG", "Code 39 Parameters", 5, 1, 0, 6, 6, 7,
-         {box(303, "Verify Checksum", 5, 3), box(304, "Transmit Checksum", 5, 2), box(305, "Code 39 Full ASCII", 6, 7)},
+        {"CODE39_2D_DLG", T::Code39Params, 5, 1, 0, 6, 6, 7,
+         {box(303, T::VerifyChecksum, 5, 3), box(304, T::TransmitChecksum, 5, 2), box(305, T::Code39FullAscii, 6, 7)},
          Rule::None, 5, 5, 4},
-        {"CODE93_2D_DLG", "Code 93 Parameters", 8, 6, 5, 9, 7, 10, {}},
-        {"CODE11_2D_DLG", "Code 11 Parameters", 11, 4, 3, 12, 7, 13,
-         {box(301, "Verify Checksum", 11, 6), box(302, "Transmit Checksum", 11, 5)}},
+        {"CODE93_2D_DLG", T::Code93Params, 8, 6, 5, 9, 7, 10, {}},
+        {"CODE11_2D_DLG", T::Code11Params, 11, 4, 3, 12, 7, 13,
+         {box(301, T::VerifyChecksum, 11, 6), box(302, T::TransmitChecksum, 11, 5)}},
         // Verification is one of two bits: neither, bit 6 (USS) or bit 1 (OPCC).
-        {"INTERLEAVE25_2D_DLG", "Interleave 25 Parameters", 14, 3, 2, 15, 7, 16,
-         {{K::Pair, 402, {" No verify", " USS", " OPCC"}, W::BarcodeExt, 14, 6, 1},
-          box(302, "Transmit Checksum", 14, 5), box(303, "Convert Interleaved 25 to EAN13", 14, 4)},
+        {"INTERLEAVE25_2D_DLG", T::Interleave25Params, 14, 3, 2, 15, 7, 16,
+         {{K::Pair, 402, TextRun(T::I25Verify, 3), W::BarcodeExt, 14, 6, 1},
+          box(302, T::TransmitChecksum, 14, 5), box(303, T::ConvertI25ToEan13, 14, 4)},
          Rule::Interleave},
-        {"INDUSTRIAL25_2D_DLG", "Industrial 25 Parameters", 17, 6, 5, 18, 7, 19, {}},
-        {"CODABAR_2D_DLG", "Codabar Parameters", 20, 4, 3, 21, 7, 22, {box(302, "NOTIS Editing", 20, 5)}},
-        {"MSI_2D_DLG", "MSI Parameters", 23, 3, 2, 24, 7, 25,
-         {box(301, "Transmit Checksum", 23, 5),
-          {K::Combo, 403, {"One Check Digit", "Two Check Digits"}, W::BarcodeExt, 23, 6, 6},
-          {K::Combo, 402, {"Mod 10/Mod 11", "Mod 10/Mod 10"}, W::BarcodeExt, 23, 4, 4}},
+        {"INDUSTRIAL25_2D_DLG", T::Industrial25Params, 17, 6, 5, 18, 7, 19, {}},
+        {"CODABAR_2D_DLG", T::CodabarParams, 20, 4, 3, 21, 7, 22, {box(302, T::NotisEditing, 20, 5)}},
+        {"MSI_2D_DLG", T::MsiParams, 23, 3, 2, 24, 7, 25,
+         {box(301, T::TransmitChecksum, 23, 5),
+          {K::Combo, 403, TextRun(T::CheckDigits, 2), W::BarcodeExt, 23, 6, 6},
+          {K::Combo, 402, TextRun(T::Algorithms, 2), W::BarcodeExt, 23, 4, 4}},
          Rule::Msi},
     };
     return s;
@@ -54,7 +56,7 @@ const LengthSpec2D* FindLengthDialog2D(const std::string& name) {
 
 LengthDlg2D::LengthDlg2D(const LengthSpec2D& spec) : spec_(spec) {
     setName(spec.name);
-    setCaption(spec.caption);
+    setCaption(Text(spec.caption));
     int y = 240;
     for (const BitControl& c : spec.extras) {
         extras_.push_back(AddBitControl(*this, c, y));
@@ -62,13 +64,13 @@ LengthDlg2D::LengthDlg2D(const LengthSpec2D& spec) : spec_(spec) {
         if (spec.rule == Rule::Msi && c.id == 402) {
             auto& combo = *extras_.back()[0];
             label104_ = &add<forms::Label>("label104", {240, combo.Top() + 60, 1500, 255});
-            label104_->setCaption("Check Algorithm :");
+            label104_->setCaption(Text(T::CheckAlgorithm));
             combo.Move(1800, combo.Top(), 2040, 315);
         }
     }
     option_ = &add<forms::ComboBox>("combo401", {240, y, 3600, 315});
     option_->setStyle(forms::ComboBox::DropDownList);
-    for (const char* item : {"Any Length", "One Length", "Two Lengths", "Range"}) option_->AddItem(item);
+    for (int item : TextRun(T::LengthOptions, 4)) option_->AddItem(Text(item));
     y += 480;
     label102_ = &add<forms::Label>("label102", {240, y + 60, 1500, 255});
     edit201_ = &add<forms::TextBox>("edit201", {1800, y, 600, 315});
@@ -80,9 +82,9 @@ LengthDlg2D::LengthDlg2D(const LengthSpec2D& spec) : spec_(spec) {
     edit202_->setMaxLength(2);
     auto& ok = add<forms::CommandButton>("button1", {1200, y, 1200, 375});
     auto& cancel = add<forms::CommandButton>("button2", {2640, y, 1200, 375});
-    ok.setCaption("OK");
+    ok.setCaption(Text(T::Ok));
     ok.setDefault(true);
-    cancel.setCaption("Cancel");
+    cancel.setCaption(Text(T::Cancel));
     cancel.setCancel(true);
     Move(0, 0, 4200, y + 540);
 
@@ -157,8 +159,8 @@ void LengthDlg2D::enableAlgorithm() {
 
 void LengthDlg2D::showOption(int option) {
     const bool range = option == 3;
-    label102_->setCaption(range ? "Min Len :" : "Length 1 :");
-    label103_->setCaption(range ? "Max Len :" : "Length 2 :");
+    label102_->setCaption(Text(range ? T::MinLen : T::Length1));
+    label103_->setCaption(Text(range ? T::MaxLen : T::Length2));
     const bool first = option != 0, second = option == 2 || option == 3;
     label102_->setEnabled(first);
     edit201_->setEnabled(first);

@@ -12,7 +12,7 @@ namespace emucfg::ui {
 struct LengthSpec2D {
     enum class Rule { None, Interleave, Msi };
     const char* name;
-    const char* caption;
+    int caption;                           // string-table id
     int optionByte, optionHi, optionLo;   // the length option, 0 to 3
     int length1Byte, length1Hi;            // length 1 in bits hi..0
     int length2Byte;                       // length 2, the whole byte

@@ -1,6 +1,7 @@
 // The barcode page of both editions, on the sheet from the main window.
 #include "emucfg/ui/pages/tests/sheet_fixture.h"
 
+#include "emucfg/core/barcode_texts.h"
 #include "emucfg/core/defaults.h"
 #include "emucfg/ui/pages/barcode/barcode.h"
 
@@ -146,6 +147,35 @@ TEST_F(BarcodePageTest, TimeOutResetAndDialogs) {
     EXPECT_EQ(State().SymbologyWorkBits, d.SymbologyWorkBits);
     EXPECT_EQ(State().BarcodeExtWork, d.BarcodeExtWork);
     EXPECT_EQ(services.modalForms, (std::vector<std::string>{"Settings", "CODE39DLG", "EAN128DLG"}));
+}
+
+// Captions and lists come from the edition's string table.
+TEST_F(BarcodePageTest, CaptionsFromTheStringTable) {
+    for (bool vt : {false, true}) {
+        SCOPED_TRACE(vt);
+        start(vt ? VtEdition() : Tn5250Edition(), 1, [] {
+            State().Strings[text::ReaderType] = "Reader kind";
+            State().Strings[text::ListB + 9] = "Code 3 of 9";
+            State().Strings[text::Code39Params] = "Code 3 of 9 Parameters";
+            State().Strings[text::LengthOptions + 3] = "Min to Max";
+        });
+        State().byte(Field::ReaderTypeBits) = 1;
+        onPage(SheetPageId::Barcode, [&](forms::Form&, forms::UserControl& page) {
+            EXPECT_EQ(c<forms::Frame>(page, "frame907").Caption(), "Reader kind");
+            EXPECT_EQ(c<forms::CommandButton>(page, "button528").Caption(), vt ? "RDID Configure" : "more...");
+            EXPECT_EQ(c<forms::CommandButton>(page, "button529").Caption(), vt ? "Advance Settings" : "more...");
+            EXPECT_EQ(c<forms::ComboBox>(page, "combo401").List(3), "Both");
+            EXPECT_EQ(box(page, 10).Caption(), "Code 3 of 9");
+            EXPECT_EQ(box(page, 11).Caption(), "Trioptic 39");
+            services.onModal("CODE39_2D_DLG", [](forms::Form& d) {
+                EXPECT_EQ(d.Caption(), "Code 3 of 9 Parameters");
+                EXPECT_EQ(d.get<forms::ComboBox>("combo401").List(3), "Min to Max");
+                EXPECT_EQ(d.get<forms::CommandButton>("button2").Caption(), "Cancel");
+                forms::test::click(d.get<forms::CommandButton>("button2"));
+            });
+            forms::test::click(more(page, 10));
+        }, false);
+    }
 }
 
 // The length dialogs as a user reaches them: the "more..." button of the page in its mode.

@@ -27,7 +27,7 @@ void setBits(Copies& c, WorkCopy w, int byte, int hi, int lo, int v) {
 }
 
 // How many values a control has, and what it stores for value i.
-int valueCount(const BitControl& c) { return c.kind == BitControl::Check ? 2 : int(c.captions.size()); }
+int valueCount(const BitControl& c) { return c.kind == BitControl::Check ? 2 : int(c.texts.size()); }
 // Stores value i of a control into a copy as the dialog does.
 void setControl(Copies& c, const BitControl& k, int i) {
     if (k.kind == BitControl::Pair) {
@@ -81,7 +81,7 @@ TEST(SymbologyDialogs, EachControlSetsExactlyItsBits) {
                 for (const BitControl& other : spec.controls)
                     if (other.kind == BitControl::Combo) {
                         Copies c = take();
-                        setBits(c, other.copy, other.byte, other.hi, other.lo, int(random() % other.captions.size()));
+                        setBits(c, other.copy, other.byte, other.hi, other.lo, int(random() % other.texts.size()));
                         State().SymbologyWorkBits = c.sym;
                         State().BarcodeExtWork = c.ext;
                     }
@@ -91,7 +91,7 @@ TEST(SymbologyDialogs, EachControlSetsExactlyItsBits) {
                 for (const auto& f : spec.fixed) setBits(expected, f.copy, f.byte, f.bit, f.bit, f.value);
                 forms::test::ScriptedServices services;
                 services.onModal(spec.name, [&](forms::Form& f) {
-                    EXPECT_EQ(f.Caption(), spec.caption);
+                    EXPECT_EQ(f.Caption(), Text(spec.caption));
                     pick(f, control, v);
                     forms::test::click(f.get<forms::CommandButton>("button1"));
                 });
@@ -154,7 +154,7 @@ TEST(SymbologyDialogs, LengthDialogs2DEachControlSetsExactlyItsBits) {
                 }
                 forms::test::ScriptedServices services;
                 services.onModal(d.name, [&](forms::Form& f) {
-                    EXPECT_EQ(f.Caption(), d.caption);
+                    EXPECT_EQ(f.Caption(), Text(d.caption));
                     pick(f, control, v);
                     forms::test::click(f.get<forms::CommandButton>("button1"));
                 });
