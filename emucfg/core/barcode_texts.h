@@ -1,5 +1,5 @@
 #pragma once
-// The string-table ids of the barcode page and its symbology dialogs. A list is a run of ids from
+// The string-table ids of the barcode page and its dialogs. A list is a run of ids from
 // its first one.
 #include <map>
 #include <string>
@@ -108,6 +108,50 @@ enum BarcodeText : int {
     MsiVerifications = 6335, // 3 entries
     MsiTransmissions = 6338, // 3 entries
     LengthModes = 6341, // 2 entries
+    // The RFID dialog
+    RfidParams = 6400,
+    ReadUid = 6401,
+    ReadData = 6402,
+    UseDelimiter = 6403,
+    Start = 6404,
+    MaxLen2 = 6405,
+    RereadDelay = 6406,
+    WorkingMode = 6407,
+    Toggle = 6408,
+    Hybrid = 6409,
+    ReadingMode = 6410,
+    Trigger = 6411,
+    Continuous = 6412,
+    Control = 6413,
+    AlwaysEnable = 6414,
+    ByCommand = 6415,
+    SwitchKey = 6416,
+    // The advanced dialog
+    AdvancedParams = 6430,
+    CheckLeadingCode = 6431,
+    ReadPartialCode = 6432,
+    StartPosition = 6433,
+    MaximumLength = 6434,
+    AddPrefixCode = 6435,
+    AddSuffixCode = 6436,
+    Scanner = 6437,
+    AlwaysEnableAfterLogin = 6438,
+    ControlledByCommand = 6439,
+    BeeperSequence = 6440,
+    Vibrator = 6441,
+    Alarm = 6442,
+    Data = 6443,
+    CheckCodeLength = 6444,
+    AutoEnter = 6445,
+    ScanEnable = 6446,
+    ScanDisable = 6447,
+    ScanAutoEnter = 6448,
+    CharReplace = 6449,
+    BuzzerByCommand = 6450,
+    BeepSequence = 6451,
+    GoodCommand = 6452,
+    BadCommand = 6453,
+    Command = 6454,
 };
 
 // Adds the barcode page's texts of an edition to a string table.

@@ -115,7 +115,6 @@ std::uint8_t WithReaderIndex(std::uint8_t bits, int index) {
 }
 
 BarcodePage::BarcodePage() {
-    const bool vt = st().edition.kind == EditionKind::VT;
     frame907.setCaption(Text(T::ReaderType));
     label908.setCaption(Text(T::BarcodeReader));
     fillTexts(combo403, T::ReaderKinds, 3);

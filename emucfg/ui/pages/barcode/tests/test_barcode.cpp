@@ -153,7 +153,11 @@ TEST_F(BarcodePageTest, TimeOutResetAndDialogs) {
 TEST_F(BarcodePageTest, CaptionsFromTheStringTable) {
     for (bool vt : {false, true}) {
         SCOPED_TRACE(vt);
-        start(vt ? VtEdition() : Tn5250Edition(), 1, [] {
+        start(vt ? VtEdition() : Tn5250Edition(), 3, [] {
+            State().Strings[3001] = "3";
+            State().Strings[3004] = "Corvane X";
+            State().Strings[text::RfidParams] = "RFID reader";
+            State().Strings[text::Scanner] = "Scan engine";
             State().Strings[text::ReaderType] = "Reader kind";
             State().Strings[text::ListB + 9] = "Code 3 of 9";
             State().Strings[text::Code39Params] = "Code 3 of 9 Parameters";
@@ -174,7 +178,19 @@ TEST_F(BarcodePageTest, CaptionsFromTheStringTable) {
                 forms::test::click(d.get<forms::CommandButton>("button2"));
             });
             forms::test::click(more(page, 10));
+            services.onModal("RFID_PARAM_DLG", [](forms::Form& d) {
+                EXPECT_EQ(d.Caption(), "RFID reader");
+                forms::test::click(d.get<forms::CommandButton>("button2"));
+            });
+            forms::test::click(c<forms::CommandButton>(page, "button528"));
+            services.onModal("ADVANCEDDLG", [](forms::Form& d) {
+                EXPECT_EQ(d.get<forms::Frame>("frame1").Caption(), "Scan engine");
+                forms::test::click(d.get<forms::CommandButton>("button2"));
+            });
+            forms::test::click(c<forms::CommandButton>(page, "button529"));
         }, false);
+        EXPECT_EQ(services.modalForms, (std::vector<std::string>{"Settings", "CODE39_2D_DLG", "RFID_PARAM_DLG", "ADVANCEDDLG"}));
+        services.modalForms.clear();
     }
 }
 
