@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "emucfg/core/barcode_texts.h"
 #include "emucfg/ui/pages/kit.h"
