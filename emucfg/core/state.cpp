@@ -4,6 +4,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "emucfg/core/barcode_texts.h"
+
 namespace emucfg {
 
 namespace {
@@ -134,6 +136,7 @@ std::map<int, std::string> BuiltinStrings(const Edition& e) {
         {2330, "Stop Capture"},
     };
     if (vt) t[1810] = "Select the current product";
+    text::AddBarcodeTexts(t, vt);
     return t;
 }
 

@@ -3,6 +3,8 @@
 #include "emucfg/core/defaults.h"
 #include "emucfg/ui/pages/barcode/advanced.h"
 #include "emucfg/ui/pages/barcode/dialogs.h"
+#include "emucfg/ui/pages/barcode/lengths.h"
+#include "emucfg/ui/pages/barcode/lengths2d.h"
 #include "emucfg/ui/pages/barcode/rfid.h"
 
 #include <QAction>
@@ -179,6 +181,31 @@ TEST_P(Editions, RfidEan128AndAdvancedDialogs) {
     shoot(ean128, "dialog-EAN128DLG");
     emucfg::ui::AdvancedDlg advanced;
     shoot(advanced, "dialog-ADVANCEDDLG");
+}
+
+TEST_P(Editions, SymbologyDialogs) {
+    const bool vt = GetParam();
+    emucfg::ScopedState state(vt ? emucfg::VtEdition() : emucfg::Tn5250Edition());
+    emucfg::ResetSettingsToDefaults(emucfg::State(), 3);
+    const std::string edition = vt ? "-vt.png" : "-tn.png";
+    auto shoot = [&](forms::Form& dlg, const std::string& name) {
+        dlg.Show();
+        QApplication::processEvents();
+        EXPECT_TRUE(forms::qt::grabToPng(dlg, QString::fromStdString((pictureDir() / ("dialog-" + name + edition)).string()))) << name;
+        dlg.Hide();
+    };
+    for (const char* name : {"CODE39DLG", "CODABARDLG", "EAN13DLG", "UPCA_2D_DLG", "POSTAL_2D_DLG"}) {
+        emucfg::ui::SymbologyDlg dlg(*emucfg::ui::FindSymbologyDialog(name));
+        shoot(dlg, name);
+    }
+    for (const char* name : {"INDUSTRIAL25DLG", "MSIDLG"}) {
+        emucfg::ui::LengthDlg1D dlg(name);
+        shoot(dlg, name);
+    }
+    for (const emucfg::ui::LengthSpec2D& spec : emucfg::ui::LengthDialogs2D()) {
+        emucfg::ui::LengthDlg2D dlg(spec);
+        shoot(dlg, spec.name);
+    }
 }
 
 TEST_F(Windows, GridEditor) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "emucfg/core/barcode_texts.h"
 #include "emucfg/core/codenames.h"
 #include "emucfg/core/state.h"
+#include "emucfg/ui/pages/barcode/dialogs.h"
 #include "emucfg/ui/pages/kit.h"
 #include "platform/core/codepage.h"
 
@@ -40,20 +42,20 @@ bool model3() { return State().byte(Field::TerminalModel) == 3; }
 
 AdvancedDlg::AdvancedDlg() {
     setName("ADVANCEDDLG");
-    setCaption("Advanced Barcode Settings");
+    setCaption(Text(text::AdvancedParams));
     vt_ = State().edition.kind == EditionKind::VT;
-    check301.setCaption("Check Leading Code");
-    check303.setCaption("Read Partial Code");
-    label104.setCaption("Start Position :");
-    label105.setCaption("Maximum Length :");
-    check311.setCaption("Add Prefix Code");
-    check312.setCaption("Add Suffix Code");
-    frame1.setCaption("Scanner");
-    radio601.setCaption("Always enable after login");
-    radio602.setCaption(vt_ ? "Controled by ESC command" : "Controled by 5250 command");
-    button1.setCaption("OK");
+    check301.setCaption(Text(text::CheckLeadingCode));
+    check303.setCaption(Text(text::ReadPartialCode));
+    label104.setCaption(Text(text::StartPosition));
+    label105.setCaption(Text(text::MaximumLength));
+    check311.setCaption(Text(text::AddPrefixCode));
+    check312.setCaption(Text(text::AddSuffixCode));
+    frame1.setCaption(Text(text::Scanner));
+    radio601.setCaption(Text(text::AlwaysEnableAfterLogin));
+    radio602.setCaption(Text(text::ControlledByCommand));
+    button1.setCaption(Text(text::Ok));
     button1.setDefault(true);
-    button2.setCaption("Cancel");
+    button2.setCaption(Text(text::Cancel));
     button2.setCancel(true);
     for (forms::UpDown* u : {&updown904, &updown905}) {
         u->setMin(1);
@@ -122,19 +124,19 @@ void AdvancedDlg::vibratorRule(forms::TextBox& edit, int max) {
 
 void AdvancedDlg::buildTn() {
     Move(0, 0, 5040, 5880);
-    auto group = [this](const char* name, const char* caption, int x, int beepId, int vibId, GridTextBox*& beep,
+    auto group = [this](const char* name, int caption, int x, int beepId, int vibId, GridTextBox*& beep,
                         forms::TextBox*& vib, std::array<std::uint8_t, 10>& codes) {
         auto& frame = add<forms::Frame>(name, {x, 3660, 2160, 1200});
-        frame.setCaption(caption);
-        add<forms::Label>(std::string("label") + std::to_string(beepId - 100), {120, 300, 1920, 255}, &frame).setCaption("Beeper Sequence");
+        frame.setCaption(Text(caption));
+        add<forms::Label>(std::string("label") + std::to_string(beepId - 100), {120, 300, 1920, 255}, &frame).setCaption(Text(text::BeeperSequence));
         beep = &add<GridTextBox>("edit" + std::to_string(beepId), {120, 570, 1920, 315}, &frame);
-        add<forms::Label>(std::string("label") + std::to_string(vibId - 100), {120, 900, 1200, 255}, &frame).setCaption("Vibrator(0.1s)");
+        add<forms::Label>(std::string("label") + std::to_string(vibId - 100), {120, 900, 1200, 255}, &frame).setCaption(Text(text::Vibrator));
         vib = &add<forms::TextBox>("edit" + std::to_string(vibId), {1320, 870, 720, 315}, &frame);
         beep->setTarget({[&codes] { return std::span(codes); }, kGridHex, 10, false, [&codes] { return KeyCodeLength(codes); }});
         vibratorRule(*vib, kMaxVibrator);
     };
-    group("frame2", "Alarm", 240, 215, 216, alarmBeep_, alarmVib_, alarm_);
-    group("frame3", "Data", 2520, 213, 214, dataBeep_, dataVib_, data_);
+    group("frame2", text::Alarm, 240, 215, 216, alarmBeep_, alarmVib_, alarm_);
+    group("frame3", text::Data, 2520, 213, 214, dataBeep_, dataVib_, data_);
 }
 
 void AdvancedDlg::buildVt() {
@@ -142,13 +144,13 @@ void AdvancedDlg::buildVt() {
     button1.setLeft(7080);
     button2.setLeft(8520);
     check302 = &add<forms::CheckBox>("check302", {240, 3660, 2160, 255});
-    check302->setCaption("Check Code Length");
+    check302->setCaption(Text(text::CheckCodeLength));
     edit202 = &add<forms::TextBox>("edit202", {2520, 3630, 720, 315});
     updown902 = &add<forms::UpDown>("updown902", {3240, 3630, 240, 315});
     updown902->setMin(1);
     updown902->setMax(kMaxPartial);
     check313 = &add<forms::CheckBox>("check313", {240, 4080, 2160, 255});
-    check313->setCaption("Auto Enter");
+    check313->setCaption(Text(text::AutoEnter));
     check302->Click = [this] { enableVt(); };
     edit202->Change = [this] {
         int v = 0;
@@ -159,9 +161,9 @@ void AdvancedDlg::buildVt() {
     };
     // Scanner commands inside the scanner group, enabled by "Controled by ESC command".
     frame1.setHeight(2100);
-    const char* scanLabels[] = {"Enable :", "Disable :", "Auto Enter :"};
+    const int scanLabels[] = {text::ScanEnable, text::ScanDisable, text::ScanAutoEnter};
     for (int i = 0; i < 3; ++i) {
-        add<forms::Label>("label" + std::to_string(113 + i), {360, 900 + 390 * i, 1200, 255}, &frame1).setCaption(scanLabels[i]);
+        add<forms::Label>("label" + std::to_string(113 + i), {360, 900 + 390 * i, 1200, 255}, &frame1).setCaption(Text(scanLabels[i]));
         scanCmd_[std::size_t(i)] = &add<GridTextBox>("edit" + std::to_string(213 + i), {1680, 870 + 390 * i, 2520, 315}, &frame1);
         scanCmd_[std::size_t(i)]->setTarget({[this, i] { return std::span(scan_[std::size_t(i)]); }, kGridChars7Bit, 6});
     }
@@ -173,27 +175,27 @@ void AdvancedDlg::buildVt() {
     check313->setTop(5220);
     // Character replacement: 216 -> 217, 218 -> 219.
     auto& chars = add<forms::Frame>("frame4", {4920, 240, 4920, 1200});
-    chars.setCaption("Char replace");
+    chars.setCaption(Text(text::CharReplace));
     for (int i = 0; i < 4; ++i) {
         replace_[std::size_t(i)] = &add<GridTextBox>("edit" + std::to_string(216 + i), {120 + 2400 * (i % 2), 330 + 420 * (i / 2), 2160, 315}, &chars);
         replace_[std::size_t(i)]->setTarget({[this, i] { return std::span(replaceCodes_).subspan(std::size_t(i), 1); }, kGridChars, 1});
     }
     check314 = &add<forms::CheckBox>("check314", {4920, 1560, 4920, 255});
-    check314->setCaption("Buzzer Controlled By Command");
+    check314->setCaption(Text(text::BuzzerByCommand));
     check314->Click = [this] { enableVt(); };
-    add<forms::Label>("label124", {4920, 1950, 1440, 255}).setCaption("Beep Sequence");
+    add<forms::Label>("label124", {4920, 1950, 1440, 255}).setCaption(Text(text::BeepSequence));
     advGrid_[4] = &add<GridTextBox>("edit224", {6480, 1920, 1800, 315});
-    add<forms::Label>("label127", {8400, 1950, 960, 255}).setCaption("Vibrator(0.1s)");
+    add<forms::Label>("label127", {8400, 1950, 960, 255}).setCaption(Text(text::Vibrator));
     vtVib_[2] = &add<forms::TextBox>("edit227", {9360, 1920, 480, 315});
     // Good and bad commands: command (mode 2, 6 codes), beep sequence, vibrator.
     for (int g = 0; g < 2; ++g) {
         auto& frame = add<forms::Frame>(g == 0 ? "frame5" : "frame6", {4920 + 2520 * g, 2400, 2400, 2040});
-        frame.setCaption(g == 0 ? "Good Command" : "Bad Command");
-        add<forms::Label>("label" + std::to_string(120 + g), {120, 300, 2160, 255}, &frame).setCaption("Command");
+        frame.setCaption(Text(g == 0 ? text::GoodCommand : text::BadCommand));
+        add<forms::Label>("label" + std::to_string(120 + g), {120, 300, 2160, 255}, &frame).setCaption(Text(text::Command));
         advGrid_[std::size_t(g)] = &add<GridTextBox>("edit" + std::to_string(220 + g), {120, 570, 2160, 315}, &frame);
-        add<forms::Label>("label" + std::to_string(122 + g), {120, 960, 2160, 255}, &frame).setCaption("Beep Sequence");
+        add<forms::Label>("label" + std::to_string(122 + g), {120, 960, 2160, 255}, &frame).setCaption(Text(text::BeepSequence));
         advGrid_[std::size_t(2 + g)] = &add<GridTextBox>("edit" + std::to_string(222 + g), {120, 1230, 2160, 315}, &frame);
-        add<forms::Label>("label" + std::to_string(125 + g), {120, 1650, 1200, 255}, &frame).setCaption("Vibrator(0.1s)");
+        add<forms::Label>("label" + std::to_string(125 + g), {120, 1650, 1200, 255}, &frame).setCaption(Text(text::Vibrator));
         vtVib_[std::size_t(g)] = &add<forms::TextBox>("edit" + std::to_string(225 + g), {1440, 1620, 840, 315}, &frame);
     }
     advGrid_[0]->setTarget({[this] { return std::span(adv_).subspan(1, 6); }, kGridChars7Bit, 6});

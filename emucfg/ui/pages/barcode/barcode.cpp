@@ -2,33 +2,37 @@
 
 #include <algorithm>
 
+#include "emucfg/core/barcode_texts.h"
 #include "emucfg/core/defaults.h"
 #include "emucfg/ui/pages/barcode/advanced.h"
 #include "emucfg/ui/pages/barcode/dialogs.h"
 #include "emucfg/ui/pages/barcode/lengths.h"
+#include "emucfg/ui/pages/barcode/lengths2d.h"
 #include "emucfg/ui/pages/barcode/rfid.h"
 
 namespace emucfg::ui {
 namespace {
 
+namespace T = text;
+
 constexpr std::array<EnableBit, kListA> kListA_ = {{
-    {"Code 39", 0, 7},          {"Italian  Pharmacode", 0, 6}, {"French  Pharmacode", 0, 5}, {"Industrial 25", 0, 4},
-    {"Interleave 25", 0, 3},    {"Matrix 25", 0, 2},           {"Codabar", 0, 1},            {"MSI", 2, 5},
-    {"Plessey", 2, 4},          {"UPCE", 1, 6},                {"UPCE  Addon 2", 1, 5},      {"UPCE  Addon 5", 1, 4},
-    {"EAN8", 1, 3},             {"EAN8  Addon 2", 1, 2},       {"EAN8  Addon 5", 1, 1},      {"EAN13  &&  UPCA", 1, 0},
-    {"EAN13  Addon 2", 2, 7},   {"EAN13  Addon 5", 2, 6},      {"Telepen", 2, 2},            {"RSS14", 3, 6},
-    {"RSS14 Limited", 2, 0},    {"RSS14 Expanded", 3, 7},      {"Code 93", 0, 0},            {"Code 128", 1, 7},
-    {"EAN128", 22, -1},         {"Negative Barcode", 11, 4},
+    {0, 7},   {0, 6},   {0, 5},   {0, 4},  // Code 39, Italian  Pharmacode, French  Pharmacode, Industrial 25
+    {0, 3},   {0, 2},   {0, 1},   {2, 5},  // Interleave 25, Matrix 25, Codabar, MSI
+    {2, 4},   {1, 6},   {1, 5},   {1, 4},  // Plessey, UPCE, UPCE  Addon 2, UPCE  Addon 5
+    {1, 3},   {1, 2},   {1, 1},   {1, 0},  // EAN8, EAN8  Addon 2, EAN8  Addon 5, EAN13  &&  UPCA
+    {2, 7},   {2, 6},   {2, 2},   {3, 6},  // EAN13  Addon 2, EAN13  Addon 5, Telepen, RSS14
+    {2, 0},   {3, 7},   {0, 0},   {1, 7},  // RSS14 Limited, RSS14 Expanded, Code 93, Code 128
+    {22, -1}, {11, 4},  // EAN128, Negative Barcode
 }};
 
 constexpr std::array<EnableBit, kListB> kListB_ = {{
-    {"UPC-A", 0, 7},         {"UPC-E", 0, 6},          {"UPC-E1", 0, 5},        {"EAN8", 0, 4},
-    {"EAN13", 0, 3},         {"Bookland EAN", 0, 2},   {"Code 128", 4, 7},      {"EAN 128", 4, 6},
-    {"ISBT 128", 4, 5},      {"Code 39", 5, 7},        {"Trioptic 39", 5, 6},   {"Code 93", 8, 7},
-    {"Code 11", 11, 7},      {"Industrial 25", 17, 7}, {"Interleave 25", 14, 7}, {"Codabar", 20, 7},
-    {"MSI", 23, 7},          {"Postal Codes", 27, 7},  {"RSS14", 28, 7},        {"RSS14 Limited", 28, 6},
-    {"RSS14 Expanded", 28, 5}, {"PDF417", 29, 7},      {"MicroPDF417", 29, 6},  {"Code 128 Emulation", 29, 5},
-    {"Data Matrix", 29, 4},  {"Maxicode", 29, 3},      {"QR Code", 29, 2},
+    {0, 7},   {0, 6},   {0, 5},   {0, 4},  // UPC-A, UPC-E, UPC-E1, EAN8
+    {0, 3},   {0, 2},   {4, 7},   {4, 6},  // EAN13, Bookland EAN, Code 128, EAN 128
+    {4, 5},   {5, 7},   {5, 6},   {8, 7},  // ISBT 128, Code 39, Trioptic 39, Code 93
+    {11, 7},  {17, 7},  {14, 7},  {20, 7},  // Code 11, Industrial 25, Interleave 25, Codabar
+    {23, 7},  {27, 7},  {28, 7},  {28, 6},  // MSI, Postal Codes, RSS14, RSS14 Limited
+    {28, 5},  {29, 7},  {29, 6},  {29, 5},  // RSS14 Expanded, PDF417, MicroPDF417, Code 128 Emulation
+    {29, 4},  {29, 3},  {29, 2},  // Data Matrix, Maxicode, QR Code
 }};
 
 // Boxes of list B that the long-range reader lacks (1-based box numbers).
@@ -82,6 +86,13 @@ void setBits(std::uint8_t& v, int hi, int lo, int value) {
     v = std::uint8_t((v & ~mask) | ((value << lo) & mask));
 }
 
+// A list of `count` texts of the string table from `first`.
+void fillTexts(forms::ComboBox& combo, int first, int count) {
+    combo.setStyle(forms::ComboBox::DropDownList);
+    combo.Clear();
+    for (int i = 0; i < count; ++i) combo.AddItem(Text(first + i));
+}
+
 const NumberRule kTimeOutRule{1, 255, 1, 1, true};
 const NumberRule kAimRule{0, 255, 0, 0, true};
 
@@ -103,43 +114,23 @@ std::uint8_t WithReaderIndex(std::uint8_t bits, int index) {
     return std::uint8_t((bits & ~0x0D) | kind);
 }
 
-StandinDialog::StandinDialog(const std::string& name) {
-    setName(name);
-    setCaption(name);
-    Move(0, 0, 4560, 1500);
-    label1.setCaption("The " + name + " dialog is not available in this build.");
-    ok.setCaption("OK");
-    ok.setDefault(true);
-    cancel.setCaption("Cancel");
-    cancel.setCancel(true);
-    ok.Click = [this] {
-        Ret = 1;
-        Hide();
-    };
-    cancel.Click = [this] {
-        Ret = 0;
-        Hide();
-    };
-}
-
 BarcodePage::BarcodePage() {
-    const bool vt = st().edition.kind == EditionKind::VT;
-    frame907.setCaption("Reader Type");
-    label908.setCaption("Barcode Reader :");
-    fillCombo(combo403, {"1D Laser/CCD Reader", "2D Reader", "1D Long Range Laser"});
-    check328.setCaption("RFID Reader");
-    button528.setCaption(vt ? "RDID Configure" : "more...");
-    frame700.setCaption("Reader Settings");
-    label909.setCaption("AIM Duration :");
-    label910.setCaption("sec");
-    button529.setCaption(vt ? "Advance Settings" : "more...");
-    button530.setCaption("Reset to default");
-    frame906.setCaption("Barcode && Parameters");
+    frame907.setCaption(Text(T::ReaderType));
+    label908.setCaption(Text(T::BarcodeReader));
+    fillTexts(combo403, T::ReaderKinds, 3);
+    check328.setCaption(Text(T::RfidReader));
+    button528.setCaption(Text(T::RfidButton));
+    frame700.setCaption(Text(T::ReaderSettings));
+    label909.setCaption(Text(T::AimDuration));
+    label910.setCaption(Text(T::Sec));
+    button529.setCaption(Text(T::AdvancedButton));
+    button530.setCaption(Text(T::ResetToDefault));
+    frame906.setCaption(Text(T::BarcodeParameters));
     for (int i = 0; i < kListB; ++i) {
         const int x = 120 + (i / 14) * 2760, y = 270 + (i % 14) * 370;
         auto& box = add<forms::CheckBox>("check" + std::to_string(301 + i), {x, y, 1860, 255}, &frame906);
         auto& more = add<forms::CommandButton>("button" + std::to_string(501 + i), {x + 1920, y - 30, 720, 315}, &frame906);
-        more.setCaption("more...");
+        more.setCaption(Text(T::More));
         boxes_[std::size_t(i)] = &box;
         more_[std::size_t(i)] = &more;
         more.Click = [this, i] { openDialog(501 + i); };
@@ -186,11 +177,7 @@ void BarcodePage::openDialog(int button) {
         ShowAdvancedDialog();
         return;
     }
-    if (ShowSymbologyDialog(name) >= 0 || ShowLengthDialog1D(name) >= 0) return;
-    // The 2D length dialogs are still to come; until then each opens as a stand-in that writes nothing.
-    StandinDialog dlg(name);
-    dlg.Show(forms::Modal);
-    forms::Unload(dlg);
+    if (ShowSymbologyDialog(name) < 0 && ShowLengthDialog1D(name) < 0) ShowLengthDialog2D(name);
 }
 
 void BarcodePage::enableBookland() { boxes_[5]->setEnabled(boxes_[4]->Value() == 1); }
@@ -206,13 +193,13 @@ void BarcodePage::fill() {
     check328.setValue((s.byte(Field::ReaderTypeBits) & 2) ? 1 : 0);
     edit202.setText(std::to_string(s.BarcodeExtWork[31]));
     if (mode_ == BarcodeMode::OneD) {
-        label902.setCaption("Scan mode :");
-        label903.setCaption("Read redundancy :");
-        label904.setCaption("Time out :");
-        label905.setCaption("sec");
-        fillCombo(combo401, {"Auto Off", "Continuous", "Auto Power Off", "Alternate", "Momentary", "Repeat", "Laser", "Test", "Aiming"});
+        label902.setCaption(Text(T::ScanMode));
+        label903.setCaption(Text(T::ReadRedundancy));
+        label904.setCaption(Text(T::TimeOut));
+        label905.setCaption(Text(T::Sec));
+        fillTexts(combo401, T::ScanModes, 9);
         combo401.setListIndex(std::min(getBits(s.SymbologyWorkBits[20], 7, 4), 8));
-        fillCombo(combo402, {"None", "One time", "Two times", "Three times"});
+        fillTexts(combo402, T::Redundancies, 4);
         combo402.setListIndex(getBits(s.SymbologyWorkBits[11], 3, 2));
         edit201.setMaxLength(3);
         edit201.setText(std::to_string(s.SymbologyWorkBits[21]));
@@ -225,7 +212,7 @@ void BarcodePage::fill() {
             box.setEnabled(true);
             if (i < kListA) {
                 const EnableBit& e = kListA_[std::size_t(i)];
-                box.setCaption(e.caption);
+                box.setCaption(Text(T::ListA + i));
                 const bool on = e.bit < 0 ? getBits(s.SymbologyWorkBits[22], 7, 6) <= 1 : ((s.SymbologyWorkBits[std::size_t(e.byte)] >> e.bit) & 1);
                 box.setValue(on ? 1 : 0);
             }
@@ -236,13 +223,13 @@ void BarcodePage::fill() {
         return;
     }
     const bool longRange = mode_ == BarcodeMode::LongRange;
-    label902.setCaption("LED Illumination :");
-    label903.setCaption("Aimer Pattern :");
-    label904.setCaption("Time out :");
-    label905.setCaption("sec");
-    fillCombo(combo401, {"Turn off", "Internal", "External", "Both"});
+    label902.setCaption(Text(T::LedIllumination));
+    label903.setCaption(Text(T::AimerPattern));
+    label904.setCaption(Text(T::TimeOut));
+    label905.setCaption(Text(T::Sec));
+    fillTexts(combo401, T::Leds, 4);
     combo401.setListIndex(getBits(s.BarcodeExtWork[30], 7, 5) & 3);
-    fillCombo(combo402, {"Turn off", "Turn on"});
+    fillTexts(combo402, T::Aimer, 2);
     combo402.setListIndex(getBits(s.BarcodeExtWork[30], 4, 4));
     edit201.setMaxLength(1);
     edit201.setText(std::to_string(getBits(s.BarcodeExtWork[30], 3, 0)));
@@ -253,7 +240,7 @@ void BarcodePage::fill() {
         forms::CheckBox& box = *boxes_[std::size_t(i)];
         const EnableBit& e = kListB_[std::size_t(i)];
         box.setVisible(true);
-        box.setCaption(e.caption);
+        box.setCaption(Text(T::ListB + i));
         box.setValue(((s.BarcodeExtWork[std::size_t(e.byte)] >> e.bit) & 1) ? 1 : 0);
         box.setEnabled(!(longRange && longRangeLacks(i + 1)));
         const bool shown = *twoDDialog(i + 1) != '\0';

@@ -13,9 +13,9 @@ namespace emucfg::ui {
 
 enum class BarcodeMode { OneD, TwoD, LongRange };
 
-// Where a symbology box of a list keeps its enable: the working copy's byte and bit.
+// Where a symbology box of a list keeps its enable: the working copy's byte and bit (its caption
+// is the list's text of the same place in the string table).
 struct EnableBit {
-    const char* caption;
     int byte;
     int bit;
 };
@@ -26,17 +26,6 @@ const std::array<EnableBit, kListA>& ListA(); // box 325 (EAN128) is byte 22's s
 // The reader kind of ReaderTypeBits (mask 0x0D) as the combo's index: 0 1D, 1 2D, 2 long range.
 int ReaderIndex(std::uint8_t bits);
 std::uint8_t WithReaderIndex(std::uint8_t bits, int index);
-
-// A dialog whose page is still to come: its name, OK and Cancel, nothing written.
-class StandinDialog : public forms::Form {
-public:
-    explicit StandinDialog(const std::string& name);
-    int Ret = 0;
-private:
-    forms::Label& label1 = add<forms::Label>("label1", {240, 240, 4200, 255});
-    forms::CommandButton& ok = add<forms::CommandButton>("button1", {1800, 720, 1200, 375});
-    forms::CommandButton& cancel = add<forms::CommandButton>("button2", {3120, 720, 1200, 375});
-};
 
 class BarcodePage : public EmuPage {
 public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "emucfg/core/barcode_texts.h"
 #include "emucfg/core/state.h"
 
 namespace emucfg::ui {
@@ -10,87 +11,93 @@ namespace {
 using W = WorkCopy;
 using K = BitControl::Kind;
 
-constexpr const char* kSupplementals[] = {"Ignore Supplementaries", "Decode Only With Supplementaries",
-                                          "Decode With Supplementaries"};
-constexpr const char* kPreambles[] = {"No Preamble", "System Character", "System Character & Country Code"};
+namespace T = text;
 
-BitControl box(int id, const char* caption, W copy, int byte, int bit) { return {K::Check, id, {caption}, copy, byte, bit, bit}; }
-BitControl combo(int id, std::vector<const char*> items, W copy, int byte, int hi, int lo) {
-    return {K::Combo, id, std::move(items), copy, byte, hi, lo};
+BitControl box(int id, int caption, W copy, int byte, int bit) { return {K::Check, id, {caption}, copy, byte, bit, bit}; }
+BitControl combo(int id, int first, int count, W copy, int byte, int hi, int lo) {
+    return {K::Combo, id, TextRun(first, count), copy, byte, hi, lo};
 }
-std::vector<const char*> list(const char* const* items, int n) { return {items, items + n}; }
 
 const std::vector<DialogSpec>& specs() {
     static const std::vector<DialogSpec> s = {
-        {"CODE39DLG", "Code 39 Parameters",
-         {box(301, "Transmit Start/Stop", W::Symbology, 5, 7), box(302, "Verify Checksum", W::Symbology, 5, 6),
-          box(303, "Transmit Checksum", W::Symbology, 5, 5), box(304, "Code 39 Full ASCII", W::Symbology, 5, 4)}},
-        {"ITALYPHARMADLG", "Italian Pharmacode Parameters", {box(301, "Transmit Checksum", W::Symbology, 5, 3)}},
-        {"FRENCHPHARMADLG", "French Pharmacode Parameters", {box(301, "Transmit Checksum", W::Symbology, 5, 2)}},
-        {"CODABARDLG", "Codabar Parameters",
-         {{K::Codabar, 601, {"None", "abcd / abcd", "abcd / tn*e", "ABCD / ABCD", "ABCD / TN*E"}, W::Symbology, 7, 5, 3}}},
-        {"PLESSEYDLG", "Plessey Parameters",
-         {box(301, "Convert to UK Plessey", W::Symbology, 9, 2), box(302, "Transmit Checksum", W::Symbology, 9, 3)}},
-        {"UPCEDLG", "UPCE Parameters",
-         {box(301, "Convert to UPCA", W::Symbology, 9, 1), box(302, "Transmit System Number", W::Symbology, 10, 1),
-          box(303, "Transmit Checksum", W::Symbology, 10, 5)}},
-        {"EAN8DLG", "EAN8 Parameters",
-         {box(301, "Convert to EAN13", W::Symbology, 11, 7), box(302, "Transmit Checksum", W::Symbology, 10, 3)}},
-        {"EAN13DLG", "EAN 13 and UPCA Parameters",
-         {box(301, "ISBN Conversion", W::Symbology, 10, 7), box(302, "ISSN Conversion", W::Symbology, 10, 6),
-          box(303, "Transmit Checksum", W::Symbology, 10, 2), box(304, "Transmit UPCA System Number", W::Symbology, 10, 0),
-          box(305, "Transmit UPCA Checksum", W::Symbology, 10, 4), box(306, "Convert UPCA to EAN 13", W::Symbology, 9, 0)}},
-        {"TELEPENDLG", "Telepen Parameters",
-         {{K::Radios, 601, {"Original Telepen  (Numeric)", "AIM Telepen  (Full ASCII)"}, W::Symbology, 2, 1, 1, {1, 0}}}},
-        {"RSS14DLG", "RSS14 Parameters",
-         {box(301, "Transmit Code ID", W::Symbology, 3, 5), box(302, "Transmit Application ID", W::Symbology, 3, 4),
-          box(303, "Transmit Check Digit", W::Symbology, 3, 3)}},
-        {"RSS14LIMITEDDLG", "RSS14 Limited Parameters",
-         {box(301, "Transmit Code ID", W::Symbology, 3, 2), box(302, "Transmit Application ID", W::Symbology, 3, 1),
-          box(303, "Transmit Check Digit", W::Symbology, 3, 0)}},
-        {"RSS14EXPANDEDDLG", "RSS14 Expanded Parameters", {box(301, "Transmit Code ID", W::Symbology, 4, 7)}},
+        {"CODE39DLG", T::Code39Params,
+         {box(301, T::TransmitStartStop, W::Symbology, 5, 7), box(302, T::VerifyChecksum, W::Symbology, 5, 6),
+          box(303, T::TransmitChecksum, W::Symbology, 5, 5), box(304, T::Code39FullAscii, W::Symbology, 5, 4)}},
+        {"ITALYPHARMADLG", T::ItalyPharmaParams, {box(301, T::TransmitChecksum, W::Symbology, 5, 3)}},
+        {"FRENCHPHARMADLG", T::FrenchPharmaParams, {box(301, T::TransmitChecksum, W::Symbology, 5, 2)}},
+        {"CODABARDLG", T::CodabarParams, {{K::Codabar, 601, TextRun(T::CodabarPairs, 5), W::Symbology, 7, 5, 3}}},
+        {"PLESSEYDLG", T::PlesseyParams,
+         {box(301, T::ConvertToUkPlessey, W::Symbology, 9, 2), box(302, T::TransmitChecksum, W::Symbology, 9, 3)}},
+        {"UPCEDLG", T::UpceParams,
+         {box(301, T::ConvertToUpca, W::Symbology, 9, 1), box(302, T::TransmitSystemNumber, W::Symbology, 10, 1),
+          box(303, T::TransmitChecksum, W::Symbology, 10, 5)}},
+        {"EAN8DLG", T::Ean8Params,
+         {box(301, T::ConvertToEan13, W::Symbology, 11, 7), box(302, T::TransmitChecksum, W::Symbology, 10, 3)}},
+        {"EAN13DLG", T::Ean13Params,
+         {box(301, T::IsbnConversion, W::Symbology, 10, 7), box(302, T::IssnConversion, W::Symbology, 10, 6),
+          box(303, T::TransmitChecksum, W::Symbology, 10, 2), box(304, T::TransmitUpcaSystemNumber, W::Symbology, 10, 0),
+          box(305, T::TransmitUpcaChecksum, W::Symbology, 10, 4), box(306, T::ConvertUpcaToEan13, W::Symbology, 9, 0)}},
+        {"TELEPENDLG", T::TelepenParams, {{K::Radios, 601, TextRun(T::TelepenFormats, 2), W::Symbology, 2, 1, 1, {1, 0}}}},
+        {"RSS14DLG", T::Rss14Params,
+         {box(301, T::TransmitCodeId, W::Symbology, 3, 5), box(302, T::TransmitApplicationId, W::Symbology, 3, 4),
+          box(303, T::TransmitCheckDigit, W::Symbology, 3, 3)}},
+        {"RSS14LIMITEDDLG", T::Rss14LimitedParams,
+         {box(301, T::TransmitCodeId, W::Symbology, 3, 2), box(302, T::TransmitApplicationId, W::Symbology, 3, 1),
+          box(303, T::TransmitCheckDigit, W::Symbology, 3, 0)}},
+        {"RSS14EXPANDEDDLG", T::Rss14ExpandedParams, {box(301, T::TransmitCodeId, W::Symbology, 4, 7)}},
         // Ean128Options has no control here: the record keeps it as it is.
-        {"EAN128DLG", "EAN128 Parameters", {box(301, "Transmit Code ID", W::Symbology, 22, 5)}},
+        {"EAN128DLG", T::Ean128Params, {box(301, T::TransmitCodeId, W::Symbology, 22, 5)}},
         // 2D: the coupon bit is one for the three UPC dialogs, and byte 0 bit 0 is written 0 by each.
-        {"UPCA_2D_DLG", "UPCA Parameters",
-         {combo(401, list(kPreambles, 3), W::BarcodeExt, 1, 7, 6), combo(402, list(kSupplementals, 3), W::BarcodeExt, 2, 3, 1),
-          box(301, "Transmit Checksum", W::BarcodeExt, 1, 1), box(302, "Read UCC Coupon Extended Code", W::BarcodeExt, 0, 1)},
+        {"UPCA_2D_DLG", T::UpcaParams,
+         {combo(401, T::Preambles, 3, W::BarcodeExt, 1, 7, 6), combo(402, T::Supplementals, 3, W::BarcodeExt, 2, 3, 1),
+          box(301, T::TransmitChecksum, W::BarcodeExt, 1, 1), box(302, T::ReadUccCoupon, W::BarcodeExt, 0, 1)},
          {{W::BarcodeExt, 0, 0, 0}}},
-        {"UPCE_2D_DLG", "UPCE Parameters",
-         {combo(401, list(kPreambles, 3), W::BarcodeExt, 1, 5, 4), combo(402, list(kSupplementals, 3), W::BarcodeExt, 2, 3, 1),
-          box(301, "Transmit Checksum", W::BarcodeExt, 1, 0), box(302, "Convert UPCE to UPCA", W::BarcodeExt, 2, 6),
-          box(303, "Read UCC Coupon Extended Code", W::BarcodeExt, 0, 1)},
+        {"UPCE_2D_DLG", T::UpceParams,
+         {combo(401, T::Preambles, 3, W::BarcodeExt, 1, 5, 4), combo(402, T::Supplementals, 3, W::BarcodeExt, 2, 3, 1),
+          box(301, T::TransmitChecksum, W::BarcodeExt, 1, 0), box(302, T::ConvertUpceToUpca, W::BarcodeExt, 2, 6),
+          box(303, T::ReadUccCoupon, W::BarcodeExt, 0, 1)},
          {{W::BarcodeExt, 0, 0, 0}}},
-        {"UPCE1_2D_DLG", "UPCE-1 Parameters",
-         {combo(401, list(kPreambles, 3), W::BarcodeExt, 1, 3, 2), combo(402, list(kSupplementals, 3), W::BarcodeExt, 2, 3, 1),
-          box(301, "Transmit Checksum", W::BarcodeExt, 2, 7), box(302, "Convert UPCE-1 to UPCA", W::BarcodeExt, 2, 5),
-          box(303, "Read UCC Coupon Extended Code", W::BarcodeExt, 0, 1)},
+        {"UPCE1_2D_DLG", T::Upce1Params,
+         {combo(401, T::Preambles, 3, W::BarcodeExt, 1, 3, 2), combo(402, T::Supplementals, 3, W::BarcodeExt, 2, 3, 1),
+          box(301, T::TransmitChecksum, W::BarcodeExt, 2, 7), box(302, T::ConvertUpce1ToUpca, W::BarcodeExt, 2, 5),
+          box(303, T::ReadUccCoupon, W::BarcodeExt, 0, 1)},
          {{W::BarcodeExt, 0, 0, 0}}},
-        {"EAN8_2D_DLG", "EAN8 Parameters",
-         {combo(401, list(kSupplementals, 3), W::BarcodeExt, 2, 3, 1), box(301, "Convert EAN8 to EAN13", W::BarcodeExt, 2, 4)}},
-        {"POSTAL_2D_DLG", "Postal Codes Parameters",
-         {box(301, "US Postnet", W::BarcodeExt, 26, 7), box(302, "US Planet", W::BarcodeExt, 26, 6),
-          box(303, "Transmit US Postal Checksum", W::BarcodeExt, 26, 5), box(304, "US Postal", W::BarcodeExt, 26, 4),
-          box(305, "Transmit UK Postal Checksum", W::BarcodeExt, 26, 3), box(306, "Japan Postal", W::BarcodeExt, 26, 2),
-          box(307, "Australian Postal", W::BarcodeExt, 26, 1), box(308, "Dutch Postal", W::BarcodeExt, 26, 0)}},
-        {"RSS14_2D_DLG", "RSS14 Parameters", {box(301, "Convert RSS to UPC/EAN", W::BarcodeExt, 28, 4)}},
+        {"EAN8_2D_DLG", T::Ean8Params,
+         {combo(401, T::Supplementals, 3, W::BarcodeExt, 2, 3, 1), box(301, T::ConvertEan8ToEan13, W::BarcodeExt, 2, 4)}},
+        {"POSTAL_2D_DLG", T::PostalParams,
+         {box(301, T::PostalCodes + 0, W::BarcodeExt, 26, 7), box(302, T::PostalCodes + 1, W::BarcodeExt, 26, 6),
+          box(303, T::PostalCodes + 2, W::BarcodeExt, 26, 5), box(304, T::PostalCodes + 3, W::BarcodeExt, 26, 4),
+          box(305, T::PostalCodes + 4, W::BarcodeExt, 26, 3), box(306, T::PostalCodes + 5, W::BarcodeExt, 26, 2),
+          box(307, T::PostalCodes + 6, W::BarcodeExt, 26, 1), box(308, T::PostalCodes + 7, W::BarcodeExt, 26, 0)}},
+        {"RSS14_2D_DLG", T::Rss14Params, {box(301, T::ConvertRss, W::BarcodeExt, 28, 4)}},
     };
     return s;
 }
 
+} // namespace
+
+namespace {
 std::uint8_t& byteOf(WorkCopy copy, int byte) {
     ConfiguratorState& s = State();
     if (copy == WorkCopy::Symbology) return s.SymbologyWorkBits[std::size_t(std::clamp(byte, 0, int(kSymbologyWorkSize) - 1))];
     return s.BarcodeExtWork[std::size_t(std::clamp(byte, 0, int(kBarcodeExtWorkSize) - 1))];
 }
-int getBits(WorkCopy copy, int byte, int hi, int lo) { return (byteOf(copy, byte) >> lo) & ((1 << (hi - lo + 1)) - 1); }
-void setBits(WorkCopy copy, int byte, int hi, int lo, int value) {
+} // namespace
+
+int GetWorkBits(WorkCopy copy, int byte, int hi, int lo) { return (byteOf(copy, byte) >> lo) & ((1 << (hi - lo + 1)) - 1); }
+void SetWorkBits(WorkCopy copy, int byte, int hi, int lo, int value) {
     const int mask = ((1 << (hi - lo + 1)) - 1) << lo;
     auto& b = byteOf(copy, byte);
     b = std::uint8_t((b & ~mask) | ((value << lo) & mask));
 }
 
-} // namespace
+std::string Text(int id) { return LoadResourceText(id); }
+
+std::vector<int> TextRun(int first, int count) {
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i) ids.push_back(first + i);
+    return ids;
+}
 
 const std::vector<DialogSpec>& SymbologyDialogs() { return specs(); }
 
@@ -100,47 +107,106 @@ const DialogSpec* FindSymbologyDialog(const std::string& name) {
     return nullptr;
 }
 
+std::vector<forms::Control*> AddBitControl(forms::Form& form, const BitControl& c, int& y) {
+    std::vector<forms::Control*> made;
+    switch (c.kind) {
+    case K::Check: {
+        auto& b = form.add<forms::CheckBox>("check" + std::to_string(c.id), {240, y, 3600, 255});
+        b.setCaption(Text(c.texts[0]));
+        made.push_back(&b);
+        y += 360;
+        break;
+    }
+    case K::Combo:
+    case K::Pair: {
+        auto& cb = form.add<forms::ComboBox>("combo" + std::to_string(c.id), {240, y, 3600, 315});
+        cb.setStyle(forms::ComboBox::DropDownList);
+        for (int item : c.texts) cb.AddItem(Text(item));
+        made.push_back(&cb);
+        y += 420;
+        break;
+    }
+    case K::Radios:
+    case K::Codabar: {
+        auto& frame = form.add<forms::Frame>("frame" + std::to_string(c.id), {240, y, 3600, 300 + 300 * int(c.texts.size())});
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            auto& r = form.add<forms::OptionButton>("radio" + std::to_string(c.id + int(i)), {120, 270 + 300 * int(i), 3300, 255}, &frame);
+            r.setCaption(Text(c.texts[i]));
+            made.push_back(&r);
+        }
+        y += 420 + 300 * int(c.texts.size());
+        break;
+    }
+    }
+    return made;
+}
+
+void LoadBitControl(const BitControl& c, const std::vector<forms::Control*>& made) {
+    const int v = GetWorkBits(c.copy, c.byte, c.hi, c.lo);
+    switch (c.kind) {
+    case K::Check: static_cast<forms::CheckBox*>(made[0])->setValue(v ? 1 : 0); break;
+    case K::Combo: {
+        auto* cb = static_cast<forms::ComboBox*>(made[0]);
+        cb->setListIndex(v < cb->ListCount() ? v : -1);
+        break;
+    }
+    case K::Pair: {
+        const int index = GetWorkBits(c.copy, c.byte, c.hi, c.hi) ? 1 : GetWorkBits(c.copy, c.byte, c.lo, c.lo) ? 2 : 0;
+        static_cast<forms::ComboBox*>(made[0])->setListIndex(index);
+        break;
+    }
+    case K::Radios:
+        for (std::size_t r = 0; r < made.size(); ++r) {
+            const int value = c.values.empty() ? int(r) : c.values[r];
+            if (value == v) static_cast<forms::OptionButton*>(made[r])->setValue(true);
+        }
+        break;
+    case K::Codabar: {
+        // Bit 3 off: "None"; else bits 5..4 choose the pair.
+        const int r = (v & 1) ? 1 + (v >> 1) : 0;
+        static_cast<forms::OptionButton*>(made[std::size_t(r)])->setValue(true);
+        break;
+    }
+    }
+}
+
+void StoreBitControl(const BitControl& c, const std::vector<forms::Control*>& made) {
+    switch (c.kind) {
+    case K::Check: SetWorkBits(c.copy, c.byte, c.hi, c.lo, static_cast<forms::CheckBox*>(made[0])->Value() == 1); break;
+    case K::Combo: {
+        const int index = static_cast<forms::ComboBox*>(made[0])->ListIndex();
+        if (index >= 0) SetWorkBits(c.copy, c.byte, c.hi, c.lo, index);
+        break;
+    }
+    case K::Pair: {
+        const int index = static_cast<forms::ComboBox*>(made[0])->ListIndex();
+        SetWorkBits(c.copy, c.byte, c.hi, c.hi, index == 1);
+        SetWorkBits(c.copy, c.byte, c.lo, c.lo, index == 2);
+        break;
+    }
+    case K::Radios:
+        for (std::size_t r = 0; r < made.size(); ++r)
+            if (static_cast<forms::OptionButton*>(made[r])->Value())
+                SetWorkBits(c.copy, c.byte, c.hi, c.lo, c.values.empty() ? int(r) : c.values[r]);
+        break;
+    case K::Codabar:
+        for (std::size_t r = 0; r < made.size(); ++r)
+            if (static_cast<forms::OptionButton*>(made[r])->Value())
+                SetWorkBits(c.copy, c.byte, c.hi, c.lo, r == 0 ? 0 : (int(r - 1) << 1) | 1);
+        break;
+    }
+}
+
 SymbologyDlg::SymbologyDlg(const DialogSpec& spec) : spec_(spec) {
     setName(spec.name);
-    setCaption(spec.caption);
+    setCaption(Text(spec.caption));
     int y = 240;
-    for (const BitControl& c : spec.controls) {
-        std::vector<forms::Control*> made;
-        switch (c.kind) {
-        case K::Check: {
-            auto& b = add<forms::CheckBox>("check" + std::to_string(c.id), {240, y, 3600, 255});
-            b.setCaption(c.captions[0]);
-            made.push_back(&b);
-            y += 360;
-            break;
-        }
-        case K::Combo: {
-            auto& cb = add<forms::ComboBox>("combo" + std::to_string(c.id), {240, y, 3600, 315});
-            cb.setStyle(forms::ComboBox::DropDownList);
-            for (const char* item : c.captions) cb.AddItem(item);
-            made.push_back(&cb);
-            y += 420;
-            break;
-        }
-        case K::Radios:
-        case K::Codabar: {
-            auto& frame = add<forms::Frame>("frame" + std::to_string(c.id), {240, y, 3600, 300 + 300 * int(c.captions.size())});
-            for (std::size_t i = 0; i < c.captions.size(); ++i) {
-                auto& r = add<forms::OptionButton>("radio" + std::to_string(c.id + int(i)), {120, 270 + 300 * int(i), 3300, 255}, &frame);
-                r.setCaption(c.captions[i]);
-                made.push_back(&r);
-            }
-            y += 420 + 300 * int(c.captions.size());
-            break;
-        }
-        }
-        controls_.push_back(std::move(made));
-    }
+    for (const BitControl& c : spec.controls) controls_.push_back(AddBitControl(*this, c, y));
     auto& ok = add<forms::CommandButton>("button1", {1200, y + 60, 1200, 375});
     auto& cancel = add<forms::CommandButton>("button2", {2640, y + 60, 1200, 375});
-    ok.setCaption("OK");
+    ok.setCaption(Text(text::Ok));
     ok.setDefault(true);
-    cancel.setCaption("Cancel");
+    cancel.setCaption(Text(text::Cancel));
     cancel.setCancel(true);
     Move(0, 0, 4200, y + 600);
     ok.Click = [this] {
@@ -156,55 +222,12 @@ SymbologyDlg::SymbologyDlg(const DialogSpec& spec) : spec_(spec) {
 }
 
 void SymbologyDlg::load() {
-    for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
-        const BitControl& c = spec_.controls[i];
-        const int v = getBits(c.copy, c.byte, c.hi, c.lo);
-        switch (c.kind) {
-        case K::Check: static_cast<forms::CheckBox*>(controls_[i][0])->setValue(v ? 1 : 0); break;
-        case K::Combo: {
-            auto* cb = static_cast<forms::ComboBox*>(controls_[i][0]);
-            cb->setListIndex(v < cb->ListCount() ? v : -1);
-            break;
-        }
-        case K::Radios:
-            for (std::size_t r = 0; r < controls_[i].size(); ++r) {
-                const int value = c.values.empty() ? int(r) : c.values[r];
-                if (value == v) static_cast<forms::OptionButton*>(controls_[i][r])->setValue(true);
-            }
-            break;
-        case K::Codabar: {
-            // Bit 3 off: "None"; else bits 5..4 choose the pair.
-            const int r = (v & 1) ? 1 + (v >> 1) : 0;
-            static_cast<forms::OptionButton*>(controls_[i][std::size_t(r)])->setValue(true);
-            break;
-        }
-        }
-    }
+    for (std::size_t i = 0; i < spec_.controls.size(); ++i) LoadBitControl(spec_.controls[i], controls_[i]);
 }
 
 void SymbologyDlg::store() {
-    for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
-        const BitControl& c = spec_.controls[i];
-        switch (c.kind) {
-        case K::Check: setBits(c.copy, c.byte, c.hi, c.lo, static_cast<forms::CheckBox*>(controls_[i][0])->Value() == 1); break;
-        case K::Combo: {
-            const int index = static_cast<forms::ComboBox*>(controls_[i][0])->ListIndex();
-            if (index >= 0) setBits(c.copy, c.byte, c.hi, c.lo, index);
-            break;
-        }
-        case K::Radios:
-            for (std::size_t r = 0; r < controls_[i].size(); ++r)
-                if (static_cast<forms::OptionButton*>(controls_[i][r])->Value())
-                    setBits(c.copy, c.byte, c.hi, c.lo, c.values.empty() ? int(r) : c.values[r]);
-            break;
-        case K::Codabar:
-            for (std::size_t r = 0; r < controls_[i].size(); ++r)
-                if (static_cast<forms::OptionButton*>(controls_[i][r])->Value())
-                    setBits(c.copy, c.byte, c.hi, c.lo, r == 0 ? 0 : (int(r - 1) << 1) | 1);
-            break;
-        }
-    }
-    for (const auto& f : spec_.fixed) setBits(f.copy, f.byte, f.bit, f.bit, f.value);
+    for (std::size_t i = 0; i < spec_.controls.size(); ++i) StoreBitControl(spec_.controls[i], controls_[i]);
+    for (const auto& f : spec_.fixed) SetWorkBits(f.copy, f.byte, f.bit, f.bit, f.value);
 }
 
 int ShowSymbologyDialog(const std::string& name) {

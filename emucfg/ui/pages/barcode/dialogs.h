@@ -1,6 +1,7 @@
 #pragma once
 // The symbology dialogs of the barcode page, built from tables: each control reads and writes
-// named bits of one working copy. On OK every control is written; Cancel writes nothing.
+// named bits of one working copy. On OK every control is written; Cancel writes nothing. Captions
+// and lists come from the string table.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,9 +14,10 @@ enum class WorkCopy { Symbology, BarcodeExt };
 
 // One control of a dialog and the bits it owns (bits hi..lo of byte `byte`).
 struct BitControl {
-    enum Kind { Check, Radios, Combo, Codabar } kind;
+    // Pair: a combo over two separate bits hi and lo: none, hi alone, lo alone.
+    enum Kind { Check, Radios, Combo, Codabar, Pair } kind;
     int id;                             // 301.., first radio 601.., 401..
-    std::vector<const char*> captions;  // one for a box; one per radio or combo entry
+    std::vector<int> texts;             // string-table ids: one for a box; one per radio or combo entry
     WorkCopy copy;
     int byte, hi, lo;
     std::vector<int> values{};          // radios: the value each radio stores (default 0, 1, ...)
@@ -23,7 +25,7 @@ struct BitControl {
 
 struct DialogSpec {
     const char* name;
-    const char* caption;
+    int caption;                        // string-table id
     std::vector<BitControl> controls;
     // Bits written on OK whatever the controls hold: {copy, byte, bit, value}.
     struct Fixed { WorkCopy copy; int byte, bit, value; };
@@ -33,6 +35,20 @@ struct DialogSpec {
 // The table-driven dialogs (nullptr for a name that is not one of them).
 const DialogSpec* FindSymbologyDialog(const std::string& name);
 const std::vector<DialogSpec>& SymbologyDialogs();
+
+// A text of the string table, and the ids of a list of `count` texts from `first`.
+std::string Text(int id);
+std::vector<int> TextRun(int first, int count);
+
+// The bits hi..lo of a working copy's byte.
+int GetWorkBits(WorkCopy copy, int byte, int hi, int lo);
+void SetWorkBits(WorkCopy copy, int byte, int hi, int lo, int value);
+
+// One table control on a form: made at the left edge from `y` down (y moves below it), shown
+// from its bits, stored into them.
+std::vector<forms::Control*> AddBitControl(forms::Form& form, const BitControl& c, int& y);
+void LoadBitControl(const BitControl& c, const std::vector<forms::Control*>& made);
+void StoreBitControl(const BitControl& c, const std::vector<forms::Control*>& made);
 
 class SymbologyDlg : public forms::Form {
 public:

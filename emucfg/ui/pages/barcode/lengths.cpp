@@ -4,7 +4,9 @@
 #include <array>
 #include <vector>
 
+#include "emucfg/core/barcode_texts.h"
 #include "emucfg/core/state.h"
+#include "emucfg/ui/pages/barcode/dialogs.h"
 #include "emucfg/ui/pages/kit.h"
 
 namespace emucfg::ui {
@@ -12,7 +14,7 @@ namespace emucfg::ui {
 // Where a dialog's values live in SymbologyWorkBits.
 struct LengthDlg1D::Spec {
     const char* name;
-    const char* caption;
+    int caption;                             // string-table id
     bool msi;
     int patternByte, patternHi, patternLo;   // start/stop pattern (not MSI)
     int verifyByte, verifyBit, transmitByte, transmitBit;
@@ -23,10 +25,10 @@ namespace {
 
 const std::array<LengthDlg1D::Spec, 4>& specs() {
     static const std::array<LengthDlg1D::Spec, 4> s = {{
-        {"INDUSTRIAL25DLG", "Industrial 25 Parameters", false, 6, 1, 0, 6, 7, 6, 6, 12},
-        {"INTERLEAVE25DLG", "Interleave 25 Parameters", false, 6, 3, 2, 5, 1, 5, 0, 14},
-        {"MATRIX25DLG", "Matrix 25 Parameters", false, 7, 7, 6, 6, 5, 6, 4, 16},
-        {"MSIDLG", "MSI Parameters", true, 9, 7, 6, 0, 0, 9, 5, 18},   // MSI: verification 7..6, transmission 5..4
+        {"INDUSTRIAL25DLG", text::Industrial25Params, false, 6, 1, 0, 6, 7, 6, 6, 12},
+        {"INTERLEAVE25DLG", text::Interleave25Params, false, 6, 3, 2, 5, 1, 5, 0, 14},
+        {"MATRIX25DLG", text::Matrix25Params, false, 7, 7, 6, 6, 5, 6, 4, 16},
+        {"MSIDLG", text::MsiParams, true, 9, 7, 6, 0, 0, 9, 5, 18},   // MSI: verification 7..6, transmission 5..4
     }};
     return s;
 }
@@ -54,43 +56,42 @@ bool IsLengthDialog1D(const std::string& name) {
 
 LengthDlg1D::LengthDlg1D(const std::string& name) : spec_(specFor(name)) {
     setName(spec_.name);
-    setCaption(spec_.caption);
+    setCaption(Text(spec_.caption));
     int y = 240;
-    auto radios = [&](const char* frameName, const char* caption, int firstId, std::vector<const char*> captions) {
-        auto& frame = add<forms::Frame>(frameName, {240, y, 3840, 300 + 300 * int(captions.size())});
-        frame.setCaption(caption);
-        for (std::size_t i = 0; i < captions.size(); ++i)
-            add<forms::OptionButton>("radio" + std::to_string(firstId + int(i)), {120, 270 + 300 * int(i), 3600, 255}, &frame)
-                .setCaption(captions[i]);
-        y += 420 + 300 * int(captions.size());
+    auto radios = [&](const char* frameName, int caption, int firstId, int firstText) {
+        auto& frame = add<forms::Frame>(frameName, {240, y, 3840, 1200});
+        frame.setCaption(Text(caption));
+        for (int i = 0; i < 3; ++i)
+            add<forms::OptionButton>("radio" + std::to_string(firstId + i), {120, 270 + 300 * i, 3600, 255}, &frame)
+                .setCaption(Text(firstText + i));
+        y += 1320;
         return &frame;
     };
     int lengthRadio = 604;
     if (spec_.msi) {
-        groupA_ = radios("frame1", "Checksum Verification", 601, {"Single Modulo 10", "Double Modulo 10", "Modulo 11 && 10"});
-        groupB_ = radios("frame2", "Checksum Transmission", 604,
-                         {"Last digit not transmitted", "Transmitted", "Last 2 digits not transmitted"});
+        groupA_ = radios("frame1", text::ChecksumVerification, 601, text::MsiVerifications);
+        groupB_ = radios("frame2", text::ChecksumTransmission, 604, text::MsiTransmissions);
         lengthRadio = 607;
     } else {
-        groupA_ = radios("frame1", "Start/Stop Selection", 601, {"Industrial 25", "Interleave 25", "Matrix 25"});
-        add<forms::CheckBox>("check301", {240, y, 1800, 255}).setCaption("Verify Checksum");
-        add<forms::CheckBox>("check302", {2160, y, 1920, 255}).setCaption("Transmit Checksum");
+        groupA_ = radios("frame1", text::StartStopSelection, 601, text::StartStops);
+        add<forms::CheckBox>("check301", {240, y, 1800, 255}).setCaption(Text(text::VerifyChecksum));
+        add<forms::CheckBox>("check302", {2160, y, 1920, 255}).setCaption(Text(text::TransmitChecksum));
         y += 420;
     }
     lengths_.setTop(y);
-    lengths_.setCaption("Length");
+    lengths_.setCaption(Text(text::Length));
     fixed_ = &add<forms::OptionButton>("radio" + std::to_string(lengthRadio), {120, 270, 1680, 255}, lengths_);
     maxMin_ = &add<forms::OptionButton>("radio" + std::to_string(lengthRadio + 1), {1860, 270, 1860, 255}, lengths_);
-    fixed_->setCaption("Fixed Length");
-    maxMin_->setCaption("Max / Min Length");
+    fixed_->setCaption(Text(text::LengthModes));
+    maxMin_->setCaption(Text(text::LengthModes + 1));
     edit201.setMaxLength(3);
     edit202.setMaxLength(3);
     y += 1620;
     auto& ok = add<forms::CommandButton>("button1", {1440, y, 1200, 375});
     auto& cancel = add<forms::CommandButton>("button2", {2880, y, 1200, 375});
-    ok.setCaption("OK");
+    ok.setCaption(Text(text::Ok));
     ok.setDefault(true);
-    cancel.setCaption("Cancel");
+    cancel.setCaption(Text(text::Cancel));
     cancel.setCancel(true);
     Move(0, 0, 4320, y + 540);
     // Clicking a length radio relabels the edits at once.
@@ -119,8 +120,8 @@ LengthDlg1D::LengthDlg1D(const std::string& name) : spec_(specFor(name)) {
 
 void LengthDlg1D::relabel() {
     const bool mm = maxMin_->Value();
-    label101.setCaption(mm ? "Max Length :" : "Fixed Length 1:");
-    label102.setCaption(mm ? "Min Length :" : "Fixed Length 2:");
+    label101.setCaption(Text(mm ? text::MaxLength : text::FixedLength1));
+    label102.setCaption(Text(mm ? text::MinLength : text::FixedLength2));
 }
 
 void LengthDlg1D::load() {

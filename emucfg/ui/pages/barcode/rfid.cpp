@@ -4,8 +4,10 @@
 #include <cctype>
 
 #include "emucfg/core/accessors.h"
+#include "emucfg/core/barcode_texts.h"
 #include "emucfg/core/codenames.h"
 #include "emucfg/core/state.h"
+#include "emucfg/ui/pages/barcode/dialogs.h"
 #include "emucfg/ui/pages/kit.h"
 
 namespace emucfg::ui {
@@ -33,31 +35,30 @@ RfidNumber CheckRfidNumber(const std::string& text) {
 }
 
 RfidDlg::RfidDlg() {
-    const bool vt = State().edition.kind == EditionKind::VT;
     setName("RFID_PARAM_DLG");
-    setCaption("RFID Parameters");
+    setCaption(Text(text::RfidParams));
     Move(0, 0, 4320, 6000);
-    check301.setCaption("Read UID");
-    check302.setCaption("Read Data");
-    check303.setCaption("Use Delimiter");
-    label101.setCaption("Start");
-    label102.setCaption("Max Len");
-    label104.setCaption("Delay before Reread(0.1s)");
-    frame1.setCaption("Working Mode");
-    radio601.setCaption("Toggle");
-    radio602.setCaption("Hybrid");
-    frame2.setCaption("Reading Mode");
-    radio605.setCaption("Trigger");
-    radio606.setCaption("Continous");
-    frame3.setCaption("Control");
-    radio603.setCaption("Always Enable");
-    radio604.setCaption(vt ? "By ESC Command" : "By 5250 Command");
-    label105.setCaption("Switch Key");
+    check301.setCaption(Text(text::ReadUid));
+    check302.setCaption(Text(text::ReadData));
+    check303.setCaption(Text(text::UseDelimiter));
+    label101.setCaption(Text(text::Start));
+    label102.setCaption(Text(text::MaxLen2));
+    label104.setCaption(Text(text::RereadDelay));
+    frame1.setCaption(Text(text::WorkingMode));
+    radio601.setCaption(Text(text::Toggle));
+    radio602.setCaption(Text(text::Hybrid));
+    frame2.setCaption(Text(text::ReadingMode));
+    radio605.setCaption(Text(text::Trigger));
+    radio606.setCaption(Text(text::Continuous));
+    frame3.setCaption(Text(text::Control));
+    radio603.setCaption(Text(text::AlwaysEnable));
+    radio604.setCaption(Text(text::ByCommand));
+    label105.setCaption(Text(text::SwitchKey));
     combo401.setStyle(forms::ComboBox::DropDownList);
     for (int k = 0; k <= kMaxKeyCode; ++k) combo401.AddItem(std::string(TerminalKeyName(k)));
-    button1.setCaption("OK");
+    button1.setCaption(Text(text::Ok));
     button1.setDefault(true);
-    button2.setCaption("Cancel");
+    button2.setCaption(Text(text::Cancel));
     button2.setCancel(true);
     edit203.setTarget({[this] { return std::span(delimiter_); }, kGridChars, 1});
 
