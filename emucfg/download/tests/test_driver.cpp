@@ -1,0 +1,415 @@
+// The download driver of both commands on its three links, with the user interface scripted: the
+// failures before an attempt, the retry question and what a retry sends again, whole downloads over
+// a pseudo-terminal and over loopback TCP.
+#include "emucfg/download/driver.h"
+
+#include "emucfg/core/state.h"
+#include "emucfg/download/settings_download.h"
+#include "emucfg/download/tcp_link.h"
+#include "emucfg/download/tests/settings_terminal.h"
+#include "platform/serial/recording_port.h"
+#include "tests/peers/download_terminal.h"
+#include "tools/download/tests/srec_build.h"
+
+#include "FreePort.h"
+#include "Pty.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <deque>
+#include <fstream>
+#include <map>
+
+namespace emucfg::download {
+namespace {
+
+using ::download::Message;
+using ::download::test::ramp;
+using ::download::test::srec;
+using corvane::test::Pty;
+using corvane::test::ScopedEnv;
+using corvane::test::TempDir;
+using platform::serial::LineState;
+using platform::serial::RecordingPort;
+using platform::serial::VirtualClock;
+using namespace std::chrono_literals;
+
+// The user: answers given in advance, everything the driver shows logged in order.
+struct ScriptedUi final : DownloadUi {
+    std::optional<std::string> file;
+    std::optional<LinkSelection> link;
+    std::deque<bool> retries;          // answers to the retry question; then No
+    std::function<void()> onRetry;     // runs when the question comes
+    std::vector<std::string> log;
+    std::vector<int> progressSeen;
+    int pumps = 0;
+
+    std::optional<std::string> chooseProgramFile() override {
+        log.push_back("file dialog");
+        return file;
+    }
+    std::optional<LinkSelection> chooseLink() override {
+        log.push_back("link dialog");
+        return link;
+    }
+    void showMessage(const Message& m) override { log.push_back("message " + m.text + " / " + m.caption); }
+    bool askRetry(const Message& q) override {
+        EXPECT_EQ(q.text, "Failed to download, would you like to retry?");
+        log.push_back("retry? / " + q.caption);
+        if (onRetry) onRetry();
+        const bool yes = !retries.empty() && retries.front();
+        if (!retries.empty()) retries.pop_front();
+        return yes;
+    }
+    void attemptStarting(int range, const std::string& peer) override {
+        log.push_back("attempt " + std::to_string(range) + (peer.empty() ? "" : " " + peer));
+    }
+    void transferStarting() override { log.push_back("progress shown"); }
+    void progress(int value) override { progressSeen.push_back(value); }
+    void eraseStarted() override { log.push_back("erase notice"); }
+    void eraseEnded() override { log.push_back("erase notice gone"); }
+    void attemptEnded() override { log.push_back("progress gone"); }
+    void pump() override { ++pumps; }
+};
+
+std::string patternRecord(std::size_t size, unsigned seed = 7) {
+    std::string r(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) r[i] = static_cast<char>((i * 31 + seed + i / 251) & 0xFF);
+    return r;
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A program of a few S3 and S2 records with a gap, and the flash bytes it gives.
+struct Program {
+    std::string file;
+    std::map<std::uint32_t, std::uint8_t> flash;
+};
+Program program(unsigned first) {
+    Program p;
+    p.file = srec('0', 0, "prog");
+    auto add = [&](char type, std::uint32_t a, const std::string& d) {
+        p.file += srec(type, a, d);
+        for (std::size_t i = 0; i < d.size(); ++i) p.flash[a + std::uint32_t(i)] = std::uint8_t(d[i]);
+    };
+    for (int i = 0; i < 8; ++i) add('3', 0x00100000 + 32 * i, ramp(32, first + i));
+    add('2', 0x020000, ramp(40, first + 50));
+    p.file += srec('7', 0x00100000);
+    return p;
+}
+
+// A recording port that leaves its timeline and last line state behind when the driver closes it.
+class ClosedPortRecord final : public RecordingPort {
+public:
+    struct Left {
+        std::vector<std::string> timeline;
+        LineState line;
+    };
+    ClosedPortRecord(VirtualClock& clock, Responder responder, Left& left)
+        : RecordingPort(clock, std::move(responder)), left_(left) {}
+    ~ClosedPortRecord() override { left_ = {timeline(), line()}; }
+
+private:
+    Left& left_;
+};
+
+// A port that refuses every line state.
+class StubbornPort final : public RecordingPort {
+public:
+    using RecordingPort::RecordingPort;
+    bool apply(const LineState&) override { return false; }
+};
+
+TEST(DownloadDriver, FailuresBeforeAnyAttempt) {
+    TempDir dir;
+    writeFile(dir / "good.TMX", program(1).file);
+    std::filesystem::create_directory(dir / "folder.TMX");
+    Pty busy;
+    ASSERT_FALSE(busy.path.empty());
+    auto held = platform::serial::openDevice(busy.path);   // the port someone else has open
+    ASSERT_TRUE(held.port);
+    ScopedEnv com2("CORVANE_SERIAL_COM2", busy.path);
+    ScopedEnv com3("CORVANE_SERIAL_COM3", (dir / "no-such-tty").string());
+    VirtualClock clock;
+    std::vector<std::string> cradleWrites;
+
+    const std::string kFileDialog = "file dialog", kLinkDialog = "link dialog";
+    struct Case {
+        const char* name;
+        int command;
+        std::optional<std::string> file;
+        std::optional<LinkSelection> link;
+        std::function<platform::serial::OpenResult(int)> opener;   // empty: the real COM ports
+        std::vector<std::string> log;
+    } cases[] = {
+        {"program file chosen: Cancel", kDownloadProgram, std::nullopt, LinkSelection{}, {}, {kFileDialog}},
+        {"program file missing", kDownloadProgram, (dir / "none.TMX").string(), LinkSelection{}, {},
+         {kFileDialog, "message Can't open the file! / Download"}},
+        {"program file is a folder", kDownloadProgram, (dir / "folder.TMX").string(), LinkSelection{}, {},
+         {kFileDialog, "message Can't open the file! / Download"}},
+        {"link dialog: Cancel", kDownloadProgram, (dir / "good.TMX").string(), std::nullopt, {},
+         {kFileDialog, kLinkDialog}},
+        {"settings, link dialog: Cancel", kDownloadSettings, std::nullopt, std::nullopt, {}, {kLinkDialog}},
+        {"COM port without a device", kDownloadSettings, std::nullopt, LinkSelection{kRs232, 2, 0}, {},
+         {kLinkDialog, "message Can't open the COM port! / Download"}},
+        {"COM port already open", kDownloadProgram, (dir / "good.TMX").string(), LinkSelection{kIrda, 1, 3}, {},
+         {kFileDialog, kLinkDialog, "message Can't open the COM port! / Download"}},
+        {"cradle that never answers", kDownloadSettings, std::nullopt, LinkSelection{kCradleIr, 0, 0},
+         [&](int) {
+             auto port = std::make_unique<RecordingPort>(clock, [&](std::uint8_t b, const LineState& line) {
+                 cradleWrites.push_back(std::to_string(line.baud) + " " + std::to_string(b));
+                 return std::string();
+             });
+             return platform::serial::OpenResult{std::move(port), {}};
+         },
+         {kLinkDialog, "message Failed to set IR device! / Download"}},
+        {"line state refused", kDownloadSettings, std::nullopt, LinkSelection{kRs232, 0, 1},
+         [&](int) { return platform::serial::OpenResult{std::make_unique<StubbornPort>(clock), {}}; },
+         {kLinkDialog, "message Error on setting communication state. / Download"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedState state;
+        ScriptedUi ui;
+        ui.file = c.file;
+        ui.link = c.link;
+        DriverSetup setup;
+        if (c.opener) setup.openPort = c.opener;
+        EXPECT_EQ(DownloadToTerminal(c.command, ui, setup), 0);
+        EXPECT_EQ(ui.log, c.log);
+    }
+    // The cradle was probed at every rate, 0x0F each time.
+    EXPECT_EQ(cradleWrites, (std::vector<std::string>{"115200 15", "38400 15", "57600 15", "19200 15", "9600 15"}));
+}
+
+// A terminal behind a recording port: "ACK" to the handshake, the answers in `blockAnswers` to the
+// blocks in turn (then "ACK"), the blocks it acknowledged kept.
+struct RecordedTerminal {
+    std::deque<std::string> handshakeAnswers;
+    std::deque<std::string> blockAnswers;
+    std::string pending;
+    std::vector<std::string> received;   // "KXSCPD" or "block <index>"
+    std::string image;
+    std::string operator()(std::uint8_t b, const LineState&) {
+        pending.push_back(static_cast<char>(b));
+        auto next = [](std::deque<std::string>& q) {
+            if (q.empty()) return std::string("ACK\r");
+            std::string a = q.front();
+            q.pop_front();
+            return a;
+        };
+        if (pending == "KXSCPD\r") {
+            pending.clear();
+            received.push_back("KXSCPD");
+            image.clear();
+            return next(handshakeAnswers);
+        }
+        if (pending.size() < kSettingsBlockSize) return {};
+        received.push_back("block " + std::to_string(static_cast<unsigned char>(pending[102])));
+        const std::string answer = next(blockAnswers);
+        if (answer == "ACK\r") image += pending.substr(0, 100);
+        pending.clear();
+        return answer;
+    }
+};
+
+TEST(DownloadDriver, SerialRetriesStartAgainAtTheHandshake) {
+    for (const Edition* edition : {&Tn5250Edition(), &VtEdition()}) {
+        ScopedState state(*edition);
+        const bool vt = edition->kind == EditionKind::VT;
+        const std::string record = patternRecord(State().Record.size());
+        State().Record.assign(record.begin(), record.end());
+        const int blocks = vt ? 597 : 598;
+        const std::string range = std::to_string(blocks);
+        const std::string blockCaption = vt ? "Download" : "Error";
+
+        VirtualClock clock;
+        RecordedTerminal terminal;
+        // First attempt: the handshake goes unanswered three times. Second: block 0 refused six
+        // times. Third: everything acknowledged.
+        terminal.handshakeAnswers = {"", "NAK\r", "", "ACK\r"};
+        terminal.blockAnswers = {"NAK\r", "NAK\r", "NAK\r", "NAK\r", "NAK\r", "NAK\r"};
+        ClosedPortRecord::Left port;
+        DriverSetup setup;
+        setup.openPort = [&](int n) {
+            EXPECT_EQ(n, 4);
+            return platform::serial::OpenResult{std::make_unique<ClosedPortRecord>(clock, std::ref(terminal), port), {}};
+        };
+        ScriptedUi ui;
+        ui.link = LinkSelection{kRs232, 3, 3};
+        ui.retries = {true, true};
+        EXPECT_EQ(DownloadToTerminal(kDownloadSettings, ui, setup), 1);
+        EXPECT_EQ(ui.log, (std::vector<std::string>{
+                              "link dialog",
+                              "attempt " + range, "progress gone", "retry? / Download",
+                              "attempt " + range, "progress shown", "message Error on downloading! / " + blockCaption,
+                              "progress gone", "retry? / Download",
+                              "attempt " + range, "progress shown", "progress gone",
+                              "message Downloaded completely! / Download"}));
+        std::vector<std::string> expected(3, "KXSCPD");
+        expected.push_back("KXSCPD");
+        for (int i = 0; i < 6; ++i) expected.push_back("block 0");
+        expected.push_back("KXSCPD");
+        for (int i = 0; i < blocks; ++i) expected.push_back("block " + std::to_string(i % 256));
+        EXPECT_EQ(terminal.received, expected);
+        EXPECT_EQ(terminal.image.substr(0, record.size()), record);
+        EXPECT_EQ(terminal.image.size(), std::size_t(blocks) * 100);
+        ASSERT_FALSE(ui.progressSeen.empty());
+        EXPECT_EQ(ui.progressSeen.back(), blocks);
+        EXPECT_EQ(port.line, (LineState{.baud = 9600, .dtr = true, .rts = true}));
+        // The port is purged before it closes.
+        ASSERT_FALSE(port.timeline.empty());
+        EXPECT_EQ(port.timeline.back().substr(port.timeline.back().find(' ') + 1), "purge");
+    }
+}
+
+TEST(DownloadDriver, NoRetryWhenTheUserSaysNo) {
+    ScopedState state;
+    VirtualClock clock;
+    RecordedTerminal terminal;
+    terminal.handshakeAnswers = {"", "", ""};
+    DriverSetup setup;
+    setup.openPort = [&](int) {
+        return platform::serial::OpenResult{std::make_unique<RecordingPort>(clock, std::ref(terminal)), {}};
+    };
+    ScriptedUi ui;
+    ui.link = LinkSelection{kRs232, 0, 0};
+    EXPECT_EQ(DownloadToTerminal(kDownloadSettings, ui, setup), 0);
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"link dialog", "attempt 598", "progress gone", "retry? / Download"}));
+    EXPECT_EQ(terminal.received.size(), 3u);
+}
+
+TEST(DownloadDriver, TcpListenFailuresAndNoTerminal) {
+    for (const Edition* edition : {&Tn5250Edition(), &VtEdition()}) {
+        const bool vt = edition->kind == EditionKind::VT;
+        ScopedState state(*edition);
+        // Nobody connects within the wait: the retry question; Yes listens again.
+        {
+            ScriptedUi ui;
+            ui.link = LinkSelection{kRf, 0, 0};
+            ui.retries = {true};
+            DriverSetup setup;
+            setup.tcpPort = corvane::test::freeListenPort();
+            setup.listenWait = 50ms;
+            EXPECT_EQ(DownloadToTerminal(kDownloadSettings, ui, setup), 0);
+            const std::string retry = vt ? "retry? / Download" : "retry? / Error";
+            EXPECT_EQ(ui.log, (std::vector<std::string>{"link dialog", retry, retry}));
+            EXPECT_GT(ui.pumps, 0);
+        }
+        // The port is taken: the bind text, and no question.
+        {
+            const std::uint16_t port = corvane::test::freeListenPort();
+            const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(port);
+            ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            ASSERT_EQ(::listen(other, 1), 0);
+            ScriptedUi ui;
+            ui.link = LinkSelection{kRf, 0, 0};
+            DriverSetup setup;
+            setup.tcpPort = port;
+            EXPECT_EQ(DownloadToTerminal(kDownloadSettings, ui, setup), TcpTerminalLink::kNoBind);
+            EXPECT_EQ(ui.log, (std::vector<std::string>{"link dialog",
+                                                        vt ? "message Error in Binding on socket! / Download"
+                                                           : "message Error in Binding on socket !! / Error"}));
+            ::close(other);
+        }
+    }
+}
+
+TEST(DownloadDriver, WholeSettingsDownloadOverTcpShowsThePeer) {
+    for (const Edition* edition : {&Tn5250Edition(), &VtEdition()}) {
+        ScopedState state(*edition);
+        const std::string record = patternRecord(State().Record.size(), 3);
+        State().Record.assign(record.begin(), record.end());
+        const std::uint16_t port = corvane::test::freeListenPort();
+        auto terminal = std::make_unique<test::SettingsTerminal>();
+        terminal->nakBlocks = 6;   // the first connection fails at block 0; the retry connects again
+        ScriptedUi ui;
+        ui.link = LinkSelection{kRf, 0, 0};
+        ui.retries = {true};
+        ui.onRetry = [&] {
+            terminal = std::make_unique<test::SettingsTerminal>();
+            terminal->connectTo(port);
+        };
+        DriverSetup setup;
+        setup.tcpPort = port;
+        setup.listenWait = 5s;
+        terminal->connectTo(port);
+        EXPECT_EQ(DownloadToTerminal(kDownloadSettings, ui, setup), 1);
+        terminal->stop();
+        const std::string range = edition->kind == EditionKind::VT ? "597" : "598";
+        ASSERT_EQ(ui.log.size(), 10u);
+        EXPECT_EQ(ui.log[1].rfind("attempt " + range + " 127.0.0.1:", 0), 0u) << ui.log[1];
+        EXPECT_EQ(ui.log[6], "attempt " + range + " 127.0.0.1:" + std::to_string(terminal->localPort()));
+        EXPECT_EQ(ui.log[9], "message Downloaded completely! / Download");
+        EXPECT_EQ(terminal->handshakes(), 1);
+        EXPECT_EQ(terminal->image().substr(0, record.size()), record);
+    }
+}
+
+TEST(DownloadDriver, WholeSettingsDownloadOverAPty) {
+    ScopedState state;
+    const std::string record = patternRecord(State().Record.size(), 11);
+    State().Record.assign(record.begin(), record.end());
+    Pty pty;
+    ASSERT_FALSE(pty.path.empty());
+    ScopedEnv com5("CORVANE_SERIAL_COM5", pty.path);
+    test::SettingsTerminal terminal;
+    terminal.runOn(pty.master);
+    ScriptedUi ui;
+    ui.link = LinkSelection{kRs232, 4, 0};
+    EXPECT_EQ(DownloadToTerminal(kDownloadSettings, ui), 1);
+    terminal.stop();
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"link dialog", "attempt 598", "progress shown", "progress gone",
+                                                "message Downloaded completely! / Download"}));
+    const termios line = pty.seen();
+    EXPECT_EQ(cfgetospeed(&line), B115200);
+    EXPECT_EQ(terminal.image().substr(0, record.size()), record);
+}
+
+TEST(DownloadDriver, ProgramRetryReadsTheFileAgainFromItsStart) {
+    ScopedState state;
+    TempDir dir;
+    const Program first = program(1), second = program(100);
+    const auto path = dir / "APP.TMX";
+    writeFile(path, first.file);
+    Pty pty;
+    ASSERT_FALSE(pty.path.empty());
+    ScopedEnv com1("CORVANE_SERIAL_COM1", pty.path);
+    auto terminal = peers::DownloadTerminal::onPty(pty.master);
+    terminal->script(peers::DownloadTerminal::Step::Packet,
+                     {peers::DownloadTerminal::Answer{"FA\r", {}, {}}, peers::DownloadTerminal::reply("FF")});
+    terminal->start();
+    ScriptedUi ui;
+    ui.file = path.string();
+    ui.link = LinkSelection{kRs232, 0, 0};
+    ui.retries = {true};
+    // The file changes between the attempts: the retry must send what it holds now.
+    ui.onRetry = [&] {
+        writeFile(path, second.file);
+        terminal->clearLog();
+    };
+    EXPECT_EQ(DownloadToTerminal(kDownloadProgram, ui), 1);
+    terminal->stop();
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"file dialog", "link dialog", "attempt 100", "progress shown",
+                                                "message Error on downloading! / Download", "progress gone",
+                                                "retry? / Download", "attempt 100", "progress shown", "progress gone",
+                                                "message Downloaded completely! / Download"}));
+    const auto received = terminal->received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.front(), "CR");   // the retry starts at the ready handshake
+    const auto flash = terminal->flash();
+    for (const auto& [address, byte] : second.flash) EXPECT_EQ(flash.at(address), byte) << address;
+    EXPECT_TRUE(terminal->endPacketSeen());
+    EXPECT_TRUE(terminal->faults().empty());
+}
+
+} // namespace
+} // namespace emucfg::download
