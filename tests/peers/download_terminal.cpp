@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 namespace peers {
 
@@ -41,6 +42,16 @@ unsigned sumOf(std::string_view bytes) {
     return s;
 }
 
+constexpr std::size_t kBlockSize = 103;
+constexpr std::size_t kBlockData = 100;
+constexpr std::string_view kHandshake = "KXSCPD\r";
+
+// "ACK" with or without its CR, now or later: what the PC takes as acceptance.
+bool saysAck(const DownloadTerminal::Answer& a) {
+    auto ack = [](const std::string& b) { return b == "ACK\r" || b == "ACK"; };
+    return ack(a.bytes) || (a.bytes.empty() && ack(a.later));
+}
+
 } // namespace
 
 std::unique_ptr<DownloadTerminal> DownloadTerminal::onPty(int masterFd) {
@@ -51,7 +62,7 @@ std::unique_ptr<DownloadTerminal> DownloadTerminal::onPty(int masterFd) {
 
 std::unique_ptr<DownloadTerminal> DownloadTerminal::onUdp() {
     std::unique_ptr<DownloadTerminal> t(new DownloadTerminal);
-    t->udp_ = true;
+    t->transport_ = Transport::Udp;
     t->ownsFd_ = true;
     t->fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (t->fd_ < 0) throw std::runtime_error("socket");
@@ -65,6 +76,14 @@ std::unique_ptr<DownloadTerminal> DownloadTerminal::onUdp() {
     return t;
 }
 
+std::unique_ptr<DownloadTerminal> DownloadTerminal::onTcp(std::uint16_t port) {
+    std::unique_ptr<DownloadTerminal> t(new DownloadTerminal);
+    t->transport_ = Transport::Tcp;
+    t->ownsFd_ = true;
+    t->tcpPort_ = port;
+    return t;
+}
+
 DownloadTerminal::~DownloadTerminal() {
     stop();
     if (ownsFd_ && fd_ >= 0) ::close(fd_);
@@ -73,6 +92,11 @@ DownloadTerminal::~DownloadTerminal() {
 void DownloadTerminal::setCheckedMode(bool checked) {
     std::lock_guard lock(mutex_);
     checked_ = checked;
+}
+
+void DownloadTerminal::expectSettings(std::size_t recordSize) {
+    std::lock_guard lock(mutex_);
+    settingsSize_ = recordSize;
 }
 
 void DownloadTerminal::script(Step step, std::vector<Answer> answers) {
@@ -102,16 +126,59 @@ void DownloadTerminal::stop() {
     running_ = false;
 }
 
+bool DownloadTerminal::connectTcp() {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(tcpPort_);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(s);
+        return false;
+    }
+    fd_ = s;
+    std::lock_guard lock(mutex_);
+    ++connections_;
+    return true;
+}
+
+void DownloadTerminal::connectionEnded() {
+    ::close(fd_);
+    fd_ = -1;
+    buffer_.clear();
+    mode_ = Mode::Commands;
+    hungUp_ = false;
+}
+
 void DownloadTerminal::run() {
     std::vector<char> buf(65536);
     for (;;) {
+        if (transport_ == Transport::Tcp && fd_ < 0 && !connectTcp()) {
+            pollfd w{wake_, POLLIN, 0};
+            if (::poll(&w, 1, 10) > 0) return;
+            continue;
+        }
         pollfd p[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
         const int r = ::poll(p, 2, -1);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0 || (p[1].revents & POLLIN)) return;
         if (p[0].revents & POLLNVAL) return;
         if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        if (udp_) {
+        if (transport_ == Transport::Tcp) {
+            const ssize_t n = ::recv(fd_, buf.data(), buf.size(), 0);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) {   // the PC closed the connection
+                connectionEnded();
+                continue;
+            }
+            if (hungUp_) {
+                std::lock_guard lock(mutex_);
+                received_.push_back("after close " + std::to_string(n));
+                continue;
+            }
+            handleBytes(buf.data(), static_cast<std::size_t>(n));
+        } else if (transport_ == Transport::Udp) {
             sockaddr_in from{};
             socklen_t len = sizeof from;
             const ssize_t n = ::recvfrom(fd_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
@@ -143,15 +210,24 @@ void DownloadTerminal::run() {
 
 std::chrono::nanoseconds DownloadTerminal::byteTime() const {
     // rate_ is written only on this thread.
-    if (udp_ || rate_ == 0) return std::chrono::nanoseconds(0);
+    if (transport_ != Transport::Pty || rate_ == 0) return std::chrono::nanoseconds(0);
     return std::chrono::nanoseconds(10'000'000'000LL / rate_);
 }
 
 void DownloadTerminal::send(const std::string& bytes) {
     if (bytes.empty()) return;
-    if (udp_) {
+    if (transport_ == Transport::Udp) {
         ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(peerAddress_.data()),
                  static_cast<socklen_t>(peerAddress_.size()));
+    } else if (transport_ == Transport::Tcp) {
+        // All of it in one send: a burst reaches the PC as one segment where it fits.
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
     } else {
         // The reply goes out after the command's last byte has arrived, and the PC sees it once its
         // own bytes have crossed the line.
@@ -171,19 +247,27 @@ void DownloadTerminal::send(const std::string& bytes) {
     wire_ += byteTime() * static_cast<long long>(bytes.size());
 }
 
-void DownloadTerminal::answer(Step step, const Answer& fallback) {
-    Answer a;
-    {
-        std::lock_guard lock(mutex_);
-        auto& q = scripted_[step];
-        if (!q.empty()) {
-            a = q.front();
-            q.pop_front();
-        } else if (auto it = always_.find(step); it != always_.end()) {
-            a = it->second;
-        } else {
-            a = fallback;
+DownloadTerminal::Answer DownloadTerminal::pick(Step step, const Answer& fallback) {
+    std::lock_guard lock(mutex_);
+    auto& q = scripted_[step];
+    if (!q.empty()) {
+        Answer a = q.front();
+        q.pop_front();
+        return a;
+    }
+    if (auto it = always_.find(step); it != always_.end()) return it->second;
+    return fallback;
+}
+
+void DownloadTerminal::deliver(const Answer& a) {
+    if (a.hangsUp) {
+        if (transport_ == Transport::Tcp && !hungUp_) {
+            ::shutdown(fd_, SHUT_WR);
+            hungUp_ = true;
+            buffer_.clear();
+            mode_ = Mode::Commands;
         }
+        return;
     }
     send(a.bytes);
     if (!a.later.empty()) {
@@ -191,6 +275,8 @@ void DownloadTerminal::answer(Step step, const Answer& fallback) {
         send(a.later);
     }
 }
+
+void DownloadTerminal::answer(Step step, const Answer& fallback) { deliver(pick(step, fallback)); }
 
 void DownloadTerminal::handleBytes(const char* data, std::size_t n) {
     {
@@ -202,8 +288,16 @@ void DownloadTerminal::handleBytes(const char* data, std::size_t n) {
     for (;;) {
         if (buffer_.empty()) return;
         std::size_t size = 0;
+        if (hungUp_) {
+            std::lock_guard lock(mutex_);
+            received_.push_back("after close " + std::to_string(buffer_.size()));
+            buffer_.clear();
+            return;
+        }
         if (mode_ == Mode::Basic) {
             size = basicSizes_.front();
+        } else if (mode_ == Mode::Settings && buffer_ != kHandshake) {
+            size = kBlockSize;
         } else if (buffer_[0] == 'S' && (buffer_.size() < 2 || buffer_[1] == '3' || buffer_[1] == '7')) {
             if (buffer_.size() < 3) return;
             size = static_cast<unsigned char>(buffer_[2]) + 4u;
@@ -232,6 +326,10 @@ void DownloadTerminal::handleMessage(const std::string& m) {
         faults_.push_back(what);
     };
 
+    if (mode_ == Mode::Settings && m.size() == kBlockSize) {
+        handleBlock(m);
+        return;
+    }
     if (mode_ == Mode::Basic) {
         const std::size_t body = m.size() - (basicChecked_ ? 1 : 0);
         log("piece " + std::to_string(body));
@@ -241,19 +339,7 @@ void DownloadTerminal::handleMessage(const std::string& m) {
             good = false;
         }
         // Whether the piece counts is decided by what the terminal answers.
-        Answer a;
-        {
-            std::lock_guard lock(mutex_);
-            auto& q = scripted_[Step::Piece];
-            if (!q.empty()) {
-                a = q.front();
-                q.pop_front();
-            } else if (auto it = always_.find(Step::Piece); it != always_.end()) {
-                a = it->second;
-            } else {
-                a = reply(good ? "ACK" : "NAK");
-            }
-        }
+        const Answer a = pick(Step::Piece, reply(good ? "ACK" : "NAK"));
         const bool delivered = a.bytes == "ACK\r";
         if (delivered) {
             const std::string piece = m.substr(0, body);
@@ -287,11 +373,7 @@ void DownloadTerminal::handleMessage(const std::string& m) {
         } else if (!basicChecked_) {
             mode_ = Mode::Commands;   // a plain-mode terminal gives up
         }
-        send(a.bytes);
-        if (!a.later.empty()) {
-            std::this_thread::sleep_for(a.after);
-            send(a.later);
-        }
+        deliver(a);
         return;
     }
 
@@ -334,26 +416,12 @@ void DownloadTerminal::handleMessage(const std::string& m) {
         log("S3 " + hex8(address) + " " + std::to_string(n >= 5 ? n - 5 : 0));
         Answer fallback = reply(good ? "FA" : "FN");
         // The flash takes the data when the terminal accepts the packet.
-        Answer a;
-        {
+        const Answer a = pick(Step::Packet, fallback);
+        if (good && (a.bytes == "FA\r" || a.later == "FA\r")) {
             std::lock_guard lock(mutex_);
-            auto& q = scripted_[Step::Packet];
-            if (!q.empty()) {
-                a = q.front();
-                q.pop_front();
-            } else if (auto it = always_.find(Step::Packet); it != always_.end()) {
-                a = it->second;
-            } else {
-                a = fallback;
-            }
-            if (good && (a.bytes == "FA\r" || a.later == "FA\r"))
-                for (std::size_t i = 0; i + 5 < n; ++i) flash_[address + static_cast<std::uint32_t>(i)] = static_cast<std::uint8_t>(m[7 + i]);
+            for (std::size_t i = 0; i + 5 < n; ++i) flash_[address + static_cast<std::uint32_t>(i)] = static_cast<std::uint8_t>(m[7 + i]);
         }
-        send(a.bytes);
-        if (!a.later.empty()) {
-            std::this_thread::sleep_for(a.after);
-            send(a.later);
-        }
+        deliver(a);
         return;
     }
 
@@ -373,9 +441,24 @@ void DownloadTerminal::handleMessage(const std::string& m) {
     } else if (text == "KXSCPD") {
         log(text);
         bool checked;
+        std::size_t settings;
         {
             std::lock_guard lock(mutex_);
             checked = checked_;
+            settings = settingsSize_;
+        }
+        if (settings > 0) {
+            const Answer a = pick(Step::Handshake, reply("ACK"));
+            mode_ = Mode::Commands;
+            if (saysAck(a)) {
+                mode_ = Mode::Settings;
+                settingsRecordSize_ = settings;
+                settingsBlocks_ = (settings + kBlockData - 1) / kBlockData;
+                nextBlock_ = 0;
+                settingsImage_.clear();
+            }
+            deliver(a);
+            return;
         }
         basicChecked_ = checked;
         basicStage_ = 0;
@@ -383,42 +466,60 @@ void DownloadTerminal::handleMessage(const std::string& m) {
         basicHeader_.clear();
         basicSizes_ = {100 + std::size_t(checked), 8 + std::size_t(checked), 2 + std::size_t(checked)};
         if (!checked) mode_ = Mode::Basic;
-        Answer a;
-        {
-            std::lock_guard lock(mutex_);
-            auto& q = scripted_[Step::Handshake];
-            if (!q.empty()) {
-                a = q.front();
-                q.pop_front();
-            } else if (auto it = always_.find(Step::Handshake); it != always_.end()) {
-                a = it->second;
-            } else {
-                a = reply(checked ? "FK" : "ACK");
-            }
-        }
+        const Answer a = pick(Step::Handshake, reply(checked ? "FK" : "ACK"));
         if (a.bytes != "ACK\r") mode_ = Mode::Commands;
-        send(a.bytes);
+        deliver(a);
     } else if (text == "000300") {
         log(text);
-        Answer a;
+        // Scripted answers only: "always" is not consulted for the confirmation.
+        Answer a = reply("ACK");
         {
             std::lock_guard lock(mutex_);
             auto& q = scripted_[Step::Confirm];
             if (!q.empty()) {
                 a = q.front();
                 q.pop_front();
-            } else {
-                a = reply("ACK");
             }
         }
         if (a.bytes != "NAK\r") mode_ = Mode::Basic;
-        send(a.bytes);
+        deliver(a);
     } else if (text == "END") {
         log(text);
         answer(Step::End, reply("ACK"));
     } else {
         log("text " + text);
     }
+}
+
+void DownloadTerminal::handleBlock(const std::string& m) {
+    const std::size_t i = nextBlock_;
+    const std::string name = "block " + std::to_string(i);
+    bool good = true;
+    {
+        std::lock_guard lock(mutex_);
+        received_.push_back(name);
+        const unsigned sum = sumOf(std::string_view(m).substr(0, kBlockData));
+        if (static_cast<unsigned char>(m[100]) != (sum >> 8) || static_cast<unsigned char>(m[101]) != (sum & 0xFF)) {
+            faults_.push_back(name + ": sum");
+            good = false;
+        }
+        if (static_cast<unsigned char>(m[102]) != i % 256) {
+            faults_.push_back(name + ": index " + std::to_string(static_cast<unsigned char>(m[102])));
+            good = false;
+        }
+    }
+    const Answer a = pick(Step::Block, reply(good ? "ACK" : "NAK"));
+    if (good && saysAck(a)) {
+        settingsImage_.append(m, 0, kBlockData);
+        if (++nextBlock_ == settingsBlocks_) {
+            mode_ = Mode::Commands;
+            std::lock_guard lock(mutex_);
+            if (settingsImage_.find_first_not_of('\0', settingsRecordSize_) != std::string::npos)
+                faults_.push_back("settings padding");
+            settingsRecord_ = settingsImage_.substr(0, settingsRecordSize_);
+        }
+    }
+    deliver(a);
 }
 
 std::vector<std::string> DownloadTerminal::received() const {
@@ -448,6 +549,14 @@ std::string DownloadTerminal::basicFile() const {
 unsigned DownloadTerminal::lineRate() const {
     std::lock_guard lock(mutex_);
     return rate_;
+}
+std::string DownloadTerminal::settingsRecord() const {
+    std::lock_guard lock(mutex_);
+    return settingsRecord_;
+}
+int DownloadTerminal::connections() const {
+    std::lock_guard lock(mutex_);
+    return connections_;
 }
 std::uint64_t DownloadTerminal::bytesFromPc() const {
     std::lock_guard lock(mutex_);
