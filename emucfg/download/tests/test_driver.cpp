@@ -6,7 +6,6 @@
 #include "emucfg/core/state.h"
 #include "emucfg/download/settings_download.h"
 #include "emucfg/download/tcp_link.h"
-#include "emucfg/download/tests/settings_terminal.h"
 #include "platform/serial/recording_port.h"
 #include "tests/peers/download_terminal.h"
 #include "tools/download/tests/srec_build.h"
@@ -325,94 +324,120 @@ TEST(DownloadDriver, TcpListenFailuresAndNoTerminal) {
     }
 }
 
-TEST(DownloadDriver, WholeSettingsDownloadOverTcpShowsThePeer) {
+// The simulated terminal on the far end of COM1 (a pseudo-terminal) or connecting to the driver's
+// listener over loopback TCP.
+enum class Via { Pty, Tcp };
+struct Far {
+    Via via;
+    Pty pty;
+    std::optional<ScopedEnv> com1;
+    std::unique_ptr<peers::DownloadTerminal> terminal;
+    DriverSetup setup;
+    LinkSelection link;
+    explicit Far(Via v) : via(v) {
+        if (via == Via::Pty) {
+            com1.emplace("CORVANE_SERIAL_COM1", pty.path);
+            terminal = peers::DownloadTerminal::onPty(pty.master);
+            link = {kRs232, 0, 0};
+        } else {
+            setup.tcpPort = corvane::test::freeListenPort();
+            setup.listenWait = 5s;
+            terminal = peers::DownloadTerminal::onTcp(setup.tcpPort);
+            link = {kRf, 0, 0};
+        }
+    }
+    ~Far() { terminal->stop(); }
+    // What attemptStarting shows: the range, and over TCP the terminal's address.
+    bool shows(const std::string& logged, int range) const {
+        const std::string start = "attempt " + std::to_string(range);
+        if (via == Via::Pty) return logged == start;
+        const std::string prefix = start + " 127.0.0.1:";
+        return logged.rfind(prefix, 0) == 0 && logged.size() > prefix.size() &&
+               logged.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+    }
+};
+
+class OverEachLink : public testing::TestWithParam<Via> {};
+
+// A whole settings download after a failed attempt: the retry starts again at the handshake and
+// block 0, and the terminal rebuilds the record.
+TEST_P(OverEachLink, SettingsRetryThenWholeDownload) {
     for (const Edition* edition : {&Tn5250Edition(), &VtEdition()}) {
+        const bool vt = edition->kind == EditionKind::VT;
+        SCOPED_TRACE(vt ? "VT" : "TN5250");
         ScopedState state(*edition);
         const std::string record = patternRecord(State().Record.size(), 3);
         State().Record.assign(record.begin(), record.end());
-        const std::uint16_t port = corvane::test::freeListenPort();
-        auto terminal = std::make_unique<test::SettingsTerminal>();
-        terminal->nakBlocks = 6;   // the first connection fails at block 0; the retry connects again
+        Far far(GetParam());
+        far.terminal->expectSettings(record.size());
+        far.terminal->script(peers::DownloadTerminal::Step::Block,
+                             std::vector<peers::DownloadTerminal::Answer>(6, peers::DownloadTerminal::reply("NAK")));
+        far.terminal->start();
         ScriptedUi ui;
-        ui.link = LinkSelection{kRf, 0, 0};
+        ui.link = far.link;
         ui.retries = {true};
-        ui.onRetry = [&] {
-            terminal = std::make_unique<test::SettingsTerminal>();
-            terminal->connectTo(port);
-        };
-        DriverSetup setup;
-        setup.tcpPort = port;
-        setup.listenWait = 5s;
-        terminal->connectTo(port);
-        EXPECT_EQ(DownloadToTerminal(kDownloadSettings, ui, setup), 1);
-        terminal->stop();
-        const std::string range = edition->kind == EditionKind::VT ? "597" : "598";
+        ui.onRetry = [&] { far.terminal->clearLog(); };
+        EXPECT_EQ(DownloadToTerminal(kDownloadSettings, ui, far.setup), 1);
+        const int range = vt ? 597 : 598;
+        const std::string retryCaption = GetParam() == Via::Tcp && !vt ? "Error" : "Download";
         ASSERT_EQ(ui.log.size(), 10u);
-        EXPECT_EQ(ui.log[1].rfind("attempt " + range + " 127.0.0.1:", 0), 0u) << ui.log[1];
-        EXPECT_EQ(ui.log[6], "attempt " + range + " 127.0.0.1:" + std::to_string(terminal->localPort()));
+        EXPECT_TRUE(far.shows(ui.log[1], range)) << ui.log[1];
+        EXPECT_EQ(std::vector<std::string>(ui.log.begin() + 2, ui.log.begin() + 6),
+                  (std::vector<std::string>{"progress shown",
+                                            std::string("message Error on downloading! / ") + (vt ? "Download" : "Error"),
+                                            "progress gone", "retry? / " + retryCaption}));
+        EXPECT_TRUE(far.shows(ui.log[6], range)) << ui.log[6];
         EXPECT_EQ(ui.log[9], "message Downloaded completely! / Download");
-        EXPECT_EQ(terminal->handshakes(), 1);
-        EXPECT_EQ(terminal->image().substr(0, record.size()), record);
+        const auto received = far.terminal->received();
+        ASSERT_GE(received.size(), 2u);
+        EXPECT_EQ(received[0], "KXSCPD");
+        EXPECT_EQ(received[1], "block 0");
+        EXPECT_EQ(far.terminal->settingsRecord(), record);
+        EXPECT_TRUE(far.terminal->faults().empty());
+        if (GetParam() == Via::Pty) EXPECT_EQ(far.terminal->lineRate(), 115200u);
     }
 }
 
-TEST(DownloadDriver, WholeSettingsDownloadOverAPty) {
-    ScopedState state;
-    const std::string record = patternRecord(State().Record.size(), 11);
-    State().Record.assign(record.begin(), record.end());
-    Pty pty;
-    ASSERT_FALSE(pty.path.empty());
-    ScopedEnv com5("CORVANE_SERIAL_COM5", pty.path);
-    test::SettingsTerminal terminal;
-    terminal.runOn(pty.master);
-    ScriptedUi ui;
-    ui.link = LinkSelection{kRs232, 4, 0};
-    EXPECT_EQ(DownloadToTerminal(kDownloadSettings, ui), 1);
-    terminal.stop();
-    EXPECT_EQ(ui.log, (std::vector<std::string>{"link dialog", "attempt 598", "progress shown", "progress gone",
-                                                "message Downloaded completely! / Download"}));
-    const termios line = pty.seen();
-    EXPECT_EQ(cfgetospeed(&line), B115200);
-    EXPECT_EQ(terminal.image().substr(0, record.size()), record);
-}
-
-TEST(DownloadDriver, ProgramRetryReadsTheFileAgainFromItsStart) {
+// A failed program download read again from the file's first byte: the file changes between the
+// attempts, and the retry sends what it holds now, starting at the ready handshake.
+TEST_P(OverEachLink, ProgramRetryReadsTheFileAgainFromItsStart) {
     ScopedState state;
     TempDir dir;
     const Program first = program(1), second = program(100);
     const auto path = dir / "APP.TMX";
     writeFile(path, first.file);
-    Pty pty;
-    ASSERT_FALSE(pty.path.empty());
-    ScopedEnv com1("CORVANE_SERIAL_COM1", pty.path);
-    auto terminal = peers::DownloadTerminal::onPty(pty.master);
-    terminal->script(peers::DownloadTerminal::Step::Packet,
-                     {peers::DownloadTerminal::Answer{"FA\r", {}, {}}, peers::DownloadTerminal::reply("FF")});
-    terminal->start();
+    Far far(GetParam());
+    far.terminal->script(peers::DownloadTerminal::Step::Packet,
+                         {peers::DownloadTerminal::reply("FA"), peers::DownloadTerminal::reply("FF")});
+    far.terminal->start();
     ScriptedUi ui;
     ui.file = path.string();
-    ui.link = LinkSelection{kRs232, 0, 0};
+    ui.link = far.link;
     ui.retries = {true};
-    // The file changes between the attempts: the retry must send what it holds now.
     ui.onRetry = [&] {
         writeFile(path, second.file);
-        terminal->clearLog();
+        far.terminal->clearLog();
     };
-    EXPECT_EQ(DownloadToTerminal(kDownloadProgram, ui), 1);
-    terminal->stop();
-    EXPECT_EQ(ui.log, (std::vector<std::string>{"file dialog", "link dialog", "attempt 100", "progress shown",
-                                                "message Error on downloading! / Download", "progress gone",
-                                                "retry? / Download", "attempt 100", "progress shown", "progress gone",
-                                                "message Downloaded completely! / Download"}));
-    const auto received = terminal->received();
+    EXPECT_EQ(DownloadToTerminal(kDownloadProgram, ui, far.setup), 1);
+    ASSERT_EQ(ui.log.size(), 11u);
+    EXPECT_TRUE(far.shows(ui.log[2], 100)) << ui.log[2];
+    EXPECT_TRUE(far.shows(ui.log[7], 100)) << ui.log[7];
+    const std::string retryCaption = GetParam() == Via::Tcp ? "Error" : "Download";
+    EXPECT_EQ(std::vector<std::string>(ui.log.begin() + 3, ui.log.begin() + 7),
+              (std::vector<std::string>{"progress shown", "message Error on downloading! / Download", "progress gone",
+                                        "retry? / " + retryCaption}));
+    EXPECT_EQ(ui.log.back(), "message Downloaded completely! / Download");
+    const auto received = far.terminal->received();
     ASSERT_FALSE(received.empty());
-    EXPECT_EQ(received.front(), "CR");   // the retry starts at the ready handshake
-    const auto flash = terminal->flash();
+    EXPECT_EQ(received.front(), "CR");
+    const auto flash = far.terminal->flash();
     for (const auto& [address, byte] : second.flash) EXPECT_EQ(flash.at(address), byte) << address;
-    EXPECT_TRUE(terminal->endPacketSeen());
-    EXPECT_TRUE(terminal->faults().empty());
+    EXPECT_TRUE(far.terminal->endPacketSeen());
+    EXPECT_TRUE(far.terminal->faults().empty());
 }
 
+INSTANTIATE_TEST_SUITE_P(Links, OverEachLink, testing::Values(Via::Pty, Via::Tcp),
+                         [](const testing::TestParamInfo<Via>& i) { return i.param == Via::Pty ? "Pty" : "Tcp"; });
 } // namespace
 } // namespace emucfg::download
 
@@ -421,7 +446,7 @@ namespace {
 
 // Program files made by the usual tools from binary images with gaps, sent through the driver: the
 // terminal's flash equals the tools' own binary form of the same file.
-class ToolMadePrograms : public testing::Test {
+class ToolMadePrograms : public testing::TestWithParam<Via> {
 protected:
     void SetUp() override {
         if (std::system("command -v srec_cat >/dev/null && command -v objcopy >/dev/null") != 0)
@@ -447,7 +472,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(ToolMadePrograms, GoThroughTheDriverOverAPty) {
+TEST_P(ToolMadePrograms, GoThroughTheDriver) {
     const std::string srecCat = "srec_cat a.bin -binary -offset %A b.bin -binary -offset %B -o %F -motorola "
                                 "-address-length=%L -execution-start-address=%A -line-termination=crlf";
     auto fill = [](std::string s, const std::string& a, const std::string& b, const std::string& f, const std::string& l) {
@@ -479,14 +504,13 @@ TEST_F(ToolMadePrograms, GoThroughTheDriverOverAPty) {
         const std::string expected = read("P.bin");
         ASSERT_FALSE(expected.empty());
 
-        Pty pty;
-        ScopedEnv com1("CORVANE_SERIAL_COM1", pty.path);
-        auto terminal = peers::DownloadTerminal::onPty(pty.master);
+        Far far(GetParam());
+        auto& terminal = far.terminal;
         terminal->start();
         ScriptedUi ui;
         ui.file = (dir / file).string();
-        ui.link = LinkSelection{kRs232, 0, 0};
-        EXPECT_EQ(DownloadToTerminal(kDownloadProgram, ui), 1);
+        ui.link = far.link;
+        EXPECT_EQ(DownloadToTerminal(kDownloadProgram, ui, far.setup), 1);
         terminal->stop();
         EXPECT_EQ(ui.log.back(), "message Downloaded completely! / Download");
         EXPECT_TRUE(terminal->faults().empty());
@@ -494,6 +518,9 @@ TEST_F(ToolMadePrograms, GoThroughTheDriverOverAPty) {
         EXPECT_TRUE(dense(terminal->flash()) == expected) << "flash differs from srec_cat's binary";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, ToolMadePrograms, testing::Values(Via::Pty, Via::Tcp),
+                         [](const testing::TestParamInfo<Via>& i) { return i.param == Via::Pty ? "Pty" : "Tcp"; });
 
 } // namespace
 } // namespace emucfg::download

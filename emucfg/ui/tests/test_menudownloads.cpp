@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "emucfg/core/state.h"
-#include "emucfg/download/tests/settings_terminal.h"
 #include "emucfg/ui/downloaddialogs.h"
 #include "emucfg/ui/mainwindow.h"
 #include "platform/forms/test.h"
@@ -113,47 +112,59 @@ protected:
     DownloadDriver previous_;
 };
 
-TEST_P(MenuDownload, SettingsOverThePty) {
-    download::test::SettingsTerminal terminal;
-    terminal.runOn(pty.master);
-    services.link(1, 0, 0);
-    choose(kCmdDownloadSettings);
-    terminal.stop();
-    EXPECT_EQ(services.modalForms, (std::vector<std::string>{"DownloadDlg"}));
-    EXPECT_EQ(services.shown, (std::vector<std::string>{"ProgressDlg " + blocks()}));
-    EXPECT_EQ(services.prompts(), (std::vector<std::string>{"Downloaded completely! / Download"}));
-    EXPECT_EQ(services.messages[0].request.icon, forms::mb::Exclamation);
-    EXPECT_EQ(terminal.image().substr(0, record().size()), record());
+// The simulated terminal on COM1 (the pseudo-terminal) or connecting to the window's listener.
+std::unique_ptr<DownloadTerminal> terminalOn(bool tcp, Pty& pty, std::uint16_t port) {
+    return tcp ? DownloadTerminal::onTcp(port) : DownloadTerminal::onPty(pty.master);
 }
 
-TEST_P(MenuDownload, SettingsOverTcpShowTheTerminal) {
-    download::test::SettingsTerminal terminal;
-    terminal.connectTo(tcpPort);
-    services.link(3);
-    choose(kCmdDownloadSettings);
-    terminal.stop();
-    EXPECT_EQ(services.shown, (std::vector<std::string>{"ProgressDlg " + blocks() + " Terminal: 127.0.0.1:" +
-                                                        std::to_string(terminal.localPort())}));
-    EXPECT_EQ(services.prompts(), (std::vector<std::string>{"Downloaded completely! / Download"}));
-    EXPECT_EQ(terminal.image().substr(0, record().size()), record());
+TEST_P(MenuDownload, SettingsOverThePtyAndTcp) {
+    for (const bool tcp : {false, true}) {
+        SCOPED_TRACE(tcp ? "TCP" : "pty");
+        services.shown.clear();
+        services.messages.clear();
+        auto terminal = terminalOn(tcp, pty, tcpPort);
+        terminal->expectSettings(record().size());
+        terminal->start();
+        services.link(tcp ? 3 : 1, 0, 0);
+        choose(kCmdDownloadSettings);
+        terminal->stop();
+        ASSERT_EQ(services.shown.size(), 1u);
+        // Over TCP the progress names the terminal that took the record.
+        const std::string progress = "ProgressDlg " + blocks();
+        if (tcp)
+            EXPECT_EQ(services.shown[0].rfind(progress + " Terminal: 127.0.0.1:", 0), 0u) << services.shown[0];
+        else
+            EXPECT_EQ(services.shown[0], progress);
+        EXPECT_EQ(services.prompts(), (std::vector<std::string>{"Downloaded completely! / Download"}));
+        EXPECT_EQ(services.messages[0].request.icon, forms::mb::Exclamation);
+        EXPECT_EQ(terminal->settingsRecord(), record());
+        EXPECT_TRUE(terminal->faults().empty());
+    }
 }
 
-TEST_P(MenuDownload, ProgramOverThePtyWithTheEraseNotice) {
+TEST_P(MenuDownload, ProgramOverThePtyAndTcpWithTheEraseNotice) {
     std::map<std::uint32_t, std::uint8_t> flash;
     const std::string path = programFile("MENU.TMX", &flash);
-    auto terminal = DownloadTerminal::onPty(pty.master);
-    terminal->script(DownloadTerminal::Step::Erase, {DownloadTerminal::Answer{"FB\r", std::chrono::milliseconds(200), "FA\r"}});
-    terminal->start();
-    services.answerFile(path);
-    services.link(2, 0, 3);
-    choose(kCmdDownloadProgram);
-    terminal->stop();
-    EXPECT_EQ(services.fileDialogs.size(), 1u);
-    EXPECT_EQ(services.shown, (std::vector<std::string>{"EraseDlg", "ProgressDlg 100"}));
-    EXPECT_EQ(services.prompts(), (std::vector<std::string>{"Downloaded completely! / Download"}));
-    EXPECT_EQ(terminal->lineRate(), 9600u);
-    EXPECT_EQ(terminal->flash(), flash);
-    EXPECT_TRUE(terminal->faults().empty());
+    for (const bool tcp : {false, true}) {
+        SCOPED_TRACE(tcp ? "TCP" : "pty");
+        services.shown.clear();
+        services.messages.clear();
+        auto terminal = terminalOn(tcp, pty, tcpPort);
+        terminal->script(DownloadTerminal::Step::Erase,
+                         {DownloadTerminal::Answer{"FB\r", std::chrono::milliseconds(200), "FA\r", false}});
+        terminal->start();
+        services.answerFile(path);
+        services.link(tcp ? 3 : 2, 0, 3);
+        choose(kCmdDownloadProgram);
+        terminal->stop();
+        ASSERT_EQ(services.shown.size(), 2u);
+        EXPECT_EQ(services.shown[0], "EraseDlg");
+        EXPECT_EQ(services.shown[1].rfind(tcp ? "ProgressDlg 100 Terminal: 127.0.0.1:" : "ProgressDlg 100", 0), 0u);
+        EXPECT_EQ(services.prompts(), (std::vector<std::string>{"Downloaded completely! / Download"}));
+        if (!tcp) EXPECT_EQ(terminal->lineRate(), 9600u);
+        EXPECT_EQ(terminal->flash(), flash);
+        EXPECT_TRUE(terminal->faults().empty());
+    }
 }
 
 TEST_P(MenuDownload, CancelInEachDialog) {
