@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace peers {
 
@@ -94,6 +95,17 @@ void DownloadTerminal::setCheckedMode(bool checked) {
     checked_ = checked;
 }
 
+std::unique_ptr<DownloadTerminal> DownloadTerminal::detached() {
+    std::unique_ptr<DownloadTerminal> t(new DownloadTerminal);
+    t->transport_ = Transport::Detached;
+    return t;
+}
+
+std::string DownloadTerminal::feed(std::string_view bytes) {
+    handleBytes(bytes.data(), bytes.size());
+    return std::exchange(answered_, {});
+}
+
 void DownloadTerminal::expectSettings(std::size_t recordSize) {
     std::lock_guard lock(mutex_);
     settingsSize_ = recordSize;
@@ -111,7 +123,7 @@ void DownloadTerminal::always(Step step, Answer answer) {
 }
 
 void DownloadTerminal::start() {
-    if (running_) return;
+    if (running_ || transport_ == Transport::Detached) return;
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     running_ = true;
     thread_ = std::thread([this] { run(); });
@@ -216,7 +228,9 @@ std::chrono::nanoseconds DownloadTerminal::byteTime() const {
 
 void DownloadTerminal::send(const std::string& bytes) {
     if (bytes.empty()) return;
-    if (transport_ == Transport::Udp) {
+    if (transport_ == Transport::Detached) {
+        answered_ += bytes;
+    } else if (transport_ == Transport::Udp) {
         ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(peerAddress_.data()),
                  static_cast<socklen_t>(peerAddress_.size()));
     } else if (transport_ == Transport::Tcp) {

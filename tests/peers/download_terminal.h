@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -68,6 +69,10 @@ public:
     static std::unique_ptr<DownloadTerminal> onUdp();
     // A TCP client of the PC listening on 127.0.0.1:`port` (connects once started).
     static std::unique_ptr<DownloadTerminal> onTcp(std::uint16_t port);
+    // On no line, for tests of the terminal's own framing: never started; `feed` hands it bytes on
+    // the caller's thread as if they had arrived and returns what it answered.
+    static std::unique_ptr<DownloadTerminal> detached();
+    std::string feed(std::string_view bytes);
 
     DownloadTerminal(const DownloadTerminal&) = delete;
     DownloadTerminal& operator=(const DownloadTerminal&) = delete;
@@ -127,7 +132,7 @@ private:
     void connectionEnded();
     std::chrono::nanoseconds byteTime() const;
 
-    enum class Transport { Pty, Udp, Tcp };
+    enum class Transport { Pty, Udp, Tcp, Detached };
     int fd_ = -1;
     bool ownsFd_ = false;
     Transport transport_ = Transport::Pty;
@@ -149,6 +154,7 @@ private:
     std::size_t settingsBlocks_ = 0, settingsRecordSize_ = 0, nextBlock_ = 0;
     std::string settingsImage_;
     bool hungUp_ = false;
+    std::string answered_;   // detached: what the terminal sent
     bool basicChecked_ = false;
     std::vector<std::size_t> basicSizes_;   // sizes still expected, known so far
     int basicStage_ = 0;

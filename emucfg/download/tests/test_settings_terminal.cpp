@@ -1,14 +1,11 @@
 // Settings downloads to the simulated terminal, over a pseudo-terminal (paced at 115,200 bit/s)
 // and over loopback TCP, in both editions: the record the terminal rebuilds, the retries, the
 // reply cases and a terminal that hangs up.
-#include "emucfg/download/serial_exchange.h"
 #include "emucfg/download/settings_download.h"
-#include "emucfg/download/tcp_link.h"
+#include "emucfg/download/tests/terminal_connection.h"
+#include "tools/download/core/srecord.h"
 
-#include "tests/peers/download_terminal.h"
-
-#include "FreePort.h"
-#include "Pty.h"
+#include "Split.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +21,9 @@ using namespace std::chrono_literals;
 using ::download::Message;
 using peers::DownloadTerminal;
 
-enum class Via { Pty, Tcp };
-
-std::size_t recordSizeOf(EditionKind e) {
-    return (e == EditionKind::VT ? emucfg::VtEdition() : emucfg::Tn5250Edition()).recordSize;
-}
+using emucfg::download::test::recordSizeOf;
+using emucfg::download::test::Via;
+using Connection = emucfg::download::test::TerminalConnection;
 
 // Bytes that differ from block to block, so that a block taken from the wrong place shows.
 std::string patternRecord(std::size_t size) {
@@ -36,51 +31,6 @@ std::string patternRecord(std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) r[i] = static_cast<char>((i * 7 + i / 100 + 1) & 0xFF);
     return r;
 }
-
-// The simulated terminal expecting a settings download, and the PC's exchange to it.
-struct Connection {
-    Via via;
-    EditionKind edition;
-    corvane::test::Pty pty;
-    std::uint16_t tcpPort = 0;
-    std::unique_ptr<DownloadTerminal> terminal;
-    std::unique_ptr<platform::serial::Port> port;
-    std::unique_ptr<::download::Exchange> exchange;
-
-    Connection(Via v, EditionKind e) : via(v), edition(e) {
-        if (via == Via::Pty) {
-            terminal = DownloadTerminal::onPty(pty.master);
-        } else {
-            tcpPort = corvane::test::freeListenPort();
-            terminal = DownloadTerminal::onTcp(tcpPort);
-        }
-        terminal->expectSettings(recordSizeOf(edition));
-        terminal->start();
-        connect();
-    }
-    ~Connection() {
-        exchange.reset();
-        terminal->stop();
-    }
-
-    // Opens the port, or listens until the terminal has connected.
-    void connect() {
-        exchange.reset();
-        if (via == Via::Pty) {
-            if (!port) {
-                auto opened = platform::serial::openDevice(pty.path);
-                if (!opened.port) throw std::runtime_error(opened.error);
-                port = std::move(opened.port);
-                port->apply({.baud = 115200});
-            }
-            exchange = std::make_unique<SerialTerminalExchange>(*port, edition);
-        } else {
-            auto listened = TcpTerminalLink::listen(tcpPort, 5s);
-            if (listened.result != TcpTerminalLink::kConnected) throw std::runtime_error("no terminal connected");
-            exchange = std::move(listened.link);
-        }
-    }
-};
 
 struct Outcome {
     int result = 0;
@@ -259,6 +209,44 @@ TEST(SettingsToTerminalChecks, WrongSumOrIndexIsRefused) {
     EXPECT_EQ(::download::sendAndRead(*c.exchange, settingsBlock(image, 0), 2500ms).text, "ACK");
     EXPECT_EQ(::download::sendAndRead(*c.exchange, settingsBlock(image, 0), 2500ms).text, "NAK");   // block 1 expected
     EXPECT_EQ(c.terminal->faults(), (std::vector<std::string>{"block 0: sum", "block 0: index 1", "block 1: index 0"}));
+}
+
+// The terminal's framing gives the same log, answers, record and flash however the bytes of a
+// conversation arrive (each message complete before the answer, as the PC sends them).
+TEST(SimulatedTerminalFraming, SameResultAtEverySplit) {
+    const std::string record = patternRecord(250);   // 3 blocks, the last one padded
+    const std::string image = settingsImage(record);
+    std::string wrongIndex = settingsBlock(image, 1);
+    wrongIndex[102] = 7;
+    const std::string settings = std::string(kSettingsHandshake) + settingsBlock(image, 0) + wrongIndex +
+                                 settingsBlock(image, 1) + settingsBlock(image, 2);
+    const std::string program = "\r:ERASE\r" + ::download::makeS3Packet(0x1000, "abcdef") +
+                                ::download::makeS3Packet(0x2000, std::string(90, 'x')) + ::download::endPacket();
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string whole;   // what the run over the whole bytes gives
+    } cases[] = {
+        {"settings", settings,
+         "ACK\rACK\rNAK\rACK\rACK\r|KXSCPD,block 0,block 1,block 1,block 2,|block 1: index 7,|" + record + "|0"},
+        {"program", program, "FN\rFA\rFA\rFA\rFA\r|CR,:ERASE,S3 00001000 6,S3 00002000 90,S7,||" + std::string() + "|96"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [](const std::vector<std::string_view>& pieces) {
+            auto t = DownloadTerminal::detached();
+            t->expectSettings(250);
+            std::string out;
+            for (auto p : pieces) out += t->feed(p);
+            out += "|";
+            for (const auto& line : t->received()) out += line + ",";
+            out += "|";
+            for (const auto& f : t->faults()) out += f + ",";
+            return out + "|" + t->settingsRecord() + "|" + std::to_string(t->flash().size());
+        };
+        EXPECT_EQ(run({c.bytes}), c.whole);
+        corvane::test::feedAtEverySplit(c.bytes, run);
+    }
 }
 
 } // namespace
