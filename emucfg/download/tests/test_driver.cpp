@@ -6,6 +6,7 @@
 #include "emucfg/core/state.h"
 #include "emucfg/download/settings_download.h"
 #include "emucfg/download/tcp_link.h"
+#include "emucfg/download/tests/program_files.h"
 #include "platform/serial/recording_port.h"
 #include "tests/peers/download_terminal.h"
 #include "tools/download/tests/srec_build.h"
@@ -444,78 +445,32 @@ INSTANTIATE_TEST_SUITE_P(Links, OverEachLink, testing::Values(Via::Pty, Via::Tcp
 namespace emucfg::download {
 namespace {
 
-// Program files made by the usual tools from binary images with gaps, sent through the driver: the
-// terminal's flash equals the tools' own binary form of the same file.
-class ToolMadePrograms : public testing::TestWithParam<Via> {
-protected:
-    void SetUp() override {
-        if (std::system("command -v srec_cat >/dev/null && command -v objcopy >/dev/null") != 0)
-            GTEST_SKIP() << "srec_cat (srecord) or objcopy (binutils) missing";
-        writeFile(dir / "a.bin", ramp(300, 5));
-        writeFile(dir / "b.bin", ramp(170, 77));
-    }
-    bool run(const std::string& command) {
-        return std::system(("cd '" + dir.str() + "' && " + command + " >/dev/null 2>&1").c_str()) == 0;
-    }
-    std::string read(const std::string& name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    // The flash image laid out from address 0 with zeros in the gaps, as srec_cat writes a binary.
-    static std::string dense(const std::map<std::uint32_t, std::uint8_t>& flash) {
-        std::string out;
-        if (flash.empty()) return out;
-        out.assign(flash.rbegin()->first + 1, '\0');
-        for (const auto& [a, b] : flash) out[a] = static_cast<char>(b);
-        return out;
-    }
-    TempDir dir;
-};
+// Program files made by srec_cat and objcopy (S19, S28, S37, from binary images with gaps) chosen
+// as the ".TMX" file of the command: the terminal's flash equals srec_cat's binary of the file.
+class ToolMadePrograms : public testing::TestWithParam<Via> {};
 
 TEST_P(ToolMadePrograms, GoThroughTheDriver) {
-    const std::string srecCat = "srec_cat a.bin -binary -offset %A b.bin -binary -offset %B -o %F -motorola "
-                                "-address-length=%L -execution-start-address=%A -line-termination=crlf";
-    auto fill = [](std::string s, const std::string& a, const std::string& b, const std::string& f, const std::string& l) {
-        for (auto [key, value] : {std::pair{"%A", a}, {"%B", b}, {"%F", f}, {"%L", l}})
-            for (std::size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, 2, value);
-        return s;
-    };
-    const struct {
-        const char* name;
-        std::string make;
-    } cases[] = {
-        {"srec_cat S19", fill(srecCat, "0x0100", "0x2000", "P.S19", "2")},
-        {"srec_cat S28", fill(srecCat, "0x10000", "0x13F00", "P.S28", "3")},
-        {"srec_cat S37", fill(srecCat, "0x1000", "0x8000", "P.S37", "4")},
-        // objcopy from one binary, and from the gapped file above in its S1/S2 and forced S3 forms.
-        {"objcopy S19", "objcopy -I binary -O srec --change-addresses 0x0400 a.bin P.S19"},
-        {"objcopy S28", fill(srecCat, "0x10000", "0x13F00", "G.S28", "3") +
-                            " && objcopy -I srec -O srec --srec-len 40 G.S28 P.S28"},
-        {"objcopy S37", fill(srecCat, "0x0100", "0x2000", "G.S19", "2") +
-                            " && objcopy -I srec -O srec --srec-forceS3 G.S19 P.S37"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto made = test::makeProgramFiles(dir.path());
+    if (!made.skipReason.empty()) GTEST_SKIP() << made.skipReason;
+    ASSERT_EQ(made.error, "");
+    ASSERT_FALSE(made.files.empty());
+    for (const auto& f : made.files) {
+        SCOPED_TRACE(f.name);
         ScopedState state;
-        const std::string file = std::string("P.S") + c.name[std::strlen(c.name) - 2] + c.name[std::strlen(c.name) - 1];
-        std::filesystem::remove(dir / file);
-        ASSERT_TRUE(run(c.make));
-        ASSERT_TRUE(run("srec_cat " + file + " -motorola -o P.bin -binary"));
-        const std::string expected = read("P.bin");
-        ASSERT_FALSE(expected.empty());
-
         Far far(GetParam());
-        auto& terminal = far.terminal;
-        terminal->start();
+        far.terminal->start();
         ScriptedUi ui;
-        ui.file = (dir / file).string();
+        ui.file = f.path.string();
         ui.link = far.link;
         EXPECT_EQ(DownloadToTerminal(kDownloadProgram, ui, far.setup), 1);
-        terminal->stop();
+        far.terminal->stop();
         EXPECT_EQ(ui.log.back(), "message Downloaded completely! / Download");
-        EXPECT_TRUE(terminal->faults().empty());
-        EXPECT_TRUE(terminal->endPacketSeen());
-        EXPECT_TRUE(dense(terminal->flash()) == expected) << "flash differs from srec_cat's binary";
+        EXPECT_TRUE(far.terminal->faults().empty());
+        EXPECT_TRUE(far.terminal->endPacketSeen());
+        std::size_t outside = 0;
+        EXPECT_TRUE(test::flashImage(far.terminal->flash(), f.base, f.image.size(), &outside) == f.image);
+        EXPECT_EQ(outside, 0u);
     }
 }
 
