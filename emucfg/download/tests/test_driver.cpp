@@ -286,6 +286,31 @@ TEST(DownloadDriver, NoRetryWhenTheUserSaysNo) {
     EXPECT_EQ(terminal.received.size(), 3u);
 }
 
+TEST(DownloadDriver, BlocksStartTwoSecondsAfterTheHandshake) {
+    ScopedState state;
+    VirtualClock clock;
+    RecordedTerminal terminal;
+    terminal.blockAnswers.assign(6, "NAK\r");
+    ClosedPortRecord::Left port;
+    DriverSetup setup;
+    setup.openPort = [&](int) {
+        return platform::serial::OpenResult{std::make_unique<ClosedPortRecord>(clock, std::ref(terminal), port), {}};
+    };
+    ScriptedUi ui;
+    ui.link = LinkSelection{kRs232, 0, 0};
+    EXPECT_EQ(DownloadToTerminal(kDownloadSettings, ui, setup), 0);
+    // The CR that ends the handshake's "ACK", then the first byte of block 0.
+    auto at = [](const std::string& line) { return std::stoll(line.substr(0, line.find(' '))); };
+    const auto reply = std::find_if(port.timeline.begin(), port.timeline.end(),
+                                    [](const std::string& l) { return l.ends_with("read 0D"); });
+    ASSERT_NE(reply, port.timeline.end());
+    const auto block = std::find_if(reply, port.timeline.end(), [](const std::string& l) {
+        return l.find(" write ") != std::string::npos;
+    });
+    ASSERT_NE(block, port.timeline.end());
+    EXPECT_EQ(at(*block) - at(*reply), 2000);
+}
+
 TEST(DownloadDriver, TcpListenFailuresAndNoTerminal) {
     for (const Edition* edition : {&Tn5250Edition(), &VtEdition()}) {
         const bool vt = edition->kind == EditionKind::VT;
