@@ -211,6 +211,20 @@ TEST(SettingsToTerminalChecks, WrongSumOrIndexIsRefused) {
     EXPECT_EQ(c.terminal->faults(), (std::vector<std::string>{"block 0: sum", "block 0: index 1", "block 1: index 0"}));
 }
 
+// Padding after the record that is not zero is reported; the record still arrives.
+TEST(SettingsToTerminalChecks, PaddingMustBeZero) {
+    const std::string record = patternRecord(250);
+    std::string image = settingsImage(record);
+    image[260] = 1;
+    auto t = DownloadTerminal::detached();
+    t->expectSettings(250);
+    std::string answers = t->feed(kSettingsHandshake);
+    for (std::size_t i = 0; i < 3; ++i) answers += t->feed(settingsBlock(image, i));
+    EXPECT_EQ(answers, "ACK\rACK\rACK\rACK\r");
+    EXPECT_EQ(t->faults(), std::vector<std::string>{"settings padding"});
+    EXPECT_EQ(t->settingsRecord(), record);
+}
+
 // The terminal's framing gives the same log, answers, record and flash however the bytes of a
 // conversation arrive (each message complete before the answer, as the PC sends them).
 TEST(SimulatedTerminalFraming, SameResultAtEverySplit) {
