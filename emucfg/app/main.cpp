@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "emucfg/core/state.h"
+#include "emucfg/ui/downloaddialogs.h"
 #include "emucfg/ui/hostwindows.h"
 #include "emucfg/ui/mainwindow.h"
 #include "platform/forms/qt/bridge.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     return forms::qt::run(argc, argv, [&window, &host]() -> forms::Form& {
         // While a download waits on the terminal, the window repaints but takes no input.
         forms::SetWaitPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        emucfg::ui::SetDownloadDriver([](int command) { return emucfg::ui::RunDownloadCommand(command); });
         window = std::make_unique<emucfg::ui::MainWindow>();
         host = std::make_unique<emucfg::ui::HostSessionWindows>(*window);
         // The About box comes over the window once it is shown.

@@ -4,6 +4,7 @@
 
 #include "emucfg/core/accessors.h"
 #include "emucfg/core/state.h"
+#include "platform/forms/services.h"
 
 namespace emucfg::ui {
 
@@ -80,6 +81,13 @@ EraseDlg::EraseDlg() {
     label1_.setCaption("Erasing flash memory...");
 }
 
+namespace {
+// Lets a shown or changed window paint; never user input (no second command during a download).
+void repaint() {
+    if (const auto& p = forms::WaitPump()) p();
+}
+} // namespace
+
 DownloadWindows::DownloadWindows(int range, std::string peer) : range_(range), peer_(std::move(peer)) {}
 
 DownloadWindows::~DownloadWindows() {
@@ -91,17 +99,17 @@ DownloadWindows::~DownloadWindows() {
     ::download::Events e;
     e.eraseStarted = [this] {
         erase_.Show();
-        forms::DoEvents();
+        repaint();
     };
     e.eraseEnded = [this] { erase_.Hide(); };
     e.transferStarting = [this] {
         progress_.start(range_, peer_);
         progress_.Show();
-        forms::DoEvents();
+        repaint();
     };
     e.progress = [this](int value) {
         progress_.setProgress(value);
-        forms::DoEvents();
+        repaint();
     };
     e.failed = [this](const ::download::Message& m) {
         progress_.Hide();
@@ -118,9 +126,8 @@ void ShowDownloadMessage(const ::download::Message& m) {
 void ShowDownloadComplete() { ShowDownloadMessage({"Downloaded completely!", "Download"}); }
 
 bool AskDownloadRetry(EditionKind edition, bool tcp) {
-    const char* caption = tcp && edition == EditionKind::TN5250 ? "Error" : "Download";
-    return forms::MsgBox("Failed to download, would you like to retry?", forms::mb::YesNo | forms::mb::Question,
-                         caption) == forms::mb::Yes;
+    const ::download::Message q = ::emucfg::download::retryQuestion(edition, tcp);
+    return forms::MsgBox(q.text, forms::mb::YesNo | forms::mb::Question, q.caption) == forms::mb::Yes;
 }
 
 std::optional<std::string> ChooseProgramFile() {
@@ -130,6 +137,63 @@ std::optional<std::string> ChooseProgramFile() {
     dialog.Flags = forms::CommonDialog::FileMustExist | forms::CommonDialog::HideReadOnly;
     if (!dialog.ShowOpen()) return std::nullopt;
     return dialog.FileName;
+}
+
+WindowDownloadUi::~WindowDownloadUi() = default;
+
+std::optional<std::string> WindowDownloadUi::chooseProgramFile() { return ChooseProgramFile(); }
+
+std::optional<::emucfg::download::LinkSelection> WindowDownloadUi::chooseLink() {
+    DownloadChoice c;
+    if (!ShowDownloadDlg(c)) return std::nullopt;
+    return ::emucfg::download::LinkSelection{c.link, c.comPort, c.baud};
+}
+
+void WindowDownloadUi::showMessage(const ::download::Message& message) {
+    if (windows_ && events_.failed) {
+        events_.failed(message);   // takes the attempt's windows down first
+        return;
+    }
+    ShowDownloadMessage(message);
+}
+
+bool WindowDownloadUi::askRetry(const ::download::Message& q) {
+    return forms::MsgBox(q.text, forms::mb::YesNo | forms::mb::Question, q.caption) == forms::mb::Yes;
+}
+
+void WindowDownloadUi::attemptStarting(int range, const std::string& peer) {
+    windows_ = std::make_unique<DownloadWindows>(range, peer);
+    events_ = windows_->events();
+}
+
+void WindowDownloadUi::transferStarting() {
+    if (windows_) events_.transferStarting();
+}
+
+void WindowDownloadUi::progress(int value) {
+    if (windows_) events_.progress(value);
+}
+
+void WindowDownloadUi::eraseStarted() {
+    if (windows_) events_.eraseStarted();
+}
+
+void WindowDownloadUi::eraseEnded() {
+    if (windows_) events_.eraseEnded();
+}
+
+void WindowDownloadUi::attemptEnded() {
+    events_ = {};
+    windows_.reset();
+}
+
+void WindowDownloadUi::pump() {
+    if (const auto& p = forms::WaitPump()) p();
+}
+
+int RunDownloadCommand(int command, const ::emucfg::download::DriverSetup& setup) {
+    WindowDownloadUi ui;
+    return ::emucfg::download::DownloadToTerminal(command, ui, setup);
 }
 
 } // namespace emucfg::ui

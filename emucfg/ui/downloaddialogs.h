@@ -3,10 +3,12 @@
 // dialog (with the address of the terminal that connected over TCP), the erase notice, the retry
 // question and the messages, each in the edition's words. The download driver runs the transfer
 // and talks to these through ::download::Events.
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "emucfg/core/edition.h"
+#include "emucfg/download/driver.h"
 #include "platform/forms/forms.h"
 #include "tools/download/core/policy.h"
 
@@ -94,5 +96,31 @@ void ShowDownloadComplete();
 bool AskDownloadRetry(EditionKind edition, bool tcp);
 // The program file of command 1220 (".TMX"); nothing on Cancel.
 std::optional<std::string> ChooseProgramFile();
+
+// The driver's user interface on these windows: the dialogs and boxes above, one DownloadWindows
+// per attempt, and the forms layer's wait pump while a worker runs.
+class WindowDownloadUi final : public ::emucfg::download::DownloadUi {
+public:
+    ~WindowDownloadUi() override;
+    std::optional<std::string> chooseProgramFile() override;
+    std::optional<::emucfg::download::LinkSelection> chooseLink() override;
+    void showMessage(const ::download::Message& message) override;
+    bool askRetry(const ::download::Message& question) override;
+    void attemptStarting(int range, const std::string& peer) override;
+    void transferStarting() override;
+    void progress(int value) override;
+    void eraseStarted() override;
+    void eraseEnded() override;
+    void attemptEnded() override;
+    void pump() override;
+
+private:
+    std::unique_ptr<DownloadWindows> windows_;
+    ::download::Events events_;
+};
+
+// Runs command 1210 or 1220 through the driver on the windows above: what the programs install
+// with SetDownloadDriver. `setup` tells the driver its links (tests).
+int RunDownloadCommand(int command, const ::emucfg::download::DriverSetup& setup = {});
 
 } // namespace emucfg::ui
