@@ -2,6 +2,7 @@
 #include "RecordFixture.h"
 
 #include "dbmanager/core/datetime.h"
+#include "dbmanager/model/password.h"
 #include "dbmanager/model/settings.h"
 #include "platform/core/codepage.h"
 
@@ -299,7 +300,7 @@ TEST_F(ItemTable, EditRefusesAKeyAnotherRecordHolds) {
     EXPECT_EQ(rowsOf("Item"), (std::vector<std::string>{"A1|Apple|6", "B2|Pear|7", "C3|Plum|5", "A1|Apricot|1"}));
 }
 
-TEST_F(ItemTable, EditAndDeleteOfARecordChangedMeanwhile) {
+TEST_F(ItemTable, EditAndDeleteThatFail) {
     fill();
     openWorkArea();
     Database other;
@@ -314,6 +315,11 @@ TEST_F(ItemTable, EditAndDeleteOfARecordChangedMeanwhile) {
         {RecordCommand::Edit, "UPDATE Item SET Qty = 50 WHERE Code = 'A1'", "cmdUpdate", "T363"},
         {RecordCommand::Delete, "UPDATE Item SET Name = 'Crab' WHERE Code = 'A1'", "cmdOK", "T366"},
         {RecordCommand::Edit, "DELETE FROM Item WHERE Code = 'A1'", "cmdUpdate", "T363"},
+        // The data source refuses.
+        {RecordCommand::Edit, "CREATE TRIGGER no_update BEFORE UPDATE ON Item BEGIN SELECT RAISE(ABORT, 'x'); END",
+         "cmdUpdate", "T363"},
+        {RecordCommand::Delete, "CREATE TRIGGER no_delete BEFORE DELETE ON Item BEGIN SELECT RAISE(ABORT, 'x'); END",
+         "cmdOK", "T366"},
     };
     for (const auto& c : cases) {
         frmRFManager().shown()->moveFirst();
@@ -496,6 +502,83 @@ TEST_F(ItemTable, StampsAroundTheFields) {
     EXPECT_EQ(stamps, (std::vector<std::string>{GetSystemDate(8), GetSystemTime(2)}));
     EXPECT_FALSE(stamps[0].empty());
     ASSERT_EQ(rowsOf("Item").size(), 1u);
+}
+
+TEST_F(ItemTable, MoreThanTenColumnsShowTheFirstTen) {
+    std::vector<std::tuple<std::string, int, int>> fields;
+    std::string columns;
+    for (int i = 1; i <= 8; ++i) fields.emplace_back("c" + std::to_string(i), 1, 3);
+    for (int i = 1; i <= 12; ++i) columns += (i > 1 ? ", c" : "c") + std::to_string(i) + " INTEGER";
+    useLookup(1, "Wide", fields);
+    sql("CREATE TABLE Wide (" + columns + ")");
+    openWorkArea();
+    ASSERT_TRUE(run(RecordCommand::Add, [&](forms::Form& f) {
+        EXPECT_EQ(f.get<forms::Frame>("famAdd").Height(), 400 + 550 * 10 + 150);
+        for (int i = 1; i <= 10; ++i) {
+            EXPECT_EQ(label(f, i).Caption(), "c" + std::to_string(i));
+            typeInto(f, field(f, i), std::to_string(i));
+        }
+        // Rows 9 and 10 stand for no field of the lookup: no limit, no value check.
+        EXPECT_EQ(field(f, 9).MaxLength(), 0);
+        typeInto(f, field(f, 10), "ten");
+        click(f, "cmdUpdate");
+        EXPECT_FALSE(f.Visible());
+    }));
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_EQ(rowsOf("Wide"), std::vector<std::string>{"1|2|3|4|5|6|7|8|9|ten|~|~"});
+}
+
+// ---- From the main window's record keys ---------------------------------------------------------
+
+TEST_F(ItemTable, RecordKeysBehindThePassword) {
+    fill();
+    M().Atf.UserPassword = HashPassword("Pw");
+    M().Atf.ProtectDataEditing = 1;
+    openWorkArea();
+    MainController main(link, windows);
+    auto password = [&](bool right) {
+        ui->onModal("frmPassword", [right](forms::Form& f) {
+            if (!right) return forms::test::click(*f.control("cmdCancel"));
+            forms::test::focus(*f.control("txtPassword"));
+            forms::test::type(f, "Pw");
+            forms::test::click(*f.control("cmdOK"));
+        });
+    };
+    password(false);
+    main.tlbCmdBtn_ButtonClick("Add");
+    EXPECT_EQ(ui->modalForms, std::vector<std::string>{"frmPassword"});
+
+    password(true);
+    ui->onModal("frmAddAdoDB", [&](forms::Form& f) {
+        typeInto(f, field(f, 1), "H8");
+        typeInto(f, field(f, 2), "Hazel");
+        typeInto(f, field(f, 3), "2");
+        click(f, "cmdUpdate");
+    });
+    main.tlbCmdBtn_ButtonClick("Add");
+    EXPECT_EQ(currentKey(), "H8");
+    EXPECT_EQ(frmRFManager().timer, (RefreshTimer{500, true}));
+
+    password(true);
+    ui->onModal("frmEditAdoDB", [&](forms::Form& f) {
+        EXPECT_EQ(field(f, 1).Text(), "H8");
+        typeInto(f, field(f, 3), "20");
+        click(f, "cmdUpdate");
+    });
+    main.tlbCmdBtn_ButtonClick("Edit");
+
+    password(true);
+    ui->onModal("frmSortAdoDB", [&](forms::Form& f) {
+        forms::test::choose(f.get<forms::ComboBox>("cboField"), 2);
+        forms::test::click(*f.control("cmdStart"));
+    });
+    main.tlbCmdBtn_ButtonClick("Sort");
+    EXPECT_EQ(ui->modalForms, (std::vector<std::string>{"frmPassword", "frmPassword", "frmAddAdoDB", "frmPassword",
+                                                        "frmEditAdoDB", "frmPassword", "frmSortAdoDB"}));
+    EXPECT_EQ(rowsOf("Item").back(), "H8|Hazel|20");
+    EXPECT_EQ(FormatSortOrder(M().Lookup[1].SortOrder, true), "[Qty] ASC");
+    EXPECT_EQ(shown().valueAt(3, 1).toString(), "Hazel"); // 5, 5, 7, 20
+    EXPECT_TRUE(ui->messages.empty());
 }
 
 } // namespace
