@@ -98,8 +98,7 @@ bool CheckRowText(std::string_view title, const AtfLookupPropertyRecord& l, cons
         return false;
     }
     // A double-byte character takes two bytes of a field's size.
-    if (r.limit > 0 && r.kind != RowRule::Kind::Date && r.kind != RowRule::Kind::Time &&
-        textAnsi.size() > static_cast<std::size_t>(r.limit)) {
+    if (r.limit > 0 && r.kind == RowRule::Kind::Field && textAnsi.size() > static_cast<std::size_t>(r.limit)) {
         tell(title, tooLong);
         return false;
     }
@@ -124,9 +123,8 @@ Recordset& ReselectTable(int lookup) {
     auto& w = frmRFManager();
     if (G().CurrentTable != lookup || w.shownLookup() != lookup || !w.shown()) {
         G().CurrentTable = lookup;
-        const int row = w.rowOfLookup(lookup);
-        if (row >= 0) w.selectRow(row);
-        if (w.shownLookup() != lookup || !w.shown()) w.showLookup(lookup);
+        // Selects the lookup's row of the table list (through its row map) and shows its table.
+        w.showLookup(lookup);
         if (const auto& changed = TableReselected()) changed();
     }
     return *w.shown();

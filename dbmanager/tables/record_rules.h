@@ -35,7 +35,7 @@ struct RowRule {
 // the column's declared size as its limit and no value check.
 RowRule RowRuleOf(const AtfLookupPropertyRecord& l, int row, const ColumnInfo& column);
 
-// Bytes of an ANSI text, each double-byte character counting 2; and its characters.
+// Characters of an ANSI text (a double-byte character is one).
 std::size_t AnsiCharCount(std::string_view ansi);
 
 // The checks of one row in their order: empty, too many characters, too many bytes (fields only),
