@@ -10,6 +10,7 @@
 #include "dbmanager/model/settings.h"
 #include "dbmanager/tables/database.h"
 #include "dbmanager/tables/recordset.h"
+#include "dbmanager/tables/record_dialogs.h"
 #include "dbmanager/window/preferences.h"
 #include "dbmanager/window/server_link.h"
 #include "dbmanager/window/work_area.h"
@@ -512,6 +513,8 @@ void WindowDialogs::frmAbout() { forms::instance<dbm::frmAbout>().Show(forms::Mo
 
 void WindowDialogs::frmPreferences() { forms::instance<dbm::frmPreferences>().Show(forms::Modal); }
 
+void WindowDialogs::recordDialog(RecordCommand command) { ShowRecordDialog(command, tableShown); }
+
 void WindowDialogs::frmRFReading(bool firstSetUp) {
     auto& f = forms::instance<dbm::frmRFReading>();
     f.firstSetUp = firstSetUp;
@@ -523,6 +526,7 @@ void WindowDialogs::frmRFReading(bool firstSetUp) {
 
 DataLoomcraftApp::DataLoomcraftApp(const std::string& commandLine) : controller(link, dialogs), window(controller, this) {
     link.attach(controller, [this] { window.sync(); });
+    dialogs.tableShown = [this] { window.sync(); };
     // Each step of the start-up reload runs from the event loop; the window shows it after.
     controller.post = [this](std::function<void()> f) {
         QTimer::singleShot(0, QCoreApplication::instance(), [this, f = std::move(f)] {

@@ -89,11 +89,13 @@ public:
     void frmWinsockProperties() override;
     int DataLinkProperties() override { return 0; }
     void frmMapLookupFile() override {}
-    void recordDialog(RecordCommand) override {}
+    void recordDialog(RecordCommand command) override;
     void SaveDatabaseAs() override {}
     void frmPrintAdoDB() override {}
     void frmAtfFileProperties() override;
     void frmAbout() override;
+    // Runs when a record dialog made another recordset the shown one.
+    std::function<void()> tableShown;
 };
 
 class mdiMain : public forms::Form {
