@@ -8,6 +8,11 @@
 #include "dbmanager/tables/data_link_dialog.h"
 #include "dbmanager/window/main_window.h"
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
 namespace dbm {
 namespace {
 
@@ -178,6 +183,70 @@ TEST_P(DataLink, BoxesTheKindNeeds) {
     }
 }
 
+// A server that asks for a password: the typed one is tried, and kept in memory for the run once the
+// link is made; the stored string never holds it.
+class DataLinkPassword : public DataLink {
+protected:
+    void TearDown() override {
+        SetSessionPassword("");
+        DataLink::TearDown();
+    }
+};
+
+TEST_P(DataLinkPassword, TheTypedPasswordOpensTheServer) {
+    ASSERT_TRUE(pg());
+    Database admin;
+    ASSERT_TRUE(admin.open(spec));
+    admin.exec("DROP ROLE IF EXISTS linkuser");
+    admin.exec("CREATE ROLE linkuser LOGIN PASSWORD 'right one'");
+    auto hba = admin.exec("SELECT setting FROM pg_settings WHERE name = 'hba_file'");
+    ASSERT_TRUE(hba.next());
+    const std::filesystem::path hbaFile = hba.value(0).toString().toStdString();
+    std::string rules;
+    {
+        std::ifstream in(hbaFile, std::ios::binary);
+        rules.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (rules.find("linkuser") == std::string::npos) {
+        test::writeFile(hbaFile, "local all linkuser scram-sha-256\n" + rules);
+        admin.exec("SELECT pg_reload_conf()");
+    }
+    ConnectionSpec asUser = spec;
+    asUser.user = "linkuser";
+    // The server takes the new rule a moment after the reload.
+    for (int i = 0; i < 100; ++i) {
+        Database probe;
+        if (!probe.open(asUser)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    M().Atf.ConnectionString = "before";
+    ui->onModal("frmDataLink", [&](forms::Form& form) {
+        auto& f = static_cast<frmDataLink&>(form);
+        fill(f, asUser, "wrong");
+        forms::test::click(f.cmdTest);
+        forms::test::click(f.cmdOK);
+    });
+    EXPECT_EQ(dialogs.DataLinkProperties(), 0);
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_NE(prompts()[0].find("linkuser"), std::string::npos) << prompts()[0];
+    EXPECT_EQ(prompts()[0].find("wrong"), std::string::npos) << prompts()[0];
+    EXPECT_EQ(M().Atf.ConnectionString, "before");
+
+    ui->onModal("frmDataLink", [&](forms::Form& form) { fill(static_cast<frmDataLink&>(form), asUser, "right one"); forms::test::click(*form.control("cmdOK")); });
+    EXPECT_EQ(dialogs.DataLinkProperties(), 2);
+    const std::string stored = M().Atf.ConnectionString;
+    EXPECT_EQ(stored.find("right one"), std::string::npos);
+    // The program's own connection opens from the stored string with the password kept in memory.
+    CloseCurrentDatabase();
+    EXPECT_NO_THROW(OpenCurrentDatabase(stored));
+    CloseCurrentDatabase();
+    SetSessionPassword("");
+    Database without;
+    EXPECT_FALSE(without.open(stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, DataLinkPassword, ::testing::Values(Engine::PostgreSQL), test::engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, DataLink, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
 
 } // namespace
