@@ -12,6 +12,7 @@
 #include "dbmanager/tables/data_link_dialog.h"
 #include "dbmanager/tables/map_lookup_dialog.h"
 #include "dbmanager/tables/recordset.h"
+#include "dbmanager/tables/record_dialogs.h"
 #include "dbmanager/window/preferences.h"
 #include "dbmanager/window/server_link.h"
 #include "dbmanager/window/work_area.h"
@@ -507,6 +508,8 @@ void WindowDialogs::frmAbout() { forms::instance<dbm::frmAbout>().Show(forms::Mo
 
 void WindowDialogs::frmPreferences() { forms::instance<dbm::frmPreferences>().Show(forms::Modal); }
 
+void WindowDialogs::recordDialog(RecordCommand command) { ShowRecordDialog(command, tableShown); }
+
 void WindowDialogs::frmRFReading(bool firstSetUp) {
     auto& f = forms::instance<dbm::frmRFReading>();
     f.firstSetUp = firstSetUp;
@@ -534,6 +537,7 @@ void WindowDialogs::frmMapLookupFile() {
 DataLoomcraftApp::DataLoomcraftApp(const std::string& commandLine) : controller(link, dialogs), window(controller, this) {
     dialogs.progressBar = &window.prgProcess;
     link.attach(controller, [this] { window.sync(); });
+    dialogs.tableShown = [this] { window.sync(); };
     // Each step of the start-up reload runs from the event loop; the window shows it after.
     controller.post = [this](std::function<void()> f) {
         QTimer::singleShot(0, QCoreApplication::instance(), [this, f = std::move(f)] {
