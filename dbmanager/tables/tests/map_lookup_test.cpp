@@ -341,6 +341,28 @@ TEST_P(MapLookup, AChoiceOnAWiderTableFallsBackOnANarrowerOne) {
     EXPECT_EQ(M().Lookup[1].MappedName[2], "q");
 }
 
+TEST_P(MapLookup, ADatabaseThatDoesNotAnswer) {
+    lookup(1, {{"a", 0}});
+    sql("CREATE TABLE \"t\" (a VARCHAR(9))");
+    M().Lookup[1].TableName = "t";
+    M().Lookup[1].TableIndex = 1;
+    M().Lookup[1].SelectList = SelectSpec::everything();
+    CloseCurrentDatabase();
+    auto& cluster = test::PgCluster::instance();
+    if (pg()) ASSERT_TRUE(cluster.stop());
+    else test::writeFile(user("Dbf.db"), "not a database, not at all; not a database, not at all; not a database");
+    auto& f = open();
+    if (pg()) EXPECT_TRUE(cluster.start());
+    // Reported, and the dialog holds nothing to map.
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].request.icon, forms::mb::Critical);
+    EXPECT_TRUE(ui->errors.empty());
+    EXPECT_EQ(f.cboTable.ListCount(), 0);
+    forms::test::click(f.cmdCancel);
+    EXPECT_FALSE(f.Loaded());
+    EXPECT_TRUE(M().Lookup[1].TableName.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, MapLookup, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
 
 } // namespace
