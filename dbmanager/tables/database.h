@@ -28,7 +28,7 @@ struct ConnectionSpec {
     int port = 5432;
     // A password to try in place of the session password (a data link being tested); never part
     // of a connection string.
-    std::optional<std::string> password;
+    std::optional<std::string> password = std::nullopt;
 };
 
 // "Provider=SQLite;Data Source=<path>" or "Provider=PostgreSQL;Host=..;Port=..;Database=..;User ID=..".

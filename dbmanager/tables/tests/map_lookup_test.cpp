@@ -349,10 +349,15 @@ TEST_P(MapLookup, ADatabaseThatDoesNotAnswer) {
     M().Lookup[1].SelectList = SelectSpec::everything();
     CloseCurrentDatabase();
     auto& cluster = test::PgCluster::instance();
-    if (pg()) ASSERT_TRUE(cluster.stop());
-    else test::writeFile(user("Dbf.db"), "not a database, not at all; not a database, not at all; not a database");
+    if (pg()) {
+        ASSERT_TRUE(cluster.stop());
+    } else {
+        test::writeFile(user("Dbf.db"), "not a database, not at all; not a database, not at all; not a database");
+    }
     auto& f = open();
-    if (pg()) EXPECT_TRUE(cluster.start());
+    if (pg()) {
+        EXPECT_TRUE(cluster.start());
+    }
     // Reported, and the dialog holds nothing to map.
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].request.icon, forms::mb::Critical);
