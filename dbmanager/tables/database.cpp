@@ -170,7 +170,8 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
         db_.setPort(spec.port);
         db_.setDatabaseName(QString::fromStdString(spec.database));
         db_.setUserName(QString::fromStdString(spec.user));
-        if (!sessionPassword().empty()) db_.setPassword(QString::fromStdString(sessionPassword()));
+        const std::string& password = spec.password ? *spec.password : sessionPassword();
+        if (!password.empty()) db_.setPassword(QString::fromStdString(password));
         db_.setConnectOptions(QStringLiteral("connect_timeout=5"));
     }
     if (!db_.open()) {

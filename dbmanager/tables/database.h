@@ -26,6 +26,9 @@ struct ConnectionSpec {
     std::string dataSource;            // SQLite: the file
     std::string host, database, user;  // PostgreSQL (host may be a socket folder)
     int port = 5432;
+    // A password to try in place of the session password (a data link being tested); never part
+    // of a connection string.
+    std::optional<std::string> password = std::nullopt;
 };
 
 // "Provider=SQLite;Data Source=<path>" or "Provider=PostgreSQL;Host=..;Port=..;Database=..;User ID=..".

@@ -9,6 +9,8 @@
 #include "dbmanager/model/model.h"
 #include "dbmanager/model/settings.h"
 #include "dbmanager/tables/database.h"
+#include "dbmanager/tables/data_link_dialog.h"
+#include "dbmanager/tables/map_lookup_dialog.h"
 #include "dbmanager/tables/recordset.h"
 #include "dbmanager/tables/record_dialogs.h"
 #include "dbmanager/window/preferences.h"
@@ -522,9 +524,25 @@ void WindowDialogs::frmRFReading(bool firstSetUp) {
     f.Show(forms::Modal);
 }
 
+int WindowDialogs::DataLinkProperties() {
+    auto& f = forms::instance<dbm::frmDataLink>();
+    f.Show(forms::Modal);
+    auto choice = std::move(f.result);
+    f.result.reset();
+    return choice ? dbm::DataLinkProperties(*choice) : 0;
+}
+
+void WindowDialogs::frmMapLookupFile() {
+    // A new dialog each time: it fills itself, with the progress bar, as it loads.
+    dbm::frmMapLookupFile f;
+    f.prgProcess = progressBar;
+    f.Show(forms::Modal);
+}
+
 // ---- The program ------------------------------------------------------------------------------
 
 DataLoomcraftApp::DataLoomcraftApp(const std::string& commandLine) : controller(link, dialogs), window(controller, this) {
+    dialogs.progressBar = &window.prgProcess;
     link.attach(controller, [this] { window.sync(); });
     dialogs.tableShown = [this] { window.sync(); };
     // Each step of the start-up reload runs from the event loop; the window shows it after.

@@ -87,13 +87,15 @@ public:
     void frmPreferences() override;
     void frmRFReading(bool firstSetUp) override;
     void frmWinsockProperties() override;
-    int DataLinkProperties() override { return 0; }
-    void frmMapLookupFile() override {}
+    int DataLinkProperties() override;
+    void frmMapLookupFile() override;
     void recordDialog(RecordCommand command) override;
     void SaveDatabaseAs() override {}
     void frmPrintAdoDB() override {}
     void frmAtfFileProperties() override;
     void frmAbout() override;
+    // The main window's progress bar, which the mapping dialog advances while it fills itself.
+    forms::ProgressBar* progressBar = nullptr;
     // Runs when a record dialog made another recordset the shown one.
     std::function<void()> tableShown;
 };
