@@ -9,6 +9,9 @@
 #include "dbmanager/model/model.h"
 #include "dbmanager/model/settings.h"
 #include "dbmanager/tables/database.h"
+#include "dbmanager/tables/export.h"
+#include "dbmanager/tables/export_dialog.h"
+#include "dbmanager/tables/print_dialog.h"
 #include "dbmanager/tables/recordset.h"
 #include "dbmanager/window/preferences.h"
 #include "dbmanager/window/server_link.h"
@@ -504,6 +507,13 @@ void WindowDialogs::frmAtfFileProperties() { forms::instance<dbm::frmAtfFileProp
 void WindowDialogs::frmAbout() { forms::instance<dbm::frmAbout>().Show(forms::Modal); }
 
 void WindowDialogs::frmPreferences() { forms::instance<dbm::frmPreferences>().Show(forms::Modal); }
+
+void WindowDialogs::SaveDatabaseAs() {
+    // The table list selects one row at a time: its table is the one exported.
+    dbm::SaveDatabaseAs({frmRFManager().selectedRow()}, ShowTextFieldProperties);
+}
+
+void WindowDialogs::frmPrintAdoDB() { forms::instance<dbm::frmPrintAdoDB>().Show(forms::Modal); }
 
 void WindowDialogs::frmRFReading(bool firstSetUp) {
     auto& f = forms::instance<dbm::frmRFReading>();

@@ -90,8 +90,8 @@ public:
     int DataLinkProperties() override { return 0; }
     void frmMapLookupFile() override {}
     void recordDialog(RecordCommand) override {}
-    void SaveDatabaseAs() override {}
-    void frmPrintAdoDB() override {}
+    void SaveDatabaseAs() override;
+    void frmPrintAdoDB() override;
     void frmAtfFileProperties() override;
     void frmAbout() override;
 };
