@@ -5,6 +5,8 @@
 #include "dbmanager/tables/print_dialog.h"
 #include "dbmanager/window/main_window.h"
 #include "dbmanager/window/tests/ControllerFixture.h"
+#include "dbmanager/core/texts.h"
+#include "platform/core/codepage.h"
 #include "platform/core/process.h"
 #include "platform/forms/qt/bridge.h"
 #include "platform/forms/qt/desktop.h"
@@ -43,6 +45,13 @@ std::optional<std::string> pdfText(const fs::path& pdf) {
     if (!child.start({"pdftotext", "-raw", pdf.string(), txt.string()})) return std::nullopt;
     if (child.wait() != 0) return std::nullopt;
     return readText(txt);
+}
+
+// The texts the program ships, for pictures that read as the user sees them.
+void useShippedTexts() {
+    const auto texts = ReadResourceTexts(readText(DBM_RESOURCE_FILE));
+    ASSERT_TRUE(texts.complete());
+    for (int k = 1; k <= kUiTextCount; ++k) G().UiTexts[static_cast<std::size_t>(k)] = platform::codepage::toUtf8(texts.texts[static_cast<std::size_t>(k)]);
 }
 
 ReportDocument stockReport(int rows) {
@@ -90,22 +99,31 @@ TEST_F(ReportQt, PdfReadBackAndFirstPagePicture) {
     // The title heads the first page only; the headings head every page.
     EXPECT_EQ(longText->find("Stock list", longText->find("Stock list") + 1), std::string::npos);
 
+    useShippedTexts();
     const QImage page = RenderReportPage(stockReport(3), 0);
     ASSERT_FALSE(page.isNull());
     EXPECT_TRUE(page.save(QString::fromStdString((pictureDir() / "report-page1.png").string())));
 }
 
-TEST_F(ReportQt, TextFieldPropertiesPicture) {
+TEST_F(ReportQt, DialogPictures) {
+    useShippedTexts();
     M().Atf.AtfLookupCount = 2;
     M().Lookup[1].Delimiter = 44;
     M().Lookup[2].Delimiter = 59;
     auto& f = forms::instance<frmTextFieldProperties>();
     forms::Load(f);
-    f.setCaption(UiText(316) + "stock.txt");
+    f.setCaption(UiText(316) + "Stock.txt");
     f.Show();
     grab(f, "frmTextFieldProperties.png");
-    EXPECT_EQ(forms::qt::windowFor(f)->windowTitle(), "T316stock.txt");
+    EXPECT_EQ(forms::qt::windowFor(f)->windowTitle(), "Save Table AsStock.txt");
     f.Hide();
+
+    G().PrintSettings.Title = "Stock";
+    auto& p = forms::instance<frmPrintAdoDB>();
+    p.Show();
+    grab(p, "frmPrintAdoDB.png");
+    EXPECT_EQ(p.txtRight.Text(), "3");
+    p.Hide();
 }
 
 // Writes the PDF where a user would have printed to a file.
@@ -166,7 +184,6 @@ TEST_F(ReportQt, AUsersPathSaveAsThenPrint) {
     ui->onModal("frmPrintAdoDB", [this](forms::Form& form) {
         auto& f = static_cast<frmPrintAdoDB&>(form);
         EXPECT_EQ(f.txtTitle.Text(), "Stock");
-        grab(f, "frmPrintAdoDB.png");
         retype(f, f.txtPerson, "Ann");
         retype(f, f.txtWidth, "25");
         retype(f, f.txtLeft, "12.5");
