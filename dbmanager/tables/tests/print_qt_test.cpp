@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QDialog>
+#include <QTimer>
 #include <QWidget>
 
 namespace dbm {
@@ -124,6 +126,33 @@ TEST_F(ReportQt, DialogPictures) {
     grab(p, "frmPrintAdoDB.png");
     EXPECT_EQ(p.txtRight.Text(), "3");
     p.Hide();
+}
+
+// The program's own preview and printer dialog, closed by a timer as a user closes them.
+TEST_F(ReportQt, QtPreviewAndPrinterDialog) {
+    useShippedTexts();
+    auto printer = MakeQtReportPrinter();
+    forms::Form owner;
+    bool shown = false;
+    QTimer::singleShot(300, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        if (!dlg) return;
+        shown = true;
+        EXPECT_EQ(dlg->windowTitle(), "Table Report");
+        dlg->grab().save(QString::fromStdString((pictureDir() / "report-preview.png").string()));
+        dlg->close();
+    });
+    printer->preview(stockReport(3), owner);
+    EXPECT_TRUE(shown);
+    shown = false;
+    QTimer::singleShot(300, [&] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            dlg->reject();
+        }
+    });
+    printer->print(stockReport(3), owner);
+    EXPECT_TRUE(shown);
 }
 
 // Writes the PDF where a user would have printed to a file.
