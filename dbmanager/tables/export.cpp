@@ -187,20 +187,31 @@ std::vector<std::pair<std::string, std::string>> declaredTypes(Database& db, con
     return out;
 }
 
-// A new file name in the target's folder, reserved (empty) so that no other writer takes it.
+// A new file in the target's folder, reserved (empty) so that no other writer takes its name. It
+// gets the old file's permission bits, or those of any new file of the user's (0666 less the umask,
+// which the kernel applies).
 fs::path reserveTemporary(const fs::path& target) {
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = ::mkstemp(buf.data());
-    if (fd < 0)
-        throw RuntimeError(err::PathFileAccess, "Cannot write \"" + target.string() + "\": " + std::strerror(errno));
-    // A new database file is as readable as any new file of the user's.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    return fs::path(buf.data());
+    auto fail = [&](int e) {
+        return RuntimeError(err::PathFileAccess, "Cannot write \"" + target.string() + "\": " + std::strerror(e));
+    };
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) throw fail(EISDIR);
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) throw fail(errno);
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path temp = target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) +
+                                                     "-" + std::to_string(++counter) + ".tmp");
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            throw fail(errno);
+        }
+        if (exists) ::fchmod(fd, old.st_mode & 07777);
+        ::close(fd);
+        return temp;
+    }
+    throw fail(EEXIST);
 }
 
 void syncFile(const fs::path& p) {
