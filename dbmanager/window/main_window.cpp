@@ -11,6 +11,9 @@
 #include "dbmanager/tables/database.h"
 #include "dbmanager/tables/data_link_dialog.h"
 #include "dbmanager/tables/map_lookup_dialog.h"
+#include "dbmanager/tables/export.h"
+#include "dbmanager/tables/export_dialog.h"
+#include "dbmanager/tables/print_dialog.h"
 #include "dbmanager/tables/recordset.h"
 #include "dbmanager/tables/record_dialogs.h"
 #include "dbmanager/window/preferences.h"
@@ -516,6 +519,13 @@ void WindowDialogs::frmAbout() { forms::instance<dbm::frmAbout>().Show(forms::Mo
 void WindowDialogs::frmPreferences() { forms::instance<dbm::frmPreferences>().Show(forms::Modal); }
 
 void WindowDialogs::recordDialog(RecordCommand command) { ShowRecordDialog(command, tableShown); }
+
+void WindowDialogs::SaveDatabaseAs() {
+    // The table list selects one row at a time: its table is the one exported.
+    dbm::SaveDatabaseAs({frmRFManager().selectedRow()}, ShowTextFieldProperties);
+}
+
+void WindowDialogs::frmPrintAdoDB() { forms::instance<dbm::frmPrintAdoDB>().Show(forms::Modal); }
 
 void WindowDialogs::frmRFReading(bool firstSetUp) {
     auto& f = forms::instance<dbm::frmRFReading>();

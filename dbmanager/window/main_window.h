@@ -90,8 +90,8 @@ public:
     int DataLinkProperties() override;
     void frmMapLookupFile() override;
     void recordDialog(RecordCommand command) override;
-    void SaveDatabaseAs() override {}
-    void frmPrintAdoDB() override {}
+    void SaveDatabaseAs() override;
+    void frmPrintAdoDB() override;
     void frmAtfFileProperties() override;
     void frmAbout() override;
     // The main window's progress bar, which the mapping dialog advances while it fills itself.
