@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -188,6 +189,8 @@ TEST(SettingsToTerminalOverTcp, HangUpMidTransfer) {
         // Closing our side ends the terminal's connection; once it has connected to a new listener
         // it has read everything that was sent to the old one.
         c.connect();
+        // Our accept can return before the terminal's thread has counted its connect.
+        for (int i = 0; i < 500 && c.terminal->connections() < 2; ++i) std::this_thread::sleep_for(10ms);
         EXPECT_EQ(c.terminal->connections(), 2);
         const auto sent = std::vector<std::string>{"KXSCPD"} + blockLines(0, 3);
         EXPECT_EQ(c.terminal->received(), sent);

@@ -101,15 +101,7 @@ AdvancedDlg::AdvancedDlg() {
     updown905.Change = [this] {
         if (!filling_) edit205.setText(std::to_string(updown905.Value()));
     };
-    button1.Click = [this] {
-        store();
-        Ret = 1;
-        Hide();
-    };
-    button2.Click = [this] {
-        Ret = 0;
-        Hide();
-    };
+    WireOkCancel(*this, Ret, button1, button2, [this] { store(); });
     Load = [this] { load(); };
 }
 
@@ -320,11 +312,7 @@ void AdvancedDlg::store() {
 }
 
 int ShowAdvancedDialog() {
-    AdvancedDlg dlg;
-    dlg.Show(forms::Modal);
-    const int ret = dlg.Ret;
-    forms::Unload(dlg);
-    return ret;
+    return ShowModalDialog<AdvancedDlg>();
 }
 
 } // namespace emucfg::ui

@@ -209,15 +209,7 @@ SymbologyDlg::SymbologyDlg(const DialogSpec& spec) : spec_(spec) {
     cancel.setCaption(Text(text::Cancel));
     cancel.setCancel(true);
     Move(0, 0, 4200, y + 600);
-    ok.Click = [this] {
-        store();
-        Ret = 1;
-        Hide();
-    };
-    cancel.Click = [this] {
-        Ret = 0;
-        Hide();
-    };
+    WireOkCancel(*this, Ret, ok, cancel, [this] { store(); });
     Load = [this] { load(); };
 }
 
@@ -233,11 +225,7 @@ void SymbologyDlg::store() {
 int ShowSymbologyDialog(const std::string& name) {
     const DialogSpec* spec = FindSymbologyDialog(name);
     if (!spec) return -1;
-    SymbologyDlg dlg(*spec);
-    dlg.Show(forms::Modal);
-    const int ret = dlg.Ret;
-    forms::Unload(dlg);
-    return ret;
+    return ShowModalDialog<SymbologyDlg>(*spec);
 }
 
 } // namespace emucfg::ui

@@ -3,12 +3,36 @@
 // named bits of one working copy. On OK every control is written; Cancel writes nothing. Captions
 // and lists come from the string table.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/forms/forms.h"
 
 namespace emucfg::ui {
+
+// OK stores and closes the dialog with 1; Cancel closes it with `cancelRet`, storing nothing.
+inline void WireOkCancel(forms::Form& dlg, int& ret, forms::CommandButton& ok, forms::CommandButton& cancel,
+                         std::function<void()> store, int cancelRet = 0) {
+    ok.Click = [&dlg, &ret, store = std::move(store)] {
+        store();
+        ret = 1;
+        dlg.Hide();
+    };
+    cancel.Click = [&dlg, &ret, cancelRet] {
+        ret = cancelRet;
+        dlg.Hide();
+    };
+}
+
+// Shows a dialog modally and gives what it closed with.
+template <class Dlg, class... Args> int ShowModalDialog(Args&&... args) {
+    Dlg dlg(std::forward<Args>(args)...);
+    dlg.Show(forms::Modal);
+    const int ret = dlg.Ret;
+    forms::Unload(dlg);
+    return ret;
+}
 
 enum class WorkCopy { Symbology, BarcodeExt };
 

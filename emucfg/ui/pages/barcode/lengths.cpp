@@ -106,15 +106,7 @@ LengthDlg1D::LengthDlg1D(const std::string& name) : spec_(specFor(name)) {
                 e->setSelStart(int(r.text.size()));
             }
         };
-    ok.Click = [this] {
-        store();
-        Ret = 1;
-        Hide();
-    };
-    cancel.Click = [this] {
-        Ret = 0;
-        Hide();
-    };
+    WireOkCancel(*this, Ret, ok, cancel, [this] { store(); });
     Load = [this] { load(); };
 }
 
@@ -174,11 +166,7 @@ void LengthDlg1D::store() {
 
 int ShowLengthDialog1D(const std::string& name) {
     if (!IsLengthDialog1D(name)) return -1;
-    LengthDlg1D dlg(name);
-    dlg.Show(forms::Modal);
-    const int ret = dlg.Ret;
-    forms::Unload(dlg);
-    return ret;
+    return ShowModalDialog<LengthDlg1D>(name);
 }
 
 } // namespace emucfg::ui

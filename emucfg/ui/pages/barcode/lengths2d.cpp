@@ -105,15 +105,7 @@ LengthDlg2D::LengthDlg2D(const LengthSpec2D& spec) : spec_(spec) {
             }
         };
     wireRules();
-    ok.Click = [this] {
-        store();
-        Ret = 1;
-        Hide();
-    };
-    cancel.Click = [this] {
-        Ret = 0;
-        Hide();
-    };
+    WireOkCancel(*this, Ret, ok, cancel, [this] { store(); });
     Load = [this] { load(); };
 }
 
@@ -203,11 +195,7 @@ void LengthDlg2D::store() {
 int ShowLengthDialog2D(const std::string& name) {
     const LengthSpec2D* spec = FindLengthDialog2D(name);
     if (!spec) return -1;
-    LengthDlg2D dlg(*spec);
-    dlg.Show(forms::Modal);
-    const int ret = dlg.Ret;
-    forms::Unload(dlg);
-    return ret;
+    return ShowModalDialog<LengthDlg2D>(*spec);
 }
 
 } // namespace emucfg::ui

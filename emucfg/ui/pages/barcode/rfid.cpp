@@ -77,15 +77,7 @@ RfidDlg::RfidDlg() {
     combo401.Click = [this] {
         if (!filling_) AssignKeyFromCombo(combo401, State().edition.switchKeyFunction, Field::ScanSwitchKey);
     };
-    button1.Click = [this] {
-        store();
-        Ret = 1;
-        Hide();
-    };
-    button2.Click = [this] {
-        Ret = 2;
-        Hide();
-    };
+    WireOkCancel(*this, Ret, button1, button2, [this] { store(); }, 2);
     Load = [this] { load(); };
 }
 
@@ -128,11 +120,7 @@ void RfidDlg::store() {
 }
 
 int ShowRfidDialog() {
-    RfidDlg dlg;
-    dlg.Show(forms::Modal);
-    const int ret = dlg.Ret;
-    forms::Unload(dlg);
-    return ret;
+    return ShowModalDialog<RfidDlg>();
 }
 
 } // namespace emucfg::ui
