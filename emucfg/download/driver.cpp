@@ -1,5 +1,7 @@
 #include "emucfg/download/driver.h"
 
+#include "tools/download/core/srecord.h"
+
 #include "emucfg/core/state.h"
 #include "emucfg/download/serial_exchange.h"
 #include "emucfg/download/settings_download.h"
@@ -18,7 +20,6 @@ namespace {
 
 using ::download::Message;
 
-constexpr std::size_t kLargestProgramFile = 64u << 20;
 constexpr auto kTransferPause = std::chrono::seconds(2);
 
 const Message kCantOpenFile{"Can't open the file!", "Download"};
@@ -58,7 +59,7 @@ public:
     }
     bool reopen() {
         if (!used_) return true;
-        auto bytes = readProgramFile(path_);
+        auto bytes = ::download::readProgramFile(path_);
         if (!bytes) {
             ui_.showMessage(kCantOpenFile);
             return false;
@@ -140,25 +141,6 @@ unsigned baudOf(int baudChoice) {
 Message retryQuestion(EditionKind edition, bool tcp) {
     return {"Failed to download, would you like to retry?",
             tcp && edition == EditionKind::TN5250 ? "Error" : "Download"};
-}
-
-std::optional<std::string> readProgramFile(const std::string& path) {
-    std::error_code ec;
-    // Only a plain file: a FIFO or a device would block the command.
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes;
-    char buf[65536];
-    for (;;) {
-        in.read(buf, sizeof buf);
-        const auto n = in.gcount();
-        if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
-        if (bytes.size() > kLargestProgramFile) return std::nullopt;
-        if (!in) break;
-    }
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 int RunDownloadAttempt(int command, const AttemptLink& link, const std::string& program, DownloadUi& ui,

@@ -81,8 +81,6 @@ struct AttemptLink {
 // The retry question of a failed attempt: caption "Download", on TCP "Error" in the TN5250 edition.
 ::download::Message retryQuestion(EditionKind edition, bool tcp);
 
-// Reads a program file whole; none when it cannot be opened or read.
-std::optional<std::string> readProgramFile(const std::string& path);
 
 // Runs command 1210 or 1220. 1 after a successful download, otherwise 0 or a listen failure (-1 to -4).
 int DownloadToTerminal(int command, DownloadUi& ui, const DriverSetup& setup = {});

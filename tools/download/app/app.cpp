@@ -3,6 +3,7 @@
 #include "tools/download/core/basic_download.h"
 #include "tools/download/core/handover.h"
 #include "tools/download/core/program_download.h"
+#include "tools/download/core/srecord.h"
 
 #include "platform/forms/desktop.h"
 #include "platform/forms/services.h"
@@ -16,24 +17,6 @@ std::filesystem::path companionPath(const std::filesystem::path& program) {
     const std::size_t dot = name.find('.');
     const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
     return program.parent_path() / (base + ".ini");
-}
-
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes;
-    char buf[65536];
-    for (;;) {
-        in.read(buf, sizeof buf);
-        const auto n = in.gcount();
-        if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
-        if (bytes.size() > (64u << 20)) return std::nullopt;
-        if (!in) break;
-    }
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
@@ -80,7 +63,7 @@ int App::run() {
         if (!ok) break;
 
         auto readFiles = [&](std::string& program, std::string& companion) {
-            auto p = readWholeFile(settings.programPath);
+            auto p = ::download::readProgramFile(settings.programPath);
             if (!p) {
                 showResult(-151);
                 return false;
@@ -88,7 +71,7 @@ int App::run() {
             program = std::move(*p);
             companion.clear();
             if (settings.fileType == TboFile) {
-                auto c = readWholeFile(companionPath(settings.programPath));
+                auto c = ::download::readProgramFile(companionPath(settings.programPath));
                 if (!c) {
                     showResult(-152);
                     return false;

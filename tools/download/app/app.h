@@ -41,7 +41,5 @@ private:
     download::QuenbyLink link_;
 };
 
-// Reads a whole file; none when it cannot be opened or read (or is over 64 MiB).
-std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
 } // namespace quenby

@@ -1,5 +1,7 @@
 #include "tools/download/core/srecord.h"
 
+#include <fstream>
+
 namespace download {
 
 namespace {
@@ -130,6 +132,25 @@ ProgramParse parseProgramFile(std::string_view text) {
     }
     ++lineNo;
     return refuse("no end record");
+}
+
+std::optional<std::string> readProgramFile(const std::filesystem::path& path) {
+    constexpr std::size_t kLargest = 64u << 20;
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+        in.read(buf, sizeof buf);
+        const auto n = in.gcount();
+        if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
+        if (bytes.size() > kLargest) return std::nullopt;
+        if (!in) break;
+    }
+    if (in.bad()) return std::nullopt;
+    return bytes;
 }
 
 } // namespace download

@@ -20,6 +20,7 @@
 // addresses.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,5 +54,9 @@ ProgramParse parseProgramFile(std::string_view text);
 std::string makeS3Packet(std::uint32_t address, std::string_view data);
 // 'S' '7' 05 00 00 00 00 FA CR.
 std::string endPacket();
+
+// Reads a program file whole: only a regular file (a FIFO or a device would block the command) of
+// at most 64 MiB; none when it cannot be opened or read.
+std::optional<std::string> readProgramFile(const std::filesystem::path& path);
 
 } // namespace download
