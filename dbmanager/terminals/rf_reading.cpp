@@ -29,61 +29,14 @@ RFReadingFile::Open RFReadingFile::open(const std::string& path, int mode, std::
         ::close(fd);
         return Open::Failed;
     }
-    fd_ = fd;
-    regular_ = S_ISREG(st.st_mode);
-    end_ = committed_ = regular_ ? st.st_size : 0;
+    lines_.attach(fd, S_ISREG(st.st_mode), S_ISREG(st.st_mode) ? st.st_size : 0);
     path_ = path;
     return Open::Opened;
 }
 
 void RFReadingFile::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    end_ = committed_ = 0;
-    regular_ = false;
+    lines_.close();
     path_.clear();
-}
-
-bool RFReadingFile::write(std::string_view line) {
-    if (fd_ < 0) return false;
-    const char* p = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (left == 0) {
-        end_ += static_cast<off_t>(line.size());
-        return true;
-    }
-    cutBackTo(end_);
-    return false;
-}
-
-bool RFReadingFile::commit() {
-    if (fd_ < 0) return false;
-    if (end_ == committed_ || !regular_) {   // a device or a pipe has nothing to sync
-        committed_ = end_;
-        return true;
-    }
-    int r;
-    do {
-        r = sync_ ? sync_(fd_) : ::fdatasync(fd_);
-    } while (r != 0 && errno == EINTR);
-    if (r == 0) {
-        committed_ = end_;
-        return true;
-    }
-    cutBackTo(committed_);
-    end_ = committed_;
-    return false;
-}
-
-void RFReadingFile::cutBackTo(off_t length) {
-    if (regular_ && ::ftruncate(fd_, length) != 0) { /* nothing more to do: the next line tries again */ }
 }
 
 RFReadingTemplate RFReadingTemplate::FromModel() {

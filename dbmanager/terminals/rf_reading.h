@@ -16,13 +16,14 @@
 #include "dbmanager/core/errors.h"
 #include "dbmanager/model/model.h"
 #include "dbmanager/rfline/rfline.h"
+#include "platform/core/synced_lines.h"
 
 namespace dbm {
 
 // The output file: whole lines, written unbuffered, synced per pass, cut back on failure.
 class RFReadingFile {
 public:
-    using SyncFn = std::function<int(int fd)>;
+    using SyncFn = platform::SyncedLines::SyncFn;
     enum class Open { Opened, Exists, Failed };
 
     RFReadingFile() = default;
@@ -34,22 +35,18 @@ public:
     // any other mode creates or empties. `error` gets the system's reason on failure.
     Open open(const std::string& path, int mode, std::string* error = nullptr);
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return lines_.isOpen(); }
     const std::string& path() const { return path_; }
 
     // The whole line or nothing: a short or failed write is cut back.
-    bool write(std::string_view line);
+    bool write(std::string_view line) { return lines_.write(line); }
     // One fdatasync for the lines since the last commit; on failure they are cut back.
-    bool commit();
-    void setSyncFunction(SyncFn fn) { sync_ = std::move(fn); }
+    bool commit() { return lines_.commit(); }
+    void setSyncFunction(SyncFn fn) { lines_.setSyncFunction(std::move(fn)); }
 
 private:
-    void cutBackTo(off_t length);
-    int fd_ = -1;
-    bool regular_ = false;
-    off_t end_ = 0, committed_ = 0;
+    platform::SyncedLines lines_;
     std::string path_;
-    SyncFn sync_;
 };
 
 // What of the template RF Reading looks at.

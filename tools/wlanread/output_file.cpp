@@ -47,63 +47,11 @@ std::optional<Msg> OutputFile::open(const std::string& path, FileMode mode) {
         end = ::lseek(fd, 0, SEEK_END);
         if (end < 0) end = 0;
     }
-    fd_ = fd;
-    end_ = committed_ = end;
-    regular_ = S_ISREG(st.st_mode);
+    lines_.attach(fd, S_ISREG(st.st_mode), end);
     path_ = path;
     return std::nullopt;
 }
 
-void OutputFile::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    end_ = committed_ = 0;
-    regular_ = false;
-}
-
-bool OutputFile::writeLine(std::string_view line) {
-    if (fd_ < 0) return false;
-    const char* p = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        ssize_t n = write_ ? write_(fd_, p, left) : ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (left == 0) {
-        end_ += static_cast<off_t>(line.size());
-        return true;
-    }
-    // Take back what part of the line did reach the file.
-    cutBackTo(end_);
-    return false;
-}
-
-bool OutputFile::commit() {
-    if (fd_ < 0) return false;
-    if (end_ == committed_ || !regular_) {
-        committed_ = end_;
-        return true;
-    }
-    int r;
-    do {
-        r = sync_ ? sync_(fd_) : ::fdatasync(fd_);
-    } while (r != 0 && errno == EINTR);
-    if (r == 0) {
-        committed_ = end_;
-        return true;
-    }
-    cutBackTo(committed_);
-    end_ = committed_;
-    return false;
-}
-
-void OutputFile::cutBackTo(off_t length) {
-    // A device cannot be cut and only needs its position back.
-    if (::ftruncate(fd_, length) != 0) { /* not a regular file */ }
-    ::lseek(fd_, length, SEEK_SET);
-}
+void OutputFile::close() { lines_.close(); }
 
 } // namespace ostrel

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "platform/core/synced_lines.h"
 #include "tools/wlanread/messages.h"
 #include "tools/wlanread/settings.h"
 
@@ -26,8 +27,8 @@ public:
 class OutputFile : public LineSink {
 public:
     // The system calls that write and sync; tests put failing or recording ones in their place.
-    using WriteFn = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
-    using SyncFn = std::function<int(int fd)>;
+    using WriteFn = platform::SyncedLines::WriteFn;
+    using SyncFn = platform::SyncedLines::SyncFn;
 
     OutputFile() = default;
     ~OutputFile() override;
@@ -37,28 +38,22 @@ public:
     // Opens `path` by `mode`; on failure the file stays closed and the mode's message is returned.
     std::optional<Msg> open(const std::string& path, FileMode mode);
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return lines_.isOpen(); }
     const std::string& path() const { return path_; }
 
     // Writes the whole line unbuffered. On a failed or short write the file is cut back to
     // its length before the line, so it holds only whole lines that were written.
-    bool writeLine(std::string_view line) override;
+    bool writeLine(std::string_view line) override { return lines_.write(line); }
     // One fdatasync for the lines written since the last commit. When it fails the file is cut
     // back to its length at the last commit. A device or a pipe has nothing to sync.
-    bool commit() override;
+    bool commit() override { return lines_.commit(); }
 
-    void setWriteFunction(WriteFn fn) { write_ = std::move(fn); }
-    void setSyncFunction(SyncFn fn) { sync_ = std::move(fn); }
+    void setWriteFunction(WriteFn fn) { lines_.setWriteFunction(std::move(fn)); }
+    void setSyncFunction(SyncFn fn) { lines_.setSyncFunction(std::move(fn)); }
 
 private:
-    void cutBackTo(off_t length);
-    int fd_ = -1;
-    off_t end_ = 0;
-    off_t committed_ = 0;
-    bool regular_ = false;
+    platform::SyncedLines lines_;
     std::string path_;
-    WriteFn write_;
-    SyncFn sync_;
 };
 
 // The mode's message when opening fails.

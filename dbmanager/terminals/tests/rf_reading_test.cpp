@@ -227,6 +227,30 @@ TEST_F(RFReadingTest, WriteThatFailsGetsNoOkAndTheNextRecordTriesAgain) {
     EXPECT_EQ(rf->recordCount(), 2);
 }
 
+// Whatever the file mode, lines taken back after a failed sync leave no gap of zero bytes before
+// the next line (only the append mode moves the position by itself).
+TEST_F(RFReadingTest, TakenBackLinesLeaveNoGapInAnyMode) {
+    bool fail = false;
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        rf->Stop();
+        fs::remove(user("Out.txt"));
+        settings.FileName = "Out.txt";
+        settings.FileMode = mode;
+        rf->configure(settings, tmpl);
+        ASSERT_TRUE(rf->CreateRFReadingFile(ErrorOrigin::Notice));   // opened by the file mode
+        ASSERT_TRUE(start());
+        record("42A");
+        fail = true;
+        rf->setSyncFunction([&](int fd) { return fail ? -1 : ::fdatasync(fd); });
+        EXPECT_EQ(rf->handle("42B").outcome, Outcome::Written);
+        EXPECT_FALSE(rf->commit());
+        fail = false;
+        record("42D");
+        EXPECT_EQ(file(), "A\r\nD\r\n");
+    }
+}
+
 // On a Japanese system a replacement whose character is the second byte of a pair in the data
 // leaves the pair whole ("\x95\x5c" in cp932 ends in a backslash).
 TEST_F(RFReadingTest, ReplacementLeavesDoubleByteCharactersWhole) {
