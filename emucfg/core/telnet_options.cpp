@@ -1,16 +1,65 @@
 #include "emucfg/core/telnet_options.h"
 
+#include <vector>
+
 namespace emucfg {
 
 namespace {
-constexpr std::uint8_t kBinary = 0, kEcho = 1, kSga = 3, kTerminalType = 24, kEndOfRecord = 25, kNaws = 31,
-                       kNewEnviron = 39;
+constexpr std::uint8_t kEcho = 1, kSga = 3, kTerminalType = 24, kEndOfRecord = 25, kNaws = 31, kNewEnviron = 39;
+
+bool asksOn(std::uint8_t verb) { return verb == kTelnetWill || verb == kTelnetDo; }
+bool isOptionVerb(std::uint8_t verb) { return verb >= kTelnetWill && verb <= kTelnetDont; }
 } // namespace
 
 void TelnetOptions::negotiate(std::uint8_t verb, std::uint8_t option, const Answer& answer) {
-    const auto transmit = [&](std::span<const std::uint8_t> bytes) {
-        if (answer.transmit) answer.transmit(bytes);
-    };
+    if (!isOptionVerb(verb)) return;
+    // WILL and WONT speak of the host's side (we answer DO or DONT), DO and DONT of ours.
+    const bool hostVerb = verb == kTelnetWill || verb == kTelnetWont;
+    Side& side = (hostVerb ? hostSide : ourSide)[option];
+    const Side wanted = asksOn(verb) ? Side::On : Side::Off;
+    if (side == wanted) return;   // already in force: acknowledging it again is what loops
+    const bool answersUs = side == Side::Asked;
+    if (answersUs) side = wanted;
+
+    std::vector<std::vector<std::uint8_t>> replies;
+    table(verb, option, answer,
+          [&](std::span<const std::uint8_t> b) { replies.emplace_back(b.begin(), b.end()); });
+
+    bool acknowledged = false;
+    for (const auto& reply : replies) {
+        std::vector<std::uint8_t> kept;
+        for (std::size_t i = 0; i < reply.size();) {
+            // Option commands are filtered one by one; a subnegotiation goes as it is.
+            if (reply.size() - i < 3 || reply[i] != kTelnetIac || !isOptionVerb(reply[i + 1])) {
+                kept.insert(kept.end(), reply.begin() + static_cast<std::ptrdiff_t>(i), reply.end());
+                break;
+            }
+            const std::uint8_t v = reply[i + 1], o = reply[i + 2];
+            i += 3;
+            // Our DO and DONT speak of the host's side, our WILL and WONT of ours.
+            const bool replyHostSide = v == kTelnetDo || v == kTelnetDont;
+            Side& s = (replyHostSide ? hostSide : ourSide)[o];
+            const Side result = asksOn(v) ? Side::On : Side::Off;
+            if (replyHostSide == hostVerb && o == option) {
+                // The agreement or refusal of what the host asked; none for an answer to our own request.
+                if (answersUs) continue;
+                s = result;
+                acknowledged = true;
+            } else {
+                // A request of ours riding along: not repeated for what is in force or already asked.
+                if (s == Side::Asked || s == result) continue;
+                s = Side::Asked;
+            }
+            kept.insert(kept.end(), {kTelnetIac, v, o});
+        }
+        if (!kept.empty() && answer.transmit) answer.transmit(kept);
+    }
+    // A request the table lets pass in silence stands as asked (WONT and DONT cannot be refused).
+    if (!answersUs && !acknowledged) side = wanted;
+}
+
+void TelnetOptions::table(std::uint8_t verb, std::uint8_t option, const Answer& answer,
+                          std::function<void(std::span<const std::uint8_t>)> const& transmit) {
     const auto reply = [&](std::uint8_t v, std::uint8_t o) {
         const std::uint8_t r[3] = {kTelnetIac, v, o};
         transmit(r);
@@ -28,7 +77,7 @@ void TelnetOptions::negotiate(std::uint8_t verb, std::uint8_t option, const Answ
     };
     bool& echo = answer.echo;
     switch (option) {
-    case kBinary:
+    case kTelnetBinary:
         if (verb == kTelnetWill || verb == kTelnetDo) agree();
         return;
     case kEcho:

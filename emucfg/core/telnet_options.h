@@ -1,6 +1,11 @@
 #pragma once
 // The option answers both host connections give (TN5250 and VT): binary, echo, suppress-go-ahead,
 // end-of-record, terminal type and window size agreed as a host asks; every other option refused.
+//
+// Beside the flags the answers set, each option keeps the telnet protocol's state per direction, so
+// that a request for what is already in force, or an answer to our own request, is not answered
+// again: two sides that acknowledge everything would otherwise echo each other for ever.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -9,11 +14,19 @@ namespace emucfg {
 
 inline constexpr std::uint8_t kTelnetIac = 255, kTelnetDont = 254, kTelnetDo = 253, kTelnetWont = 252,
                               kTelnetWill = 251, kTelnetSb = 250, kTelnetSe = 240;
+inline constexpr std::uint8_t kTelnetBinary = 0;
 
 struct TelnetOptions {
+    // One direction of one option. `Unsettled` is off as the connection starts: the first WONT or
+    // DONT for it is still answered (it settles the option); a later one for a side already off is
+    // not. `Asked`: we asked for a change and the host has not answered yet.
+    enum class Side : std::uint8_t { Unsettled, Off, On, Asked };
+
     bool suppressGoAhead = true;
     bool remoteEor = false;
     bool localEor = false;
+    std::array<Side, 256> hostSide{};   // the host's side: its WILL and WONT, our DO and DONT
+    std::array<Side, 256> ourSide{};    // our side: its DO and DONT, our WILL and WONT
 
     struct Answer {
         bool& echo;               // the connection's remote-echo flag
@@ -25,6 +38,14 @@ struct TelnetOptions {
     void reset() { *this = TelnetOptions{}; }
     // Answers IAC `verb` `option`.
     void negotiate(std::uint8_t verb, std::uint8_t option, const Answer& answer);
+
+    // We agreed to send binary: the protocol's end-of-line convention no longer holds for what we send.
+    bool sendsBinary() const { return ourSide[kTelnetBinary] == Side::On; }
+
+private:
+    // The replies of the option table, each inner list sent whole.
+    void table(std::uint8_t verb, std::uint8_t option, const Answer& answer,
+               std::function<void(std::span<const std::uint8_t>)> const& out);
 };
 
 } // namespace emucfg

@@ -30,7 +30,7 @@ void VtHostSession::sessionStarted() {
 
 void VtHostSession::signOn() {
     if (state().byte(Field::AutoSignOn) == 0) return;
-    const std::string answer = signOn_.check(engine_.screen());
+    const std::string answer = signOn_.check(engine_.screen(), telnet_.sendsBinary());
     if (!answer.empty())
         send(std::span(reinterpret_cast<const std::uint8_t*>(answer.data()), answer.size()));
 }

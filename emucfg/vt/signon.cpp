@@ -9,15 +9,16 @@ bool AutoSignOn::rowBegins(const VtScreen& screen, const std::string& prompt) {
     return true;
 }
 
-std::string AutoSignOn::check(const VtScreen& screen) {
+std::string AutoSignOn::check(const VtScreen& screen, bool binary) {
+    const char* lineEnd = binary ? "\r" : "\r\n";
     std::string out;
     if (!nameSent_ && !loginName.empty() && rowBegins(screen, namePrompt)) {
         nameSent_ = true;
-        out += loginName + "\r\n";
+        out += loginName + lineEnd;
     }
     if (!passwordSent_ && rowBegins(screen, passwordPrompt)) {
         passwordSent_ = true;
-        out += password + "\r\n";
+        out += password + lineEnd;
     }
     return out;
 }

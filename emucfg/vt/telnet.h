@@ -30,6 +30,8 @@ public:
     bool suppressGoAhead() const { return options_.suppressGoAhead; }
     bool remoteEor() const { return options_.remoteEor; }
     bool localEor() const { return options_.localEor; }
+    // We answered the host's DO BINARY: what we send reaches its terminal line as it is.
+    bool sendsBinary() const { return options_.sendsBinary(); }
 
 private:
     enum class Handler { Engine, TerminalType, Drop };

@@ -32,15 +32,25 @@ std::string onPath(const std::string& name) {
 constexpr const char* kLoginScript = R"sh(#!/bin/sh
 rec="$1"
 { echo "TERM=$TERM"; echo "SIZE=$(stty size)"; } >> "$rec"
-# Sign-on answers end with CR LF: the CR is ignored so that each answer is one line.
-stty igncr
+# The terminal line keeps the settings the daemon gave it, as for a system login: CR and LF each
+# end a line. As login does, the password is read without echo, an empty name asks for the name
+# again, and an empty password is refused and starts over with the name.
 printf 'Corvane test host\r\n\r\n'
-printf 'login: '
-IFS= read -r name
-echo "LOGIN=$name" >> "$rec"
-printf 'password: '
-IFS= read -r pw
-echo "PASSWORD=$pw" >> "$rec"
+while :; do
+    echo "ASKED=login" >> "$rec"
+    printf 'login: '
+    IFS= read -r name || exit 0
+    [ -n "$name" ] || continue
+    echo "LOGIN=$name" >> "$rec"
+    echo "ASKED=password" >> "$rec"
+    printf 'password: '
+    stty -echo
+    IFS= read -r pw || exit 0
+    stty echo
+    echo "PASSWORD=$pw" >> "$rec"
+    [ -n "$pw" ] && break
+    printf '\r\nLogin incorrect\r\n'
+done
 printf '\r\nWelcome %s\r\nline two\r\nline three\r\n$ ' "$name"
 echo "READY=1" >> "$rec"
 while IFS= read -r line; do echo "LINE=$line" >> "$rec"; done
@@ -119,6 +129,15 @@ std::string TelnetDaemon::record() const {
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+int TelnetDaemon::count(const std::string& name) const {
+    std::stringstream s(record());
+    std::string line;
+    int n = 0;
+    while (std::getline(s, line))
+        if (line.rfind(name + "=", 0) == 0) ++n;
+    return n;
 }
 
 std::string TelnetDaemon::value(const std::string& name) const {

@@ -3,9 +3,11 @@
 // at a free port, with a small login program in place of the system's login. The program writes
 // what it sees into a record file, one "NAME=value" line each:
 //   TERM=<the terminal type the daemon negotiated>   SIZE=<rows> <columns> (from stty size)
-// then shows "login: " and "password: " and records each answer as LOGIN= and PASSWORD=, shows a
-// screen of plain text and records every further line as LINE=. Lines end at LF (CR is ignored),
-// as the terminal ends its sign-on answers with CR LF.
+// then, as a system login does, asks "login: " and "password: " (ASKED=login, ASKED=password each
+// time) and records each answer as LOGIN= and PASSWORD=; an empty name is asked again, an empty
+// password gets "Login incorrect" and the name is asked again. After a password it shows a screen of
+// plain text ending in the prompt "$ ", records READY=1 and every further line as LINE=. The
+// terminal line keeps its default settings: CR and LF each end a line, as on a real host.
 //
 // The test starts and stops the daemon itself; nothing is left listening after it.
 #include <chrono>
@@ -34,6 +36,8 @@ public:
     std::uint16_t port() const { return port_; }
     // What the login program has recorded so far.
     std::string record() const;
+    // How many "NAME=" lines there are.
+    int count(const std::string& name) const;
     // The value of the first "NAME=" line, or empty.
     std::string value(const std::string& name) const;
     // Polls the record until `ready` holds or the time runs out.

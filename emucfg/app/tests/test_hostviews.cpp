@@ -121,6 +121,10 @@ TEST_F(HostViews, VtRedrawWithReverseAndLineDrawing) {
                          "23~RRRRRRR\n");
 }
 
+// Automatic sign-on through a Linux telnet daemon whose terminal line keeps its default settings
+// (CR and LF each end a line). The daemon asks for binary both ways; once we send binary, our bytes
+// reach that line as they are, so a name ended with CR LF would read as the name and an empty
+// password.
 TEST_F(HostViews, VtAgainstTheTelnetDaemon) {
     if (const auto why = peers::TelnetDaemon::unavailable(); !why.empty()) GTEST_SKIP() << "no telnet daemon: " << why;
     auto daemon = peers::TelnetDaemon::start(dir.path());
@@ -143,7 +147,17 @@ TEST_F(HostViews, VtAgainstTheTelnetDaemon) {
     EXPECT_EQ(daemon->value("SIZE"), "24 80");
     EXPECT_EQ(daemon->value("LOGIN"), "ops");
     EXPECT_EQ(daemon->value("PASSWORD"), "pw");
-    ASSERT_TRUE(spin([&] { return painted().find(":Welcome ops") != std::string::npos; })) << painted();
+    EXPECT_EQ(daemon->count("ASKED"), 2) << daemon->record();   // login, then password, once each
+    // The host's prompt after the sign-on, painted on the cursor's row (trailing blanks are not).
+    const auto promptRow = [&] {
+        char tag[8];
+        std::snprintf(tag, sizeof tag, "%02d:$\n", host->vt()->engine().screen().cursorRow);
+        return std::string(tag);
+    };
+    ASSERT_TRUE(spin([&] { return painted().find(promptRow()) != std::string::npos; })) << painted();
+    EXPECT_NE(painted().find(":Welcome ops\n"), std::string::npos) << painted();
+    EXPECT_EQ(painted().find("Login incorrect"), std::string::npos) << painted();
+    picture("host-vt-telnetd.png");
 }
 
 } // namespace

@@ -82,12 +82,13 @@ TEST(VtHostSession, NegotiationSignOnAndTheScreenAsCells) {
     ASSERT_TRUE(spin([&] { return f.row(23) == "F3=Exit"; })) << vt::test::describe(f.session->engine());
     const auto seen = host->seen();
     // DO TERMINAL-TYPE, DO NAWS, DO NEW-ENVIRON, WILL ECHO, WILL SUPPRESS-GO-AHEAD, then SB SEND.
+    // The answer to WILL SUPPRESS-GO-AHEAD leaves out its DO ECHO: echo was agreed just before.
     EXPECT_EQ(hex(std::string(seen.commands.begin(), seen.commands.end())),
               "FF FB 18 "
               "FF FB 1F FF FA 1F 00 50 00 18 FF F0 "
               "FF FC 27 "
               "FF FD 01 "
-              "FF FD 03 FF FB 03 FF FD 01 "
+              "FF FD 03 FF FB 03 "
               "FF FA 18 00 76 74 31 30 30 FF F0 ");
     EXPECT_EQ(seen.terminalType, "vt100");
     EXPECT_EQ(seen.nawsColumns, 80);
@@ -220,6 +221,7 @@ TEST(VtTelnetd, TerminalTypeWindowSizeAndAutomaticSignOn) {
     EXPECT_EQ(daemon->value("SIZE"), "24 80");
     EXPECT_EQ(daemon->value("LOGIN"), "ops");
     EXPECT_EQ(daemon->value("PASSWORD"), "pw") << daemon->record();
+    EXPECT_EQ(daemon->count("ASKED"), 2) << daemon->record();   // login, then password, once each
     ASSERT_TRUE(spin([&] { return f.row(f.session->engine().screen().cursorRow) == "$ "; }))
         << vt::test::describe(f.session->engine());
     settle(200);

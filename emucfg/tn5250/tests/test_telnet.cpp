@@ -54,7 +54,9 @@ const TelnetCase kCases[] = {
      "41 42 43 "},
     {"BinaryWillDo", {0xFF, 0xFB, 0, 0xFF, 0xFD, 0, 0xFF, 0xFC, 0, 0xFF, 0xFE, 0}, 0, "", "FF FD 00 |FF FB 00 |", ""},
     {"EchoWillThenWontTwice", {0xFF, 0xFB, 1, 0xFF, 0xFC, 1, 0xFF, 0xFC, 1}, 0, "", "FF FD 01 |FF FE 01 |", ""},
-    {"EchoDoRefusedDontAgreed", {0xFF, 0xFD, 1, 0xFF, 0xFE, 1}, 0, "", "FF FC 01 |FF FC 01 |", ""},
+    // The DONT that follows our refusal asks for what is in force already: not answered again.
+    {"EchoDoRefusedDontAfterwardsUnanswered", {0xFF, 0xFD, 1, 0xFF, 0xFE, 1}, 0, "", "FF FC 01 |", ""},
+    {"EchoDontAgreed", {0xFF, 0xFE, 1}, 0, "", "FF FC 01 |", ""},
     {"SgaWill", {0xFF, 0xFB, 3}, 0, "", "FF FD 03 FF FB 03 FF FD 01 |", ""},
     {"SgaDoWhileOnSaysNothing", {0xFF, 0xFD, 3}, 0, "", "", ""},
     {"SgaWontThenDoThenDont",

@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CORVANE_FUZZ_CHECK(s.cursorRow >= 0 && s.cursorRow < kRows);
         CORVANE_FUZZ_CHECK(s.cursorColumn >= 0 && s.cursorColumn <= kColumns);
         CORVANE_FUZZ_CHECK(s.regionTop >= 0 && s.regionBottom <= kRows);
-        if (i % 64 == 0) (void)signOn.check(s);
+        if (i % 64 == 0) (void)signOn.check(s, telnet.sendsBinary());
     }
-    (void)signOn.check(engine.screen());
+    (void)signOn.check(engine.screen(), telnet.sendsBinary());
     (void)engine.captureSnapshot();
     return 0;
 }

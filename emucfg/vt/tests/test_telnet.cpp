@@ -157,8 +157,40 @@ TEST(VtSignOn, AnswersEachPromptOnce) {
         s.reset();
         for (std::size_t i = 0; i < c.screens.size(); ++i) {
             engine.feed(std::span(reinterpret_cast<const std::uint8_t*>(c.screens[i].data()), c.screens[i].size()));
-            EXPECT_EQ(printable(s.check(engine.screen())), printable(c.answers[i])) << i;
+            EXPECT_EQ(printable(s.check(engine.screen(), false)), printable(c.answers[i])) << i;
         }
+    }
+}
+
+// The answers end with CR LF, the telnet end of line, unless we agreed to send binary: the host then
+// hands our bytes to its terminal line as they are, and CR alone ends the answer there.
+TEST(VtSignOn, LineEndFollowsWhetherWeSendBinary) {
+    const std::string willBinary("\xff\xfb\x00", 3), doBinary("\xff\xfd\x00", 3), dontBinary("\xff\xfe\x00", 3);
+    const struct {
+        const char* name;
+        std::string negotiation;
+        bool binary;
+        std::string answer;
+    } cases[] = {
+        {"nothing negotiated", "", false, "ops\r\n"},
+        {"only the host sends binary", willBinary, false, "ops\r\n"},
+        {"we send binary", doBinary, true, "ops\r"},
+        {"both ways", doBinary + willBinary, true, "ops\r"},
+        {"agreed, then ended by the host", doBinary + dontBinary, false, "ops\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VtEngine engine;
+        VtTelnet telnet(engine);
+        telnet.reset();
+        const std::string in = c.negotiation + "login: ";
+        telnet.feed(std::span(reinterpret_cast<const std::uint8_t*>(in.data()), in.size()));
+        EXPECT_EQ(telnet.sendsBinary(), c.binary);
+        AutoSignOn s;
+        s.namePrompt = "login:";
+        s.loginName = "ops";
+        s.reset();
+        EXPECT_EQ(printable(s.check(engine.screen(), telnet.sendsBinary())), printable(c.answer));
     }
 }
 
