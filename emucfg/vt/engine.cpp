@@ -9,7 +9,7 @@ namespace emucfg::vt {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B, kCan = 0x18, kSub = 0x1A;
+constexpr std::uint8_t kBel = 0x07, kEsc = 0x1B, kCan = 0x18, kSub = 0x1A;
 
 // A parameter text split at ";": each number saturates at 9,999; -1 stands for an empty one.
 struct Params {
@@ -74,7 +74,8 @@ void VtEngine::ResetSessionState() {
     for (int r = 0; r < kRows; ++r)
         for (int c = 7; c < kColumns; c += 8) s_.tabStops[cell(r, c)] = true;
     saved_ = Saved{};
-    state_ = 0;
+    state_ = Parser::Text;
+    stringLength_ = 0;
     params_.fill(0);
     paramIndex_ = 0;
     screenNotice();
@@ -96,6 +97,18 @@ void VtEngine::screenNotice() {
     if (observer_) observer_->screenChanged();
 }
 
+VtEngine::Cell VtEngine::cellAt(int row, int column) const {
+    const std::size_t at = cell(row, column);
+    return {s_.characters[at], s_.reverse[at], s_.lineDrawn[at]};
+}
+
+void VtEngine::putCell(int row, int column, Cell c) {
+    const std::size_t at = cell(row, column);
+    s_.characters[at] = c.character;
+    s_.reverse[at] = c.reverse;
+    s_.lineDrawn[at] = c.lineDrawn;
+}
+
 void VtEngine::send(std::span<const std::uint8_t> bytes) {
     if (reply) reply(bytes);
 }
@@ -105,60 +118,98 @@ void VtEngine::send(const char* text) {
 
 void VtEngine::VtCsiDispatch(std::uint8_t b) {
     if (b == 0x7F || b == 0xFF) return;
+    if ((state_ == Parser::String || state_ == Parser::StringEscape) && controlStringByte(b)) return;
     if (b < 0x20) {
         controlCharacter(b);
         return;
     }
     switch (state_) {
-    case 0:
+    case Parser::Text:
         // Kept: 8-bit bytes are written as characters, and 0x9B opens a control sequence.
         if (b == 0x9B) {
-            state_ = 2;
+            state_ = Parser::ControlSequence;
             paramIndex_ = 0;
         } else {
             writeCharacter(b);
         }
         return;
-    case 1:
+    case Parser::Escape:
         if (b == '[') {
-            state_ = 2;
+            state_ = Parser::ControlSequence;
             paramIndex_ = 0;
         } else if (b >= 0x20 && b <= 0x2F) {
             params_[0] = b;
             paramIndex_ = 1;
-            state_ = 3;
+            state_ = Parser::Intermediate;
         } else if ((b >= 0x30 && b <= 0x3F) || (b >= 0x60 && b <= 0x7E)) {
-            state_ = 0;
+            state_ = Parser::Text;
             escapeFinal(b);
+        } else if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') {
+            // OSC, DCS, APC, PM, SOS: a string for the terminal, never for the screen.
+            state_ = Parser::String;
+            stringEndsAtBel_ = b == ']';
+            stringLength_ = 0;
         } else if (b >= 0x40 && b <= 0x5F) {
-            state_ = 0;
+            state_ = Parser::Text;
             c1Control(static_cast<std::uint8_t>(b + 0x40));
         } else if ((b >= 0x80 && b <= 0x9F) || (b >= 0xA1 && b <= 0xFE)) {
-            state_ = 0;
+            state_ = Parser::Text;
             const std::uint8_t low = b & 0x7F;
             if (low < 0x20) controlCharacter(low);
             else writeCharacter(low);
         }
         return;
-    case 2:
+    case Parser::ControlSequence:
         if (b >= 0x40 && b <= 0x7E) {
-            state_ = 0;
+            state_ = Parser::Text;
             controlSequence(b);
         } else {
             params_[paramIndex_++] = b;
         }
         return;
-    default:
+    case Parser::Intermediate:
         // The character-set designations end at their final, whether it is a digit ("ESC ( 0") or
         // a letter ("ESC ( B"), as on a VT100.
         if (b >= 0x30 && b <= 0x7E) {
-            state_ = 0;
+            state_ = Parser::Text;
             intermediateEnd(b);
         } else {
             params_[paramIndex_++] = b;
         }
         return;
+    case Parser::String:
+    case Parser::StringEscape:
+        return;   // read by controlStringByte
     }
+}
+
+bool VtEngine::controlStringByte(std::uint8_t b) {
+    if (state_ == Parser::StringEscape) {
+        if (b == '\\') {   // ST
+            state_ = Parser::Text;
+            return true;
+        }
+        // Any other escape ends the string and begins itself.
+        state_ = Parser::Escape;
+        paramIndex_ = 0;
+        return false;
+    }
+    if (b == kEsc) {
+        state_ = Parser::StringEscape;
+        return true;
+    }
+    if (b == kCan || b == kSub) return false;   // the control cancels the string
+    if (b == kBel && stringEndsAtBel_) {
+        state_ = Parser::Text;
+        return true;
+    }
+    if (stringLength_ >= kMaxControlString) {
+        state_ = Parser::Text;
+        return false;
+    }
+    // Other controls and every other byte belong to the string.
+    ++stringLength_;
+    return true;
 }
 
 int VtEngine::controlCharacter(std::uint8_t b) {
@@ -184,12 +235,12 @@ int VtEngine::controlCharacter(std::uint8_t b) {
     case 14: s_.shiftedOut = true; break;
     case 15: s_.shiftedOut = false; break;
     case kCan: case kSub:
-        state_ = 0;
+        state_ = Parser::Text;
         paramIndex_ = 0;
         result = 2;
         break;
     case kEsc:
-        state_ = 1;
+        state_ = Parser::Escape;
         paramIndex_ = 0;
         result = 1;
         break;
@@ -225,22 +276,16 @@ void VtEngine::reverseIndex() {
 
 void VtEngine::scrollUp(int top, int bottom) {
     if (top > bottom) return;
-    for (int r = top; r < bottom; ++r) {
-        std::copy_n(&s_.characters[cell(r + 1, 0)], kColumns, &s_.characters[cell(r, 0)]);
-        std::copy_n(&s_.reverse[cell(r + 1, 0)], kColumns, &s_.reverse[cell(r, 0)]);
-        std::copy_n(&s_.lineDrawn[cell(r + 1, 0)], kColumns, &s_.lineDrawn[cell(r, 0)]);
-    }
+    for (int r = top; r < bottom; ++r)
+        for (int c = 0; c < kColumns; ++c) putCell(r, c, cellAt(r + 1, c));
     eraseCells(bottom, 0, kColumns);
     screenNotice();
 }
 
 void VtEngine::scrollDown(int top, int bottom) {
     if (top > bottom) return;
-    for (int r = bottom; r > top; --r) {
-        std::copy_n(&s_.characters[cell(r - 1, 0)], kColumns, &s_.characters[cell(r, 0)]);
-        std::copy_n(&s_.reverse[cell(r - 1, 0)], kColumns, &s_.reverse[cell(r, 0)]);
-        std::copy_n(&s_.lineDrawn[cell(r - 1, 0)], kColumns, &s_.lineDrawn[cell(r, 0)]);
-    }
+    for (int r = bottom; r > top; --r)
+        for (int c = 0; c < kColumns; ++c) putCell(r, c, cellAt(r - 1, c));
     eraseCells(top, 0, kColumns);
     screenNotice();
 }
@@ -248,27 +293,15 @@ void VtEngine::scrollDown(int top, int bottom) {
 void VtEngine::eraseCells(int row, int from, int to) {
     from = std::clamp(from, 0, kColumns);
     to = std::clamp(to, from, kColumns);
-    for (int c = from; c < to; ++c) {
-        s_.characters[cell(row, c)] = 0;
-        s_.reverse[cell(row, c)] = false;
-        s_.lineDrawn[cell(row, c)] = false;
-    }
+    for (int c = from; c < to; ++c) putCell(row, c, {});
 }
 
 void VtEngine::insertBlanks(int n) {
     const int col = std::min(s_.cursorColumn, kColumns - 1);
     n = std::clamp(n, 1, kColumns - col);
     const int row = s_.cursorRow;
-    for (int c = kColumns - 1; c >= col + n; --c) {
-        s_.characters[cell(row, c)] = s_.characters[cell(row, c - n)];
-        s_.reverse[cell(row, c)] = s_.reverse[cell(row, c - n)];
-        s_.lineDrawn[cell(row, c)] = s_.lineDrawn[cell(row, c - n)];
-    }
-    for (int c = col; c < col + n; ++c) {
-        s_.characters[cell(row, c)] = ' ';
-        s_.reverse[cell(row, c)] = false;
-        s_.lineDrawn[cell(row, c)] = false;
-    }
+    for (int c = kColumns - 1; c >= col + n; --c) putCell(row, c, cellAt(row, c - n));
+    for (int c = col; c < col + n; ++c) putCell(row, c, {' '});
     cellsNotice(row, col, kColumns - col);
 }
 
@@ -286,10 +319,7 @@ void VtEngine::writeCharacter(std::uint8_t b) {
     cursorNotice();
     if (s_.insertMode) insertBlanks(1);
     // The written cell takes the reverse flag after the insert, which would otherwise shift it away.
-    const std::size_t at = cell(s_.cursorRow, s_.cursorColumn);
-    s_.reverse[at] = s_.reverseFlag;
-    s_.characters[at] = b;
-    s_.lineDrawn[at] = drawing;
+    putCell(s_.cursorRow, s_.cursorColumn, {b, s_.reverseFlag, drawing});
     cellsNotice(s_.cursorRow, s_.cursorColumn, 1);
     ++s_.cursorColumn;
 }
@@ -434,16 +464,12 @@ void VtEngine::controlSequence(std::uint8_t final) {
         break;
     }
     case 'b': {
-        if (s.cursorColumn == 0) return;
-        const std::uint8_t ch = s.characters[cell(row, s.cursorColumn - 1)];
-        if (s.cursorColumn >= kColumns) return;
-        const bool rev = s.reverse[cell(row, col)];
+        if (s.cursorColumn == 0 || s.cursorColumn >= kColumns) return;
+        // The character on the left, with the reverse bit the cursor's cell has.
+        Cell repeated = cellAt(row, s.cursorColumn - 1);
+        repeated.reverse = s.reverseAt(row, col);
         const int n = std::min(p.count(), kColumns - col);
-        for (int c = col; c < col + n; ++c) {
-            s.characters[cell(row, c)] = ch;
-            s.reverse[cell(row, c)] = rev;
-            s.lineDrawn[cell(row, c)] = s.lineDrawn[cell(row, s.cursorColumn - 1)];
-        }
+        for (int c = col; c < col + n; ++c) putCell(row, c, repeated);
         cellsNotice(row, col, n);
         s.cursorColumn = col + n;
         break;
@@ -452,11 +478,7 @@ void VtEngine::controlSequence(std::uint8_t final) {
     case 'd': s.cursorRow = std::min(kRows, p.count()) - 1; break;
     case 'P': {
         const int n = std::min(p.count(), kColumns - col);
-        for (int c = col; c < kColumns - n; ++c) {
-            s.characters[cell(row, c)] = s.characters[cell(row, c + n)];
-            s.reverse[cell(row, c)] = s.reverse[cell(row, c + n)];
-            s.lineDrawn[cell(row, c)] = s.lineDrawn[cell(row, c + n)];
-        }
+        for (int c = col; c < kColumns - n; ++c) putCell(row, c, cellAt(row, c + n));
         eraseCells(row, kColumns - n, kColumns);
         cellsNotice(row, col, kColumns - col);
         return;

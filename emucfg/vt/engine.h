@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -22,6 +23,11 @@ inline constexpr int kScreenCells = kRows * kColumns;
 
 // The answerback sent for ENQ.
 inline constexpr char kAnswerback[] = "       ";
+
+// The longest control string (OSC, DCS, APC, PM, SOS) consumed, in bytes after its introducer. A
+// string still open at this length is given up and what follows is read as text again, so that a
+// string whose terminator was lost cannot hide the rest of the session.
+inline constexpr int kMaxControlString = 4096;
 
 // What changed, for the view. Every notice comes from the call that made the change.
 class VtObserver {
@@ -92,6 +98,9 @@ private:
     void writeCharacter(std::uint8_t byte);
     void escapeFinal(std::uint8_t byte);
     void c1Control(std::uint8_t byte);
+    // A byte inside a control string; false when the string has ended and the byte is to be read
+    // in the state the parser is now in.
+    bool controlStringByte(std::uint8_t byte);
     void intermediateEnd(std::uint8_t final);
     void controlSequence(std::uint8_t final);
 
@@ -107,6 +116,16 @@ private:
     void send(std::span<const std::uint8_t> bytes);
     void send(const char* text);
 
+    // One cell across its three planes (character, reverse bit, line drawing).
+    struct Cell {
+        std::uint8_t character = 0;
+        bool reverse = false;
+        bool lineDrawn = false;
+    };
+    Cell cellAt(int row, int column) const;
+    // Stores a cell: a cell read elsewhere moves it, a default one clears it.
+    void putCell(int row, int column, Cell c);
+
     void cursorNotice();
     void cellsNotice(int row, int column, int count);
     void screenNotice();
@@ -119,9 +138,24 @@ private:
         std::uint8_t g0 = 'B', g1 = 'B';
         bool shiftedOut = false;
     } saved_;
-    int state_ = 0;   // 0 text, 1 after ESC, 2 control sequence, 3 escape with intermediate
-    std::array<std::uint8_t, 256> params_{};
-    std::uint8_t paramIndex_ = 0;   // wraps past the buffer
+    enum class Parser : std::uint8_t {
+        Text,
+        Escape,            // after ESC
+        ControlSequence,   // after ESC [ or CSI
+        Intermediate,      // an escape with an intermediate byte
+        String,            // inside OSC, DCS, APC, PM or SOS
+        StringEscape,      // an ESC inside a string: ESC \ ends it, anything else ends it and is read
+    };
+    Parser state_ = Parser::Text;
+    bool stringEndsAtBel_ = false;   // OSC also ends at BEL
+    int stringLength_ = 0;
+
+    // The parameter index wraps at the end of the buffer: every value it can take indexes the buffer.
+    using ParamIndex = std::uint8_t;
+    static constexpr std::size_t kParamBuffer = 256;
+    static_assert(std::size_t{std::numeric_limits<ParamIndex>::max()} + 1 == kParamBuffer);
+    std::array<std::uint8_t, kParamBuffer> params_{};
+    ParamIndex paramIndex_ = 0;
 };
 
 // Keys of the terminal view that send sequences.

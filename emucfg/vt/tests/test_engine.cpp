@@ -264,6 +264,36 @@ TEST(VtEngine, EdgeCasesWholeAndAtEverySplit) {
     }
 }
 
+// Control strings (OSC, DCS, APC, PM, SOS) are consumed: the screen, the cursor and the reports are
+// those of the stream without them, whole and at every split.
+TEST(VtEngine, ControlStringsLeaveNoTrace) {
+    const std::string longString(kMaxControlString, 'x');
+    const struct {
+        const char* name;
+        std::string with, without;
+    } cases[] = {
+        {"window title ended by BEL", "ab\x1b]0;title\x07" "cd\x1b[6n", "abcd\x1b[6n"},
+        {"OSC ended by ESC \\", "ab\x1b]2;x\x1b\\cd\x1b[6n", "abcd\x1b[6n"},
+        {"DCS probe, then a cursor report", "ab\x1bPzz\x1b\\\x1b[6n", "ab\x1b[6n"},
+        {"APC, PM and SOS", "a\x1b_apc\x1b\\b\x1b^pm\x1b\\c\x1bXsos\x1b\\d", "abcd"},
+        {"BEL ends only an OSC", "a\x1bPx\x07y\x1b\\b", "ab"},
+        {"controls and 8-bit bytes inside belong to the string", "a\x1b]0;\r\n\t\x08\x0e\xc3\xa9\x9c\x9b\x07" "b",
+         "ab"},
+        {"CAN cancels it", "a\x1b]0;t\x18" "b", "ab"},
+        {"SUB cancels it", "a\x1bPt\x1a" "b", "ab"},
+        {"another escape ends it and is read", "a\x1b]0;t\x1b[6n" "b", "a\x1b[6nb"},
+        {"ESC ESC: the second begins the escape", "a\x1bPt\x1b\x1b[2Cb", "a\x1b[2Cb"},
+        {"inside a control sequence", "a\x1b[1\x1b]0;t\x07" "b", "ab"},
+        {"the longest string is still consumed", "a\x1b]" + longString + "\x07" "b", "ab"},
+        {"past the longest, the rest is text", "a\x1b]" + longString + "yz\x07" "b", "ayz\x07" "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runPieces({c.with}), runPieces({c.without}));
+        corvane::test::feedAtEverySplit(c.with, runPieces, 24);
+    }
+}
+
 TEST(VtEngine, ReportsByteForByte) {
     const struct {
         std::string in;

@@ -126,6 +126,8 @@ std::vector<Stream> streams() {
         {"DECALN", "\x1b#8\x1b[12;40Hcentre"},
         {"column and row absolute", "\x1b[5d\x1b[20GA\x1b[2dB\x1b[1GC"},
         {"cancel inside a sequence", "\x1b[12\x18" "AB\x1b[3;\x1a" "CD"},
+        // OSC and DCS (this libvterm reads APC, PM and SOS as text).
+        {"control strings", "ab\x1b]0;title\x07" "cd\x1b]2;x\x1b\\ef\x1bPzz\x1b\\gh"},
         {"auto wrap on", "\x1b[?7h" + std::string(170, 'w') + "!"},
         // The kept differences.
         {"tab stop set in one row", "\x1b[1;4H\x1bH\r\n\tx"},
