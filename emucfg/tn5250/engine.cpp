@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "emucfg/tn5250/codes.h"
 #include "emucfg/tn5250/codetables.h"
 
 namespace emucfg::tn5250 {
 
 namespace {
 
-constexpr std::uint8_t kEscape = 0x04;
 constexpr int kPositionLimit = 1 << 20;   // keeps a cursor that runs on without addresses finite
 
 constexpr std::uint8_t kAttributeTable[32] = {
@@ -232,29 +232,35 @@ ScreenSnapshot Tn5250Engine::captureSnapshot() const {
 // ---- the data stream --------------------------------------------------------------------------
 
 Tn5250Engine::Length Tn5250Engine::commandLength(std::uint8_t code) {
+    using namespace command;
     switch (code) {
-    case 0x40: case 0x50: case 0x72: case 0x83: case 0x62: case 0x02:
-    case 0x64: case 0x66: case 0x68: case 0x6A: case 0x6C:
+    case kClearUnit: case kClearFormatTable: case kReadImmediate: case kReadImmediateAlternate: case kReadScreen:
+    case kSaveScreen:
+    case kReadScreenVariant64: case kReadScreenVariant66: case kReadScreenVariant68: case kReadScreenVariant6A:
+    case kReadScreenVariant6C:
         return {LengthKind::Fixed, 1};
-    case 0x20: return {LengthKind::Fixed, 2};
-    case 0x11: case 0x42: case 0x52: case 0x82: case 0x16: return {LengthKind::Fixed, 3};
-    case 0x23: return {LengthKind::Fixed, 4};
-    case 0x03: return {LengthKind::Fixed, 6};
-    case 0xF3: case 0x12: return {LengthKind::ToEnd};
-    case 0x13: return {LengthKind::Field, 2, 2};
-    case 0xF4: return {LengthKind::Field, 1, 2};
-    default: return {LengthKind::UntilEscape};   // 0x21, 0x22 and unknown codes
+    case kClearUnitAlternate: return {LengthKind::Fixed, 2};
+    case kWriteToDisplay: case kReadInputFields: case kReadMdtFields: case kReadMdtAlternate: case kReserved16:
+        return {LengthKind::Fixed, 3};
+    case kRoll: return {LengthKind::Fixed, 4};
+    case kSavePartialScreen: return {LengthKind::Fixed, 6};
+    case kWriteStructuredField: case kRestoreScreen: return {LengthKind::ToEnd};
+    case kRestorePartialScreen: return {LengthKind::Field, 2, 2};
+    case kStructuredField: return {LengthKind::Field, 1, 2};
+    default: return {LengthKind::UntilEscape};   // the two Write Error Codes and unknown codes
     }
 }
 
 Tn5250Engine::Length Tn5250Engine::orderLength(std::uint8_t code) {
+    using namespace order;
     switch (code) {
-    case 0x11: case 0x13: case 0x14: case 0x12: case 0x10: return {LengthKind::Fixed, 3};
-    case 0x02: return {LengthKind::Fixed, 4};
-    case 0x03: return {LengthKind::Field, 3, 1};
-    case 0x01: return {LengthKind::Soh};
-    case 0x1D: return {LengthKind::Sf};
-    case 0x15: return {LengthKind::Field, 1, 2};
+    case kSetBufferAddress: case kInsertCursor: case kMoveCursor: case kWriteExtendedAttribute: case kTransparentData:
+        return {LengthKind::Fixed, 3};
+    case kRepeatToAddress: return {LengthKind::Fixed, 4};
+    case kEraseToAddress: return {LengthKind::Field, 3, 1};
+    case kStartOfHeader: return {LengthKind::Soh};
+    case kStartOfField: return {LengthKind::Sf};
+    case kWriteToDisplayStructuredField: return {LengthKind::Field, 1, 2};
     default: return {LengthKind::Fixed, 1};
     }
 }
@@ -391,9 +397,10 @@ void Tn5250Engine::endOfRecordCheck() {
 }
 
 void Tn5250Engine::runCommand() {
+    using namespace command;
     const std::uint8_t code = buffer_[0];
     switch (code) {
-    case 0x40:
+    case kClearUnit:
         screen_.keyboardLocked = true;
         screen_.screenChanged = true;
         screen_.characters.fill(0);
@@ -404,32 +411,32 @@ void Tn5250Engine::runCommand() {
         screen_.insertCursorColumn = -1;
         screen_.insertCursorRow = -1;
         break;
-    case 0x20:
+    case kClearUnitAlternate:
         screen_.keyboardLocked = true;
         screen_.screenChanged = true;
         break;
-    case 0x50:
+    case kClearFormatTable:
         screen_.keyboardLocked = true;
         screen_.screenChanged = true;
         clearFormatTable();
         break;
-    case 0x11:
+    case kWriteToDisplay:
         writeToDisplay(buffer_[1], buffer_[2]);
         state_ = Data;
         break;
-    case 0x21: writeErrorCode(); break;
-    case 0x22: writeErrorCodeToWindow(); break;
-    case 0x42:
-    case 0x52:
-    case 0x82:
+    case kWriteErrorCode: writeErrorCode(); break;
+    case kWriteErrorCodeToWindow: writeErrorCodeToWindow(); break;
+    case kReadInputFields:
+    case kReadMdtFields:
+    case kReadMdtAlternate:
         writeToDisplay(buffer_[1], buffer_[2]);
-        screen_.pendingRead = code == 0x42 ? 1 : code == 0x52 ? 2 : 3;
+        screen_.pendingRead = code == kReadInputFields ? 1 : code == kReadMdtFields ? 2 : 3;
         break;
-    case 0x72: readImmediate(false); break;
-    case 0x83: readImmediate(true); break;
-    case 0x62:
-    case 0x02: readScreen(); break;
-    case 0xF3:
+    case kReadImmediate: readImmediate(false); break;
+    case kReadImmediateAlternate: readImmediate(true); break;
+    case kReadScreen:
+    case kSaveScreen: readScreen(); break;
+    case kWriteStructuredField:
         if (collected_ >= 6 && buffer_[1] == 0x00 && buffer_[2] == 0x05 && buffer_[3] == 0xD9 && buffer_[4] == 0x70 &&
             buffer_[5] == 0x00)
             query();
@@ -526,7 +533,7 @@ void Tn5250Engine::writeErrorCode() {
     int start = 1;
     int end = start;
     while (end < n && buffer_[static_cast<std::size_t>(end)] != 0) ++end;
-    if (end - start > 4 && buffer_[1] == 0x13) {
+    if (end - start > 4 && buffer_[1] == order::kInsertCursor) {
         setAddress(s.cursorColumn, s.cursorRow, buffer_[2], buffer_[3]);
         start += 3;
     }
@@ -610,19 +617,20 @@ void Tn5250Engine::setAddress(int& column, int& row, std::uint8_t r, std::uint8_
 }
 
 void Tn5250Engine::runOrder() {
+    using namespace order;
     ScreenBuffer& s = screen_;
     switch (buffer_[0]) {
-    case 0x11: setAddress(s.cursorColumn, s.cursorRow, buffer_[1], buffer_[2]); break;
-    case 0x13:
+    case kSetBufferAddress: setAddress(s.cursorColumn, s.cursorRow, buffer_[1], buffer_[2]); break;
+    case kInsertCursor:
         setAddress(s.insertCursorColumn, s.insertCursorRow, buffer_[1], buffer_[2]);
         s.cursorColumn = s.insertCursorColumn;
         s.cursorRow = s.insertCursorRow;
         break;
-    case 0x14: setAddress(s.cursorColumn, s.cursorRow, buffer_[1], buffer_[2]); break;
-    case 0x02: repeatToAddress(); break;
-    case 0x03: eraseToAddress(); break;
-    case 0x01: startOfHeader(); break;
-    case 0x10: {
+    case kMoveCursor: setAddress(s.cursorColumn, s.cursorRow, buffer_[1], buffer_[2]); break;
+    case kRepeatToAddress: repeatToAddress(); break;
+    case kEraseToAddress: eraseToAddress(); break;
+    case kStartOfHeader: startOfHeader(); break;
+    case kTransparentData: {
         // Transparent Data: a length below 2 carries nothing; the bytes stream to the screen.
         const int l = (buffer_[1] << 8) | buffer_[2];
         if (l > 2) {
@@ -632,8 +640,8 @@ void Tn5250Engine::runOrder() {
         }
         break;
     }
-    case 0x12: writeExtendedAttribute(); break;
-    case 0x1D: startOfField(); break;
+    case kWriteExtendedAttribute: writeExtendedAttribute(); break;
+    case kStartOfField: startOfField(); break;
     default: break;   // ignored orders
     }
 }
@@ -755,7 +763,7 @@ void Tn5250Engine::readImmediate(bool alternate) {
         if (body.size() >= 0xFFFF) break;
         if (alternate) {
             if ((f.Ffw1 & kMdt) == 0) continue;
-            body.push_back(0x11);
+            body.push_back(order::kSetBufferAddress);
             body.push_back(static_cast<std::uint8_t>(f.StartRow + 1));
             body.push_back(static_cast<std::uint8_t>(f.StartColumn + 1));
             const auto data = fieldData(f, true, false);

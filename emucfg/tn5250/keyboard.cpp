@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "emucfg/tn5250/codes.h"
 #include "emucfg/tn5250/codetables.h"
 
 namespace emucfg::tn5250 {
@@ -334,7 +335,7 @@ void Keyboard::SendAidReply(std::uint8_t aid) {
                 continue;
             }
             if ((f.Ffw1 & kMdt) == 0) continue;
-            put(0x11, false);
+            put(order::kSetBufferAddress, false);
             put(static_cast<std::uint8_t>(f.StartRow + 1), false);
             put(static_cast<std::uint8_t>(f.StartColumn + 1), false);
             for (std::uint8_t b : e_.fieldData(f, true, read == 2)) put(b, hide);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string_view>
 
+#include "emucfg/tn5250/codes.h"
 #include "emucfg/tn5250/codetables.h"
 #include "emucfg/tn5250/engine.h"
 #include "emucfg/tn5250/tests/script.h"
@@ -15,9 +16,12 @@ using test::Bytes;
 using test::cat;
 using test::record;
 
-const Bytes WTD = {0x04, 0x11, 0x00, 0x00};         // Write To Display, cursor positioned at the end
-const Bytes WTD_KEEP = {0x04, 0x11, 0x00, 0x40};    // ... cursor left where the data put it
-Bytes sba(int row, int col) { return {0x11, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col)}; }
+const Bytes WTD = {kEscape, command::kWriteToDisplay, 0x00, 0x00};        // cursor positioned at the end
+const Bytes WTD_KEEP = {kEscape, command::kWriteToDisplay, 0x00, 0x40};   // cursor left where the data put it
+constexpr std::uint8_t SF = order::kStartOfField;
+Bytes sba(int row, int col) {
+    return {order::kSetBufferAddress, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col)};
+}
 
 std::string text(const Tn5250Engine& e, int col, int row, int n) {
     std::string s;
@@ -66,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         ScriptCase{"sba_row1_col0", record(cat({WTD_KEEP, sba(1, 0), {0xC1}})),
                    [](const Tn5250Engine& e, const test::Replies&) { EXPECT_EQ(text(e, 0, 0, 1), "A"); }},
-        ScriptCase{"start_of_field", record(cat({WTD, sba(3, 2), {0x1D, 0x40, 0x00, 0x24, 0x00, 0x0A}, {0xC1}})),
+        ScriptCase{"start_of_field", record(cat({WTD, sba(3, 2), {SF, 0x40, 0x00, 0x24, 0x00, 0x0A}, {0xC1}})),
                    [](const Tn5250Engine& e, const test::Replies&) {
                        const auto& f = e.formatTable().entries;
                        ASSERT_EQ(f.size(), 1u);
@@ -85,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(e.screen().cursorRow, 2);
                    }},
         ScriptCase{"sf_with_fcw_and_no_ffw",
-                   record(cat({WTD_KEEP, sba(2, 2), {0x1D, 0x60, 0x07, 0x80, 0x05, 0x20, 0x00, 0x03},
-                               {0x1D, 0x24, 0x00, 0x05}})),
+                   record(cat({WTD_KEEP, sba(2, 2), {SF, 0x60, 0x07, 0x80, 0x05, 0x20, 0x00, 0x03},
+                               {SF, 0x24, 0x00, 0x05}})),
                    [](const Tn5250Engine& e, const test::Replies&) {
                        const auto& f = e.formatTable().entries;
                        ASSERT_EQ(f.size(), 1u);   // the second order has no field format word
@@ -95,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(f[0].Resequence, 0x05);
                        EXPECT_EQ(f[0].Attribute, 0x40);   // bypass set: no underline
                    }},
-        ScriptCase{"read_mdt_fields_waits", record({0x04, 0x52, 0x00, 0x08}),
+        ScriptCase{"read_mdt_fields_waits", record({kEscape, command::kReadMdtFields, 0x00, 0x08}),
                    [](const Tn5250Engine& e, const test::Replies& r) {
                        EXPECT_EQ(e.screen().pendingRead, 2);
                        EXPECT_FALSE(e.screen().keyboardLocked);
@@ -109,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(e.screen().cursorColumn, 9);
                    }},
         ScriptCase{"two_records_in_one_block",
-                   cat({record(cat({WTD_KEEP, sba(5, 10), {0xC1}})), record({0x04, 0x62})}),
+                   cat({record(cat({WTD_KEEP, sba(5, 10), {0xC1}})), record({kEscape, command::kReadScreen})}),
                    [](const Tn5250Engine& e, const test::Replies& r) {
                        EXPECT_EQ(text(e, 9, 4, 1), "A");
                        EXPECT_FALSE(e.screen().screenChanged);   // the last record changed nothing
@@ -117,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(r.sent[0], (Bytes{0x00, 0x0D, 0x12, 0xA0, 0x00, 0x00, 0x04, 0x00, 0x00, 0x03, 0x05,
                                                    0x0B, 0xF1, 0xFF, 0xEF}));
                    }},
-        ScriptCase{"clear_unit", cat({record(cat({WTD, sba(3, 2), {0x1D, 0x40, 0x00, 0x24, 0x00, 0x0A, 0xC1}})),
-                                      record({0x04, 0x40})}),
+        ScriptCase{"clear_unit", cat({record(cat({WTD, sba(3, 2), {SF, 0x40, 0x00, 0x24, 0x00, 0x0A, 0xC1}})),
+                                      record({kEscape, command::kClearUnit})}),
                    [](const Tn5250Engine& e, const test::Replies&) {
                        EXPECT_TRUE(e.formatTable().entries.empty());
                        EXPECT_EQ(e.screen().charAt(2, 2), 0);
@@ -126,13 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_TRUE(e.screen().keyboardLocked);
                        EXPECT_TRUE(e.screen().screenChanged);
                    }},
-        ScriptCase{"save_screen_reply", cat({record(cat({WTD_KEEP, sba(24, 80)})), record({0x04, 0x02})}),
+        ScriptCase{"save_screen_reply",
+                   cat({record(cat({WTD_KEEP, sba(24, 80)})), record({kEscape, command::kSaveScreen})}),
                    [](const Tn5250Engine&, const test::Replies& r) {
                        ASSERT_EQ(r.sent.size(), 1u);
                        EXPECT_EQ(r.sent[0], (Bytes{0x00, 0x0D, 0x12, 0xA0, 0x00, 0x00, 0x04, 0x00, 0x00, 0x03, 0x18,
                                                    0x50, 0xF1, 0xFF, 0xEF}));
                    }},
-        ScriptCase{"query_reply", record({0x04, 0xF3, 0x00, 0x05, 0xD9, 0x70, 0x00}),
+        ScriptCase{"query_reply", record({kEscape, command::kWriteStructuredField, 0x00, 0x05, 0xD9, 0x70, 0x00}),
                    [](const Tn5250Engine&, const test::Replies& r) {
                        Bytes want = {0x00, 0x47, 0x12, 0xA0, 0x00, 0x00, 0x04, 0x00, 0x00, 0x03, 0x00, 0x00,
                                      0x88, 0x00, 0x3A, 0xD9, 0x70, 0x80, 0x06, 0x00, 0x01};
@@ -147,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_EQ(r.sent.size(), 1u);
                        EXPECT_EQ(r.sent[0], want);
                    }},
-        ScriptCase{"other_structured_field_ignored", record({0x04, 0xF3, 0x00, 0x05, 0xD9, 0x71, 0x00, 0x04, 0x40}),
+        ScriptCase{"other_structured_field_ignored",
+                   record({kEscape, command::kWriteStructuredField, 0x00, 0x05, 0xD9, 0x71, 0x00, 0x04, 0x40}),
                    [](const Tn5250Engine& e, const test::Replies& r) {
                        EXPECT_TRUE(r.sent.empty());
                        EXPECT_FALSE(e.screen().screenChanged);   // the escape inside was data of the field
@@ -184,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         ScriptCase{"write_error_code",
                    cat({record(cat({WTD_KEEP, sba(24, 1), {0xC8, 0xC5, 0xD3, 0xD3, 0xD6}})),
-                        record({0x04, 0x21, 0x13, 0x05, 0x0A, 0x40, 0xC5, 0xD9, 0xD9, 0x40, 0x00, 0xC1})}),
+                        record({kEscape, command::kWriteErrorCode, order::kInsertCursor, 0x05, 0x0A, 0x40, 0xC5, 0xD9,
+                                0xD9, 0x40, 0x00, 0xC1})}),
                    [](const Tn5250Engine& e, const test::Replies&) {
                        const auto& s = e.screen();
                        EXPECT_EQ(text(e, 0, 23, 5), std::string(" ERR ", 5));
@@ -197,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         ScriptCase{"write_error_code_to_window",
                    cat({record(cat({WTD_KEEP, sba(24, 1), {0xC8, 0xC5, 0xD3, 0xD3, 0xD6}})),
-                        record({0x04, 0x22, 0x03, 0x06, 0xC1, 0xC2, 0x40})}),
+                        record({kEscape, command::kWriteErrorCodeToWindow, 0x03, 0x06, 0xC1, 0xC2, 0x40})}),
                    [](const Tn5250Engine& e, const test::Replies&) {
                        const auto& s = e.screen();
                        EXPECT_EQ(text(e, 0, 23, 5), "HEAB ");
@@ -205,9 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(std::string(s.savedMessageLine.begin(), s.savedMessageLine.begin() + 5), "HELLO");
                    }},
         ScriptCase{"read_immediate",
-                   cat({record(cat({WTD, sba(2, 1), {0x1D, 0x40, 0x00, 0x20, 0x00, 0x03, 0xC1, 0xC2}, sba(3, 1),
-                                    {0x1D, 0x48, 0x00, 0x20, 0x00, 0x03, 0xC3, 0x00, 0xC4}})),
-                        record({0x04, 0x72}), record({0x04, 0x83})}),
+                   cat({record(cat({WTD, sba(2, 1), {SF, 0x40, 0x00, 0x20, 0x00, 0x03, 0xC1, 0xC2}, sba(3, 1),
+                                    {SF, 0x48, 0x00, 0x20, 0x00, 0x03, 0xC3, 0x00, 0xC4}})),
+                        record({kEscape, command::kReadImmediate}),
+                        record({kEscape, command::kReadImmediateAlternate})}),
                    [](const Tn5250Engine& e, const test::Replies& r) {
                        ASSERT_EQ(r.sent.size(), 2u);
                        // Every field untrimmed, zero cells as blanks, no addresses.
@@ -243,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Tn5250Engine& e, const test::Replies&) { EXPECT_EQ(text(e, 0, 0, 1), "A"); }},
         ScriptCase{"error_window_stays_inside_the_message_line",
                    cat({record(cat({WTD_KEEP, sba(23, 1), {0xC1}, sba(24, 80), {0xC2}})),
-                        record({0x04, 0x22, 0x00, 0xFF, 0xC3, 0xC4})}),
+                        record({kEscape, command::kWriteErrorCodeToWindow, 0x00, 0xFF, 0xC3, 0xC4})}),
                    [](const Tn5250Engine& e, const test::Replies&) {
                        // Column -1 is skipped; only the two bytes that arrived are written.
                        EXPECT_EQ(e.screen().charAt(0, 23), 'D');
@@ -257,22 +265,79 @@ INSTANTIATE_TEST_SUITE_P(
                         record(cat({WTD_KEEP, {0x01, 0x04, 0x00, 0x00, 0x00, 0x30}}))}),
                    [](const Tn5250Engine& e, const test::Replies&) { EXPECT_EQ(e.screen().messageLineRow, 20); }},
         ScriptCase{"field_past_the_planes_is_cut",
-                   record(cat({WTD_KEEP, sba(33, 71), {0x1D, 0x40, 0x00, 0x20, 0xFF, 0xFF}})),
+                   record(cat({WTD_KEEP, sba(33, 71), {SF, 0x40, 0x00, 0x20, 0xFF, 0xFF}})),
                    [](const Tn5250Engine& e, const test::Replies&) {
                        ASSERT_EQ(e.formatTable().entries.size(), 1u);
                        EXPECT_EQ(e.formatTable().entries[0].length(), 9u);   // (71, 32) to (79, 32)
                    }},
-        ScriptCase{"alarm_and_keyboard", record({0x04, 0x11, 0x20, 0x0C}),
+        ScriptCase{"alarm_and_keyboard", record({kEscape, command::kWriteToDisplay, 0x20, 0x0C}),
                    [](const Tn5250Engine& e, const test::Replies&) {
                        EXPECT_FALSE(e.screen().keyboardLocked);   // CC1 locks, CC2 0x08 unlocks
                        EXPECT_TRUE(e.screen().cursorToBePositioned);
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A record whose header claims another length than the bytes it holds. Records are framed by their
+// header's length alone (the telnet layer drops IAC EOR), so a header that claims more takes the
+// bytes that follow, the next record's included, and one that claims less than a header ends after
+// its header. Each is checked whole and at every split; the sanitizers watch the buffers.
+Bytes claiming(int length, const Bytes& body) {
+    Bytes r = record(body);
+    r[0] = static_cast<std::uint8_t>(length >> 8);
+    r[1] = static_cast<std::uint8_t>(length & 0xFF);
+    return r;
+}
+
+const Bytes kWriteA = cat({WTD_KEEP, sba(1, 1), {0xC1}});   // 18 bytes as a record
+const Bytes kWriteB = cat({WTD_KEEP, sba(2, 1), {0xC2}});
+const Bytes kWriteC = cat({WTD_KEEP, sba(3, 1), {0xC3}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Framing, Script,
+    testing::Values(
+        // A claims 28 bytes and has 18: the ten header bytes of B complete it (read as A's data and
+        // orders), and the rest of B (its Write To Display, SBA and "B") becomes the first eight bytes
+        // of the next header, so "B" is never written. C's first two bytes finish that header, which
+        // claims 0x0411 bytes; C's own escape then starts its Write To Display inside that record,
+        // and "C" is written where C puts it.
+        ScriptCase{"header_claims_more_than_arrives",
+                   cat({claiming(28, kWriteA), record(kWriteB), record(kWriteC)}),
+                   [](const Tn5250Engine& e, const test::Replies& r) {
+                       EXPECT_EQ(e.screen().charAt(0, 0), 'A');
+                       EXPECT_EQ(e.screen().charAt(0, 1), 0);   // B's "B"
+                       EXPECT_EQ(e.screen().charAt(0, 2), 'C');
+                       EXPECT_EQ(e.screen().cursorColumn, 1);
+                       EXPECT_EQ(e.screen().cursorRow, 2);
+                       EXPECT_TRUE(r.sent.empty());
+                   }},
+        // The longest length a header can claim, with the data running on past the screen's end
+        // (the sanitizers see every write).
+        ScriptCase{"header_claims_the_most_and_data_runs_past_the_screen",
+                   [] {
+                       Bytes body = cat({WTD_KEEP, sba(24, 79)});
+                       body.insert(body.end(), 300, 0xC1);
+                       return claiming(0xFFFF, body);
+                   }(),
+                   [](const Tn5250Engine& e, const test::Replies&) {
+                       EXPECT_EQ(e.screen().charAt(78, 23), 'A');
+                       EXPECT_EQ(e.screen().charAt(79, 23), 'A');
+                   }},
+        // Lengths below the header's own ten bytes (0 and 9): the record ends after its header and
+        // the next record is read as it is.
+        ScriptCase{"header_claims_less_than_a_header",
+                   cat({claiming(0, {}), record(kWriteA), claiming(9, {}), record(kWriteB)}),
+                   [](const Tn5250Engine& e, const test::Replies&) {
+                       EXPECT_EQ(e.screen().charAt(0, 0), 'A');
+                       EXPECT_EQ(e.screen().charAt(0, 1), 'B');
+                       EXPECT_EQ(e.screen().cursorColumn, 1);
+                       EXPECT_EQ(e.screen().cursorRow, 1);
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FormatTable, HoldsOneFieldPerScreenCell) {
     Bytes body = cat({WTD_KEEP, sba(1, 1)});
     for (int i = 0; i < 2000; ++i) {
-        const Bytes sf = {0x1D, 0x40, 0x00, 0x20, 0x00, 0x00};
+        const Bytes sf = {SF, 0x40, 0x00, 0x20, 0x00, 0x00};
         body.insert(body.end(), sf.begin(), sf.end());
     }
     Tn5250Engine e;
@@ -316,8 +381,8 @@ TEST(ScreenBuffer, AttributesAndAddressing) {
 
 TEST(ScreenBuffer, FieldOperations) {
     Tn5250Engine e;
-    e.feed(record(cat({WTD, sba(2, 1), {0x1D, 0x48, 0x00, 0x20, 0x00, 0x03, 0xC1}, sba(3, 1),
-                       {0x1D, 0x60, 0x00, 0x20, 0x00, 0x02, 0xC2}, sba(4, 1), {0x1D, 0x40, 0x07, 0x20, 0x00, 0x02}})));
+    e.feed(record(cat({WTD, sba(2, 1), {SF, 0x48, 0x00, 0x20, 0x00, 0x03, 0xC1}, sba(3, 1),
+                       {SF, 0x60, 0x00, 0x20, 0x00, 0x02, 0xC2}, sba(4, 1), {SF, 0x40, 0x07, 0x20, 0x00, 0x02}})));
     auto& t = e.formatTable();
     ASSERT_EQ(t.entries.size(), 3u);
     EXPECT_TRUE(e.anyFieldModified());
@@ -374,8 +439,9 @@ TEST(DataStream, Cc1ActionsAndAlarm) {
         Tn5250Engine e;
         int alarms = 0;
         e.alarm = [&] { ++alarms; };
-        e.feed(record(cat({{0x04, 0x11, 0x00, 0x08}, sba(2, 1), {0x1D, 0x48, 0x00, 0x20, 0x00, 0x03, 0xC1}})));
-        e.feed(record({0x04, 0x11, c.cc1, 0x44}));
+        e.feed(record(cat({{kEscape, command::kWriteToDisplay, 0x00, 0x08}, sba(2, 1),
+                           {SF, 0x48, 0x00, 0x20, 0x00, 0x03, 0xC1}})));
+        e.feed(record({kEscape, command::kWriteToDisplay, c.cc1, 0x44}));
         EXPECT_EQ(e.screen().charAt(1, 1) == 0, c.nulled) << int(c.cc1);
         EXPECT_EQ(e.anyFieldModified(), c.mdt) << int(c.cc1);
         EXPECT_EQ(e.screen().keyboardLocked, c.cc1 != 0) << int(c.cc1);
