@@ -170,7 +170,7 @@ forms::CommonDialog& frmQuornwork::InitFileDialog(forms::CommonDialog& dialog) {
 // Shows the window's file dialog. A save gets the project's extension when the name has none, and
 // a name that exists is replaced only after the user agreed (No shows the dialog again).
 static std::optional<std::string> ShowFileDialog(forms::CommonDialog& cdQuornX, bool save) {
-    // The dialog keeps the Part's filter text; it is shown with both cases of each pattern.
+    // The dialog keeps the filter text as given; it is shown with both cases of each pattern.
     const std::string filter = cdQuornX.Filter;
     cdQuornX.Filter = WithBothCases(filter);
     if (save) cdQuornX.DefaultExt = ProjectExtension();

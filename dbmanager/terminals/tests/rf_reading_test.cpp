@@ -175,7 +175,7 @@ TEST_F(RFReadingTest, FileModes) {
 
 TEST_F(RFReadingTest, FileThatCannotBeOpenedLeavesRFReadingStoppedAndTheProgramRunning) {
     SetEndProgram([](int) -> void { throw std::runtime_error("the program ended"); });
-    SetStartupPhase(true);   // the start-up reload: the Part would end the program here
+    SetStartupPhase(true);   // the start-up reload, where an error must not end the program
     settings.Directory = (userDir / "missing").string();
     rf->configure(settings, tmpl);
     EXPECT_NO_THROW(EXPECT_FALSE(rf->CreateRFReadingFile(ErrorOrigin::Command)));

@@ -194,7 +194,7 @@ protected:
         command();
     }
 
-    // The state of every command as the Part's table names it: menus E/D (C when checked), buttons
+    // The state of every command as the command table names it: menus E/D (C when checked), buttons
     // and separators V/H.
     std::map<std::string, std::string> state() const {
         std::map<std::string, std::string> s;

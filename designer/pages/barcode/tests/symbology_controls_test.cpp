@@ -341,7 +341,7 @@ TEST_F(SymbologyControls, ClearedEnableBoxHandsBackOnTab) {
     }
 }
 
-// Markers above every range: only the Parts' corrections are stored.
+// Markers above every range: only the binding's own corrections are stored.
 TEST_F(SymbologyControls, BindingAMarkerFilledBlockStoresOnlyTheCorrections) {
     for (const char* type : kTypes) {
         SCOPED_TRACE(type);
