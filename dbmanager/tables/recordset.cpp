@@ -3,12 +3,17 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_map>
 
 namespace dbm {
+
+namespace {
+// Generations are unique across recordsets, so a view never mistakes a new one for the old.
+std::atomic<std::uint64_t> nextGeneration{1};
+} // namespace
 
 Recordset::Recordset(Database& db, std::string table, SelectSpec select, SortSpec sort)
     : db_(db), table_(std::move(table)), select_(std::move(select)), sort_(std::move(sort)) {
@@ -19,8 +24,12 @@ QString Recordset::idColumn() const {
     return db_.engine() == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid");
 }
 
-QString Recordset::selectColumns() const {
+QString Recordset::sortColumn() const { return db_.quote(table_) + QLatin1Char('.') + db_.quote(sort_.column); }
+
+QString Recordset::selectList() const {
     QStringList cols;
+    cols << idColumn();
+    if (!sort_.empty()) cols << sortColumn();
     for (const auto& f : fields_) cols << db_.quote(f.name);
     // PostgreSQL: the values as text too, compared exactly when the row is changed.
     if (db_.engine() == Engine::PostgreSQL)
@@ -29,47 +38,97 @@ QString Recordset::selectColumns() const {
     return cols.join(QStringLiteral(", "));
 }
 
-QString Recordset::orderBy() const {
+QString Recordset::orderBy(bool reversed) const {
+    const char* idDirection = reversed ? " DESC" : " ASC";
     if (!sort_.empty())
-        return QStringLiteral(" ORDER BY ") + db_.quote(table_) + QLatin1Char('.') + db_.quote(sort_.column) +
-               (sort_.descending ? " DESC" : " ASC") +
-               QStringLiteral(", ") + idColumn();
-    return QStringLiteral(" ORDER BY ") + idColumn();
+        return QStringLiteral(" ORDER BY ") + sortColumn() + (sort_.descending != reversed ? " DESC" : " ASC") +
+               QStringLiteral(", ") + idColumn() + idDirection;
+    return QStringLiteral(" ORDER BY ") + idColumn() + idDirection;
+}
+
+QString Recordset::relativeTo(const Row& row, bool before, std::vector<QVariant>& binds) const {
+    const QString id = idColumn();
+    const QString idCmp = id + (before ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+    if (sort_.empty()) {
+        binds.push_back(row.id);
+        return idCmp;
+    }
+    const QString col = sortColumn();
+    const bool asc = !sort_.descending;
+    // Where Nulls stand in the shown order: SQLite sorts them lowest, PostgreSQL highest.
+    const bool nullsFirst = db_.engine() == Engine::SQLite ? asc : !asc;
+    // Nulls are on the searched side of a non-Null value when they come first and we look
+    // before it, or come last and we look after it.
+    const bool nullsOnSide = nullsFirst == before;
+    if (row.sortKey.isNull()) {
+        binds.push_back(row.id);
+        return nullsOnSide ? QStringLiteral("(") + col + QStringLiteral(" IS NULL AND ") + idCmp + QLatin1Char(')')
+                           : QStringLiteral("(") + col + QStringLiteral(" IS NOT NULL OR ") + idCmp + QLatin1Char(')');
+    }
+    const bool less = asc == before;
+    QString w = QStringLiteral("(") + col + (less ? QStringLiteral(" < ?") : QStringLiteral(" > ?")) + QStringLiteral(" OR (") +
+                col + QStringLiteral(" = ? AND ") + idCmp + QLatin1Char(')');
+    binds.push_back(row.sortKey);
+    binds.push_back(row.sortKey);
+    binds.push_back(row.id);
+    if (nullsOnSide) w += QStringLiteral(" OR ") + col + QStringLiteral(" IS NULL");
+    return w + QLatin1Char(')');
 }
 
 Recordset::Row Recordset::readRow(QSqlQuery& q) const {
     Row r;
-    r.id = q.value(0);
+    int i = 0;
+    r.id = q.value(i++);
+    if (!sort_.empty()) r.sortKey = q.value(i++);
     const std::size_t n = fields_.size();
-    for (std::size_t i = 0; i < n; ++i) r.values.push_back(q.value(static_cast<int>(i + 1)));
+    for (std::size_t f = 0; f < n; ++f) r.values.push_back(q.value(i++));
     if (db_.engine() == Engine::PostgreSQL) {
-        for (std::size_t i = 0; i < n; ++i) r.checks.push_back(q.value(static_cast<int>(n + i + 1)));
+        for (std::size_t f = 0; f < n; ++f) r.checks.push_back(q.value(i++));
     } else {
         r.checks = r.values;
     }
     return r;
 }
 
+std::pair<qint64, qint64> Recordset::stamp() {
+    if (db_.engine() != Engine::SQLite) return {-1, -1};
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version()), total_changes()"));
+    if (!q.next()) return {-1, -1};
+    return {q.value(0).toLongLong(), q.value(1).toLongLong()};
+}
+
+bool Recordset::changedSinceRead() {
+    if (db_.engine() != Engine::SQLite || stamp_.first < 0) return true;
+    return stamp() != stamp_;
+}
+
+void Recordset::recount() {
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT count(*) FROM ") + db_.quote(table_));
+    count_ = q.next() ? static_cast<long>(q.value(0).toLongLong()) : 0;
+}
+
 void Recordset::requery() {
     const auto all = db_.columns(table_);
     if (all.empty()) throw DbError(err::Database, "No table " + table_);
-    fields_.clear();
+    std::vector<ColumnInfo> fields;
     if (select_.empty() || select_.all) {
-        fields_ = all;
+        fields = all;
     } else {
         for (const auto& c : select_.columns) {
             auto it = std::find_if(all.begin(), all.end(), [&](const ColumnInfo& i) { return i.name == c; });
             if (it == all.end()) throw DbError(err::Database, "No column " + c + " in " + table_);
-            fields_.push_back(*it);
+            fields.push_back(*it);
         }
     }
     if (!sort_.empty() && std::none_of(all.begin(), all.end(), [&](const ColumnInfo& i) { return i.name == sort_.column; }))
         throw DbError(err::Database, "No column " + sort_.column + " in " + table_);
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT ") + idColumn() + QStringLiteral(", ") + selectColumns() +
-                           QStringLiteral(" FROM ") + db_.quote(table_) + orderBy());
-    rows_.clear();
-    while (q.next()) rows_.push_back(readRow(q));
-    pos_ = rows_.empty() ? -1 : 0;
+    fields_ = std::move(fields);
+    // The stamp before the count: a write in between shows as a change at the next look.
+    stamp_ = stamp();
+    recount();
+    pages_.clear();
+    generation_ = nextGeneration++;
+    pos_ = count_ == 0 ? -1 : 0;
 }
 
 void Recordset::setSort(SortSpec sort) {
@@ -83,17 +142,75 @@ void Recordset::setAbsolutePosition(long position) {
     else pos_ = position - 1;
 }
 
-bool Recordset::moveToId(const QVariant& id) {
-    const QString want = id.toString();
-    for (std::size_t r = 0; r < rows_.size(); ++r)
-        if (rows_[r].id.toString() == want) {
-            pos_ = static_cast<long>(r);
-            return true;
-        }
-    return false;
+Recordset::Row* Recordset::rowAt(long position) {
+    if (position < 0 || position >= count_) return nullptr;
+    const long first = position - position % kPageRows;
+    for (auto it = pages_.begin(); it != pages_.end(); ++it) {
+        if (it->first != first) continue;
+        pages_.splice(pages_.begin(), pages_, it);
+        const auto at = static_cast<std::size_t>(position - first);
+        return at < pages_.front().rows.size() ? &pages_.front().rows[at] : nullptr;
+    }
+    Page page;
+    page.first = first;
+    std::vector<QVariant> binds;
+    QString sql = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db_.quote(table_);
+    // Reading on from the page before goes by its last row rather than skipping rows one by one.
+    auto previous = std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) {
+        return p.first == first - kPageRows && static_cast<long>(p.rows.size()) == kPageRows;
+    });
+    if (previous != pages_.end()) sql += QStringLiteral(" WHERE ") + relativeTo(previous->rows.back(), false, binds);
+    sql += orderBy() + QStringLiteral(" LIMIT %1").arg(kPageRows);
+    if (previous == pages_.end() && first > 0) sql += QStringLiteral(" OFFSET %1").arg(first);
+    QSqlQuery q = db_.exec(sql, binds);
+    while (q.next()) page.rows.push_back(readRow(q));
+    pages_.push_front(std::move(page));
+    if (pages_.size() > kPagesKept) pages_.pop_back();
+    const auto at = static_cast<std::size_t>(position - first);
+    return at < pages_.front().rows.size() ? &pages_.front().rows[at] : nullptr;
 }
 
-QVariant Recordset::currentId() const { return hasCurrent() ? rows_[static_cast<std::size_t>(pos_)].id : QVariant(); }
+std::optional<Recordset::Row> Recordset::rowById(const QVariant& id) {
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db_.quote(table_) +
+                               QStringLiteral(" WHERE ") + idColumn() + QStringLiteral(" = ?"),
+                           {id});
+    if (!q.next()) return std::nullopt;
+    return readRow(q);
+}
+
+long Recordset::positionOf(const Row& row) {
+    std::vector<QVariant> binds;
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT count(*) FROM ") + db_.quote(table_) + QStringLiteral(" WHERE ") +
+                               relativeTo(row, true, binds),
+                           binds);
+    return q.next() ? static_cast<long>(q.value(0).toLongLong()) : 0;
+}
+
+bool Recordset::moveToId(const QVariant& id) {
+    const QString want = id.toString();
+    for (const auto& page : pages_)
+        for (std::size_t r = 0; r < page.rows.size(); ++r)
+            if (page.rows[r].id.toString() == want) {
+                pos_ = page.first + static_cast<long>(r);
+                return true;
+            }
+    auto row = rowById(id);
+    if (!row) return false;
+    const long p = positionOf(*row);
+    if (p >= count_) {
+        // Rows came since the count: count again so that the row has its place.
+        recount();
+        pages_.clear();
+        generation_ = nextGeneration++;
+    }
+    pos_ = std::min(p, count_ - 1);
+    return true;
+}
+
+QVariant Recordset::currentId() {
+    const Row* r = hasCurrent() ? rowAt(pos_) : nullptr;
+    return r ? r->id : QVariant();
+}
 
 int Recordset::fieldIndex(std::string_view name) const {
     for (std::size_t i = 0; i < fields_.size(); ++i)
@@ -101,11 +218,12 @@ int Recordset::fieldIndex(std::string_view name) const {
     return -1;
 }
 
-QVariant Recordset::value(int field) const { return hasCurrent() ? valueAt(pos_, field) : QVariant(); }
+QVariant Recordset::value(int field) { return hasCurrent() ? valueAt(pos_, field) : QVariant(); }
 
-QVariant Recordset::valueAt(long row, int field) const {
-    if (row < 0 || row >= recordCount() || field < 0 || field >= static_cast<int>(fields_.size())) return {};
-    return rows_[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(field)];
+QVariant Recordset::valueAt(long row, int field) {
+    if (field < 0 || field >= static_cast<int>(fields_.size())) return {};
+    const Row* r = rowAt(row);
+    return r ? r->values[static_cast<std::size_t>(field)] : QVariant();
 }
 
 QString Recordset::whereSame(const Row& row, std::vector<QVariant>& binds) const {
@@ -133,17 +251,23 @@ void Recordset::addNew(const std::vector<std::pair<std::string, QVariant>>& valu
     QString sql = QStringLiteral("INSERT INTO ") + db_.quote(table_);
     sql += values.empty() ? QStringLiteral(" DEFAULT VALUES")
                           : QStringLiteral(" (") + cols.join(", ") + QStringLiteral(") VALUES (") + marks.join(", ") + ")";
-    sql += QStringLiteral(" RETURNING ") + idColumn() + QStringLiteral(", ") + selectColumns();
-    QSqlQuery q = db_.exec(sql, binds);
-    if (!q.next()) throw DbError(err::Database, "The new row was not returned");
-    rows_.push_back(readRow(q));
-    pos_ = recordCount() - 1;
+    sql += QStringLiteral(" RETURNING ") + selectList();
+    Row row;
+    {
+        QSqlQuery q = db_.exec(sql, binds);
+        if (!q.next()) throw DbError(err::Database, "The new row was not returned");
+        row = readRow(q);
+    }
+    recount();
+    pages_.clear();
+    generation_ = nextGeneration++;
+    pos_ = std::min(positionOf(row), count_ - 1);
 }
 
 void Recordset::update(const std::vector<std::pair<std::string, QVariant>>& values) {
-    if (!hasCurrent()) throw DbError(err::Database, "No current record");
+    Row* row = hasCurrent() ? rowAt(pos_) : nullptr;
+    if (!row) throw DbError(err::Database, "No current record");
     if (values.empty()) return;
-    Row& row = rows_[static_cast<std::size_t>(pos_)];
     QStringList sets;
     std::vector<QVariant> binds;
     for (const auto& [c, v] : values) {
@@ -151,22 +275,29 @@ void Recordset::update(const std::vector<std::pair<std::string, QVariant>>& valu
         binds.push_back(v);
     }
     QString sql = QStringLiteral("UPDATE ") + db_.quote(table_) + QStringLiteral(" SET ") + sets.join(", ");
-    sql += whereSame(row, binds);
-    sql += QStringLiteral(" RETURNING ") + idColumn() + QStringLiteral(", ") + selectColumns();
+    sql += whereSame(*row, binds);
+    sql += QStringLiteral(" RETURNING ") + selectList();
     QSqlQuery q = db_.exec(sql, binds);
     if (!q.next()) throw ConcurrencyError();
-    row = readRow(q);
+    // The row keeps its place until the next requery, as the rows read did.
+    *row = readRow(q);
+    generation_ = nextGeneration++;
 }
 
 void Recordset::remove() {
-    if (!hasCurrent()) throw DbError(err::Database, "No current record");
-    const Row& row = rows_[static_cast<std::size_t>(pos_)];
+    const Row* row = hasCurrent() ? rowAt(pos_) : nullptr;
+    if (!row) throw DbError(err::Database, "No current record");
     std::vector<QVariant> binds;
-    QString sql = QStringLiteral("DELETE FROM ") + db_.quote(table_) + whereSame(row, binds) +
+    QString sql = QStringLiteral("DELETE FROM ") + db_.quote(table_) + whereSame(*row, binds) +
                   QStringLiteral(" RETURNING ") + idColumn();
-    QSqlQuery q = db_.exec(sql, binds);
-    if (!q.next()) throw ConcurrencyError();
-    rows_.erase(rows_.begin() + pos_);
+    {
+        QSqlQuery q = db_.exec(sql, binds);
+        if (!q.next()) throw ConcurrencyError();
+    }
+    // The rows after it move up one place.
+    count_ = std::max(0L, count_ - 1);
+    pages_.clear();
+    generation_ = nextGeneration++;
 }
 
 namespace {
@@ -189,40 +320,56 @@ std::optional<QVariant> numberOf(std::string_view v) {
 }
 } // namespace
 
+std::optional<QVariant> Recordset::matchValue(std::string_view column, std::string_view value, bool numeric, QString& cmp) {
+    const auto cols = db_.columns(table_);
+    auto it = std::find_if(cols.begin(), cols.end(), [&](const ColumnInfo& c) { return c.name == column; });
+    if (it == cols.end()) throw DbError(err::Database, "No column " + std::string(column) + " in " + table_);
+    cmp = db_.quote(column);
+    if (numeric) return numberOf(value);
+    // A text key against a column of another type compares as text rather than failing.
+    if (db_.engine() == Engine::PostgreSQL && it->adoType != 202 && it->adoType != 203 && it->adoType != 130)
+        cmp = QStringLiteral("CAST(") + cmp + QStringLiteral(" AS TEXT)");
+    return QVariant(ToQ(value));
+}
+
 std::vector<long> Recordset::matching(std::string_view column, std::string_view value, bool numeric) {
-    QVariant bound;
-    const int f = [&] {
-        auto all = db_.columns(table_);
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (all[i].name == column) return static_cast<int>(i);
-        return -1;
-    }();
-    if (f < 0) throw DbError(err::Database, "No column " + std::string(column) + " in " + table_);
-    if (numeric) {
-        auto n = numberOf(value);
-        if (!n) return {};
-        bound = *n;
-    } else {
-        bound = ToQ(value);
+    QString cmp;
+    const auto bound = matchValue(column, value, numeric, cmp);
+    if (!bound) return {};
+    std::vector<Row> found;
+    {
+        QSqlQuery q = db_.exec(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db_.quote(table_) +
+                                   QStringLiteral(" WHERE ") + cmp + QStringLiteral(" = ?") + orderBy(),
+                               {*bound});
+        while (q.next()) found.push_back(readRow(q));
     }
-    QString cmp = db_.quote(column);
-    if (!numeric && db_.engine() == Engine::PostgreSQL) {
-        // A text key against a column of another type compares as text rather than failing.
-        auto cols = db_.columns(table_);
-        const int ado = cols[static_cast<std::size_t>(f)].adoType;
-        if (ado != 202 && ado != 203 && ado != 130) cmp = QStringLiteral("CAST(") + cmp + QStringLiteral(" AS TEXT)");
-    }
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT ") + idColumn() + QStringLiteral(" FROM ") + db_.quote(table_) +
-                               QStringLiteral(" WHERE ") + cmp + QStringLiteral(" = ?"),
-                           {bound});
-    std::vector<QString> ids;
-    while (q.next()) ids.push_back(q.value(0).toString());
     std::vector<long> positions;
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-        const QString id = rows_[r].id.toString();
-        if (std::find(ids.begin(), ids.end(), id) != ids.end()) positions.push_back(static_cast<long>(r));
-    }
+    for (const Row& r : found) positions.push_back(positionOf(r));
     return positions;
+}
+
+long Recordset::findFrom(int direction, std::string_view column, std::string_view value, bool numeric) {
+    QString cmp;
+    const auto bound = matchValue(column, value, numeric, cmp);
+    if (!bound) return -1;
+    std::vector<QVariant> binds{*bound};
+    QString sql = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db_.quote(table_) +
+                  QStringLiteral(" WHERE ") + cmp + QStringLiteral(" = ?");
+    if (direction != 0) {
+        const Row* here = hasCurrent() ? rowAt(pos_) : nullptr;
+        if (!here) return -1;
+        const Row copy = *here;
+        sql += QStringLiteral(" AND ") + relativeTo(copy, direction < 0, binds);
+    }
+    sql += orderBy(direction < 0) + QStringLiteral(" LIMIT 1");
+    std::optional<Row> row;
+    {
+        QSqlQuery q = db_.exec(sql, binds);
+        if (q.next()) row = readRow(q);
+    }
+    if (!row) return -1;
+    const long p = positionOf(*row);
+    return p < count_ ? p : -1;
 }
 
 bool InDatabasetoFindData(int mode, Recordset& rs, std::string_view column, int typeCode, std::string_view value,
@@ -230,30 +377,20 @@ bool InDatabasetoFindData(int mode, Recordset& rs, std::string_view column, int 
     const bool numeric = typeCode == 1 || typeCode == 2;
     if (mode == 1) {
         if (rs.recordCount() == 0) return false;
-        auto found = rs.matching(column, value, numeric);
-        if (found.empty()) {
+        const long p = rs.findFrom(0, column, value, numeric);
+        if (p < 0) {
             rs.moveLast();
             return false;
         }
-        rs.setAbsolutePosition(found.front() + 1);
+        rs.setAbsolutePosition(p + 1);
         return true;
     }
     if (!rs.hasCurrent()) return false;
     if (mode != 2 && mode != 3) return true;
-    const long here = rs.absolutePosition() - 1;
-    auto found = rs.matching(column, value, numeric);
-    if (mode == 2) {
-        for (long p : found)
-            if (p > here) {
-                rs.setAbsolutePosition(p + 1);
-                return true;
-            }
-    } else {
-        for (auto it = found.rbegin(); it != found.rend(); ++it)
-            if (*it < here) {
-                rs.setAbsolutePosition(*it + 1);
-                return true;
-            }
+    const long p = rs.findFrom(mode == 2 ? 1 : -1, column, value, numeric);
+    if (p >= 0) {
+        rs.setAbsolutePosition(p + 1);
+        return true;
     }
     rs.setAbsolutePosition(startPosition);
     return false;

@@ -1,13 +1,20 @@
 #pragma once
-// The shown table of a lookup, as the work area's data control held it: its rows in the shown
-// order (select list and sort), a current position with BOF and EOF, and add, update and delete of
-// single rows by their identity (SQLite's rowid; PostgreSQL's ctid, with the values read checked so
-// that a row changed since it was read gives ConcurrencyError).
+// The shown table of a lookup, as the work area's data control held it: a count of its rows in the
+// shown order (select list and sort), a current position with BOF and EOF, and add, update and
+// delete of single rows by their identity (SQLite's rowid; PostgreSQL's ctid, with the values read
+// checked so that a row changed since it was read gives ConcurrencyError).
+//
+// Only the rows asked for are read, a page at a time (a 100,000-row table is never read whole): a
+// requery counts the rows and forgets the pages. Positions are those of the shown order at the
+// last requery or change made here.
 #include "dbmanager/model/model.h"
 #include "dbmanager/tables/database.h"
 
 #include <QVariant>
 
+#include <cstdint>
+#include <list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,14 +25,22 @@ class Recordset {
 public:
     Recordset(Database& db, std::string table, SelectSpec select = SelectSpec::everything(), SortSpec sort = {});
 
-    // Reads the rows again; the current position goes to the first row (BOF on an empty table).
+    // Counts the rows again and forgets the pages read; the current position goes to the first row
+    // (BOF on an empty table).
     void requery();
+    // False only when the database shows that nothing was written since the last requery (SQLite:
+    // its data version, which sees other connections and programs, and this connection's change
+    // count). PostgreSQL gives no such sign: always true there.
+    bool changedSinceRead();
     // Sorts by `sort` (empty: the table's order) and reads again.
     void setSort(SortSpec sort);
     const SortSpec& sort() const { return sort_; }
     const std::string& table() const { return table_; }
+    // Goes up whenever the rows may have changed (a requery, a change made here): a view reads
+    // them again only then.
+    std::uint64_t generation() const { return generation_; }
 
-    long recordCount() const { return static_cast<long>(rows_.size()); }
+    long recordCount() const { return count_; }
     bool bof() const { return pos_ < 0; }
     bool eof() const { return pos_ >= recordCount(); }
     bool hasCurrent() const { return !bof() && !eof(); }
@@ -33,22 +48,22 @@ public:
     long absolutePosition() const { return hasCurrent() ? pos_ + 1 : 0; }
     // Moves to row `position` (1-based); outside the rows: BOF (below 1) or EOF (past the last).
     void setAbsolutePosition(long position);
-    void moveFirst() { pos_ = rows_.empty() ? -1 : 0; }
-    void moveLast() { pos_ = rows_.empty() ? 0 : recordCount() - 1; }
+    void moveFirst() { pos_ = count_ == 0 ? -1 : 0; }
+    void moveLast() { pos_ = count_ == 0 ? 0 : count_ - 1; }
     void moveNext() { if (pos_ < recordCount()) ++pos_; }
     void moveEof() { pos_ = recordCount(); }
-    // Makes the row of identity `id` current; false when the rows read hold none.
+    // Makes the row of identity `id` current; false when the table holds none.
     bool moveToId(const QVariant& id);
-    QVariant currentId() const;
+    QVariant currentId();
     void movePrevious() { if (pos_ >= 0) --pos_; }
 
     const std::vector<ColumnInfo>& fields() const { return fields_; }
     int fieldIndex(std::string_view name) const; // -1 when not a field
     // The current row's value of field i (a null QVariant without a current row).
-    QVariant value(int field) const;
-    QVariant valueAt(long row0, int field) const;
+    QVariant value(int field);
+    QVariant valueAt(long row0, int field);
 
-    // Adds a row of (column, value) pairs; it becomes the current (last) row. Throws DbError.
+    // Adds a row of (column, value) pairs; it becomes the current row. Throws DbError.
     void addNew(const std::vector<std::pair<std::string, QVariant>>& values);
     // Changes the current row; throws ConcurrencyError when it changed since it was read.
     void update(const std::vector<std::pair<std::string, QVariant>>& values);
@@ -59,26 +74,51 @@ public:
     // an indexed search on a bound value. Numeric when `numeric` (a value that is not a number
     // matches nothing).
     std::vector<long> matching(std::string_view column, std::string_view value, bool numeric);
+    // The first row in the shown order whose `column` equals `value`: after the current row
+    // (`direction` 1), before it searching backwards (-1), or from the first row (0). Its position
+    // (0-based), or -1.
+    long findFrom(int direction, std::string_view column, std::string_view value, bool numeric);
 
 private:
     struct Row {
         QVariant id;
+        QVariant sortKey; // the sort column's value (null without a sort)
         std::vector<QVariant> values;
         std::vector<QVariant> checks; // what the row must still hold to be changed (PostgreSQL: as text)
     };
-    QString selectColumns() const;
+    struct Page {
+        long first = 0;
+        std::vector<Row> rows;
+    };
+    static constexpr long kPageRows = 128;
+    static constexpr std::size_t kPagesKept = 4;
+
+    QString selectList() const;
     QString idColumn() const;
-    QString orderBy() const;
+    QString sortColumn() const;
+    QString orderBy(bool reversed = false) const;
+    // The rows strictly before (`before`) or after `row` in the shown order, as a condition.
+    QString relativeTo(const Row& row, bool before, std::vector<QVariant>& binds) const;
     QString whereSame(const Row& row, std::vector<QVariant>& binds) const;
     Row readRow(QSqlQuery& q) const;
+    std::optional<QVariant> matchValue(std::string_view column, std::string_view value, bool numeric, QString& cmp);
+    // The row at `position` (0-based, inside the count); reads its page when it is not held.
+    Row* rowAt(long position);
+    std::optional<Row> rowById(const QVariant& id);
+    long positionOf(const Row& row);
+    void recount();
+    std::pair<qint64, qint64> stamp();
 
     Database& db_;
     std::string table_;
     SelectSpec select_;
     SortSpec sort_;
     std::vector<ColumnInfo> fields_;
-    std::vector<Row> rows_;
+    std::list<Page> pages_; // most recently used first
+    long count_ = 0;
     long pos_ = -1;
+    std::uint64_t generation_ = 0;
+    std::pair<qint64, qint64> stamp_{-1, -1};
 };
 
 // Finds a record: mode 1 the first match in the shown order (none: the last record becomes current),

@@ -237,8 +237,13 @@ void RFManagerView::sync() {
     dgrdDB.setVisible(tables);
 
     Recordset* rs = w.shown();
-    rows_.rs = rs;
-    dgrdDB.Refresh();
+    // The grid reads its rows again only when they may have changed.
+    const std::uint64_t generation = rs ? rs->generation() : 0;
+    if (rows_.rs != rs || generation != shownGeneration_) {
+        rows_.rs = rs;
+        shownGeneration_ = generation;
+        dgrdDB.Refresh();
+    }
     const int row = rs && rs->hasCurrent() ? static_cast<int>(rs->absolutePosition()) - 1 : -1;
     if (dgrdDB.Row() != row) dgrdDB.setRow(row);
     adocDB.setCaption(PositionCaption(rs));

@@ -7,6 +7,7 @@
 #include "platform/forms/forms.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -77,6 +78,7 @@ private:
     void place(forms::Control& c, const Box& b);
     void showPage(int page);
     RecordsetRows rows_;
+    std::uint64_t shownGeneration_ = 0;
     bool syncing_ = false;
 };
 

@@ -123,6 +123,8 @@ Recordset& WorkArea::showLookup(int k) {
 void WorkArea::RefreshDataBase() {
     if (!shown_) return;
     Trap("mdlFileIO", "RefreshDataBase", [&] {
+        // Nothing written since the last read (SQLite says so; PostgreSQL cannot): the rows stand.
+        if (!shown_->changedSinceRead()) return;
         const long p = shown_->absolutePosition();
         shown_->requery();
         if (p > 0) shown_->setAbsolutePosition(std::min<long>(p, shown_->recordCount()));

@@ -55,7 +55,8 @@ public:
     void SetProgressMax(long long max) override { progressMax = max; }
     void SetProgress(long long value) override { progressValue = value; }
 
-    // Reads the shown table again and keeps the current position.
+    // Reads the shown table again (its count; the grid reads the rows it shows) and keeps the
+    // current position; nothing when the database shows that nothing was written since.
     void RefreshDataBase();
     // The refresh timer fired.
     void TimerTick();

@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <map>
 
 namespace dbm {
@@ -220,6 +221,7 @@ TEST_P(Records, AddUpdateDelete) {
 TEST_P(Records, ARowChangedByAnotherConnectionGivesTheConcurrencyError) {
     Recordset rs(db(), "Stock");
     rs.setAbsolutePosition(2);
+    EXPECT_EQ(rs.value(1).toInt(), 10); // read, as the grid shows it
     Database other;
     ASSERT_TRUE(other.open(connection));
     other.exec("UPDATE \"Stock\" SET \"Qty\" = 99 WHERE \"Code\" = ?", {QString("B'2")});
@@ -286,6 +288,119 @@ TEST_P(DbEngineTest, DataLinkCountsBaseTables) {
     EXPECT_FALSE(std::filesystem::exists(user("nothere.db")));
 }
 
+// A table of many pages, with Nulls and equal values in the sort column.
+class ManyRows : public DbEngineTest {
+protected:
+    static constexpr int kRows = 1000;
+    void SetUp() override {
+        DbEngineTest::SetUp();
+        if (IsSkipped()) return;
+        auto& d = db();
+        d.exec("CREATE TABLE \"Big\" (\"Code\" VARCHAR(10), \"Grp\" INTEGER)");
+        d.begin();
+        for (int i = 0; i < kRows; ++i)
+            d.exec("INSERT INTO \"Big\" VALUES (?, ?)",
+                   {QString::asprintf("C%04d", i), i % 7 == 0 ? QVariant() : QVariant((i * 37) % 11)});
+        d.commit();
+    }
+    // The codes and groups in the engine's own order for `sort`, read whole.
+    std::vector<std::pair<QString, QVariant>> wholeOrder(const SortSpec& sort) {
+        const QString id = pg() ? "ctid" : "rowid";
+        QString order = sort.empty() ? id : QStringLiteral("\"Grp\"") + (sort.descending ? " DESC, " : " ASC, ") + id;
+        QSqlQuery q = db().exec("SELECT \"Code\", \"Grp\" FROM \"Big\" ORDER BY " + order);
+        std::vector<std::pair<QString, QVariant>> rows;
+        while (q.next()) rows.emplace_back(q.value(0).toString(), q.value(1));
+        return rows;
+    }
+};
+
+TEST_P(ManyRows, PagesPositionsAndFindsFollowTheShownOrder) {
+    for (const SortSpec& sort : {SortSpec{}, SortSpec{"Grp", false}, SortSpec{"Grp", true}}) {
+        SCOPED_TRACE(sort.empty() ? "table order" : sort.descending ? "Grp descending" : "Grp ascending");
+        const auto want = wholeOrder(sort);
+        ASSERT_EQ(want.size(), static_cast<std::size_t>(kRows));
+        Recordset rs(db(), "Big", SelectSpec::everything(), sort);
+        ASSERT_EQ(rs.recordCount(), kRows);
+        // Read on page after page, then here and there backwards.
+        for (long r = 0; r < kRows; ++r) ASSERT_EQ(rs.valueAt(r, 0).toString(), want[static_cast<std::size_t>(r)].first) << r;
+        for (long r = kRows - 1; r >= 0; r -= 37) ASSERT_EQ(rs.valueAt(r, 0).toString(), want[static_cast<std::size_t>(r)].first) << r;
+        EXPECT_TRUE(rs.valueAt(kRows, 0).isNull());
+        // A row found by its identity stands at its place in the order.
+        for (long r : {0L, 1L, 127L, 128L, 129L, 500L, kRows - 1L}) {
+            rs.setAbsolutePosition(r + 1);
+            const QVariant id = rs.currentId();
+            rs.moveFirst();
+            Recordset fresh(db(), "Big", SelectSpec::everything(), sort);
+            ASSERT_TRUE(fresh.moveToId(id));
+            EXPECT_EQ(fresh.absolutePosition(), r + 1);
+        }
+        // Find first, then next to the end, then previous back to the start: every match in order.
+        std::vector<long> matches;
+        for (long r = 0; r < kRows; ++r) {
+            const QVariant& g = want[static_cast<std::size_t>(r)].second;
+            if (!g.isNull() && g.toInt() == 3) matches.push_back(r + 1);
+        }
+        ASSERT_GT(matches.size(), 10u);
+        ASSERT_TRUE(InDatabasetoFindData(1, rs, "Grp", 1, "3", rs.absolutePosition()));
+        std::vector<long> seen{rs.absolutePosition()};
+        while (InDatabasetoFindData(2, rs, "Grp", 1, "3", rs.absolutePosition())) seen.push_back(rs.absolutePosition());
+        EXPECT_EQ(seen, matches);
+        EXPECT_EQ(rs.absolutePosition(), matches.back()); // the start position comes back
+        std::vector<long> back{rs.absolutePosition()};
+        while (InDatabasetoFindData(3, rs, "Grp", 1, "3", rs.absolutePosition())) back.insert(back.begin(), rs.absolutePosition());
+        EXPECT_EQ(back, matches);
+        // Next and previous from a row whose group is Null.
+        std::vector<long> nulls;
+        for (long r = 0; r < kRows; ++r)
+            if (want[static_cast<std::size_t>(r)].second.isNull()) nulls.push_back(r);
+        ASSERT_FALSE(nulls.empty());
+        const long nullRow = nulls[nulls.size() / 2];
+        rs.setAbsolutePosition(nullRow + 1);
+        const auto after = std::upper_bound(matches.begin(), matches.end(), nullRow + 1);
+        if (after != matches.end()) {
+            EXPECT_TRUE(InDatabasetoFindData(2, rs, "Grp", 1, "3", nullRow + 1));
+            EXPECT_EQ(rs.absolutePosition(), *after);
+        }
+        rs.setAbsolutePosition(nullRow + 1);
+        const auto before = std::lower_bound(matches.begin(), matches.end(), nullRow + 1);
+        if (before != matches.begin()) {
+            EXPECT_TRUE(InDatabasetoFindData(3, rs, "Grp", 1, "3", nullRow + 1));
+            EXPECT_EQ(rs.absolutePosition(), *std::prev(before));
+        }
+    }
+}
+
+TEST_P(DbEngineTest, WritesShowInTheChangeSignWhereTheDatabaseGivesOne) {
+    db().exec("CREATE TABLE \"t\" (x INTEGER)");
+    db().exec("INSERT INTO \"t\" VALUES (1)");
+    Recordset rs(db(), "t");
+    if (pg()) {
+        // No such sign: the shown rows are read on every tick.
+        EXPECT_TRUE(rs.changedSinceRead());
+        return;
+    }
+    EXPECT_FALSE(rs.changedSinceRead());
+    EXPECT_FALSE(rs.changedSinceRead());
+    // Another connection: a terminal's, another program's.
+    Database other;
+    ASSERT_TRUE(other.open(connection));
+    other.exec("INSERT INTO \"t\" VALUES (2)");
+    EXPECT_TRUE(rs.changedSinceRead());
+    rs.requery();
+    EXPECT_EQ(rs.recordCount(), 2);
+    EXPECT_FALSE(rs.changedSinceRead());
+    // This connection: a record dialog, an import.
+    db().exec("UPDATE \"t\" SET x = 5 WHERE x = 1");
+    EXPECT_TRUE(rs.changedSinceRead());
+    rs.requery();
+    EXPECT_FALSE(rs.changedSinceRead());
+    const auto before = rs.generation();
+    rs.update({{"x", 6}});
+    EXPECT_NE(rs.generation(), before);
+    EXPECT_TRUE(rs.changedSinceRead());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ManyRows, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, DbEngineTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, Records, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
 

@@ -1,24 +1,25 @@
-// Requests per second and latency of DataLoomcraft's terminal server with 100 terminals on
-// 127.0.0.2 to 127.0.0.101, closed loop for a fixed time, on a 10,000-row table, beside a plain
-// epoll line server of our own doing the same SQL work with the same durability (WAL with
-// synchronous=FULL, the updates and inserts of one pass in one transaction, RF Reading lines synced
-// once per pass). Profiles: queries only; queries, adds and inserts; RF Reading records. Both
-// servers run on SQLite and, where a PostgreSQL cluster can be started here, on PostgreSQL. One
-// more run, the plain server answering at once without any work, shows how fast the load
-// generator can go. The "controller" runs put the same server behind the main window's controller:
-// the template's files saved and read back, the table shown in the work area, Connect from the RF
-// Link command, the link's events handed to the controller and the refresh timer firing as the
-// window's timer would. Not a test: the goal (at least 0.8 of the baseline's requests per second, p99
-// under 10 ms) is read from the output.
+// Requests per second and latency of DataLoomcraft's terminal server as the program runs it (the
+// server behind the main window's controller: the template's files saved and read back, the table
+// shown in the work area, Connect from the RF Link command, the link's events handed to the
+// controller and the refresh timer firing as the window's timer would), with 100 terminals on
+// 127.0.0.2 to 127.0.0.101, closed loop for a fixed time, on a 100,000-row SQLite table. Beside it,
+// in the same run, a bare epoll server of our own doing the same statements on the same schema
+// through the SQLite C API, each prepared once (WAL with synchronous=FULL, the writes of one pass
+// under one commit, a savepoint around each write; RF Reading lines synced once per pass). Profiles:
+// queries only; queries, adds and inserts (2:1:1); RF Reading records. One more run, the bare
+// server answering at once without any work, shows how fast the load generator can go. After each
+// run every update and insert that was answered "OK" is looked for in the table. The GUI thread's
+// CPU share (the thread that polls the link and runs the refresh timer) is printed for the
+// program's runs. Not a test: the goal (at least 0.8 of the baseline's requests per second, p99 no
+// worse than 1.5 times the baseline's) is read from the output.
 //
 //   dbm_server_bench       CORVANE_BENCH_SECONDS (5), CORVANE_BENCH_TERMINALS (100)
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,16 +36,17 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <mutex>
+#include <set>
 
 #include "dbmanager/core/globals.h"
 #include "dbmanager/core/startup.h"
 #include "dbmanager/model/settings.h"
 #include "dbmanager/tables/convert.h"
 #include "dbmanager/tables/database.h"
-#include "dbmanager/tables/tests/PgCluster.h"
-#include "dbmanager/terminals/service.h"
 #include "dbmanager/window/main_controller.h"
 #include "dbmanager/window/server_link.h"
 #include "dbmanager/window/work_area.h"
@@ -61,14 +63,14 @@ int envInt(const char* name, int fallback) {
 
 const int kSeconds = envInt("CORVANE_BENCH_SECONDS", 5);
 const int kTerminals = std::clamp(envInt("CORVANE_BENCH_TERMINALS", 100), 1, 100);
-constexpr int kRows = 10000;
+constexpr int kRows = 100000;
 
 enum class Profile { Queries, Mix, RFReading };
 const char* name(Profile p) { return p == Profile::Queries ? "queries" : p == Profile::Mix ? "mix" : "rfreading"; }
 
 std::string key(int t, int r) {
     char b[16];
-    std::snprintf(b, sizeof b, "K%05d", (t * 100 + r * 7) % kRows);
+    std::snprintf(b, sizeof b, "K%06d", (t * 1009 + r * 7) % kRows);
     return b;
 }
 
@@ -83,11 +85,25 @@ std::string requestOf(Profile p, int t, int r) {
     }
 }
 
+// The updates and inserts answered "OK" in one run (the load generator checks replies on its one
+// thread; the table is read after it ended).
+struct Answered {
+    std::map<std::string, long> updates; // key -> updates answered OK (each adds 1)
+    std::vector<std::string> inserts;    // keys inserted with Qty 1
+    void clear() {
+        updates.clear();
+        inserts.clear();
+    }
+} answered;
+
 // The reply's shape: the right kind, and OK where one is due.
 bool replyFits(Profile p, int t, int r, std::string_view reply) {
     const std::string req = requestOf(p, t, r);
-    if (req[0] == 'Q') return reply.substr(0, 9) == "D11" + key(t, r) && reply.size() > 10 && reply[9] == ',' && reply.back() == '\r';
-    return reply == req.substr(0, 3) + "OK\r";
+    if (req[0] == 'Q') return reply.substr(0, 10) == "D11" + key(t, r) && reply.size() > 11 && reply[10] == ',' && reply.back() == '\r';
+    if (reply != req.substr(0, 3) + "OK\r") return false;
+    if (req[0] == 'U') ++answered.updates[key(t, r)];
+    else if (req[1] != '4') answered.inserts.push_back(req.substr(3, req.find(',') - 3));
+    return true;
 }
 
 // ---- the world: folders, texts, the model and the table ----
@@ -133,8 +149,10 @@ void form(int n, int table, std::vector<std::array<int, 3>> fields) {
     dbm::M().Atf.AtfFormEnabled[n] = true;
 }
 
-// A fresh 10,000-row table "Stock" (Code text 8 key, Qty integer 9) behind `connection`.
-void makeTable(const std::string& connection) {
+// A fresh table "Stock" of kRows rows (Code text 12 key, Qty integer 9; K000000 holds 0, K000001
+// holds 1, ...) in the SQLite file `file`, made the way the program makes it.
+void makeTable(const std::filesystem::path& file) {
+    const std::string connection = dbm::SqliteConnectionString(file);
     auto& a = dbm::M().Atf;
     a.ConnectionString = connection;
     dbm::G().DatabaseReady = true;
@@ -145,7 +163,7 @@ void makeTable(const std::string& connection) {
     l.FieldCount = 2;
     l.KeyField = 1;
     l.FieldName = {"", "Code", "Qty"};
-    l.FieldLength = {0, 8, 9};
+    l.FieldLength = {0, 12, 9};
     l.FieldType = {0, 0, 1};
     l.TableName = "Stock";
     l.SelectList = dbm::SelectSpec::everything();
@@ -156,26 +174,68 @@ void makeTable(const std::string& connection) {
     auto& db = dbm::OpenCurrentDatabase(connection);
     if (db.hasTable("Stock")) db.exec("DROP TABLE \"Stock\"");
     dbm::InDatabasetoCreateTable(1, "Stock");
-    db.begin();
-    for (int i = 0; i < kRows; ++i) {
-        char k[16];
-        std::snprintf(k, sizeof k, "K%05d", i);
-        db.exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, ?)", {QString(k), i});
-    }
-    db.commit();
+    db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO \"Stock\" (\"Code\", \"Qty\") SELECT printf('K%06d', i), i FROM n")
+                .arg(kRows - 1));
     dbm::CloseCurrentDatabase();
+}
+
+// Every update and insert answered "OK" is in the table: a key's Qty is its start value plus its
+// answered updates, an inserted key holds Qty 1. Returns the faults found (empty when none).
+std::string checkTable(const std::filesystem::path& file, Profile p) {
+    if (p != Profile::Mix) return {};
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "cannot open the table";
+    }
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT \"Qty\" FROM \"Stock\" WHERE \"Code\" = ?", -1, &q, nullptr);
+    long lost = 0, extra = 0, checked = 0;
+    auto qtyOf = [&](const std::string& code, long long& qty) {
+        sqlite3_reset(q);
+        sqlite3_bind_text(q, 1, code.c_str(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(q) != SQLITE_ROW) return false;
+        qty = sqlite3_column_int64(q, 0);
+        return true;
+    };
+    // Every key that was updated, and every key the run could have updated without an answer.
+    for (const auto& [code, n] : answered.updates) {
+        long long qty = 0;
+        ++checked;
+        if (!qtyOf(code, qty)) {
+            ++lost;
+            continue;
+        }
+        const long long want = std::atoll(code.c_str() + 1) + n;
+        if (qty < want) ++lost;
+        else if (qty > want) ++extra;
+    }
+    for (const auto& code : answered.inserts) {
+        long long qty = 0;
+        ++checked;
+        if (!qtyOf(code, qty) || qty != 1) ++lost;
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    std::fprintf(stderr, "table check: %ld keys checked (%zu updated, %zu inserted)\n", checked, answered.updates.size(),
+                 answered.inserts.size());
+    std::string faults;
+    if (lost) faults += std::to_string(lost) + " answered writes missing";
+    if (extra) faults += (faults.empty() ? "" : ", ") + std::to_string(extra) + " keys updated more often than answered";
+    return faults;
 }
 
 // ---- the baseline ----
 
-// One epoll loop; per pass over the ready sockets: receive, cut at CR, run the request's SQL (the
-// writes in one transaction for the pass) or write the RF Reading line; then one commit, one
-// fdatasync; then the replies.
+// One epoll loop; per pass over the ready sockets: receive, cut at CR, run the request's
+// statements (prepared once; the writes of the pass in one transaction, each in a savepoint) or
+// write the RF Reading line; then one commit (or one fdatasync); then the replies.
 class PlainServer {
 public:
-    // `connection` empty: every request is answered at once with a fitting reply, no work.
-    PlainServer(const std::string& connection, const std::string& file) : connection_(connection) {
-        if (!file.empty()) file_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // `file` empty: every request is answered at once with a fitting reply, no work.
+    PlainServer(const std::filesystem::path& file, const std::filesystem::path& readings) : file_(file) {
+        if (!readings.empty()) lines_ = ::open(readings.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         int one = 1;
         ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -197,7 +257,7 @@ public:
         for (auto& [fd, c] : conns_) ::close(fd);
         ::close(ep_);
         ::close(listen_);
-        if (file_ >= 0) ::close(file_);
+        if (lines_ >= 0) ::close(lines_);
     }
     std::uint16_t port() const { return port_; }
 
@@ -205,69 +265,94 @@ private:
     struct Conn {
         std::string in, out;
     };
+    enum Stmt { Find, Update, Insert, Begin, Commit, Savepoint, Release, Rollback, kStmts };
     void add(int fd) {
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.fd = fd;
         ::epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev);
     }
-    std::string handle(QSqlDatabase& db, bool& inTransaction, std::string_view req, bool& wroteLine) {
-        if (connection_.empty()) {
+    bool run(Stmt s) {
+        sqlite3_stmt* st = stmts_[s];
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    }
+    bool open() {
+        if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return false;
+        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        const char* sql[kStmts] = {
+            "SELECT rowid, \"Code\", \"Qty\" FROM \"Stock\" WHERE \"Code\" = ? ORDER BY rowid LIMIT 1",
+            "UPDATE \"Stock\" SET \"Qty\" = ? WHERE rowid = ? AND \"Code\" IS ? AND \"Qty\" IS ?",
+            "INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, ?)",
+            "BEGIN IMMEDIATE",
+            "COMMIT",
+            "SAVEPOINT w",
+            "RELEASE w",
+            "ROLLBACK TO w",
+        };
+        for (int i = 0; i < kStmts; ++i)
+            if (sqlite3_prepare_v3(db_, sql[i], -1, SQLITE_PREPARE_PERSISTENT, &stmts_[i], nullptr) != SQLITE_OK) return false;
+        return true;
+    }
+    std::string handle(bool& inTransaction, std::string_view req, bool& wroteLine) {
+        if (!db_) {
             if (req[0] == 'Q') return "D11" + std::string(req.substr(3)) + ",0\r";
             return std::string(req.substr(0, 3)) + "OK\r";
         }
         if (req.size() >= 3 && req[0] == 'I' && req[1] == '4') {
             std::string line(req.substr(3));
             line += "\r\n";
-            wroteLine = ::write(file_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+            wroteLine = ::write(lines_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
             return wroteLine ? std::string(req.substr(0, 3)) + "OK\r" : std::string();
         }
         const std::string body(req.substr(3));
         const std::size_t comma = body.find(',');
-        const QString k = QString::fromStdString(body.substr(0, comma));
-        const QString id = db.driverName() == "QSQLITE" ? "rowid" : "ctid";
-        QSqlQuery q(db);
-        q.prepare("SELECT " + id + ", \"Code\", \"Qty\" FROM \"Stock\" WHERE \"Code\" = ? ORDER BY " + id + " LIMIT 1");
-        q.addBindValue(k);
-        q.exec();
-        const bool found = q.next();
-        if (req[0] == 'Q') return "D11" + (found ? q.value(1).toString().toStdString() + "," + q.value(2).toString().toStdString() : "") + "\r";
-        if (!inTransaction) inTransaction = db.transaction();
-        const qlonglong value = std::atoll(body.substr(comma + 1).c_str());
-        QSqlQuery w(db);
-        if (req[0] == 'U') {
-            if (!found) return "U12NG\r";
-            w.prepare("UPDATE \"Stock\" SET \"Qty\" = ? WHERE " + id + " = ? AND \"Qty\" = ?");
-            w.addBindValue(q.value(2).toLongLong() + value);
-            w.addBindValue(q.value(0));
-            w.addBindValue(q.value(2));
-            return w.exec() ? "U12OK\r" : "U12NG\r";
+        const std::string k = body.substr(0, comma);
+        const char head[4] = {req[0] == 'Q' ? 'D' : req[0], req[1], req[2], 0};
+        if (req[0] != 'Q') {
+            if (!inTransaction) inTransaction = run(Begin);
+            run(Savepoint);
         }
-        if (found) return "I13NG\r";
-        w.prepare("INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, ?)");
-        w.addBindValue(k);
-        w.addBindValue(value);
-        return w.exec() ? "I13OK\r" : "I13NG\r";
+        sqlite3_stmt* f = stmts_[Find];
+        sqlite3_bind_text(f, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+        const bool found = sqlite3_step(f) == SQLITE_ROW;
+        const sqlite3_int64 id = found ? sqlite3_column_int64(f, 0) : 0;
+        const sqlite3_int64 qty = found ? sqlite3_column_int64(f, 2) : 0;
+        std::string reply = head;
+        if (req[0] == 'Q') {
+            if (found) {
+                reply.append(reinterpret_cast<const char*>(sqlite3_column_text(f, 1)), static_cast<std::size_t>(sqlite3_column_bytes(f, 1)));
+                reply += ',';
+                reply += std::to_string(qty);
+            }
+            sqlite3_reset(f);
+            return reply + "\r";
+        }
+        sqlite3_reset(f);
+        const sqlite3_int64 value = std::atoll(body.c_str() + comma + 1);
+        bool ok = false;
+        if (req[0] == 'U' && found) {
+            sqlite3_stmt* u = stmts_[Update];
+            sqlite3_bind_int64(u, 1, qty + value);
+            sqlite3_bind_int64(u, 2, id);
+            sqlite3_bind_text(u, 3, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(u, 4, qty);
+            ok = run(Update) && sqlite3_changes(db_) == 1;
+        } else if (req[0] == 'I' && !found) {
+            sqlite3_stmt* i = stmts_[Insert];
+            sqlite3_bind_text(i, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(i, 2, value);
+            ok = run(Insert);
+        }
+        if (!ok) run(Rollback);
+        run(Release);
+        return reply + (ok ? "OK\r" : "NG\r");
     }
     void loop() {
-        QSqlDatabase db;
-        if (!connection_.empty()) {
-            const auto spec = dbm::ParseConnectionString(connection_);
-            db = QSqlDatabase::addDatabase(spec->engine == dbm::Engine::SQLite ? "QSQLITE" : "QPSQL", "plain");
-            if (spec->engine == dbm::Engine::SQLite) {
-                db.setDatabaseName(QString::fromStdString(spec->dataSource));
-            } else {
-                db.setHostName(QString::fromStdString(spec->host));
-                db.setPort(spec->port);
-                db.setDatabaseName(QString::fromStdString(spec->database));
-                db.setUserName(QString::fromStdString(spec->user));
-            }
-            db.open();
-            if (spec->engine == dbm::Engine::SQLite) {
-                QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
-                QSqlQuery(db).exec("PRAGMA synchronous=FULL");
-            }
-        }
+        if (!file_.empty() && !open()) std::fprintf(stderr, "plain: cannot open %s: %s\n", file_.c_str(), sqlite3_errmsg(db_));
         std::vector<epoll_event> ready(1024);
         std::vector<int> answered;
         char buf[4096];
@@ -303,7 +388,7 @@ private:
                     c.in.erase(0, cr + 1);
                     if (req.size() < 3) continue;
                     bool line = false;
-                    const std::string reply = handle(db, inTransaction, req, line);
+                    const std::string reply = handle(inTransaction, req, line);
                     lines = lines || line;
                     if (c.out.empty()) answered.push_back(fd);
                     if (req[0] != 'Q') writes.emplace_back(fd, c.out.size());
@@ -311,8 +396,8 @@ private:
                 }
             }
             bool ok = true;
-            if (inTransaction) ok = db.commit();
-            if (lines && ::fdatasync(file_) != 0) ok = false;
+            if (inTransaction) ok = run(Commit);
+            if (lines && ::fdatasync(lines_) != 0) ok = false;
             if (!ok)
                 for (const auto& [fd, at] : writes) conns_[fd].out.replace(at + 3, 2, "NG");
             for (int fd : answered) {
@@ -322,16 +407,101 @@ private:
             }
             answered.clear();
         }
-        if (db.isValid()) db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("plain");
+        for (sqlite3_stmt*& st : stmts_) sqlite3_finalize(st);
+        if (db_) sqlite3_close(db_);
     }
-    std::string connection_;
-    int file_ = -1, listen_ = -1, ep_ = -1;
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmts_[kStmts] = {};
+    int lines_ = -1, listen_ = -1, ep_ = -1;
     std::uint16_t port_ = 0;
     std::unordered_map<int, Conn> conns_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
+};
+
+// ---- DataLoomcraft as the program runs it (the one place that uses its API) ----
+
+// The controller's dialogs: none is expected during the run.
+struct NoDialogs : dbm::DialogHost {
+    void frmPassword() override { dbm::G().PasswordAccepted = false; }
+    void frmPreferences() override {}
+    void frmRFReading(bool) override {}
+    void frmWinsockProperties() override {}
+    int DataLinkProperties() override { return 0; }
+    void frmMapLookupFile() override {}
+    void recordDialog(dbm::RecordCommand) override {}
+    void SaveDatabaseAs() override {}
+    void frmPrintAdoDB() override {}
+    void frmAtfFileProperties() override {}
+    void frmAbout() override {}
+};
+
+// The server behind the main window's controller: the template's files saved and read back, the
+// table shown in the work area, Connect from the RF Link command. turn() is one round of the
+// window's event loop: the link's events handed to the controller and the refresh timer, which
+// starts again whenever its interval or state is set anew (as a QTimer does).
+class Program {
+public:
+    // Empty when it runs, else why not.
+    std::string start(const std::filesystem::path& table) {
+        auto& m = dbm::M();
+        main_.post = [](std::function<void()> f) { f(); };
+        main_.MDIForm_Load("");
+        makeTable(table);
+        m.RFReading.Directory = (scratch() / "user").string();
+        m.RFReading.FileName = "Readings.txt";
+        m.RFReading.FileMode = 0;
+        main_.SaveAllFileProperties();
+        main_.ConnectDatabase(false);
+        auto& work = dbm::frmRFManager();
+        if (work.FormLoaded && !work.shown() && work.rowCount() > 0) work.selectRow(0);
+        if (!work.FormLoaded || !work.shown()) return "the work area does not show the table";
+        dbm::G().WinsockSettingsLoaded = true;
+        for (port_ = 20000 + static_cast<int>((::getpid() + 5000) % 10000); port_ < 32766; ++port_) {
+            m.Winsock = {static_cast<std::int16_t>(port_), static_cast<std::int16_t>(kTerminals)};
+            main_.mnuRFLinkConnect_Click();
+            if (main_.rfLinkVisible) break;
+            dbm::Notices().take();
+        }
+        if (!main_.rfLinkVisible) return "no port to listen on";
+        armed_ = work.timer;
+        armedAt_ = std::chrono::steady_clock::now();
+        return {};
+    }
+    std::uint16_t port() const { return static_cast<std::uint16_t>(port_); }
+    void turn() {
+        auto& work = dbm::frmRFManager();
+        link_.server().waitFor(5ms);
+        link_.pollInto(main_);
+        const auto now = std::chrono::steady_clock::now();
+        if (!(work.timer == armed_)) {
+            armed_ = work.timer;
+            armedAt_ = now;
+        }
+        if (armed_.Enabled && now - armedAt_ >= std::chrono::milliseconds(armed_.Interval)) {
+            main_.tmrRFManager_Timer();
+            ++ticks;
+            armed_ = work.timer;
+            armedAt_ = std::chrono::steady_clock::now();
+        }
+    }
+    void stop() {
+        main_.mnuRFLinkDisconnect_Click();
+        link_.CloseRFReadingFile();
+        dbm::frmRFManager().Form_Unload();
+        dbm::CloseCurrentDatabase();
+        dbm::Notices().take();
+    }
+    long long ticks = 0;
+
+private:
+    dbm::ServerLink link_;
+    NoDialogs dialogs_;
+    dbm::MainController main_{link_, dialogs_};
+    int port_ = 0;
+    dbm::RefreshTimer armed_;
+    std::chrono::steady_clock::time_point armedAt_;
 };
 
 // ---- runs ----
@@ -353,206 +523,97 @@ struct Figures {
     double perSecond = 0;
     std::uint32_t p50 = 0, p99 = 0, max = 0;
     long bad = 0;
+    double guiShare = -1; // CPU of the GUI thread per second of the run
 };
-std::map<std::string, Figures> figures;   // "<engine> <profile> <server>"
+std::map<std::string, Figures> figures;   // "<profile> <server>"
 
-void record(benchmark::State& state, const std::string& label, const peers::LoadResult& r) {
+void record(benchmark::State& state, const std::string& label, const peers::LoadResult& r, const std::string& faults,
+            double guiShare = -1) {
     Figures f{r.perSecond(), r.latencyAt(0.5), r.latencyAt(0.99), r.latenciesUs.empty() ? 0 : r.latenciesUs.back(),
-              r.otherReplies + r.unanswered};
+              r.otherReplies + r.unanswered, guiShare};
     figures[label] = f;
     state.counters["req/s"] = f.perSecond;
     state.counters["p50_us"] = f.p50;
     state.counters["p99_us"] = f.p99;
     state.counters["max_us"] = f.max;
+    if (guiShare >= 0) state.counters["gui_cpu"] = guiShare;
     for (std::size_t i = 0; i < r.errors.size() && i < 5; ++i) std::fprintf(stderr, "load: %s\n", r.errors[i].c_str());
+    if (!faults.empty()) std::fprintf(stderr, "%s: %s\n", label.c_str(), faults.c_str());
     if (r.connected != kTerminals || f.bad) state.SkipWithError("not every request got a fitting reply");
+    else if (!faults.empty()) state.SkipWithError("answered writes are not in the table");
     state.SetIterationTime(std::chrono::duration<double>(r.elapsed).count());
 }
 
-std::string connectionOf(dbm::Engine engine) {
-    if (engine == dbm::Engine::SQLite) return dbm::SqliteConnectionString(scratch() / "user" / "Bench.db");
-    auto& pg = dbm::test::PgCluster::instance();
-    if (!pg.available()) return {};
-    static std::string connection = [&] {
-        dbm::ConnectionSpec admin{dbm::Engine::PostgreSQL, "", pg.socketDir(), "postgres", pg.superuser(), pg.port()};
-        dbm::Database a;
-        a.open(admin);
-        dbm::ConnectionSpec mine = admin;
-        mine.database = pg.newDatabaseName();
-        a.exec(QStringLiteral("CREATE DATABASE ") + a.quote(mine.database));
-        return dbm::PostgresConnectionString(mine);
-    }();
-    return connection;
+double threadCpuSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-void BM_DataLoomcraft(benchmark::State& state, dbm::Engine engine, Profile p) {
-    const std::string connection = connectionOf(engine);
-    if (connection.empty()) {
-        state.SkipWithError("no PostgreSQL cluster here");
-        return;
-    }
+void BM_Program(benchmark::State& state, Profile p) {
     for (auto _ : state) {
         setUpWorld();
-        makeTable(connection);
-        dbm::RFReadingSettingsRecord s;
-        s.Directory = (scratch() / "user").string();
-        s.FileName = "Readings.txt";
-        s.FileMode = 0;
-        dbm::RFReading rf;
-        rf.configure(s, dbm::RFReadingTemplate::FromModel());
-        rf.CreateRFReadingFile(dbm::ErrorOrigin::Notice);
-        rf.Start(dbm::ErrorOrigin::Notice);
-        dbm::DbmTerminalService service(rf);
-        service.setWorkAreaOpen(true);
-        peers::LoadResult r;
-        {
-            dbm::TerminalServer server(service);
-            int port = 20000 + static_cast<int>(::getpid() % 10000);
-            while (!server.Connect(port, kTerminals, dbm::ErrorOrigin::Notice) && port < 32766) ++port;
-            // The load runs on its own thread; this one drains the link events as the window would.
-            auto done = std::async(std::launch::async, [&] { return peers::runLoad(load(static_cast<std::uint16_t>(port), p)); });
-            while (done.wait_for(5ms) != std::future_status::ready) server.poll();
-            r = done.get();
-            server.Disconnect();
-        }
-        rf.Stop();
-        dbm::Notices().take();
-        record(state, std::string(engine == dbm::Engine::SQLite ? "SQLite" : "PostgreSQL") + " " + name(p) + " dataloomcraft", r);
-    }
-}
-
-// The controller's dialogs: none is expected during the run.
-struct NoDialogs : dbm::DialogHost {
-    void frmPassword() override { dbm::G().PasswordAccepted = false; }
-    void frmPreferences() override {}
-    void frmRFReading(bool) override {}
-    void frmWinsockProperties() override {}
-    int DataLinkProperties() override { return 0; }
-    void frmMapLookupFile() override {}
-    void recordDialog(dbm::RecordCommand) override {}
-    void SaveDatabaseAs() override {}
-    void frmPrintAdoDB() override {}
-    void frmAtfFileProperties() override {}
-    void frmAbout() override {}
-};
-
-// SQLite only: the program's own database file is SQLite.
-void BM_Controller(benchmark::State& state, dbm::Engine engine, Profile p) {
-    const std::string connection = connectionOf(engine);
-    if (connection.empty()) {
-        state.SkipWithError("no PostgreSQL cluster here");
-        return;
-    }
-    for (auto _ : state) {
-        setUpWorld();
-        auto& m = dbm::M();
-        int port = 20000 + static_cast<int>((::getpid() + 5000) % 10000);
+        answered.clear();
         peers::LoadResult r;
         long long ticks = 0;
+        double share = -1;
         {
-            dbm::ServerLink link;
-            NoDialogs dialogs;
-            dbm::MainController main(link, dialogs);
-            main.post = [](std::function<void()> f) { f(); };
-            main.MDIForm_Load("");
-            // The program's own database, where an imported table lands.
-            makeTable(engine == dbm::Engine::SQLite ? dbm::SqliteConnectionString(dbm::G().paths.DbfMdbPath) : connection);
-            m.RFReading.Directory = (scratch() / "user").string();
-            m.RFReading.FileName = "Readings.txt";
-            m.RFReading.FileMode = 0;
-            main.SaveAllFileProperties();
-            main.ConnectDatabase(false);
-            auto& work = dbm::frmRFManager();
-            if (work.FormLoaded && !work.shown() && work.rowCount() > 0) work.selectRow(0);
-            if (!work.FormLoaded || !work.shown()) {
-                state.SkipWithError("the work area does not show the table");
+            Program program;
+            if (const std::string why = program.start(dbm::G().paths.DbfMdbPath); !why.empty()) {
+                state.SkipWithError(why.c_str());
                 break;
             }
-            dbm::G().WinsockSettingsLoaded = true;
-            while (port < 32766) {
-                m.Winsock = {static_cast<std::int16_t>(port), static_cast<std::int16_t>(kTerminals)};
-                main.mnuRFLinkConnect_Click();
-                if (main.rfLinkVisible) break;
-                dbm::Notices().take();
-                ++port;
-            }
-            if (!main.rfLinkVisible) {
-                state.SkipWithError("no port to listen on");
-                break;
-            }
-            // This thread is the window's event loop: link events and the refresh timer, which
-            // starts again whenever its interval or state is set anew (as a QTimer does).
-            auto done = std::async(std::launch::async, [&] { return peers::runLoad(load(static_cast<std::uint16_t>(port), p)); });
-            dbm::RefreshTimer armed = work.timer;
-            auto armedAt = std::chrono::steady_clock::now();
-            while (done.wait_for(0ms) != std::future_status::ready) {
-                link.server().waitFor(5ms);
-                link.pollInto(main);
-                const auto now = std::chrono::steady_clock::now();
-                if (!(work.timer == armed)) {
-                    armed = work.timer;
-                    armedAt = now;
-                }
-                if (armed.Enabled && now - armedAt >= std::chrono::milliseconds(armed.Interval)) {
-                    main.tmrRFManager_Timer();
-                    ++ticks;
-                    armed = work.timer;
-                    armedAt = std::chrono::steady_clock::now();
-                }
-            }
+            // This thread is the window's event loop.
+            const double cpu0 = threadCpuSeconds();
+            const auto wall0 = std::chrono::steady_clock::now();
+            auto done = std::async(std::launch::async, [&] { return peers::runLoad(load(program.port(), p)); });
+            while (done.wait_for(0ms) != std::future_status::ready) program.turn();
+            share = (threadCpuSeconds() - cpu0) /
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
             r = done.get();
-            main.mnuRFLinkDisconnect_Click();
-            link.CloseRFReadingFile();
-            work.Form_Unload();
+            ticks = program.ticks;
+            program.stop();
         }
-        dbm::Notices().take();
         state.counters["timer_ticks"] = static_cast<double>(ticks);
-        record(state, std::string(engine == dbm::Engine::SQLite ? "SQLite" : "PostgreSQL") + " " + name(p) + " controller", r);
+        record(state, std::string(name(p)) + " dataloomcraft", r, checkTable(dbm::G().paths.DbfMdbPath, p), share);
     }
 }
 
-void BM_Plain(benchmark::State& state, dbm::Engine engine, Profile p) {
-    const std::string connection = connectionOf(engine);
-    if (connection.empty()) {
-        state.SkipWithError("no PostgreSQL cluster here");
-        return;
-    }
+void BM_Plain(benchmark::State& state, Profile p) {
     for (auto _ : state) {
         setUpWorld();
-        makeTable(connection);
+        answered.clear();
+        const auto file = scratch() / "user" / "Plain.db";
+        makeTable(file);
         peers::LoadResult r;
         {
-            PlainServer server(connection, (scratch() / "user" / "Plain.txt").string());
+            PlainServer server(file, scratch() / "user" / "Plain.txt");
             r = peers::runLoad(load(server.port(), p));
         }
-        record(state, std::string(engine == dbm::Engine::SQLite ? "SQLite" : "PostgreSQL") + " " + name(p) + " plain", r);
+        record(state, std::string(name(p)) + " plain", r, checkTable(file, p));
     }
 }
 
 void BM_GeneratorCeiling(benchmark::State& state) {
     for (auto _ : state) {
+        answered.clear();
         peers::LoadResult r;
         {
             PlainServer server("", "");
-            r = peers::runLoad(load(server.port(), Profile::Queries));
+            r = peers::runLoad(load(server.port(), Profile::Mix));
         }
-        record(state, "generator", r);
+        record(state, "generator", r, {});
     }
 }
 
 void registerAll() {
     benchmark::RegisterBenchmark("generator_ceiling", BM_GeneratorCeiling)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    for (dbm::Engine e : {dbm::Engine::SQLite, dbm::Engine::PostgreSQL})
-        for (Profile p : {Profile::Queries, Profile::Mix, Profile::RFReading}) {
-            const std::string suffix = std::string(e == dbm::Engine::SQLite ? "sqlite/" : "postgresql/") + name(p);
-            benchmark::RegisterBenchmark(("plain/" + suffix).c_str(), BM_Plain, e, p)
-                ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("dataloomcraft/" + suffix).c_str(), BM_DataLoomcraft, e, p)
-                ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-            if (e == dbm::Engine::SQLite)
-                benchmark::RegisterBenchmark(("controller/" + suffix).c_str(), BM_Controller, e, p)
-                    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-        }
+    for (Profile p : {Profile::Mix, Profile::Queries, Profile::RFReading}) {
+        benchmark::RegisterBenchmark(("plain/" + std::string(name(p))).c_str(), BM_Plain, p)
+            ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("dataloomcraft/" + std::string(name(p))).c_str(), BM_Program, p)
+            ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
 }
 
 } // namespace
@@ -568,23 +629,25 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%d terminals on 127.0.0.2 up, closed loop for %d s, %d-row table, %u cores\n", kTerminals, kSeconds, kRows,
-                std::thread::hardware_concurrency());
-    std::printf("%-36s %10s %8s %8s %8s\n", "", "req/s", "p50 us", "p99 us", "max us");
-    for (const auto& [label, f] : figures)
-        std::printf("%-36s %10.0f %8u %8u %8u%s\n", label.c_str(), f.perSecond, f.p50, f.p99, f.max, f.bad ? "  (bad replies)" : "");
-    for (const char* engine : {"SQLite", "PostgreSQL"})
-        for (Profile p : {Profile::Queries, Profile::Mix, Profile::RFReading}) {
-            const std::string base = std::string(engine) + " " + name(p);
-            const auto d = figures.find(base + " dataloomcraft"), b = figures.find(base + " plain");
-            if (d == figures.end() || b == figures.end() || b->second.perSecond <= 0) continue;
-            std::printf("ratio %-30s %.2f of the baseline's req/s, p99 %.1f ms\n", base.c_str(),
-                        d->second.perSecond / b->second.perSecond, d->second.p99 / 1000.0);
-            const auto c = figures.find(base + " controller");
-            if (c != figures.end())
-                std::printf("ratio %-30s %.2f of the baseline's req/s, p99 %.1f ms (controller)\n", base.c_str(),
-                            c->second.perSecond / b->second.perSecond, c->second.p99 / 1000.0);
-        }
+    std::printf("\n%d terminals on 127.0.0.2 up, closed loop for %d s, %d-row SQLite table, %u cores\n", kTerminals, kSeconds,
+                kRows, std::thread::hardware_concurrency());
+    std::printf("%-28s %10s %8s %8s %8s %8s\n", "", "req/s", "p50 us", "p99 us", "max us", "GUI cpu");
+    for (const auto& [label, f] : figures) {
+        std::printf("%-28s %10.0f %8u %8u %8u", label.c_str(), f.perSecond, f.p50, f.p99, f.max);
+        if (f.guiShare >= 0) std::printf(" %8.2f", f.guiShare);
+        std::printf("%s\n", f.bad ? "  (bad replies)" : "");
+    }
+    const auto g = figures.find("generator");
+    for (Profile p : {Profile::Mix, Profile::Queries, Profile::RFReading}) {
+        const std::string base = name(p);
+        const auto d = figures.find(base + " dataloomcraft"), b = figures.find(base + " plain");
+        if (d == figures.end() || b == figures.end() || b->second.perSecond <= 0) continue;
+        std::printf("ratio %-10s %.2f of the baseline's req/s; p99 %.1f ms against %.1f ms (%.2f x)", base.c_str(),
+                    d->second.perSecond / b->second.perSecond, d->second.p99 / 1000.0, b->second.p99 / 1000.0,
+                    b->second.p99 ? static_cast<double>(d->second.p99) / b->second.p99 : 0.0);
+        if (g != figures.end()) std::printf("; generator ceiling %.1f x the baseline", g->second.perSecond / b->second.perSecond);
+        std::printf("\n");
+    }
     std::error_code ec;
     dbm::CloseCurrentDatabase();
     std::filesystem::remove_all(scratch(), ec);

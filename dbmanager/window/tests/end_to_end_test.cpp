@@ -175,5 +175,43 @@ TEST_F(EndToEnd, AHundredTerminalsThenARelinkAtTheNextStart) {
     main->mnuFileExit_Click();
 }
 
+TEST_F(EndToEnd, TheGridShowsATerminalsInsertAtTheEarlyRefresh) {
+    port = test::freeLinkPort();
+    ASSERT_NE(port, 0);
+    const auto copy = templateFile();
+    dialogs.onRFReading = [&](bool) {
+        M().RFReading.Directory = userDir.str();
+        M().RFReading.FileName = "out.txt";
+    };
+    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
+    start(copy.string());
+    importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
+    main->tlbCmdBtn_ButtonClick("ConnectRF");
+    ASSERT_TRUE(main->rfLinkVisible);
+    auto& w = frmRFManager();
+    ASSERT_NE(w.shown(), nullptr);
+    ASSERT_EQ(w.shown()->recordCount(), 2);
+    w.TimerTick();
+
+    WirelessTerminal t;
+    t.setSourceAddress("127.0.0.2");
+    ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+    EXPECT_EQ(t.request("I11C3,7"), "I11OK\r");
+    // The link's events reach the window: the timer is set for the early refresh, whose tick
+    // shows the new row.
+    for (int i = 0; i < 100 && !(w.timer == RefreshTimer{WorkArea::kEarlyRefreshMs, true}); ++i) {
+        real->server().waitFor(std::chrono::milliseconds(20));
+        real->pollInto(*main);
+    }
+    EXPECT_EQ(w.timer, (RefreshTimer{WorkArea::kEarlyRefreshMs, true}));
+    main->tmrRFManager_Timer();
+    Recordset* rs = w.shown();
+    ASSERT_NE(rs, nullptr);
+    ASSERT_EQ(rs->recordCount(), 3);
+    EXPECT_EQ(rs->valueAt(2, 0).toString(), "C3");
+    EXPECT_EQ(rs->valueAt(2, 1).toInt(), 7);
+    main->mnuFileExit_Click();
+}
+
 } // namespace
 } // namespace dbm
