@@ -219,7 +219,7 @@ TEST(HostSession, TheAddressGoesIntoTheActiveHostEntry) {
 // handle far more than one turn's bound.
 bool letTheHostFillTheSocket(const Tn5250Host& host) {
     const int stalls = host.seen().stalls;
-    return host.waitFor([&](const Tn5250Host::Seen& s) { return s.stalls > stalls; });
+    return host.waitFor([&](const Tn5250Host::Seen& s) { return s.stalls > stalls; }, std::chrono::seconds(30));
 }
 
 // Posts `work` to the window's thread from inside the session's read handler, as an event that

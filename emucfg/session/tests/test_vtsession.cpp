@@ -201,7 +201,7 @@ protected:
 // handle far more than one turn's bound.
 bool letTheHostFillTheSocket(const VtHost& host) {
     const int stalls = host.seen().stalls;
-    return host.waitFor([&](const VtHost::Seen& s) { return s.stalls > stalls; });
+    return host.waitFor([&](const VtHost::Seen& s) { return s.stalls > stalls; }, std::chrono::seconds(30));
 }
 
 // Posts `work` to the window's thread from inside the session's read handler, as an event that
