@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "designer/shell/launch.h"
 #include "designer/shell/quornwork.h"
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
         // While DataLoomcraft or the program download runs, the window repaints but takes no input.
         forms::SetWaitPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
         window = std::make_unique<designer::frmQuornwork>();
+        // For CI: once the event loop runs, the program ends, with 0 only if its window is shown.
+        if (qEnvironmentVariableIsSet("CORVANE_QUIT_WHEN_SHOWN"))
+            QTimer::singleShot(0, [&window] { QCoreApplication::exit(window && window->Visible() ? 0 : 1); });
         return *window;
     });
 }

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <limits>
 
 #include "emucfg/core/accessors.h"
 
@@ -81,6 +82,7 @@ void HostConnection::connectToHost(const QString& address) {
 void HostConnection::startConnect(const QString& address, quint16 port) {
     beforeConnect();
     socket_ = new QTcpSocket(this);
+    socket_->setReadBufferSize(kReadBuffer);
     connect(socket_, &QTcpSocket::connected, this, &HostConnection::connected);
     connect(socket_, &QTcpSocket::readyRead, this, &HostConnection::readHost);
     connect(socket_, &QTcpSocket::disconnected, this, &HostConnection::remoteClosed);
@@ -125,21 +127,43 @@ void HostConnection::connected() {
     if (socket_ && socket_->bytesAvailable() > 0) readHost();
 }
 
-void HostConnection::readHost() {
-    if (!open_ || !socket_) return;
+bool HostConnection::handleHostBytes(std::size_t limit) {
     std::uint8_t buffer[1024];
     const quint64 g = generation_;
-    while (open_ && g == generation_ && socket_ && socket_->bytesAvailable() > 0) {
-        const qint64 n = socket_->read(reinterpret_cast<char*>(buffer), sizeof buffer);
+    std::size_t handled = 0;
+    while (handled < limit && socket_ && socket_->bytesAvailable() > 0) {
+        const qint64 n = socket_->read(reinterpret_cast<char*>(buffer),
+                                       static_cast<qint64>(std::min(sizeof buffer, limit - handled)));
         if (n <= 0) break;
+        handled += static_cast<std::size_t>(n);
         received(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
+        if (!open_ || g != generation_) return false;
     }
+    return open_ && g == generation_ && socket_;
+}
+
+void HostConnection::readHost() {
+    if (!open_ || !socket_) return;
+    if (!handleHostBytes(kReadPerTurn)) return;
+    if (socket_->bytesAvailable() == 0 || moreQueued_) return;
+    // The rest after whatever else waits (repaints, keys, Disconnect); the socket reads no more
+    // from the kernel while its buffer is full.
+    moreQueued_ = true;
+    const quint64 g = generation_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, g] {
+            if (g != generation_) return;
+            moreQueued_ = false;
+            readHost();
+        },
+        Qt::QueuedConnection);
 }
 
 void HostConnection::remoteClosed() {
     if (!open_) return;
-    readHost();
-    if (!open_) return;
+    // What the socket still holds (at most its bounded buffer) is handled before the end.
+    if (!handleHostBytes(std::numeric_limits<std::size_t>::max())) return;
     hostGone_ = true;
     const QString text = hostWentAway();
     disconnect();
@@ -179,6 +203,7 @@ void HostConnection::disconnect() {
     const bool wasOpen = open_;
     connecting_ = false;
     open_ = false;
+    moreQueued_ = false;
     closeSocket();
     if (wasOpen) sessionEnded();
     if (capture_ && capture_->isOpen()) capture_->close();

@@ -44,6 +44,12 @@ public:
     void disconnect();
     bool isOpen() const { return open_; }
 
+    // The host's bytes one turn of the event loop handles; the rest waits for the next turn, so that
+    // a host that sends without pause cannot hold the thread (no repaint, no key, no Disconnect).
+    static constexpr std::size_t kReadPerTurn = 8 * 1024;
+    // What the socket holds unread at most; beyond it the kernel's window holds the host back.
+    static constexpr qint64 kReadBuffer = 4 * static_cast<qint64>(kReadPerTurn);
+
 Q_SIGNALS:
     void connectFinished(int result);
     void repaint();
@@ -79,6 +85,9 @@ private:
     void finishConnect(int result, const QString& error);
     void connected();
     void readHost();
+    // Hands at most `limit` bytes of what the socket holds to `received`; false once the session
+    // was closed meanwhile.
+    bool handleHostBytes(std::size_t limit);
     void remoteClosed();
     void closeSocket();
     void post(void (HostConnection::*signal)());
@@ -91,6 +100,7 @@ private:
     bool open_ = false;
     bool connecting_ = false;
     bool hostGone_ = false;
+    bool moreQueued_ = false;   // a readHost for the bytes left by the last turn is queued
     int lookupId_ = -1;
     quint64 generation_ = 0;   // raised at every close; queued signals of an older one are dropped
 };

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -58,16 +60,19 @@ while IFS= read -r line; do echo "LINE=$line" >> "$rec"; done
 
 std::uint16_t freePort() { return corvane::test::freeListenPort(); }
 
-bool accepts(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
+// Whether something listens on 127.0.0.1:`port`, read from the kernel's table: a probe connection
+// would start a telnetd whose login script could write into the record after it was emptied.
+bool listening(std::uint16_t port) {
+    std::ifstream f("/proc/net/tcp");
+    std::string line;
+    char want[32];
+    std::snprintf(want, sizeof want, "0100007F:%04X", port);
+    while (std::getline(f, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        if (fields >> slot >> local >> remote >> state && local == want && state == "0A") return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -99,12 +104,11 @@ std::unique_ptr<TelnetDaemon> TelnetDaemon::start(const std::filesystem::path& d
                            std::to_string(d->port_), kTelnetd, "-h", "-E",
                            script.string() + " " + d->recordPath_.string()}))
             return nullptr;
-        for (int i = 0; i < 100 && server.running(); ++i) {
-            if (accepts(d->port_)) {
+        // tcpserver listens once it has started, however long a loaded machine takes.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (server.running() && std::chrono::steady_clock::now() < end) {
+            if (listening(d->port_)) {
                 d->server_ = std::move(server);
-                // The probe's telnetd may still be writing; start from an empty record.
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                std::ofstream(d->recordPath_, std::ios::trunc).close();
                 return d;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

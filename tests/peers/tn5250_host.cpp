@@ -115,18 +115,28 @@ void Tn5250Host::serve(int fd) {
         if (closeAfterSend && sent == out.size()) break;
         pollfd p[2] = {{fd, static_cast<short>(POLLIN | (sent < out.size() ? POLLOUT : 0)), 0}, {wakeFd_[0], POLLIN, 0}};
         if (::poll(p, 2, 50) < 0 && errno != EINTR) break;
+        const bool flooding = mode_ == Mode::Flood && screenSent;
         if (p[0].revents & POLLOUT) {
             const auto n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
             if (n > 0) sent += static_cast<std::size_t>(n);
+            if (flooding && sent < out.size()) {
+                std::lock_guard lock(mutex_);
+                ++seen_.stalls;
+            }
             if (sent == out.size()) {
                 out.clear();
                 sent = 0;
-                if (mode_ == Mode::Flood && screenSent) {
-                    queue(wire(signOnRecord()));
+                if (flooding) {
+                    const auto screen = wire(signOnRecord());
+                    const int count = static_cast<int>((1u << 20) / screen.size());
+                    for (int i = 0; i < count; ++i) queue(screen);
                     std::lock_guard lock(mutex_);
-                    ++seen_.screensSent;
+                    seen_.screensSent += count;
                 }
             }
+        } else if (flooding && sent < out.size()) {
+            std::lock_guard lock(mutex_);
+            ++seen_.stalls;
         }
         if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             std::uint8_t buf[4096];

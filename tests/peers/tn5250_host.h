@@ -10,8 +10,9 @@
 // records split at IAC EOR (with IAC IAC undone). Bytes left after the last IAC EOR when the
 // terminal closes count as a partial record.
 //
-// Modes: close mid-record (half of the sign-on record, then the host closes) and flood (screens sent
-// without pause until the terminal goes).
+// Modes: close mid-record (half of the sign-on record, then the host closes) and flood (after the
+// sign-on screen, sign-on screens in bursts of about 1 MiB, sent without pause until the terminal
+// goes; `stalls` counts the times the terminal's socket could take no more).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -47,6 +48,7 @@ public:
         std::vector<std::vector<std::uint8_t>> records;
         bool partialRecord = false;
         int screensSent = 0;
+        int stalls = 0;                  // flood: the socket was full (a short send, or not writable)
     };
     Seen seen() const;
     // Polls `ready` on the seen state until it holds or the time runs out.

@@ -125,13 +125,23 @@ void VtHost::serve(int fd) {
         pollfd p[2] = {{fd, static_cast<short>(POLLIN | (!finSent && sent < out.size() ? POLLOUT : 0)), 0},
                        {wakeFd_[0], POLLIN, 0}};
         if (::poll(p, 2, 20) < 0 && errno != EINTR) break;
+        const bool flooding = options_.flood && stage == 3 && !finSent;
         if (p[0].revents & POLLOUT) {
             const auto n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
             if (n > 0) sent += static_cast<std::size_t>(n);
+            if (flooding && sent < out.size()) {
+                std::lock_guard lock(mutex_);
+                ++seen_.stalls;
+            }
             if (sent == out.size()) {
                 out.clear();
                 sent = 0;
+                for (int i = 0; flooding && out.size() < (1u << 20); ++i)
+                    out += "flood line " + std::to_string(i) + " of text from the host\r\n";
             }
+        } else if (flooding && sent < out.size()) {
+            std::lock_guard lock(mutex_);
+            ++seen_.stalls;
         }
         if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         std::uint8_t buf[4096];

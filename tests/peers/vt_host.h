@@ -8,6 +8,9 @@
 // sends its screen script. Every later line is recorded too. While echoing it echoes what is
 // typed, except the password.
 //
+// With `flood`, once the script is sent it sends text lines in bursts of about 1 MiB without pause
+// until the terminal goes; `stalls` counts the times the terminal's socket could take no more.
+//
 // It records the telnet commands the terminal sent (verbatim), the terminal type, the window size,
 // the data bytes and the lines. Closing is a half-close: the host sends its FIN and keeps reading,
 // so that bytes the terminal sends afterwards are recorded apart.
@@ -31,6 +34,7 @@ public:
         bool echo = true;
         Script script = Script::Redraw;
         CloseAt closeAt = CloseAt::Never;
+        bool flood = false;
     };
 
     static std::unique_ptr<VtHost> start(Options options);
@@ -58,6 +62,7 @@ public:
         std::vector<std::string> lines;    // lines typed (CR ends one; LF or NUL after CR dropped)
         std::string afterClose;            // bytes received after the host's FIN
         bool loginPrompt = false, passwordPrompt = false, scriptSent = false, hostClosed = false;
+        int stalls = 0;                    // flood: the socket was full (a short send, or not writable)
     };
     Seen seen() const;
     bool waitFor(const std::function<bool(const Seen&)>& ready,

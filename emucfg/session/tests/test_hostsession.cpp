@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
+#include <utility>
 #include <sstream>
 
 #include "emucfg/core/accessors.h"
@@ -47,12 +49,35 @@ bool spin(const std::function<bool()>& done, int ms = 5000) {
     return done();
 }
 
+// Runs the event loop until everything queued so far has run: a marker posted now runs after it.
+bool drain() {
+    bool ran = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
+    return spin([&] { return ran; }, 30000);
+}
+
+// A session that counts the host's bytes it has handled and can run something from inside its
+// read handler, as a key or a click arrives while the handler works.
+class CountingSession : public HostSession {
+public:
+    using HostSession::HostSession;
+    std::size_t handled = 0;
+    std::function<void()> duringNextBytes;
+
+protected:
+    void received(std::span<const std::uint8_t> bytes) override {
+        handled += bytes.size();
+        if (auto f = std::exchange(duringNextBytes, nullptr)) f();
+        HostSession::received(bytes);
+    }
+};
+
 // A session over settings of model 1 with its events written down in order.
 struct Fixture {
     corvane::test::TempDir dir;
     ConfiguratorState state{Tn5250Edition()};
     CaptureFile capture;
-    std::unique_ptr<HostSession> session;
+    std::unique_ptr<CountingSession> session;
     std::vector<std::string> events;
 
     Fixture() {
@@ -60,7 +85,7 @@ struct Fixture {
         makeSession();
     }
     void makeSession() {
-        session = std::make_unique<HostSession>(state, &capture);
+        session = std::make_unique<CountingSession>(state, &capture);
         session->setLogFolder(dir.path() / "Logs");
         QObject::connect(session.get(), &HostSession::repaint, [this] { events.push_back("repaint"); });
         QObject::connect(session.get(), &HostSession::hostClosed, [this] { events.push_back("closed"); });
@@ -95,6 +120,7 @@ TEST(HostSession, SignOnKeysAndTheAidRecord) {
     ASSERT_EQ(f.connect(host->port(), true), HostSession::Connected);
     ASSERT_TRUE(spin([&] { return f.session->engine().formatTable().entries.size() == 2 &&
                                   f.session->engine().screen().pendingRead == 2; }));
+    ASSERT_TRUE(drain());   // the repaint is queued after the handler that changed the screen
     EXPECT_GE(f.count("repaint"), 1);
     const auto seen = host->seen();
     EXPECT_EQ(seen.terminalType, "IBM-3179-2");
@@ -145,7 +171,7 @@ TEST(HostSession, HostClosingGivesOneClosedEventAndTheCloseLine) {
             host->closeConnection();
         }
         ASSERT_TRUE(spin([&] { return f.count("closed") > 0; }));
-        spin([] { return false; }, 200);
+        ASSERT_TRUE(drain());
         EXPECT_EQ(f.count("closed"), 1);
         EXPECT_EQ(f.count("message Can not establish connection"), 1);
         EXPECT_FALSE(f.session->isOpen());
@@ -169,7 +195,7 @@ TEST(HostSession, ANewConnectionStartsTheTelnetLayerAfresh) {
     });
     Fixture f;
     ASSERT_EQ(f.connect(cut.serverPort()), HostSession::Connected);
-    spin([] { return false; }, 200);
+    ASSERT_TRUE(spin([&] { return f.session->handled == 8; }));
     f.session->disconnect();
 
     auto host = Tn5250Host::start();
@@ -188,24 +214,111 @@ TEST(HostSession, TheAddressGoesIntoTheActiveHostEntry) {
     EXPECT_EQ(hostEntry(f.state, 0), first);
 }
 
-TEST(HostSession, DisconnectDuringAFloodEndsAtOnceWithWholeRecords) {
+// The window's thread runs nothing until the flooding host can send no more: the session's socket
+// and the kernel's window are full, so that a handler reading until nothing is left would now
+// handle far more than one turn's bound.
+bool letTheHostFillTheSocket(const Tn5250Host& host) {
+    const int stalls = host.seen().stalls;
+    return host.waitFor([&](const Tn5250Host::Seen& s) { return s.stalls > stalls; }, std::chrono::seconds(30));
+}
+
+// Posts `work` to the window's thread from inside the session's read handler, as an event that
+// arrives while the handler works, and runs the event loop until it has run; the host bytes the
+// session handled in between and the time it waited.
+struct Waited {
+    std::size_t bytes;
+    double ms;
+};
+std::optional<Waited> postDuringTheFlood(CountingSession& session, const std::function<void()>& work) {
+    std::size_t before = 0;
+    std::optional<std::size_t> at;
+    QElapsedTimer clock;
+    qint64 waited = 0;
+    session.duringNextBytes = [&] {
+        before = session.handled;
+        clock.start();
+        QMetaObject::invokeMethod(
+            &session,
+            [&] {
+                at = session.handled;
+                waited = clock.nsecsElapsed();
+                work();
+            },
+            Qt::QueuedConnection);
+    };
+    if (!spin([&] { return at.has_value(); }, 30000)) return std::nullopt;
+    return Waited{*at - before, static_cast<double>(waited) / 1e6};
+}
+
+TEST(HostSession, AFloodingHostLeavesTheWindowResponsive) {
     auto host = Tn5250Host::start(Tn5250Host::Mode::Flood);
-    Fixture f;
-    ASSERT_EQ(f.connect(host->port()), HostSession::Connected);
-    ASSERT_TRUE(spin([&] { return host->seen().screensSent > 20; }));
-    for (int i = 0; i < 50; ++i) {
-        f.session->keyToHost(key::Esc);
-        f.session->keyToHost('a');
-        f.session->keyToHost(key::Enter);
-        QCoreApplication::processEvents();
+    corvane::test::TempDir dir;
+    ConfiguratorState state{Tn5250Edition()};
+    ResetSettingsToDefaults(state, 1);
+    CountingSession session(state);
+    session.setLogFolder(dir.path() / "Logs");
+    std::vector<std::string> events;
+    std::vector<std::size_t> repaintsAt;   // bytes handled at each repaint
+    std::vector<qint64> repaintTimes;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&session, &HostSession::repaint, [&] {
+        events.push_back("repaint");
+        repaintsAt.push_back(session.handled);
+        repaintTimes.push_back(clock.nsecsElapsed());
+    });
+    QObject::connect(&session, &HostSession::hostClosed, [&] { events.push_back("closed"); });
+    QObject::connect(&session, &HostSession::message, [&](const QString& m) { events.push_back("message " + m.toStdString()); });
+    SetTelnetPort(state, host->port());
+    ASSERT_EQ(session.connectAndWait("127.0.0.1", false), HostSession::Connected);
+    ASSERT_TRUE(spin([&] { return session.handled > 4 * HostConnection::kReadPerTurn; }, 30000));
+
+    // The host sends bursts of 1 MiB; whatever it has queued, an event posted to the window's
+    // thread (here: keys typed) runs after at most a few turns' worth of host bytes.
+    const std::size_t bound = 4 * HostConnection::kReadPerTurn;
+    double slowest = 0;   // ms
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(letTheHostFillTheSocket(*host));
+        const auto waited = postDuringTheFlood(session, [&] {
+            session.keyToHost('a');
+            session.keyToHost(key::Enter);
+        });
+        ASSERT_TRUE(waited.has_value()) << "the posted event never ran";
+        EXPECT_LE(waited->bytes, bound) << "probe " << i;
+        slowest = std::max(slowest, waited->ms);
     }
-    f.session->disconnect();
-    const auto before = f.events.size();
-    EXPECT_FALSE(f.session->isOpen());
-    EXPECT_EQ(f.session->keyToHost(key::Enter), 0);
-    ASSERT_TRUE(spin([&] { return host->seen().closed == 1; }));
-    spin([] { return false; }, 300);
-    EXPECT_EQ(f.events.size(), before) << "no event after Disconnect";
+
+    // Repaints keep coming while the host floods, each after at most a few turns' worth of bytes.
+    repaintsAt.clear();
+    repaintTimes.clear();
+    const std::size_t from = session.handled;
+    ASSERT_TRUE(spin([&] { return session.handled > from + 8 * bound && repaintsAt.size() > 16; }, 30000));
+    std::size_t widest = 0;
+    qint64 longest = 0;
+    for (std::size_t i = 1; i < repaintsAt.size(); ++i) {
+        widest = std::max(widest, repaintsAt[i] - repaintsAt[i - 1]);
+        longest = std::max(longest, repaintTimes[i] - repaintTimes[i - 1]);
+    }
+    EXPECT_LE(widest, bound) << "host bytes between two repaints";
+
+    // A Disconnect posted while the host floods closes the session after a bounded piece.
+    ASSERT_TRUE(letTheHostFillTheSocket(*host));
+    const auto disconnect = postDuringTheFlood(session, [&] { session.disconnect(); });
+    ASSERT_TRUE(disconnect.has_value()) << "Disconnect never ran";
+    EXPECT_LE(disconnect->bytes, bound);
+    EXPECT_FALSE(session.isOpen());
+    EXPECT_EQ(session.keyToHost(key::Enter), 0);
+    std::printf("TN5250 flood: longest gap between repaints %.1f ms; keys waited at most %.1f ms; "
+                "Disconnect waited %.1f ms\n",
+                static_cast<double>(longest) / 1e6, slowest, disconnect->ms);
+
+    // Nothing of the session comes after the Disconnect: every event queued before it runs before
+    // this marker.
+    const auto before = events.size();
+    bool marker = false;
+    QMetaObject::invokeMethod(&session, [&] { marker = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(spin([&] { return marker && host->seen().closed == 1; }, 30000));
+    EXPECT_EQ(events.size(), before) << "no event after Disconnect";
     const auto seen = host->seen();
     EXPECT_FALSE(seen.partialRecord);
     EXPECT_FALSE(seen.records.empty());
@@ -233,7 +346,7 @@ TEST(HostSession, FailedConnectionsLeaveNoSession) {
     for (const auto& c : cases) {
         Fixture f;
         EXPECT_EQ(f.connect(port, true, c.address), c.result);
-        spin([&] { return !f.events.empty(); }, 1000);
+        ASSERT_TRUE(drain());
         EXPECT_EQ(f.events, std::vector<std::string>{c.message});
         EXPECT_FALSE(f.session->isOpen());
         EXPECT_FALSE(std::filesystem::exists(f.dir.path() / "Logs"));

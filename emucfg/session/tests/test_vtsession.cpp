@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+
+#include <optional>
+#include <utility>
 
 #include "emucfg/core/accessors.h"
 #include "emucfg/core/defaults.h"
@@ -38,11 +42,11 @@ bool hostSaw(const VtHost& host, const std::function<bool(const VtHost::Seen&)>&
     return spin([&] { return ready(host.seen()); });
 }
 
-// Lets queued events run for a while.
-void settle(int ms = 150) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+// Runs the event loop until everything queued so far has run: a marker posted now runs after it.
+bool drain() {
+    bool ran = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
+    return spin([&] { return ran; }, 30000);
 }
 
 struct Fixture {
@@ -161,7 +165,7 @@ TEST(VtHostSession, HostClosingEndsTheSessionWithoutAMessage) {
         Fixture f(signOn);
         ASSERT_EQ(f.connect(host->port()), VtHostSession::Connected);
         ASSERT_TRUE(spin([&] { return f.count("closed") > 0; }));
-        settle();
+        ASSERT_TRUE(drain());
         EXPECT_FALSE(f.session->isOpen());
         EXPECT_EQ(f.count("closed"), 1);
         for (const auto& e : f.events) EXPECT_EQ(e.rfind("message", 0), std::string::npos) << e;
@@ -172,27 +176,143 @@ TEST(VtHostSession, HostClosingEndsTheSessionWithoutAMessage) {
         // Keys after the end go nowhere.
         f.type("x");
         f.session->keyDown(vt::Key::Enter);
-        settle(50);
+        ASSERT_TRUE(drain());
         EXPECT_EQ(f.count("closed"), 1);
     }
 }
 
-TEST(VtHostSession, DisconnectWhileTheHostSendsEndsAtOnce) {
-    auto host = VtHost::start({true, VtHost::Script::Scrolling, VtHost::CloseAt::Never});
-    Fixture f(true);
-    ASSERT_EQ(f.connect(host->port()), VtHostSession::Connected);
-    ASSERT_TRUE(hostSaw(*host, [](const VtHost::Seen& s) { return s.scriptSent; }));
-    std::string lots;
-    for (int i = 0; i < 2000; ++i) lots += "more text " + std::to_string(i) + "\r\n";
-    host->send(lots);
-    ASSERT_TRUE(spin([&] { return f.row(0).rfind("more", 0) == 0; }));
-    f.session->disconnect();
-    const auto screen = vt::test::describe(f.session->engine());
-    const auto events = f.events.size();
-    settle(300);
-    EXPECT_EQ(vt::test::describe(f.session->engine()), screen);
-    EXPECT_EQ(f.events.size(), events);
-    EXPECT_FALSE(f.session->isOpen());
+// A session that counts the host's bytes it has handled and can run something from inside its
+// read handler, as a key or a click arrives while the handler works.
+class CountingSession : public VtHostSession {
+public:
+    using VtHostSession::VtHostSession;
+    std::size_t handled = 0;
+    std::function<void()> duringNextBytes;
+
+protected:
+    void received(std::span<const std::uint8_t> bytes) override {
+        handled += bytes.size();
+        if (auto f = std::exchange(duringNextBytes, nullptr)) f();
+        VtHostSession::received(bytes);
+    }
+};
+
+// The window's thread runs nothing until the flooding host can send no more: the session's socket
+// and the kernel's window are full, so that a handler reading until nothing is left would now
+// handle far more than one turn's bound.
+bool letTheHostFillTheSocket(const VtHost& host) {
+    const int stalls = host.seen().stalls;
+    return host.waitFor([&](const VtHost::Seen& s) { return s.stalls > stalls; }, std::chrono::seconds(30));
+}
+
+// Posts `work` to the window's thread from inside the session's read handler, as an event that
+// arrives while the handler works, and runs the event loop until it has run; the host bytes the
+// session handled in between and the time it waited.
+struct Waited {
+    std::size_t bytes;
+    double ms;
+};
+std::optional<Waited> postDuringTheFlood(CountingSession& session, const std::function<void()>& work) {
+    std::size_t before = 0;
+    std::optional<std::size_t> at;
+    QElapsedTimer clock;
+    qint64 waited = 0;
+    session.duringNextBytes = [&] {
+        before = session.handled;
+        clock.start();
+        QMetaObject::invokeMethod(
+            &session,
+            [&] {
+                at = session.handled;
+                waited = clock.nsecsElapsed();
+                work();
+            },
+            Qt::QueuedConnection);
+    };
+    if (!spin([&] { return at.has_value(); }, 30000)) return std::nullopt;
+    return Waited{*at - before, static_cast<double>(waited) / 1e6};
+}
+
+TEST(VtHostSession, AFloodingHostLeavesTheWindowResponsive) {
+    auto host = VtHost::start({true, VtHost::Script::Scrolling, VtHost::CloseAt::Never, true});
+    ConfiguratorState state{VtEdition()};
+    ResetSettingsToDefaults(state, 1);
+    state.byte(Field::AutoSignOn) = 1;
+    state.setText(Field::NamePrompt, "login:");
+    state.setText(Field::LoginName, "ops");
+    state.setText(Field::PasswordPrompt, "password:");
+    state.setText(Field::LoginPassword, "pw");
+    CountingSession session(state);
+    std::vector<std::string> events;
+    std::vector<std::size_t> repaintsAt;   // bytes handled at each repaint
+    std::vector<qint64> repaintTimes;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&session, &VtHostSession::repaint, [&] {
+        events.push_back("repaint");
+        repaintsAt.push_back(session.handled);
+        repaintTimes.push_back(clock.nsecsElapsed());
+    });
+    QObject::connect(&session, &VtHostSession::hostClosed, [&] { events.push_back("closed"); });
+    QObject::connect(&session, &VtHostSession::message, [&](const QString& m) { events.push_back("message " + m.toStdString()); });
+    SetTelnetPort(state, host->port());
+    ASSERT_EQ(session.connectAndWait("127.0.0.1"), VtHostSession::Connected);
+    ASSERT_TRUE(spin([&] { return host->seen().scriptSent && session.handled > 4 * HostConnection::kReadPerTurn; }, 30000));
+
+    // The host sends bursts of 1 MiB; whatever it has queued, an event posted to the window's
+    // thread (here: a line typed) runs after at most a few turns' worth of host bytes.
+    const std::size_t bound = 4 * HostConnection::kReadPerTurn;
+    double slowest = 0;   // ms
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(letTheHostFillTheSocket(*host));
+        const auto waited = postDuringTheFlood(session, [&] {
+            session.typeCharacter('a');
+            session.typeCharacter('b');
+            session.keyDown(vt::Key::Enter);
+        });
+        ASSERT_TRUE(waited.has_value()) << "the posted event never ran";
+        EXPECT_LE(waited->bytes, bound) << "probe " << i;
+        slowest = std::max(slowest, waited->ms);
+    }
+
+    // Repaints keep coming while the host floods, each after at most a few turns' worth of bytes.
+    repaintsAt.clear();
+    repaintTimes.clear();
+    const std::size_t from = session.handled;
+    ASSERT_TRUE(spin([&] { return session.handled > from + 8 * bound && repaintsAt.size() > 16; }, 30000));
+    std::size_t widest = 0;
+    qint64 longest = 0;
+    for (std::size_t i = 1; i < repaintsAt.size(); ++i) {
+        widest = std::max(widest, repaintsAt[i] - repaintsAt[i - 1]);
+        longest = std::max(longest, repaintTimes[i] - repaintTimes[i - 1]);
+    }
+    EXPECT_LE(widest, bound) << "host bytes between two repaints";
+
+    // A Disconnect posted while the host floods closes the session after a bounded piece.
+    ASSERT_TRUE(letTheHostFillTheSocket(*host));
+    const auto disconnect = postDuringTheFlood(session, [&] { session.disconnect(); });
+    ASSERT_TRUE(disconnect.has_value()) << "Disconnect never ran";
+    EXPECT_LE(disconnect->bytes, bound);
+    EXPECT_FALSE(session.isOpen());
+    std::printf("VT flood: longest gap between repaints %.1f ms; keys waited at most %.1f ms; "
+                "Disconnect waited %.1f ms\n",
+                static_cast<double>(longest) / 1e6, slowest, disconnect->ms);
+
+    // Nothing of the session comes after the Disconnect, and the screen stays as it was: every
+    // event queued before it runs before this marker.
+    const auto screen = vt::test::describe(session.engine());
+    const auto before = events.size();
+    bool marker = false;
+    QMetaObject::invokeMethod(&session, [&] { marker = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(spin([&] { return marker && host->seen().closed == 1; }, 30000));
+    EXPECT_EQ(events.size(), before) << "no event after Disconnect";
+    EXPECT_EQ(vt::test::describe(session.engine()), screen);
+    // Every line typed during the flood reached the host whole, after the automatic sign-on.
+    const auto lines = host->seen().lines;
+    ASSERT_EQ(lines.size(), 2u + 8u);
+    EXPECT_EQ(lines[0], "ops");
+    EXPECT_EQ(lines[1], "pw");
+    for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(lines[i], "ab");
 }
 
 TEST(VtHostSession, RefusedConnectionLeavesNoSession) {
@@ -204,7 +324,7 @@ TEST(VtHostSession, RefusedConnectionLeavesNoSession) {
     }
     Fixture f;
     EXPECT_EQ(f.connect(port), VtHostSession::ConnectFailed);
-    settle(50);
+    ASSERT_TRUE(drain());
     EXPECT_FALSE(f.session->isOpen());
     EXPECT_EQ(f.count("message Can not establish connection"), 1);
 }
@@ -224,7 +344,10 @@ TEST(VtTelnetd, TerminalTypeWindowSizeAndAutomaticSignOn) {
     EXPECT_EQ(daemon->count("ASKED"), 2) << daemon->record();   // login, then password, once each
     ASSERT_TRUE(spin([&] { return f.row(f.session->engine().screen().cursorRow) == "$ "; }))
         << vt::test::describe(f.session->engine());
-    settle(200);
+    // A second answer to a prompt would come right after the first: none may come for a while
+    // (a check for something that must not happen; the test passes however slow the machine is).
+    const QDeadlineTimer quiet(200);
+    while (!quiet.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     // Neither prompt was answered twice.
     EXPECT_EQ(daemon->record().find("LINE="), std::string::npos) << daemon->record();
     f.session->disconnect();

@@ -31,6 +31,13 @@ bool spin(const std::function<bool()>& done, int ms = 5000) {
     return done();
 }
 
+// Runs the event loop until everything queued so far has run: a marker posted now runs after it.
+bool drain() {
+    bool ran = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
+    return spin([&] { return ran; }, 30000);
+}
+
 void settle(int ms = 150) {
     QElapsedTimer t;
     t.start();
@@ -167,7 +174,7 @@ TEST_F(HostWindows, Tn5250SignOnKeysCaptureAndHostClosing) {
     EXPECT_FALSE(w().tree().Visible());
     EXPECT_EQ(w().ActiveControl(), &w().client());
     ASSERT_TRUE(spin([&] { return windows_->tn()->engine().screen().pendingRead == 2; }));
-    settle(50);
+    ASSERT_TRUE(drain());
     w().client().Refresh();
     const std::string screen = painted();
     // "SIGN" as text; the input field underlined; the non-display field shown as nothing.
