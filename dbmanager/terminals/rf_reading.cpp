@@ -110,7 +110,7 @@ bool RFReading::CreateRFReadingFile(ErrorOrigin origin) {
     lock.unlock();
     if (r == RFReadingFile::Open::Exists) {
         const Notice n{UiText(135), path + UiText(182)};
-        if (origin == ErrorOrigin::Notice || InStartupPhase()) Notices().post(n);
+        if (origin == ErrorOrigin::Notice || InStartupPhase() || Unattended()) Notices().post(n);
         else ReportAndGoOn("FileIO", "CreateRFReadingFile", err::PathFileAccess, path + ": " + error, origin);
         return false;
     }
