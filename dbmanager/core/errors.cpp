@@ -84,6 +84,14 @@ NoticeQueue& Notices() {
 
 void SetStartupPhase(bool on) { startupFlag() = on; }
 bool InStartupPhase() { return startupFlag(); }
+
+namespace {
+thread_local int unattendedDepth = 0;
+}
+
+UnattendedScope::UnattendedScope() { ++unattendedDepth; }
+UnattendedScope::~UnattendedScope() { --unattendedDepth; }
+bool Unattended() { return unattendedDepth > 0; }
 void SetEndProgram(std::function<void(int)> f) { endHook() = std::move(f); }
 
 void EndProgram(int exitCode) {
@@ -162,14 +170,14 @@ void ReportRuntimeError(std::string_view module, std::string_view procedure, lon
     }
     const std::string title = ErrorBoxTitle();
     const std::string text = ErrorBoxText(module, procedure, description);
-    if (InStartupPhase()) {
+    if (InStartupPhase() && !Unattended()) {
         try {
             forms::MsgBox(text, forms::mb::OKOnly | forms::mb::Critical, title);
         } catch (...) {
         }
         EndProgram(1);
     }
-    if (origin == ErrorOrigin::Notice) {
+    if (origin == ErrorOrigin::Notice || Unattended()) {
         Notices().post({title, text});
         return;
     }
@@ -188,7 +196,7 @@ void ReportAndGoOn(std::string_view module, std::string_view procedure, long num
     }
     const std::string title = ErrorBoxTitle();
     const std::string text = ErrorBoxText(module, procedure, description);
-    if (origin == ErrorOrigin::Notice || InStartupPhase()) {
+    if (origin == ErrorOrigin::Notice || InStartupPhase() || Unattended()) {
         Notices().post({title, text});
         return;
     }

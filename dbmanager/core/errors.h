@@ -88,6 +88,18 @@ NoticeQueue& Notices();
 // Start-up: a report ends the program after its box. The main window clears it once it shows.
 void SetStartupPhase(bool on);
 bool InStartupPhase();
+
+// While one lives on this thread, a report or a refusal that would wait in a box for a click is a
+// notice instead, and the program goes on: the start-up reload runs unattended, and terminals
+// must get their answers from the database while it runs and after it.
+class UnattendedScope {
+public:
+    UnattendedScope();
+    ~UnattendedScope();
+    UnattendedScope(const UnattendedScope&) = delete;
+    UnattendedScope& operator=(const UnattendedScope&) = delete;
+};
+bool Unattended();
 // How the program ends (default: at once, no handler runs, nothing is saved). Tests may install
 // another; the hook must not return.
 void SetEndProgram(std::function<void(int exitCode)> f);

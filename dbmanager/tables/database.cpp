@@ -228,16 +228,27 @@ QSqlQuery Database::exec(const QString& sql, const std::vector<QVariant>& values
     return q;
 }
 
+void Database::beginWrite() {
+    // Every transaction begun here writes. On SQLite a plain BEGIN takes the write lock only at
+    // the first write, after the key was read; another connection's lock then fails the write at
+    // once, whatever the busy time-out. BEGIN IMMEDIATE takes it at once, and waits for it.
+    if (engine_ == Engine::SQLite) {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
+    if (!db_.transaction()) throw DbError(err::Database, errorText(db_.lastError()));
+}
+
 void Database::begin() {
     if (batch_) {
         if (!batchOpen_) {
-            if (!db_.transaction()) throw DbError(err::Database, errorText(db_.lastError()));
+            beginWrite();
             batchOpen_ = true;
         }
         exec(QStringLiteral("SAVEPOINT dbm_operation"));
         return;
     }
-    if (!db_.transaction()) throw DbError(err::Database, errorText(db_.lastError()));
+    beginWrite();
 }
 void Database::commit() {
     if (batch_) {

@@ -114,6 +114,8 @@ public:
     QSqlDatabase& handle() { return db_; }
 
 private:
+    // A transaction that will write, with its write lock taken at the start where the engine can.
+    void beginWrite();
     QString name_;
     bool batch_ = false, batchOpen_ = false, batchLost_ = false;
     bool cacheColumns_ = false;

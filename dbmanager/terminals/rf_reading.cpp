@@ -29,7 +29,7 @@ RFReadingFile::Open RFReadingFile::open(const std::string& path, int mode, std::
         ::close(fd);
         return Open::Failed;
     }
-    lines_.attach(fd, S_ISREG(st.st_mode), S_ISREG(st.st_mode) ? st.st_size : 0);
+    lines_.attach(fd, S_ISREG(st.st_mode), S_ISREG(st.st_mode) ? st.st_size : 0, path);
     path_ = path;
     return Open::Opened;
 }
@@ -110,7 +110,7 @@ bool RFReading::CreateRFReadingFile(ErrorOrigin origin) {
     lock.unlock();
     if (r == RFReadingFile::Open::Exists) {
         const Notice n{UiText(135), path + UiText(182)};
-        if (origin == ErrorOrigin::Notice || InStartupPhase()) Notices().post(n);
+        if (origin == ErrorOrigin::Notice || InStartupPhase() || Unattended()) Notices().post(n);
         else ReportAndGoOn("FileIO", "CreateRFReadingFile", err::PathFileAccess, path + ": " + error, origin);
         return false;
     }
@@ -179,7 +179,7 @@ RFReading::Result RFReading::handle(std::string_view request) {
     Result r;
     r.line = rfline::buildLine(data, template_.delimiter, options_, clock_());
     if (!file_.write(r.line)) {
-        Notices().post({UiText(437), "The RF Reading output file cannot be written: " + file_.path()});
+        Notices().post({UiText(437), "The RF Reading output file cannot be written: " + file_.path() + ": " + std::strerror(file_.error())});
         r.outcome = Outcome::WriteFailed;
         return r;
     }
@@ -195,7 +195,7 @@ bool RFReading::commit() {
     const long long lines = pending_;
     pending_ = 0;
     if (!file_.commit()) {
-        Notices().post({UiText(437), "The RF Reading output file cannot be written: " + file_.path()});
+        Notices().post({UiText(437), "The RF Reading output file cannot be written: " + file_.path() + ": " + std::strerror(file_.error())});
         return false;
     }
     count_ += lines;

@@ -43,6 +43,8 @@ public:
     // One fdatasync for the lines since the last commit; on failure they are cut back.
     bool commit() { return lines_.commit(); }
     void setSyncFunction(SyncFn fn) { lines_.setSyncFunction(std::move(fn)); }
+    // The system's error number of the last refused line or commit.
+    int error() const { return lines_.error(); }
 
 private:
     platform::SyncedLines lines_;

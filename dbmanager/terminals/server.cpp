@@ -5,6 +5,7 @@
 #include "platform/forms/services.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace dbm {
 
@@ -164,6 +165,8 @@ bool TerminalServer::listen(ErrorOrigin origin) {
     protocol_->sent.clear();
     if (!core_.start(*protocol_, o)) {
         const auto& e = core_.startError();
+        // Said on stderr as well: a program started unattended may have no one to read the notice.
+        std::fprintf(stderr, "dataloomcraft: cannot listen on port %d: %s\n", port_, e.error.message().c_str());
         ReportAndGoOn("mdiMain", "sckConnectListen", e.error.value() ? e.error.value() : err::Unknown,
                       "Port " + std::to_string(port_) + ": " + e.error.message(), origin);
         return false;

@@ -32,6 +32,10 @@ bool present(const std::filesystem::path& p) {
 std::string convertEntryKey(int i) { return "ConvertDB" + std::to_string(i); }
 
 void message(const std::string& text, const std::string& title, int buttons = forms::mb::OKOnly) {
+    if (Unattended() && buttons == forms::mb::OKOnly) {
+        Notices().post({title, text});
+        return;
+    }
     forms::MsgBox(text, buttons | forms::mb::Exclamation, title);
 }
 
@@ -306,7 +310,10 @@ void MainController::ProgramLoading(std::function<void()> then) {
     progress = {};
     progress.shown = true;
     setProgress(5);
+    // Nobody may be there to click: each step's failure is told as a notice and the reload goes
+    // on, so that the database and the link come up as the settings say.
     later([this, then] {
+        UnattendedScope unattended;
         Trap(kModule, "ProgramLoading", [&] {
             const auto& a = M().Atf;
             if (present(G().paths.WinsockIniPath) && a.RFLinkWasConnected == 1) {
@@ -318,7 +325,10 @@ void MainController::ProgramLoading(std::function<void()> then) {
             }
         });
         later([this, then] {
-            ConnectDatabase(true);
+            {
+                UnattendedScope unattended;
+                ConnectDatabase(true);
+            }
             later([this, then] {
                 progress.value = 100;
                 progress.shown = false;

@@ -18,7 +18,7 @@ ServerLink::~ServerLink() {
 
 bool ServerLink::Connect(int port, int slotCount) {
     server_.setPairs(G().SystemLanguage == "Japanese");
-    return server_.Connect(port, slotCount, InStartupPhase() ? ErrorOrigin::Notice : ErrorOrigin::Command);
+    return server_.Connect(port, slotCount, InStartupPhase() || Unattended() ? ErrorOrigin::Notice : ErrorOrigin::Command);
 }
 
 void ServerLink::Disconnect() { server_.Disconnect(); }
@@ -32,7 +32,7 @@ void ServerLink::configure() { rf_.configure(M().RFReading, RFReadingTemplate::F
 bool ServerLink::CreateRFReadingFile() {
     configure();
     // Opened by its file mode, RF Reading runs at once.
-    const bool ok = rf_.CreateRFReadingFile(InStartupPhase() ? ErrorOrigin::Notice : ErrorOrigin::Command) && rf_.Start();
+    const bool ok = rf_.CreateRFReadingFile(InStartupPhase() || Unattended() ? ErrorOrigin::Notice : ErrorOrigin::Command) && rf_.Start();
     G().RFReadingStarted = ok;
     return ok;
 }

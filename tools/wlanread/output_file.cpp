@@ -47,7 +47,9 @@ std::optional<Msg> OutputFile::open(const std::string& path, FileMode mode) {
         end = ::lseek(fd, 0, SEEK_END);
         if (end < 0) end = 0;
     }
-    lines_.attach(fd, S_ISREG(st.st_mode), end);
+    lines_.attach(fd, S_ISREG(st.st_mode), end, path);
+    // A file found at the path later (the first one deleted or moved away) is locked as well.
+    lines_.setReopenCheck([](int reopened) { return ::flock(reopened, LOCK_EX | LOCK_NB) == 0; });
     path_ = path;
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "tools/wlanread/server.h"
 
+#include <cstdio>
+
 #include <QTimer>
 
 #include <exception>
@@ -142,7 +144,11 @@ bool ReadingServer::StartServer() {
     options.sendBufferSize = static_cast<int>(kMaxUnsentBytes);
     options.recordEvents = false;
     if (!server_.start(*protocol_, options)) {
-        switch (server_.startError().step) {
+        // Said on stderr whatever the message setting: a script or a service manager has no box.
+        const auto& failure = server_.startError();
+        std::fprintf(stderr, "ostrel: cannot listen on port %d: %s\n", settings_.localPort,
+                     failure.error ? failure.error.message().c_str() : "the server could not start");
+        switch (failure.step) {
         case net::Server::StartError::Socket: messages_.post(Msg::CreateSocket); break;
         case net::Server::StartError::Listen: messages_.post(Msg::Listening); break;
         case net::Server::StartError::Thread: messages_.post(Msg::Selecting); break;

@@ -186,14 +186,19 @@ std::string toIni(const Settings& s) {
 }
 
 void readIni(std::string_view bytes, Settings& s) {
+    // A file we wrote ends its lines with CR LF, and then only CR LF ends a line: a one-byte
+    // setting may itself be CR ("\r\r\n") or LF ("\n\r\n"). A file written by hand or by
+    // another tool on this system may end them with LF alone, or with CR alone. Either way an
+    // empty line is a value too, or an empty text would shift every later setting.
+    std::string_view lineEnd = "\r\n";
+    if (bytes.find(lineEnd) == std::string_view::npos)
+        lineEnd = bytes.find('\n') != std::string_view::npos ? "\n" : "\r";
     std::size_t pos = 0;
     for (int number = 1; number <= kFieldCount && pos < bytes.size(); ++number) {
-        // Only CR LF ends a line: a one-byte setting may itself be CR ("\r\r\n") or LF
-        // ("\n\r\n"), and an empty line is a value too.
-        std::size_t end = bytes.find("\r\n", pos);
+        std::size_t end = bytes.find(lineEnd, pos);
         if (end == std::string_view::npos) end = bytes.size();
         setField(s, number, bytes.substr(pos, end - pos));
-        pos = end + 2;
+        pos = end + lineEnd.size();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Files.h"
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace dbm {
@@ -225,6 +226,60 @@ TEST_F(RFReadingTest, WriteThatFailsGetsNoOkAndTheNextRecordTriesAgain) {
     record("42D");
     EXPECT_EQ(file(), "A\r\nD\r\n");
     EXPECT_EQ(rf->recordCount(), 2);
+}
+
+// The output file deleted, moved away or replaced while RF Reading runs: each record goes into the
+// file the path names, opened again for appending (never emptied or refused, whatever the mode);
+// a folder that is gone gives no "OK" and says why.
+TEST_F(RFReadingTest, OutputFileDeletedOrMovedAwayIsWrittenAgainAtItsPath) {
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        rf->Stop();
+        fs::remove_all(user("day"));
+        fs::create_directories(user("day"));
+        settings.Directory = user("day").string();
+        settings.FileName = "Out.txt";
+        settings.FileMode = mode;
+        rf->configure(settings, tmpl);
+        ASSERT_TRUE(rf->CreateRFReadingFile(ErrorOrigin::Notice));
+        ASSERT_TRUE(start());
+        const auto out = user("day") / "Out.txt";
+        const auto read = [](const fs::path& p) { return corvane::test::readText(p); };
+        EXPECT_EQ(record("42A"), "I42OK\r");
+        EXPECT_EQ(read(out), "A\r\n");
+
+        fs::remove(out);
+        EXPECT_EQ(record("42B"), "I42OK\r");
+        EXPECT_EQ(read(out), "B\r\n");
+
+        fs::rename(out, user("moved.txt"));
+        EXPECT_EQ(record("42C"), "I42OK\r");
+        EXPECT_EQ(read(out), "C\r\n");
+        EXPECT_EQ(read(user("moved.txt")), "B\r\n");
+
+        // A file another program put at the path is appended to, not emptied.
+        fs::rename(out, user("moved.txt"));
+        std::ofstream(out, std::ios::binary) << "X\r\n";
+        EXPECT_EQ(record("42D"), "I42OK\r");
+        EXPECT_EQ(read(out), "X\r\nD\r\n");
+
+        Notices().take();
+        fs::remove_all(user("day"));
+        const auto r = rf->handle("42E");
+        rf->commit();
+        EXPECT_EQ(r.outcome, Outcome::WriteFailed);
+        EXPECT_TRUE(r.reply.empty());
+        const auto notices = Notices().take();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].text.find("No such file or directory"), std::string::npos) << notices[0].text;
+        EXPECT_FALSE(fs::exists(out));
+
+        fs::create_directories(user("day"));
+        EXPECT_EQ(record("42F"), "I42OK\r");
+        EXPECT_EQ(read(out), "F\r\n");
+        EXPECT_EQ(rf->recordCount(), 5);
+        rf->resetCount();
+    }
 }
 
 // Whatever the file mode, lines taken back after a failed sync leave no gap of zero bytes before

@@ -213,5 +213,78 @@ TEST_F(EndToEnd, TheGridShowsATerminalsInsertAtTheEarlyRefresh) {
     main->mnuFileExit_Click();
 }
 
+// The start-up reload runs unattended: a step that fails is told as a notice (and logged), never in
+// a box that waits for a click, and the rest comes up as the settings say. An RF Reading output
+// folder that is gone: the database and the link come up, terminals get answers from the table at
+// once, RF Reading stays stopped. A port that is taken: the database comes up without the link.
+TEST_F(EndToEnd, ReloadWithAFailingStepServesWithoutAClick) {
+    port = test::freeLinkPort();
+    ASSERT_NE(port, 0);
+    const auto rfFolder = userDir / "readings";
+    std::filesystem::create_directories(rfFolder);
+    dialogs.onRFReading = [&](bool) {
+        M().RFReading.Directory = rfFolder.string();
+        M().RFReading.FileName = "out.txt";
+    };
+    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
+    start(templateFile().string());
+    importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
+    main->tlbCmdBtn_ButtonClick("ConnectRF");
+    ASSERT_TRUE(main->rfLinkVisible);
+    M().Atf.LoadAtStartup = 1;
+    main->mnuFileExit_Click();
+    ASSERT_TRUE(main->ended);
+
+    // The output folder is gone before the next start.
+    std::filesystem::remove_all(rfFolder);
+    std::filesystem::remove(G().paths.ErrorLstPath);
+    ui->messages.clear();
+    Notices().take();
+    start("");
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(main->rfLinkVisible);
+    EXPECT_EQ(main->commands.at("mnuFileClose").caption, "T220(1)");
+    EXPECT_FALSE(G().RFReadingStarted);
+    EXPECT_EQ(queryA1(), "D11A1,5\r");
+    {
+        WirelessTerminal t;
+        t.setSourceAddress("127.0.0.3");
+        ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+        EXPECT_EQ(t.request("U11A1,2"), "U11OK\r");
+        // RF Reading stays stopped: its record is not taken.
+        ASSERT_TRUE(t.send("I42lost\r"));
+        EXPECT_TRUE(t.silentFor(std::chrono::milliseconds(200)));
+    }
+    EXPECT_NE(errorLog().find("CreateRFReadingFile"), std::string::npos) << errorLog();
+    const auto noticeWith = [](const std::string& what) {
+        for (const auto& n : Notices().take())
+            if (n.text.find(what) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(noticeWith("CreateRFReadingFile"));
+    main->mnuFileExit_Click();
+
+    // The port is taken by another program at the next start.
+    std::filesystem::create_directories(rfFolder);
+    const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    std::filesystem::remove(G().paths.ErrorLstPath);
+    ui->messages.clear();
+    start("");
+    ::close(taken);
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_FALSE(main->rfLinkVisible);
+    EXPECT_EQ(main->commands.at("mnuFileClose").caption, "T220(1)");
+    EXPECT_TRUE(G().RFReadingStarted);
+    EXPECT_NE(errorLog().find("sckConnectListen"), std::string::npos) << errorLog();
+    EXPECT_TRUE(noticeWith("Port " + std::to_string(port)));
+    main->mnuFileExit_Click();
+}
+
 } // namespace
 } // namespace dbm

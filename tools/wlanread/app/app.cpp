@@ -62,6 +62,7 @@ bool App::start() {
 
     if (!st.showPropertiesDialog) {
         if (!openOutput(settings_)) {
+            failed_ = true;
             finished_ = true;
             if (onFinished) onFinished();
             return false;
@@ -94,6 +95,7 @@ bool App::openOutput(const Settings& s) {
     const std::string path = outputPath(s);
     if (auto failure = run_->output().open(path, s.fileMode)) {
         run_.reset();
+        std::fprintf(stderr, "ostrel: cannot open the output file %s: %s\n", path.c_str(), messageText(*failure));
         if (s.showMessages) presenter_.showMessage(*failure, messageText(*failure));
         return false;
     }
@@ -105,6 +107,7 @@ bool App::startServerDialog() {
     progress_.lblStatus.setCaption("Wait for connecting...");
     run_->server().onRecordAccepted = [this](unsigned count) { recordAccepted(count); };
     if (!run_->start()) {
+        failed_ = true;
         endRun();
         return false;
     }

@@ -43,6 +43,9 @@ public:
     // Called once when the run is over and the program may quit.
     std::function<void()> onFinished;
     bool finished() const { return finished_; }
+    // The run could not do its job: the output file did not open or the server did not listen
+    // (not a Cancel of the properties dialog).
+    bool failed() const { return failed_; }
 
     // Closing the hidden main window (also the path of SIGTERM, SIGINT and the end of the
     // desktop session): stops the server, closes the file, removes the icon, ends the run.
@@ -76,7 +79,7 @@ private:
     ProgressDlg progress_;
     NoticeWnd notice_;
     platform::process::Child viewer_;
-    bool serverDialogUp_ = false, ending_ = false, finished_ = false;
+    bool serverDialogUp_ = false, ending_ = false, finished_ = false, failed_ = false;
     unsigned latestCount_ = 0;
     bool countDue_ = false;   // a count came while tmrRepaint ran
 };

@@ -65,5 +65,6 @@ int main(int argc, char** argv) {
     forms::guarded([&] { running = app.start(); });
     if (running && !app.finished()) code = QApplication::exec();
     forms::qt::closeWindows();
-    return code;
+    // A run that could not open its file or listen has said why; its status says it failed.
+    return app.failed() ? 1 : code;
 }

@@ -1,7 +1,10 @@
 // The ostrel program as a process: SIGTERM and SIGINT end the run as closing its hidden main
-// window does (server stopped, file closed, end of the run), and the program exits cleanly.
+// window does (server stopped, file closed, end of the run), and the program exits cleanly; a run
+// that cannot listen or open its file says so on stderr and fails; an output file deleted or moved
+// away while the program runs is written again at its path.
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdint>
 #include <optional>
 #include <chrono>
@@ -53,13 +56,19 @@ std::uint16_t freePort() {
 // The program started by this test; killed and collected if a test leaves it running.
 class Program {
 public:
-    explicit Program(const std::vector<std::string>& args) {
+    // `errors`: a file that takes the program's stderr (none: the test's own).
+    explicit Program(const std::vector<std::string>& args, const fs::path& errors = {}) {
         const char* build = std::getenv("CORVANE_TEST_BUILD_DIR");
         const std::string exe = (fs::path(build && *build ? build : ".") / "bin" / "ostrel").string();
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (!errors.empty())
+            ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        ::posix_spawn_file_actions_destroy(&actions);
     }
     ~Program() {
         if (pid_ > 0) {
@@ -142,6 +151,96 @@ TEST(OstrelProgram, SignalsEndTheRunAsClosingTheMainWindow) {
         peers::WirelessTerminal late(200ms);
         EXPECT_FALSE(late.connect(s.localPort));
     }
+}
+
+// Settings for a program run from a test: no box may wait for a user, nothing asked at the end.
+ostrel::Settings quietSettings(const fs::path& dir) {
+    ostrel::Settings s = ostrel::defaults(dir.string());
+    s.localPort = freePort();
+    s.showMessages = false;
+    s.viewAtEnd = false;
+    return s;
+}
+
+// A run that cannot do its job says why on stderr, whatever the message setting, and fails.
+TEST(OstrelProgram, RunThatCannotListenOrOpenItsFileFailsAndSaysWhy) {
+    corvane::test::TempDir dir;
+    corvane::test::ScopedEnv user("CORVANE_USER_DIR", dir.str());
+    const ostrel::Settings s = quietSettings(dir.path());
+    ASSERT_TRUE(ostrel::saveIni(dir / ostrel::kIniName, s));
+
+    Program first({(dir / "first.TXT").string()});
+    ASSERT_TRUE(first.started());
+    peers::WirelessTerminal t;
+    ASSERT_TRUE(connectWhenListening(t, s.localPort));
+
+    struct Case {
+        const char* name;
+        std::string output;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a second program on the taken port", (dir / "second.TXT").string(),
+         "cannot listen on port " + std::to_string(s.localPort)},
+        {"an output file in a folder that does not exist", (dir / "no such folder" / "out.TXT").string(),
+         "cannot open the output file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path errors = dir / "stderr.txt";
+        Program second({c.output}, errors);
+        ASSERT_TRUE(second.started());
+        const auto status = second.waitExit(60s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_NE(*status, 0);
+        EXPECT_NE(slurp(errors).find(c.said), std::string::npos) << slurp(errors);
+    }
+    // The first one serves on.
+    EXPECT_EQ(t.transact('1', "still"), peers::readingAnswer('1', true));
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.waitExit(60s), std::optional<int>(0));
+    EXPECT_EQ(slurp(dir / "first.TXT"), "still\r\n");
+}
+
+// The output file deleted, moved away or its folder removed while the program runs: "OK" only for
+// a line that is in the file the path names.
+TEST(OstrelProgram, OutputFileDeletedOrMovedAwayIsWrittenAgainAtItsPath) {
+    corvane::test::TempDir dir;
+    corvane::test::ScopedEnv user("CORVANE_USER_DIR", dir.str());
+    const ostrel::Settings s = quietSettings(dir.path());
+    ASSERT_TRUE(ostrel::saveIni(dir / ostrel::kIniName, s));
+    const fs::path folder = dir / "readings";
+    fs::create_directories(folder);
+    const fs::path out = folder / "day.TXT";
+
+    Program program({out.string()});
+    ASSERT_TRUE(program.started());
+    peers::WirelessTerminal t;
+    ASSERT_TRUE(connectWhenListening(t, s.localPort));
+    EXPECT_EQ(t.transact('1', "A"), peers::readingAnswer('1', true));
+    EXPECT_EQ(slurp(out), "A\r\n");
+
+    fs::remove(out);
+    EXPECT_EQ(t.transact('1', "B"), peers::readingAnswer('1', true));
+    EXPECT_EQ(slurp(out), "B\r\n");
+
+    const fs::path moved = dir / "collected.TXT";
+    fs::rename(out, moved);
+    EXPECT_EQ(t.transact('1', "C"), peers::readingAnswer('1', true));
+    EXPECT_EQ(slurp(out), "C\r\n");
+    EXPECT_EQ(slurp(moved), "B\r\n");
+
+    fs::remove_all(folder);
+    EXPECT_EQ(t.transact('1', "D"), peers::readingAnswer('1', false));
+    EXPECT_FALSE(fs::exists(out));
+    // The folder back: the next line goes to a new file there.
+    fs::create_directories(folder);
+    EXPECT_EQ(t.transact('1', "E"), peers::readingAnswer('1', true));
+    EXPECT_EQ(slurp(out), "E\r\n");
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitExit(60s), std::optional<int>(0));
+    EXPECT_EQ(slurp(moved), "B\r\n");
 }
 
 } // namespace

@@ -238,6 +238,31 @@ TEST(OstrelOutputFile, SecondRunOnTheSameFileIsRefused) {
     EXPECT_EQ(third.open(path, FileMode::Append), std::nullopt);
 }
 
+// The file found at the path after the first was deleted is locked as the first was: a second run
+// cannot take it, and a run cannot follow the path into a file another run holds.
+TEST(OstrelOutputFile, FileOpenedAgainAtThePathIsLockedToo) {
+    corvane::test::TempDir dir;
+    const std::string path = (dir / "data.TXT").string();
+    ostrel::OutputFile first;
+    ASSERT_EQ(first.open(path, FileMode::Overwrite), std::nullopt);
+    ASSERT_TRUE(first.writeLine("A\r\n"));
+    ASSERT_TRUE(first.commit());
+    fs::remove(path);
+    ASSERT_TRUE(first.writeLine("B\r\n"));
+    ASSERT_TRUE(first.commit());
+    EXPECT_EQ(readText(path), "B\r\n");
+    ostrel::OutputFile second;
+    EXPECT_EQ(second.open(path, FileMode::Append), ostrel::openFailureMessage(FileMode::Append));
+
+    // Moved away, and another run took the path meanwhile: no line goes into its file.
+    fs::rename(path, dir / "moved.TXT");
+    ostrel::OutputFile other;
+    ASSERT_EQ(other.open(path, FileMode::Append), std::nullopt);
+    EXPECT_FALSE(first.writeLine("C\r\n"));
+    EXPECT_EQ(readText(path), "");
+    EXPECT_EQ(readText(dir / "moved.TXT"), "B\r\n");
+}
+
 TEST(OstrelOutputFile, DeviceThatIsFullRefusesEveryLine) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     corvane::test::TempDir dir;

@@ -109,6 +109,57 @@ TEST(OstrelIni, RoundTrips) {
     }
 }
 
+// `ini` with every CR LF replaced by `end`.
+std::string withLineEnds(const std::string& ini, const std::string& end) {
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t at; (at = ini.find("\r\n", pos)) != std::string::npos; pos = at + 2) out += ini.substr(pos, at - pos) + end;
+    return out + ini.substr(pos);
+}
+
+TEST(OstrelIni, FilesWithCrLfLfOrCrLineEndsReadTheSame) {
+    // Not the defaults, so that a value that is not read shows; an empty file name on line 2
+    // stays a value, so nothing after it shifts.
+    Settings s = ostrel::defaults("/srv/readings");
+    s.fileMode = FileMode::Append;
+    s.addReturn = false;
+    s.showMessages = false;
+    s.replace = true;
+    s.replaceFrom = '#';
+    s.addStamps = true;
+    s.stampPosition = 1;
+    s.delimiterIndex = 2;
+    s.dateStyle = 2;
+    s.timeSeparator = '.';
+    s.localPort = 4100;
+    s.supportedClients = 40;
+    const std::string crlf = ostrel::toIni(s);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"CR LF", crlf},
+        {"LF", withLineEnds(crlf, "\n")},
+        {"CR", withLineEnds(crlf, "\r")},
+        {"LF, no end on the last line", withLineEnds(crlf, "\n").substr(0, withLineEnds(crlf, "\n").size() - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(c.bytes, Settings{}), s);
+    }
+    // What the reader took as the whole folder before: nothing but the folder is on line 1.
+    EXPECT_EQ(read(withLineEnds(crlf, "\n")).directory, "/srv/readings");
+
+    // A CR LF file whose characters are CR or LF still reads back as written.
+    Settings raw = s;
+    raw.replaceFrom = '\r';
+    raw.replaceTo = '\n';
+    raw.dateSeparator = '\n';
+    raw.timeSeparator = '\r';
+    EXPECT_EQ(read(ostrel::toIni(raw), Settings{}), raw);
+}
+
 TEST(OstrelIni, LineBreaksInTextsAreWrittenAsBlanks) {
     // Written raw, a line break in the folder or file name would shift every later setting.
     struct Case {
