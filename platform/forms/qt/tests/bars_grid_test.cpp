@@ -66,6 +66,26 @@ TEST_F(BarsAndGrid, DropDownEntriesFollowTheModel) {
     EXPECT_EQ(f.t, Trace{"menu Db"});
 }
 
+TEST_F(BarsAndGrid, RebuildingTheBarLeavesNothingBehind) {
+    // A bar of terminal buttons whose tooltips follow connections: thousands of rebuilds a day.
+    for (int i = 2; i <= 40; ++i) f.tbr.Add("T" + std::to_string(i), "T" + std::to_string(i), Toolbar::Default);
+    show(f);
+    auto* bar = qobject_cast<QToolBar*>(widget(f.tbr));
+    ASSERT_NE(bar, nullptr);
+    auto settle = [] {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    settle();
+    const auto children = bar->findChildren<QObject*>().size();
+    for (int round = 0; round < 200; ++round) {
+        f.tbr.setButtonToolTip(2 + round % 39, round % 2 ? "127.0.0.2" : "");
+        settle();
+    }
+    EXPECT_EQ(bar->findChildren<QObject*>().size(), children);
+    ASSERT_NE(openMenu(), nullptr);
+}
+
 TEST_F(BarsAndGrid, GridReadsTheSourceAndReportsTheRow) {
     f.grd.setSource(&rows);
     f.grd.setColWidth(3, 3000);
