@@ -103,6 +103,7 @@ public:
     QSqlQuery& execKept(const QString& sql, const std::vector<QVariant>& values = {});
     // Forgets the kept statements (the tables, their mapping or the data link changed).
     void forgetStatements() { kept_.clear(); }
+    std::size_t keptStatements() const { return kept_.size(); }
     void begin();
     void commit();
     void rollback();

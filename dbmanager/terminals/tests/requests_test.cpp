@@ -205,6 +205,27 @@ TEST_P(Requests, ClosedAreaRefreshAndTouchedRecord) {
     Notices().take();
 }
 
+TEST_P(Requests, StatementsArePreparedOnceAndForgottenWithTheTemplate) {
+    // A mix of requests, then the same mix again with other values: no statement more.
+    auto mix = [&](int round) {
+        const std::string q = round % 2 ? "A1" : "B'2";
+        EXPECT_EQ(sent("Q11" + q).size(), 1u);
+        EXPECT_EQ(sent("U12" + q + ",1,1"), Lines{"U12OK\r"});
+        EXPECT_EQ(sent("I14N" + std::to_string(round) + ",1,1"), Lines{"I14OK\r"});
+        EXPECT_EQ(sent("Q11ZZ"), Lines{"D11\r"});
+    };
+    mix(0);
+    mix(1);
+    const std::size_t kept = CurrentDatabase().keptStatements();
+    EXPECT_GT(kept, 0u);
+    for (int round = 2; round < 20; ++round) mix(round);
+    EXPECT_EQ(CurrentDatabase().keptStatements(), kept);
+    // Another mapping (a new snapshot): the statements made for the old one go.
+    M().Lookup[1].SortOrder = {"Qty", true};
+    EXPECT_EQ(sent("Q11A1").size(), 1u);
+    EXPECT_EQ(CurrentDatabase().keptStatements(), 1u);
+}
+
 TEST_P(Requests, AKeyHeldTwiceUpdatesOnlyTheFirstInTheShownOrder) {
     db().exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\", \"Big\") VALUES (?, ?, ?)", {QString("A1"), 1, 1});
     M().Lookup[1].SortOrder = {"Qty", false};
