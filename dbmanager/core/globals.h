@@ -11,7 +11,11 @@
 namespace dbm {
 
 inline constexpr int kUiTextCount = 500;
+// The terminal link's limits: slots 1 to 100, ports 1 to 32766.
 inline constexpr int kTerminalSlots = 100;
+inline constexpr int kMaxLocalPort = 32766;
+inline bool LocalPortInRange(long long port) { return port >= 1 && port <= kMaxLocalPort; }
+inline bool ClientCountInRange(long long count) { return count >= 1 && count <= kTerminalSlots; }
 inline constexpr char kProgramTitle[] = "DataLoomcraft";
 inline constexpr char kProgramFolderName[] = "dataloomcraft";
 

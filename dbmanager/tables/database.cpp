@@ -195,6 +195,7 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
 }
 
 void Database::close() {
+    kept_.clear();   // before the connection goes
     columnCache_.clear();
     if (batchOpen_) batchLost_ = true;
     batchOpen_ = false;
@@ -228,15 +229,42 @@ QSqlQuery Database::exec(const QString& sql, const std::vector<QVariant>& values
     return q;
 }
 
+QSqlQuery& Database::execKept(const QString& sql, const std::vector<QVariant>& values) {
+    if (!isOpen()) throw DbError(err::Database, "The database is not open");
+    auto it = kept_.find(sql);
+    if (it == kept_.end()) {
+        // The texts vary only with the template and with which columns an update sets.
+        if (kept_.size() >= 256) kept_.clear();
+        auto q = std::make_unique<QSqlQuery>(db_);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) throw DbError(err::Database, errorText(q->lastError()));
+        it = kept_.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery& q = *it->second;
+    for (std::size_t i = 0; i < values.size(); ++i) q.bindValue(static_cast<int>(i), values[i]);
+    if (!q.exec()) {
+        const std::string error = errorText(q.lastError());
+        kept_.erase(it);
+        throw DbError(err::Database, error);
+    }
+    return q;
+}
+
 void Database::beginWrite() {
     // Every transaction begun here writes. On SQLite a plain BEGIN takes the write lock only at
     // the first write, after the key was read; another connection's lock then fails the write at
     // once, whatever the busy time-out. BEGIN IMMEDIATE takes it at once, and waits for it.
     if (engine_ == Engine::SQLite) {
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        execKept(QStringLiteral("BEGIN IMMEDIATE")).finish();
         return;
     }
     if (!db_.transaction()) throw DbError(err::Database, errorText(db_.lastError()));
+}
+
+void Database::savepoint(const QString& sql) {
+    // PostgreSQL prepares no savepoint statement.
+    if (engine_ == Engine::SQLite) execKept(sql).finish();
+    else exec(sql);
 }
 
 void Database::begin() {
@@ -245,14 +273,14 @@ void Database::begin() {
             beginWrite();
             batchOpen_ = true;
         }
-        exec(QStringLiteral("SAVEPOINT dbm_operation"));
+        savepoint(QStringLiteral("SAVEPOINT dbm_operation"));
         return;
     }
     beginWrite();
 }
 void Database::commit() {
     if (batch_) {
-        exec(QStringLiteral("RELEASE SAVEPOINT dbm_operation"));
+        savepoint(QStringLiteral("RELEASE SAVEPOINT dbm_operation"));
         return;
     }
     if (!db_.commit()) throw DbError(err::Database, errorText(db_.lastError()));
@@ -260,8 +288,8 @@ void Database::commit() {
 void Database::rollback() {
     if (batch_) {
         try {
-            exec(QStringLiteral("ROLLBACK TO SAVEPOINT dbm_operation"));
-            exec(QStringLiteral("RELEASE SAVEPOINT dbm_operation"));
+            savepoint(QStringLiteral("ROLLBACK TO SAVEPOINT dbm_operation"));
+            savepoint(QStringLiteral("RELEASE SAVEPOINT dbm_operation"));
         } catch (const DbError&) {
             batchLost_ = true;   // the transaction is beyond repair: nothing of the batch holds
         }

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,13 @@ public:
 
     // Runs `sql` with its values bound in order; throws DbError.
     QSqlQuery exec(const QString& sql, const std::vector<QVariant>& values = {});
+    // Runs `sql` as a statement kept prepared on this connection: made once, then reused with the
+    // values bound in order; throws DbError. The query stays the connection's: read it, then let
+    // it go with finish() (it holds no lock once finished).
+    QSqlQuery& execKept(const QString& sql, const std::vector<QVariant>& values = {});
+    // Forgets the kept statements (the tables, their mapping or the data link changed).
+    void forgetStatements() { kept_.clear(); }
+    std::size_t keptStatements() const { return kept_.size(); }
     void begin();
     void commit();
     void rollback();
@@ -114,12 +122,16 @@ public:
     QSqlDatabase& handle() { return db_; }
 
 private:
-    // A transaction that will write, with its write lock taken at the start where the engine can.
+    // Opens the write transaction (a batch's, or one operation's outside a batch), with its write
+    // lock taken at the start where the engine can.
     void beginWrite();
+    void savepoint(const QString& sql);
+
     QString name_;
     bool batch_ = false, batchOpen_ = false, batchLost_ = false;
     bool cacheColumns_ = false;
     std::map<std::string, std::vector<ColumnInfo>> columnCache_;
+    std::map<QString, std::unique_ptr<QSqlQuery>> kept_;
     QSqlDatabase db_;
     Engine engine_ = Engine::SQLite;
     ConnectionSpec spec_;

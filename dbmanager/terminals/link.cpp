@@ -9,6 +9,12 @@ std::size_t RequestFraming::findEnd(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (lead_) {
+            if (b == '\r' && length_ + 1 >= bound_) {
+                // The pair's CR would end the cut record and make it look whole: cut before it.
+                // The CR is then the first byte of the next line, still the pair's second byte.
+                length_ = 0;
+                return i;
+            }
             lead_ = false;   // the second byte of a pair, whatever it is
         } else if (b == '\r') {
             length_ = 0;
@@ -17,8 +23,7 @@ std::size_t RequestFraming::findEnd(std::string_view bytes) {
             lead_ = true;
         }
         if (++length_ >= bound_) {
-            length_ = 0;
-            lead_ = false;
+            length_ = 0;   // a lead byte at the cut keeps its second byte as the next line's first
             return i + 1;
         }
     }
@@ -26,7 +31,7 @@ std::size_t RequestFraming::findEnd(std::string_view bytes) {
 }
 
 std::vector<SlotTable::ConnectionId> SlotTable::resize(int count) {
-    count = std::clamp(count, 0, kMaxSlots);
+    count = std::clamp(count, 0, kTerminalSlots);
     std::vector<ConnectionId> removed;
     for (int s = this->count(); s > count; --s)
         if (slots_[static_cast<std::size_t>(s)].connection) removed.push_back(slots_[static_cast<std::size_t>(s)].connection);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "dbmanager/core/globals.h"
 #include "platform/net/framer.h"
 
 namespace dbm {
 
-inline constexpr int kMaxSlots = 100;
 // A slot's line without its CR may hold this many bytes less one; at this many the line is dropped
 // and the connection closed.
 inline constexpr std::size_t kLineBound = 8192;
@@ -23,11 +23,13 @@ inline bool PairLeadByte(unsigned char b) { return b >= 0x80 && (b < 0xA1 || b >
 
 // Requests end at CR. With pairs on, the byte after a lead byte belongs to its character even when
 // it is a CR, and a lead byte at the end of a piece waits for the next piece. A line that reaches
-// kLineBound bytes without its CR is cut there: the record then ends in a byte other than CR,
-// which tells the server to drop the line and the connection.
+// `bound` bytes without its CR is cut there, and a cut record never ends in a CR: when the byte at
+// the bound is the CR of a pair, the cut falls before it (the pair then spans the cut). So a record
+// that ends in a byte other than CR was cut, which tells the server to drop the line and the
+// connection. A bound below 2 counts as 2 (a pair must fit).
 class RequestFraming final : public platform::net::FramingPolicy {
 public:
-    explicit RequestFraming(bool pairs, std::size_t bound = kLineBound) : pairs_(pairs), bound_(bound) {}
+    explicit RequestFraming(bool pairs, std::size_t bound = kLineBound) : pairs_(pairs), bound_(bound < 2 ? 2 : bound) {}
     std::size_t findEnd(std::string_view bytes) override;
     void reset() override {
         length_ = 0;

@@ -5,7 +5,7 @@
 #include "dbmanager/core/fileio.h"
 #include "dbmanager/core/globals.h"
 #include "dbmanager/model/model.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/database.h"
 #include "platform/core/codepage.h"
 
 #include <QSqlQuery>
@@ -21,10 +21,6 @@ namespace dbm {
 namespace {
 
 constexpr double kLongCap = 2147483646.0;
-
-// Whether the operations show their table and record in the work area (off for a work area
-// without a view: the terminal server's network side, whose window refreshes on its own).
-thread_local bool tShowing = true;
 
 int digitOf(std::string_view s, std::size_t i) {
     return i < s.size() && s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : 0;
@@ -91,17 +87,23 @@ std::string textOf(const QVariant& v) {
     return FromQ(v.toString());
 }
 
-class RequestFailed : public std::exception {};
+// A kept statement is reset once its rows are read, so that it holds no read lock meanwhile.
+struct KeptRun {
+    QSqlQuery& q;
+    explicit KeptRun(QSqlQuery& query) : q(query) {}
+    ~KeptRun() { q.finish(); }
+};
 
 // One lookup table as the operations see it.
 struct Table {
+    const TemplateSnapshot& s;
     Database& db;
     const AtfLookupPropertyRecord& l;
     const AtfFormPropertyRecord& f;
     std::vector<ColumnInfo> cols;
 
-    Table(Database& d, const AtfLookupPropertyRecord& lookup, const AtfFormPropertyRecord& form)
-        : db(d), l(lookup), f(form), cols(d.columns(lookup.TableName)) {
+    Table(const TemplateSnapshot& snapshot, Database& d, const AtfLookupPropertyRecord& lookup, const AtfFormPropertyRecord& form)
+        : s(snapshot), db(d), l(lookup), f(form), cols(d.columns(lookup.TableName)) {
         if (cols.empty()) throw DbError(err::Database, "No table " + lookup.TableName);
     }
     QString id() const { return db.engine() == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid"); }
@@ -113,10 +115,10 @@ struct Table {
     // The column of lookup field c; -1 when c is no field or its column is not found.
     int columnOf(int c) const {
         if (c < 1 || c > kFields) return -1;
-        return find(M().Atf.MappedNamesInUse ? l.MappedName[c] : l.FieldName[c]);
+        return find(s.Atf.MappedNamesInUse ? l.MappedName[c] : l.FieldName[c]);
     }
-    int dateColumn() const { return find(M().Atf.MappedNamesInUse ? l.DateColumn : G().DefaultDateColumnName); }
-    int timeColumn() const { return find(M().Atf.MappedNamesInUse ? l.TimeColumn : G().DefaultTimeColumnName); }
+    int dateColumn() const { return find(s.Atf.MappedNamesInUse ? l.DateColumn : s.DefaultDateColumnName); }
+    int timeColumn() const { return find(s.Atf.MappedNamesInUse ? l.TimeColumn : s.DefaultTimeColumnName); }
     bool keyValid() const { return l.KeyField >= 1 && l.KeyField <= kFields && l.KeyField <= l.FieldCount; }
 
     struct Row {
@@ -166,18 +168,18 @@ struct Table {
             order += db.quote(l.TableName) + QLatin1Char('.') + db.quote(l.SortOrder.column) +
                      (l.SortOrder.descending ? " DESC, " : " ASC, ");
         order += id();
-        QSqlQuery q = db.exec(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db.quote(l.TableName) +
-                                  QStringLiteral(" WHERE ") + cmp + QStringLiteral(" = ?") + order + QStringLiteral(" LIMIT 1"),
-                              {bound});
+        QSqlQuery& q = db.execKept(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db.quote(l.TableName) +
+                                       QStringLiteral(" WHERE ") + cmp + QStringLiteral(" = ?") + order + QStringLiteral(" LIMIT 1"),
+                                   {bound});
+        KeptRun done(q);
         if (!q.next()) return std::nullopt;
         return read(q);
     }
 };
 
 // The form's values cut from the data at the template delimiter (fields of data type 1-6 only).
-std::vector<std::string> cutValues(const AtfFormPropertyRecord& f, std::string_view data) {
-    const unsigned char delimiter =
-        static_cast<unsigned char>(DelimiterChars[M().Atf.AtfDelimiterIndex <= 4 ? M().Atf.AtfDelimiterIndex : 0]);
+std::vector<std::string> cutValues(const TemplateSnapshot& s, const AtfFormPropertyRecord& f, std::string_view data) {
+    const unsigned char delimiter = static_cast<unsigned char>(s.delimiter());
     std::vector<std::string> values(kFields + 1);
     std::size_t pos = 0;
     for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
@@ -196,22 +198,19 @@ std::vector<std::string> cutValues(const AtfFormPropertyRecord& f, std::string_v
     return values;
 }
 
-struct Prepared {
-    WorkArea& work;
+struct Operands {
     const AtfLookupPropertyRecord& l;
     const AtfFormPropertyRecord& f;
 };
 
-Prepared prepare(WorkArea& work, int t, int n) {
-    auto* l = LookupAt(t);
-    auto* f = FormAt(n);
+Operands operands(const TemplateSnapshot& s, int t, int n) {
+    auto* l = s.lookup(t);
+    auto* f = s.form(n);
     if (!l || !f) throw DbError(err::SubscriptOutOfRange, "No lookup " + std::to_string(t) + " or form " + std::to_string(n));
-    if (tShowing) {
-        G().CurrentTable = t;
-        work.showLookup(t);
-    }
-    return {work, *l, *f};
+    return {*l, *f};
 }
+
+std::string rowText(const QVariant& id) { return FromQ(id.toString()); }
 
 // The checks of update and insert step 2-3: the values, the key's record (or none), or NG.
 struct Checked {
@@ -224,7 +223,7 @@ Checked checkValues(Table& table, std::string_view data, bool keyMustExist) {
     Checked c;
     const auto& f = table.f;
     const auto& l = table.l;
-    c.values = cutValues(f, data);
+    c.values = cutValues(table.s, f, data);
     int last = 0;
     bool keySeen = false;
     for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
@@ -255,22 +254,12 @@ void stamps(const Table& table, std::vector<std::pair<int, QVariant>>& sets) {
         if (int c = table.timeColumn(); c >= 0) sets.emplace_back(c, ToQ(GetSystemTime(l.TimeStamp)));
 }
 
-// Shows the record `id` in the work area (the table was changed, so it is read again).
-void showRecord(WorkArea& work, int t, const QVariant& id, bool last) {
-    if (!tShowing) return;
-    auto& rs = work.showLookup(t);
-    rs.requery();
-    if (last) rs.moveLast();
-    else if (!rs.moveToId(id)) rs.moveEof();
-}
-
-void reportFailure(WorkArea& work, std::string_view procedure, int t, const std::exception& e) {
+void reportFailure(std::string_view procedure, int t, const std::exception& e) {
     // A terminal's failure never ends the program, not even during the start-up reload's relink.
     ReportAndGoOn("DataArrival", std::string(procedure) + "(" + std::to_string(t) + ")",
                   dynamic_cast<const RuntimeError*>(&e) ? static_cast<const RuntimeError&>(e).number() : err::Unknown,
                   e.what(), ErrorOrigin::Notice);
     // The connection may be gone: it is opened again at the next request.
-    work.dropShown();
     CloseCurrentDatabase();
 }
 
@@ -336,9 +325,10 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
                              QStringLiteral(" AS TEXT) IS NOT DISTINCT FROM CAST(? AS TEXT)");
                 binds.push_back(c.row->checks[i]);
             }
-            QSqlQuery q = db.exec(QStringLiteral("UPDATE ") + db.quote(l.TableName) + QStringLiteral(" SET ") +
-                                      assigns.join(", ") + where + QStringLiteral(" RETURNING ") + table.id(),
-                                  binds);
+            QSqlQuery& q = db.execKept(QStringLiteral("UPDATE ") + db.quote(l.TableName) + QStringLiteral(" SET ") +
+                                           assigns.join(", ") + where + QStringLiteral(" RETURNING ") + table.id(),
+                                       binds);
+            KeptRun done(q);
             if (!q.next()) throw ConcurrencyError();
             newId = q.value(0);
         } else {
@@ -354,20 +344,40 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
 
 } // namespace
 
-std::optional<std::string> InDatabasetoQuery(WorkArea& work, int t, int n, std::string_view keyIn) {
+const AtfFormPropertyRecord* TemplateSnapshot::form(int n) const {
+    return n >= 1 && n <= kForms ? &Form[static_cast<std::size_t>(n)] : nullptr;
+}
+
+const AtfLookupPropertyRecord* TemplateSnapshot::lookup(int t) const {
+    return t >= 1 && t <= kLookups ? &Lookup[static_cast<std::size_t>(t)] : nullptr;
+}
+
+char TemplateSnapshot::delimiter() const { return DelimiterChars[Atf.AtfDelimiterIndex <= 4 ? Atf.AtfDelimiterIndex : 0]; }
+
+std::shared_ptr<const TemplateSnapshot> TemplateSnapshot::FromModel() {
+    auto s = std::make_shared<TemplateSnapshot>();
+    s->Atf = M().Atf;
+    s->Form = M().Form;
+    s->Lookup = M().Lookup;
+    s->DefaultDateColumnName = G().DefaultDateColumnName;
+    s->DefaultTimeColumnName = G().DefaultTimeColumnName;
+    return s;
+}
+
+std::optional<std::string> InDatabasetoQuery(const TemplateSnapshot& s, int t, int n, std::string_view keyIn, Touched& touched) {
     try {
-        auto p = prepare(work, t, n);
+        auto p = operands(s, t, n);
         const std::string key(keyIn);
         const auto& l = p.l;
-        Table table(OpenCurrentDatabase(M().Atf.ConnectionString), l, p.f);
+        Table table(s, OpenCurrentDatabase(s.Atf.ConnectionString), l, p.f);
         if (!table.keyValid()) return std::string();
         if (chars(key) > l.FieldLength[l.KeyField]) return std::string();
         auto row = table.findKey(key);
         if (!row) {
-            if (auto* rs = tShowing ? work.shown() : nullptr) rs->moveEof();
+            touched = {Touch::None, {}};
             return std::string();
         }
-        const char delimiter = DelimiterChars[M().Atf.AtfDelimiterIndex <= 4 ? M().Atf.AtfDelimiterIndex : 0];
+        const char delimiter = s.delimiter();
         std::string result;
         const auto& f = p.f;
         for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
@@ -378,44 +388,39 @@ std::optional<std::string> InDatabasetoQuery(WorkArea& work, int t, int n, std::
             result += textOf(row->values[static_cast<std::size_t>(col)]);
             if (j < f.FieldCount) result += delimiter;
         }
-        if (!tShowing) return result;
-        auto& rs = work.showLookup(t);
-        if (!rs.moveToId(row->id)) {
-            rs.requery();
-            if (!rs.moveToId(row->id)) rs.moveEof();
-        }
+        touched = {Touch::Row, rowText(row->id)};
         return result;
     } catch (const std::exception& e) {
-        reportFailure(work, "InDatabasetoQuery", t, e);
+        reportFailure("InDatabasetoQuery", t, e);
         return std::nullopt;
     }
 }
 
-std::string InDatabasetoUpdate(WorkArea& work, int t, int n, std::string_view data) {
+std::string InDatabasetoUpdate(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
     try {
-        auto p = prepare(work, t, n);
+        auto p = operands(s, t, n);
         for (int attempt = 0;; ++attempt) {
-            Table table(OpenCurrentDatabase(M().Atf.ConnectionString), p.l, p.f);
+            Table table(s, OpenCurrentDatabase(s.Atf.ConnectionString), p.l, p.f);
             QVariant id;
             try {
                 const std::string r = updateOnce(table, data, id);
-                if (r == "OK") showRecord(work, t, id, false);
+                if (r == "OK") touched = {Touch::Row, rowText(id)};
                 return r;
             } catch (const ConcurrencyError&) {
                 if (attempt >= 1) throw; // one retry on a fresh read
             }
         }
     } catch (const std::exception& e) {
-        reportFailure(work, "InDatabasetoUpdate", t, e);
+        reportFailure("InDatabasetoUpdate", t, e);
         return "NG";
     }
 }
 
-std::string InDatabasetoInsert(WorkArea& work, int t, int n, std::string_view data) {
+std::string InDatabasetoInsert(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
     try {
-        auto p = prepare(work, t, n);
-        auto& db = OpenCurrentDatabase(M().Atf.ConnectionString);
-        Table table(db, p.l, p.f);
+        auto p = operands(s, t, n);
+        auto& db = OpenCurrentDatabase(s.Atf.ConnectionString);
+        Table table(s, db, p.l, p.f);
         QVariant id;
         db.begin();
         try {
@@ -463,7 +468,8 @@ std::string InDatabasetoInsert(WorkArea& work, int t, int n, std::string_view da
             sql += sets.empty() ? QStringLiteral(" DEFAULT VALUES")
                                 : QStringLiteral(" (") + names.join(", ") + QStringLiteral(") VALUES (") + marks.join(", ") + ")";
             {
-                QSqlQuery q = db.exec(sql + QStringLiteral(" RETURNING ") + table.id(), binds);
+                QSqlQuery& q = db.execKept(sql + QStringLiteral(" RETURNING ") + table.id(), binds);
+                KeptRun done(q);
                 if (!q.next()) throw DbError(err::Database, "The new row was not returned");
                 id = q.value(0);
             } // finished before the commit
@@ -472,73 +478,90 @@ std::string InDatabasetoInsert(WorkArea& work, int t, int n, std::string_view da
             db.rollback();
             throw;
         }
-        showRecord(work, t, id, !p.l.SortOrder.empty());
+        // In a sorted table the new record's place is taken as the last.
+        touched = p.l.SortOrder.empty() ? Touched{Touch::Row, rowText(id)} : Touched{Touch::Last, {}};
         return "OK";
     } catch (const std::exception& e) {
-        reportFailure(work, "InDatabasetoInsert", t, e);
+        reportFailure("InDatabasetoInsert", t, e);
         return "NG";
     }
 }
 
-void RequestHandler::Parse(int slot, std::string_view request) {
-    struct Showing {
-        bool before = tShowing;
-        explicit Showing(bool on) { tShowing = on; }
-        ~Showing() { tShowing = before; }
-    } showing(ShowRecords);
-    try {
-        if (!work_.FormLoaded) {
-            if (!request.empty() && request[0] == 'Q')
-                replies_.SendCommand(slot, "D" + std::string(request.substr(1, 2)) + "\r");
-            else
-                replies_.SendCommand(slot, std::string(request.substr(0, 3)) + "NG\r");
-            return;
-        }
-        work_.stopTimer();
-        work_.receiveText = std::string(request);
-        if (request.empty()) return;
-        const char letter = request[0];
-        const std::string_view rest = request.substr(1);
-        bool refresh = false;
-        if (letter == 'Q') {
-            handle(Kind::Query, slot, rest);
-            refresh = true;
-        } else if (letter == 'U') {
-            handle(Kind::Update, slot, rest);
-            refresh = true;
-        } else if (letter == 'I') {
-            const int t = digitOf(request, 1);
-            if (t == 4) {
-                if (RFReading) RFReading(slot, rest);
-            } else {
-                handle(Kind::Insert, slot, rest);
-                refresh = t <= 3;
-            }
-        }
-        if (refresh) work_.requestEarlyRefresh();
-    } catch (const std::exception&) {
-        // The handling of this line ends; no reply.
+RequestHandler::RequestHandler() = default;
+RequestHandler::~RequestHandler() = default;
+
+RequestOutcome RequestHandler::handle(const TemplateSnapshotPtr& snapshot, std::string_view request) {
+    using Kind = RequestOutcome::Kind;
+    RequestOutcome o;
+    if (!snapshot) {
+        // The work area is closed: answered from the request's own bytes.
+        o.kind = Kind::Closed;
+        if (!request.empty() && request[0] == 'Q') o.reply = "D" + std::string(request.substr(1, 2)) + "\r";
+        else o.reply = std::string(request.substr(0, 3)) + "NG\r";
+        return o;
     }
+    if (snapshot != last_) {
+        // Another template, mapping or data link: statements made for the old one go.
+        CurrentDatabase().forgetStatements();
+        last_ = snapshot;
+    }
+    if (request.empty()) return o;
+    const char letter = request[0];
+    const std::string_view rest = request.substr(1);
+    if (letter == 'Q') return operation(*snapshot, Kind::Query, rest);
+    if (letter == 'U') return operation(*snapshot, Kind::Update, rest);
+    if (letter == 'I') {
+        const int t = digitOf(request, 1);
+        if (t == 4) {
+            o.kind = Kind::RFReading;
+            o.rfRest = rest;
+            return o;
+        }
+        o = operation(*snapshot, Kind::Insert, rest);
+        o.refresh = t <= 3;
+        return o;
+    }
+    return o;
 }
 
-void RequestHandler::handle(Kind kind, int slot, std::string_view rest) {
+RequestOutcome RequestHandler::operation(const TemplateSnapshot& s, RequestOutcome::Kind kind, std::string_view rest) {
+    using Kind = RequestOutcome::Kind;
+    RequestOutcome o;
+    o.refresh = true;
     const int t = digitOf(rest, 0), n = digitOf(rest, 1);
     const std::string_view data = rest.size() > 2 ? rest.substr(2) : std::string_view();
     const int title = kind == Kind::Query ? 434 : kind == Kind::Update ? 435 : 436;
-    if (t == 4) return;
-    auto refuse = [&](int text) { Notices().post({UiText(title), UiText(text)}); };
+    if (t == 4) return o;
+    auto refuse = [&](int text) {
+        Notices().post({UiText(title), UiText(text)});
+        return o;
+    };
     if (t < 1 || t > 3 || n < 1 || n > 5) return refuse(438);
-    const auto& a = M().Atf;
-    if (!a.AtfLookupEnabled[t] || M().Lookup[t].TableName.empty()) return refuse(439);
+    if (!s.Atf.AtfLookupEnabled[static_cast<std::size_t>(t)] || s.Lookup[static_cast<std::size_t>(t)].TableName.empty())
+        return refuse(439);
     if (data.empty()) return refuse(440);
+    o.kind = kind;
+    o.lookup = t;
     const std::string head = std::to_string(t) + std::to_string(n);
+    Touched touched;
     switch (kind) {
     case Kind::Query:
-        if (auto r = InDatabasetoQuery(work_, t, n, data)) replies_.SendCommand(slot, "D" + head + *r + "\r");
+        if (auto r = InDatabasetoQuery(s, t, n, data, touched)) o.reply = "D" + head + *r + "\r";
+        else o.kind = Kind::Ignored;
         break;
-    case Kind::Update: replies_.SendCommand(slot, "U" + head + InDatabasetoUpdate(work_, t, n, data) + "\r"); break;
-    case Kind::Insert: replies_.SendCommand(slot, "I" + head + InDatabasetoInsert(work_, t, n, data) + "\r"); break;
+    case Kind::Update:
+    case Kind::Insert: {
+        const std::string letter = kind == Kind::Update ? "U" : "I";
+        const std::string r = kind == Kind::Update ? InDatabasetoUpdate(s, t, n, data, touched) : InDatabasetoInsert(s, t, n, data, touched);
+        o.reply = letter + head + r + "\r";
+        if (r == "OK") o.replyIfLost = letter + head + "NG\r";
+        break;
     }
+    default: break;
+    }
+    o.touch = touched.touch;
+    o.row = std::move(touched.row);
+    return o;
 }
 
 } // namespace dbm

@@ -15,14 +15,15 @@ using platform::net::ConnectionId;
 using platform::net::Event;
 
 // Link events travel as the core's notes: the kind in the code, the slot (0-100) in the value's low
-// byte and the count above it.
+// byte, the touch in the next two bits and the count above them.
 constexpr int kEventBase = 1000;
 
 Event toEvent(const LinkEvent& e) {
     Event n;
     n.kind = Event::Kind::Note;
     n.code = kEventBase + static_cast<int>(e.kind);
-    n.value = static_cast<std::uint64_t>(e.count) << 8 | static_cast<std::uint64_t>(e.slot & 0xff);
+    n.value = static_cast<std::uint64_t>(e.count) << 10 | (static_cast<std::uint64_t>(e.touch) & 3) << 8 |
+              static_cast<std::uint64_t>(e.slot & 0xff);
     n.text = e.text;
     return n;
 }
@@ -32,7 +33,8 @@ bool fromEvent(const Event& n, LinkEvent& e) {
         return false;
     e.kind = static_cast<LinkEvent::Kind>(n.code - kEventBase);
     e.slot = static_cast<int>(n.value & 0xff);
-    e.count = static_cast<long long>(n.value >> 8);
+    e.touch = static_cast<Touch>((n.value >> 8) & 3);
+    e.count = static_cast<long long>(n.value >> 10);
     e.text = n.text;
     return true;
 }
@@ -111,8 +113,11 @@ public:
         NoticeSlotScope noticeSlot(slot);
         try {
             service.request(a, slot, record.substr(0, record.size() - 1));
-        } catch (...) {
+        } catch (const std::exception& e) {
             // The request ends; the server goes on.
+            ReportException("DataArrival", "Parse(" + std::to_string(slot) + ")", e, ErrorOrigin::Notice);
+        } catch (...) {
+            ReportRuntimeError("DataArrival", "Parse(" + std::to_string(slot) + ")", err::Unknown, "Unknown error", ErrorOrigin::Notice);
         }
     }
 
@@ -120,14 +125,22 @@ public:
         Adapter a(*this, pass);
         try {
             service.commit(a, list);
+        } catch (const std::exception& e) {
+            ReportException("DataArrival", "commit", e, ErrorOrigin::Notice);
         } catch (...) {
+            ReportRuntimeError("DataArrival", "commit", err::Unknown, "Unknown error", ErrorOrigin::Notice);
         }
+        // The "Send" panel shows the last reply: one event per pass, however many were sent.
+        const Sent* last = nullptr;
         for (const Sent& s : sent) {
             if (s.index >= list.size() || list[s.index].bytes.empty()) continue;
             ++replies;
-            std::string text = list[s.index].bytes;
+            last = &s;
+        }
+        if (last) {
+            std::string text = list[last->index].bytes;
             text.pop_back();
-            pass.post(toEvent({LinkEvent::Kind::Send, s.slot, std::move(text), 0}));
+            pass.post(toEvent({LinkEvent::Kind::Send, last->slot, std::move(text), 0}));
         }
         sent.clear();
     }
@@ -139,13 +152,16 @@ public:
     void stopped() override {
         try {
             service.finished();
+        } catch (const std::exception& e) {
+            ReportException("DataArrival", "finished", e, ErrorOrigin::Notice);
         } catch (...) {
+            ReportRuntimeError("DataArrival", "finished", err::Unknown, "Unknown error", ErrorOrigin::Notice);
         }
     }
 };
 
 TerminalServer::TerminalServer(TerminalService& service)
-    : service_(service), protocol_(std::make_unique<Protocol>(service)) {}
+    : service_(service), protocol_(std::make_unique<Protocol>(service)), unsentBound_(kUnsentBound) {}
 
 TerminalServer::~TerminalServer() { core_.stop(); }
 
@@ -153,12 +169,16 @@ bool TerminalServer::listen(ErrorOrigin origin) {
     platform::net::ServerOptions o;
     o.address = address_;
     o.port = static_cast<std::uint16_t>(port_);
-    o.maxClients = kMaxSlots + 28;   // the slots decide; the core only stops a flood
+    o.maxClients = kTerminalSlots + 28;   // the slots decide; the core only stops a flood
     o.backlog = 128;
     o.recordBound = kLineBound + 1;
     const bool pairs = pairs_;
     o.framing = [pairs] { return std::make_unique<RequestFraming>(pairs); };
-    o.maxUnsentBytes = kUnsentBound;
+    o.maxUnsentBytes = unsentBound_;
+    // A terminal that reads nothing fills the system's buffers first; left at the system's size
+    // (megabytes, grown on demand) they would take thousands of answers before the bound above is
+    // ever reached, each answered request costing work and memory on both threads.
+    o.sendBufferSize = static_cast<int>(unsentBound_);
     o.recordEvents = false;
     protocol_->slots.resize(0);
     protocol_->slots.resize(clientCount());
@@ -177,7 +197,7 @@ bool TerminalServer::listen(ErrorOrigin origin) {
 
 bool TerminalServer::Connect(int port, int clientCount, ErrorOrigin origin) {
     if (connected_) return true;
-    const int text = port < kMinPort || port > kMaxPort ? 432 : clientCount < kMinSlots || clientCount > kMaxSlots ? 433 : 0;
+    const int text = !LocalPortInRange(port) ? 432 : !ClientCountInRange(clientCount) ? 433 : 0;
     if (text) {
         if (origin == ErrorOrigin::Notice || InStartupPhase()) Notices().post({UiText(428), UiText(text)});
         else forms::MsgBox(UiText(text), forms::mb::OKOnly | forms::mb::Exclamation, UiText(428));
@@ -228,7 +248,7 @@ bool TerminalServer::ChangePort(int port, ErrorOrigin origin) {
 }
 
 void TerminalServer::ChangeClientCount(int count) {
-    count = std::clamp(count, 0, kMaxSlots);
+    count = std::clamp(count, 0, kTerminalSlots);
     if (!connected_) {
         slots_.assign(static_cast<std::size_t>(count) + 1, SlotView{});
         return;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "dbmanager/core/errors.h"
+#include "dbmanager/terminals/requests.h"
 #include "platform/net/server.h"
 
 namespace dbm {
@@ -36,9 +37,10 @@ struct LinkEvent {
         SlotClosed,      // slot
         Refused,         // a connection no slot takes, closed at once; text: its address
         Overlong,        // slot: a line passed the bound without its CR; the connection was closed
-        Receive,         // slot, text: the request (the "Receive" panel)
-        Send,            // slot, text: the reply without its CR (the "Send" panel)
-        EarlyRefresh,    // a request went to lookup `count`'s table: show it and refresh soon
+        Receive,         // slot, text: the pass's last request (the "Receive" panel)
+        Send,            // slot, text: the pass's last reply without its CR (the "Send" panel)
+        EarlyRefresh,    // a request went to lookup `count`'s table (0: none): show it with the
+                         // record `touch` (and `text`, its key) current, and refresh soon
         RFReadingPage,   // an RF Reading record arrived: the work area shows its RF Reading tab
         RFReadingLine,   // text: the line now on disk; count: the records written so far
     };
@@ -46,6 +48,7 @@ struct LinkEvent {
     int slot = 0;
     std::string text;
     long long count = 0;
+    Touch touch = Touch::Keep;
     bool operator==(const LinkEvent&) const = default;
 };
 
@@ -78,9 +81,6 @@ public:
 
 class TerminalServer {
 public:
-    static constexpr int kMinPort = 1, kMaxPort = 32766;
-    static constexpr int kMinSlots = 1, kMaxSlots = 100;
-
     explicit TerminalServer(TerminalService& service);
     ~TerminalServer();   // Disconnect
     TerminalServer(const TerminalServer&) = delete;
@@ -90,6 +90,9 @@ public:
     void setPairs(bool on) { pairs_ = on; }
     // The address listened on; every IPv4 address unless a test narrows it.
     void setListenAddress(std::string address) { address_ = std::move(address); }
+    // Reply bytes a terminal may leave unread (kUnsentBound unless a test lowers it), from the next
+    // Connect or port change on.
+    void setUnsentBound(std::size_t bytes) { unsentBound_ = bytes; }
 
     // Connects the link: slots 1 to `clientCount`, the listener on `port`. A port outside 1-32766 or
     // a count outside 1-100 listens on nothing and tells UI text 432 or 433 (title 428); a port
@@ -143,6 +146,7 @@ private:
     std::unique_ptr<Protocol> protocol_;
     platform::net::Server core_;
     std::string address_ = "0.0.0.0";
+    std::size_t unsentBound_;
     std::atomic<bool> pairs_{false};
     bool connected_ = false;
     int port_ = 0;

@@ -1,79 +1,74 @@
 #include "dbmanager/terminals/service.h"
 
 #include "dbmanager/tables/database.h"
-#include "dbmanager/terminals/requests.h"
-#include "dbmanager/window/work_area.h"
 
 namespace dbm {
 
-class DbmTerminalService::Sink final : public ReplySink {
-public:
-    TerminalPass* pass = nullptr;
-    std::size_t last = TerminalPass::kNotSent;
-    void SendCommand(int slot, const std::string& reply) override {
-        last = pass ? pass->SendCommand(slot, reply) : TerminalPass::kNotSent;
-    }
-};
-
-DbmTerminalService::DbmTerminalService(RFReading& rfReading) : rf_(rfReading), sink_(std::make_unique<Sink>()) {}
+DbmTerminalService::DbmTerminalService(RFReading& rfReading) : rf_(rfReading) {}
 
 DbmTerminalService::~DbmTerminalService() = default;
 
-void DbmTerminalService::ensure() {
-    if (handler_) return;
-    work_ = std::make_unique<WorkArea>();
-    handler_ = std::make_unique<RequestHandler>(*work_, *sink_);
-    handler_->ShowRecords = false;
-    handler_->RFReading = [this](int slot, std::string_view rest) {
-        const RFReading::Result r = rf_.handle(rest);
-        if (r.outcome == RFReading::Outcome::Stopped) return;
-        sink_->pass->post({LinkEvent::Kind::RFReadingPage, slot, {}, 0});
-        if (r.outcome != RFReading::Outcome::Written) return;
-        sink_->SendCommand(slot, r.reply);
-        lines_.push_back({sink_->last, r.line});
-    };
+void DbmTerminalService::publish(TemplateSnapshotPtr snapshot) {
+    std::lock_guard lock(mutex_);
+    snapshot_ = std::move(snapshot);
+}
+
+TemplateSnapshotPtr DbmTerminalService::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return snapshot_;
 }
 
 void DbmTerminalService::request(TerminalPass& pass, int slot, std::string_view request) {
-    ensure();
-    sink_->pass = &pass;
-    const bool open = open_;
-    work_->FormLoaded = open ? 1 : 0;
-    work_->timer = {};
-    // Updates and inserts of one pass share one commit; their replies wait for it.
-    const bool writes = open && request.size() > 1 && (request[0] == 'U' || (request[0] == 'I' && request[1] != '4'));
-    if (writes && !CurrentDatabase().inBatch()) CurrentDatabase().beginBatch();
-    sink_->last = TerminalPass::kNotSent;
-    if (open) CurrentDatabase().cacheColumns(true);   // a pass reads a table's layout once
-    handler_->Parse(slot, request);
-    if (writes && sink_->last != TerminalPass::kNotSent) writes_.push_back(sink_->last);
-    if (open) {
-        pass.post({LinkEvent::Kind::Receive, slot, std::string(request), 0});
-        if (work_->timer.Enabled) {
-            // The lookup the request went to: the window shows its table.
-            const long long lookup = request.size() > 1 && request[1] >= '1' && request[1] <= '3' ? request[1] - '0' : 0;
-            pass.post({LinkEvent::Kind::EarlyRefresh, slot, {}, lookup});
-        }
+    if (!handler_) handler_ = std::make_unique<RequestHandler>();
+    // One snapshot for the whole request, whatever the window publishes meanwhile.
+    const TemplateSnapshotPtr snapshot = this->snapshot();
+    if (snapshot) {
+        // A pass reads a table's layout once; updates and inserts of one pass share one commit.
+        auto& db = CurrentDatabase();
+        db.cacheColumns(true);
+        if (!db.inBatch()) db.beginBatch();
     }
-    sink_->pass = nullptr;
+    using Kind = RequestOutcome::Kind;
+    RequestOutcome o = handler_->handle(snapshot, request);
+    if (o.kind == Kind::RFReading) {
+        const RFReading::Result r = rf_.handle(o.rfRest);
+        if (r.outcome != RFReading::Outcome::Stopped) pass.post({LinkEvent::Kind::RFReadingPage, slot, {}, 0});
+        if (r.outcome == RFReading::Outcome::Written) {
+            const std::size_t i = pass.SendCommand(slot, r.reply);
+            lines_.push_back({i, r.line});
+        }
+    } else if (!o.reply.empty()) {
+        const std::size_t i = pass.SendCommand(slot, o.reply);
+        if (!o.replyIfLost.empty() && i != TerminalPass::kNotSent) writes_.push_back({i, std::move(o.replyIfLost)});
+    }
+    if (!snapshot) return;
+    receive_ = LinkEvent{LinkEvent::Kind::Receive, slot, std::string(request), 0};
+    if (o.refresh) {
+        // The window shows the lookup's table with the touched record current, and refreshes soon.
+        LinkEvent e{LinkEvent::Kind::EarlyRefresh, slot, o.row, o.lookup};
+        e.touch = o.lookup ? o.touch : Touch::Keep;
+        refresh_ = std::move(e);
+    }
 }
 
 void DbmTerminalService::commit(TerminalPass& pass, std::vector<platform::net::Reply>& replies) {
-    CurrentDatabase().cacheColumns(false);
-    if (CurrentDatabase().inBatch()) {
+    auto& db = CurrentDatabase();
+    db.cacheColumns(false);
+    if (db.inBatch()) {
         std::string error;
-        if (!CurrentDatabase().commitBatch(&error)) {
-            // Nothing of the pass's changes holds: their "OK" becomes "NG".
-            for (std::size_t i : writes_) {
-                if (i >= replies.size()) continue;
-                std::string& r = replies[i].bytes;
-                if (r.size() == 6 && r.compare(3, 3, "OK\r") == 0) r.replace(3, 2, "NG");
-            }
+        if (!db.commitBatch(&error)) {
+            // Nothing of the pass's changes holds: each write is answered as failed.
+            for (Write& w : writes_)
+                if (w.reply < replies.size()) replies[w.reply].bytes = std::move(w.ifLost);
             ReportAndGoOn("DataArrival", "commit", err::Database, error, ErrorOrigin::Notice);
             CloseCurrentDatabase();
         }
     }
     writes_.clear();
+    if (receive_) pass.post(std::move(*receive_));
+    if (refresh_) pass.post(std::move(*refresh_));
+    receive_.reset();
+    refresh_.reset();
     if (lines_.empty()) return;
     std::vector<Line> lines;
     lines.swap(lines_);
@@ -89,9 +84,10 @@ void DbmTerminalService::commit(TerminalPass& pass, std::vector<platform::net::R
 
 void DbmTerminalService::finished() {
     handler_.reset();
-    work_.reset();
     lines_.clear();
     writes_.clear();
+    receive_.reset();
+    refresh_.reset();
     ReleaseThreadDatabase();
 }
 

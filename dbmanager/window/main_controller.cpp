@@ -141,15 +141,36 @@ MainController::MainController(TerminalLink& link, DialogHost& dialogs) : link_(
 
 void MainController::later(std::function<void()> f) { post(std::move(f)); }
 
-void MainController::syncWorkArea() { link_.setWorkAreaOpen(frmRFManager().FormLoaded != 0); }
+void MainController::syncWorkArea() {
+    TemplateSnapshotPtr now = frmRFManager().FormLoaded ? TemplateSnapshot::FromModel() : nullptr;
+    if (now == published_ || (now && published_ && *now == *published_)) return;
+    published_ = now;
+    link_.publish(std::move(now));
+}
 
-void MainController::requestEarlyRefresh(int lookup) {
+void MainController::requestEarlyRefresh(int lookup, Touch touch, const std::string& row) {
     auto& w = frmRFManager();
     if (!w.FormLoaded) return;
     if (LookupAt(lookup) && w.rowOfLookup(lookup) >= 0) {
         Trap(kModule, "tmrRFManager_Timer", [&] {
             G().CurrentTable = lookup;
-            w.showLookup(lookup);
+            auto& rs = w.showLookup(lookup);
+            // The operator sees the record the terminal touched.
+            switch (touch) {
+            case Touch::Keep: break;
+            case Touch::None: rs.moveEof(); break;
+            case Touch::Last:
+                rs.requery();
+                rs.moveLast();
+                break;
+            case Touch::Row: {
+                const QVariant id(ToQ(row));
+                if (rs.moveToId(id)) break;
+                rs.requery();   // a record the shown rows do not hold yet
+                if (!rs.moveToId(id)) rs.moveEof();
+                break;
+            }
+            }
         }, ErrorOrigin::Notice);
     }
     if (w.page == 0) w.requestEarlyRefresh();
@@ -572,6 +593,7 @@ void MainController::closeTemplate() {
 void MainController::mnuFileConvertDB_Click(int index) {
     Trap(kModule, "mnuFileConvertDB_Click (" + std::to_string(index) + ")", [&] { convert(index); });
     processVisible = false;
+    syncWorkArea();
 }
 
 void MainController::convert(int index) {
@@ -610,7 +632,10 @@ void MainController::convert(int index) {
     }
 }
 
-void MainController::mnuFileDataLink_Click() { Trap(kModule, "mnuFileDataLink_Click", [&] { dataLink(); }); }
+void MainController::mnuFileDataLink_Click() {
+    Trap(kModule, "mnuFileDataLink_Click", [&] { dataLink(); });
+    syncWorkArea();
+}
 
 void MainController::dataLink() {
     workAreaTab(0);
@@ -814,8 +839,8 @@ bool MainController::ConnectAccessPoint(bool showProgress) {
         step(10);
         const auto& w = M().Winsock;
         int refused = 0;
-        if (w.LocalPort < 1 || w.LocalPort > 32766) refused = 432;
-        else if (w.ClientCount < 1 || w.ClientCount > kTerminalSlots) refused = 433;
+        if (!LocalPortInRange(w.LocalPort)) refused = 432;
+        else if (!ClientCountInRange(w.ClientCount)) refused = 433;
         if (refused) {
             // Settings that were never read: nothing to listen on.
             if (showProgress) Notices().post({UiText(428), UiText(refused)});
@@ -860,7 +885,7 @@ void MainController::linkProperties() {
     const auto old = w;
     do {
         dialogs_.frmWinsockProperties();
-    } while (w.LocalPort < 1 || w.LocalPort > 32766 || w.ClientCount < 1 || w.ClientCount > kTerminalSlots);
+    } while (!LocalPortInRange(w.LocalPort) || !ClientCountInRange(w.ClientCount));
     if (rfLinkVisible) {
         const std::string tail = "\r\n\r\n" + UiText(450);
         if (w.LocalPort != old.LocalPort) {

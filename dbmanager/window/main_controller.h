@@ -4,6 +4,7 @@
 // and the refresh timer. The window only reflects `commands`, `panels` and the flags below and
 // forwards the user's clicks here.
 #include "dbmanager/core/globals.h"
+#include "dbmanager/terminals/requests.h"
 
 #include <functional>
 #include <map>
@@ -75,8 +76,9 @@ public:
     // "Start": opens the output file for appending, creating it when missing; sets
     // RFReadingStarted. False when it cannot be opened (the link has reported why).
     virtual bool AppendRFReadingFile() = 0;
-    // The work area is open (requests then reach the tables) or closed.
-    virtual void setWorkAreaOpen(bool /*open*/) {}
+    // The template as terminal requests see it from now on; null: the work area is closed
+    // (requests are answered without the database).
+    virtual void publish(TemplateSnapshotPtr /*snapshot*/) {}
     // The count of RF Reading records starts again from 0.
     virtual void ResetRecordCount() {}
     // Closes the output file (when open) and clears RFReadingStarted.
@@ -175,8 +177,11 @@ public:
     void setReceived(const std::string& request) { panels["Receive"].text = request; }
     void setSent(const std::string& reply) { panels["Send"].text = reply; }
     // A terminal request went to lookup `lookup`'s table: the work area shows it (on the Database
-    // page) and refreshes it soon.
-    void requestEarlyRefresh(int lookup = 0);
+    // page) with the record the request touched current (`row`: its key), and refreshes it soon.
+    void requestEarlyRefresh(int lookup = 0, Touch touch = Touch::Keep, const std::string& row = {});
+    // Publishes the template to the terminal link when it changed (or the work area opened or
+    // closed) since the last time. The window calls it after every command and event.
+    void syncWorkArea();
     // An RF Reading record arrived: the work area shows its RF Reading page.
     void showRFReadingPage();
     // An RF Reading line is on disk; `count` records were written so far.
@@ -215,10 +220,10 @@ private:
     void disableOpenDatabase();
     bool guard(bool promptApplies);
     void later(std::function<void()> f);
-    void syncWorkArea();
 
     TerminalLink& link_;
     DialogHost& dialogs_;
+    TemplateSnapshotPtr published_;
     bool loading_ = false;
 };
 

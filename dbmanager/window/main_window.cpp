@@ -364,6 +364,7 @@ void mdiMain::showNotices() {
 }
 
 void mdiMain::sync() {
+    c_.syncWorkArea();   // what a command did to the template reaches the terminal requests
     setCaption(c_.title);
     for (const auto& [name, item] : menus_) {
         if (!c_.commands.has(name)) continue;
@@ -483,13 +484,13 @@ void frmWinsockProperties::Form_Load() {
 
 void frmWinsockProperties::cmdOK_Click() {
     const auto port = WholeNumberOf(txtLocalPort.Text());
-    if (!port || *port < 1 || *port > 32766) {
+    if (!port || !LocalPortInRange(*port)) {
         forms::MsgBox(UiText(432), forms::mb::Exclamation, Caption());
         txtLocalPort.SetFocus();
         return;
     }
     const auto count = WholeNumberOf(txtClientQty.Text());
-    if (!count || *count < 1 || *count > 100) {
+    if (!count || !ClientCountInRange(*count)) {
         forms::MsgBox(UiText(433), forms::mb::Exclamation, Caption());
         txtClientQty.SetFocus();
         return;

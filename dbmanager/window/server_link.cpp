@@ -54,7 +54,7 @@ void ServerLink::pollInto(MainController& c) {
         switch (e.kind) {
         case LinkEvent::Kind::Receive: c.setReceived(e.text); break;
         case LinkEvent::Kind::Send: c.setSent(e.text); break;
-        case LinkEvent::Kind::EarlyRefresh: c.requestEarlyRefresh(static_cast<int>(e.count)); break;
+        case LinkEvent::Kind::EarlyRefresh: c.requestEarlyRefresh(static_cast<int>(e.count), e.touch, e.text); break;
         case LinkEvent::Kind::RFReadingPage: c.showRFReadingPage(); break;
         case LinkEvent::Kind::RFReadingLine: c.addRFReadingLine(e.text, e.count); break;
         default: break; // slots: the server's slot() holds them

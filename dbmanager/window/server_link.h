@@ -25,7 +25,7 @@ public:
     bool CreateRFReadingFile() override;
     bool AppendRFReadingFile() override;
     void CloseRFReadingFile() override;
-    void setWorkAreaOpen(bool open) override { service_.setWorkAreaOpen(open); }
+    void publish(TemplateSnapshotPtr snapshot) override { service_.publish(std::move(snapshot)); }
     void ResetRecordCount() override { rf_.resetCount(); }
 
     // Takes the server's waiting events and applies them to the controller.

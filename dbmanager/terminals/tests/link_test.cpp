@@ -57,6 +57,31 @@ TEST(RequestFraming, LineAtTheBoundIsCutForClosing) {
     EXPECT_EQ(frame({longLine + "y"}, false), longLine + "y!");
 }
 
+TEST(RequestFraming, CutRecordNeverEndsInThePairsCr) {
+    // A small bound that falls on a CR which is the second byte of a pair: the cut must not pass as
+    // a whole request. The pair then spans the cut: its CR is data of the next line.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t bound;
+        std::string expected;
+    } cases[] = {
+        {"pair CR at the bound of 2", "\x8d\r\r\xfe", 2, "\x8d!\r|"},
+        {"pair CR at the bound of 4", "AB\x82\rC\r", 4, "AB\x82!\rC|"},
+        {"pair CR just inside the bound", "A\x82\r\r", 4, "A\x82\r|"},
+        {"lead byte at the bound", "ABC\x82\rD\r", 4, "ABC\x82!\rD|"},
+        {"plain CR at the bound is whole", "ABC\r", 4, "ABC|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frame({c.bytes}, true, c.bound), c.expected);
+        corvane::test::feedAtEverySplit(c.bytes, [&](const auto& pieces) { return frame(pieces, true, c.bound); });
+    }
+    // At the real bound.
+    const std::string line = std::string(kLineBound - 2, 'x') + "\x82\r";
+    EXPECT_EQ(frame({line + "\r"}, true), std::string(kLineBound - 2, 'x') + "\x82!\r|");
+}
+
 TEST(SlotTable, LowestSlotFreeOrHeldByTheSameAddress) {
     SlotTable t(3);
     EXPECT_EQ(t.choose("127.0.0.2").slot, 1);
@@ -97,7 +122,7 @@ TEST(SlotTable, ResizeGivesBackTheConnectionsOfRemovedSlots) {
     EXPECT_EQ(t.at(2).connection, 2u);
     EXPECT_EQ(t.at(4).connection, 0u);
     EXPECT_EQ(t.resize(101), std::vector<SlotTable::ConnectionId>{});
-    EXPECT_EQ(t.count(), kMaxSlots);
+    EXPECT_EQ(t.count(), kTerminalSlots);
 }
 
 TEST(SlotTable, PeerSplitsIntoAddressAndPort) {

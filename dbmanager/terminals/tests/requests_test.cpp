@@ -10,19 +10,14 @@
 namespace dbm {
 namespace {
 
-struct Replies : ReplySink {
-    std::vector<std::pair<int, std::string>> sent;
-    void SendCommand(int slot, const std::string& reply) override { sent.emplace_back(slot, reply); }
-};
-
 // Lookup 1 "Stock": Code (text 5, key), Qty (integer 3), Big (integer 12), a date stamp after the
 // fields. Form 1 queries Code, a prompt, Qty; form 2 adds to Qty and Big; form 3 subtracts from Qty and
 // sets Big; form 4 inserts Code, Qty (set) and Big (subtract).
 class Requests : public test::DbEngineTest {
 protected:
-    Replies replies;
     WorkArea work;
     std::unique_ptr<RequestHandler> handler;
+    RequestOutcome last;
 
     void SetUp() override {
         DbEngineTest::SetUp();
@@ -51,7 +46,7 @@ protected:
         form(2, {{1, 1, 1}, {2, 2, 2}, {2, 3, 2}});
         form(3, {{1, 1, 1}, {2, 2, 3}, {2, 3, 1}});
         form(4, {{1, 1, 1}, {2, 2, 1}, {2, 3, 3}});
-        handler = std::make_unique<RequestHandler>(work, replies);
+        handler = std::make_unique<RequestHandler>();
         work.Form_Load();
         Notices().take();
     }
@@ -79,15 +74,11 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> sent(std::string_view line) {
-        replies.sent.clear();
-        handler->Parse(7, line);
-        std::vector<std::string> r;
-        for (auto& [slot, text] : replies.sent) {
-            EXPECT_EQ(slot, 7);
-            r.push_back(text);
-        }
-        return r;
+    // The request against the template as the model has it now (null: the work area is closed).
+    std::vector<std::string> sent(std::string_view line, bool open = true) {
+        last = handler->handle(open ? TemplateSnapshot::FromModel() : nullptr, line);
+        if (last.reply.empty()) return {};
+        return {last.reply};
     }
 };
 
@@ -161,56 +152,83 @@ TEST_P(Requests, UpdatesAndInsertsChangeTheTable) {
         db().exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\", \"Big\") VALUES (?, ?, ?)", {QString("A1"), 990, 2147483640LL});
         db().exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, ?)", {QString("B'2"), 5});
         db().exec("INSERT INTO \"Stock\" (\"Code\", \"Big\") VALUES (?, ?)", {QString("C[3]"), 7});
-        work.dropShown();
         EXPECT_EQ(sent(c.line), Lines{c.reply + "\r"});
         EXPECT_EQ(table(), c.table);
-        // The work area shows the lookup's table on the Database page.
-        EXPECT_EQ(G().CurrentTable, 1);
-        EXPECT_EQ(work.page, 0);
-        ASSERT_NE(work.shown(), nullptr);
+        // The window is told the lookup's table and, after an "OK", the record written.
+        EXPECT_EQ(last.lookup, 1);
+        const bool ok = c.reply.substr(3) == "OK";
+        EXPECT_EQ(last.touch, ok ? Touch::Row : Touch::Keep);
+        EXPECT_EQ(last.replyIfLost, ok ? c.reply.substr(0, 3) + "NG\r" : "");
+        if (ok) {
+            QSqlQuery q = db().exec(QStringLiteral("SELECT \"Code\" FROM \"Stock\" WHERE CAST(") +
+                                        (pg() ? "ctid" : "rowid") + " AS TEXT) = ?",
+                                    {QString::fromStdString(last.row)});
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString().toStdString(), c.line.substr(3, c.line.find(',') - 3));
+        }
     }
 }
 
-TEST_P(Requests, ClosedAreaTimerAndCurrentRecord) {
-    work.Form_Unload();
-    EXPECT_EQ(sent("Q12ABC"), Lines{"D12\r"});
-    EXPECT_EQ(sent("U21X"), Lines{"U21NG\r"});
-    EXPECT_EQ(sent("I43data"), Lines{"I43NG\r"});
-    EXPECT_EQ(sent("Q"), Lines{"D\r"});
-    EXPECT_TRUE(work.receiveText.empty());
-    work.Form_Load();
+TEST_P(Requests, ClosedAreaRefreshAndTouchedRecord) {
+    EXPECT_EQ(sent("Q12ABC", false), Lines{"D12\r"});
+    EXPECT_EQ(sent("U21X", false), Lines{"U21NG\r"});
+    EXPECT_EQ(sent("I43data", false), Lines{"I43NG\r"});
+    EXPECT_EQ(sent("Q", false), Lines{"D\r"});
+    EXPECT_EQ(last.kind, RequestOutcome::Kind::Closed);
+    EXPECT_FALSE(last.refresh);
 
-    work.timer = {5000, true};
-    sent("Q11A1");
-    EXPECT_EQ(work.timer.Interval, 500);
-    EXPECT_TRUE(work.timer.Enabled);
-    EXPECT_EQ(work.receiveText, "Q11A1");
-    EXPECT_EQ(work.shown()->value(work.shown()->fieldIndex("Code")).toString(), "A1");
-    // No match: no current record.
-    sent("Q11ZZ");
-    EXPECT_FALSE(work.shown()->hasCurrent());
-    // A key longer than its field: the current record stays.
-    sent("Q11B'2");
-    sent("Q11ABCDEF");
-    EXPECT_EQ(work.shown()->value(0).toString(), "B'2");
-
-    int records = 0;
-    handler->RFReading = [&](int, std::string_view) { ++records; };
-    work.timer = {5000, true};
+    struct Case {
+        std::string line;
+        RequestOutcome::Kind kind;
+        bool refresh;
+        int lookup;
+        Touch touch;
+    } cases[] = {
+        {"Q11A1", RequestOutcome::Kind::Query, true, 1, Touch::Row},
+        {"Q11ZZ", RequestOutcome::Kind::Query, true, 1, Touch::None},       // no match: no current record
+        {"Q11ABCDEF", RequestOutcome::Kind::Query, true, 1, Touch::Keep},   // longer than its field
+        {"Q21A1", RequestOutcome::Kind::Ignored, true, 0, Touch::Keep},     // refused
+        {"I41data", RequestOutcome::Kind::RFReading, false, 0, Touch::Keep},
+        {"x", RequestOutcome::Kind::Ignored, false, 0, Touch::Keep},
+        {"I61x", RequestOutcome::Kind::Ignored, false, 0, Touch::Keep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        sent(c.line);
+        EXPECT_EQ(last.kind, c.kind);
+        EXPECT_EQ(last.refresh, c.refresh);
+        EXPECT_EQ(last.lookup, c.lookup);
+        EXPECT_EQ(last.touch, c.touch);
+    }
     sent("I41data");
-    EXPECT_EQ(records, 1);
-    EXPECT_FALSE(work.timer.Enabled);
-    work.timer = {5000, true};
-    sent("x");
-    EXPECT_FALSE(work.timer.Enabled);
-    sent("I61x");
-    EXPECT_FALSE(work.timer.Enabled);
+    EXPECT_EQ(last.rfRest, "41data");
+    Notices().take();
+}
+
+TEST_P(Requests, StatementsArePreparedOnceAndForgottenWithTheTemplate) {
+    // A mix of requests, then the same mix again with other values: no statement more.
+    auto mix = [&](int round) {
+        const std::string q = round % 2 ? "A1" : "B'2";
+        EXPECT_EQ(sent("Q11" + q).size(), 1u);
+        EXPECT_EQ(sent("U12" + q + ",1,1"), Lines{"U12OK\r"});
+        EXPECT_EQ(sent("I14N" + std::to_string(round) + ",1,1"), Lines{"I14OK\r"});
+        EXPECT_EQ(sent("Q11ZZ"), Lines{"D11\r"});
+    };
+    mix(0);
+    mix(1);
+    const std::size_t kept = CurrentDatabase().keptStatements();
+    EXPECT_GT(kept, 0u);
+    for (int round = 2; round < 20; ++round) mix(round);
+    EXPECT_EQ(CurrentDatabase().keptStatements(), kept);
+    // Another mapping (a new snapshot): the statements made for the old one go.
+    M().Lookup[1].SortOrder = {"Qty", true};
+    EXPECT_EQ(sent("Q11A1").size(), 1u);
+    EXPECT_EQ(CurrentDatabase().keptStatements(), 1u);
 }
 
 TEST_P(Requests, AKeyHeldTwiceUpdatesOnlyTheFirstInTheShownOrder) {
     db().exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\", \"Big\") VALUES (?, ?, ?)", {QString("A1"), 1, 1});
     M().Lookup[1].SortOrder = {"Qty", false};
-    work.dropShown();
     EXPECT_EQ(sent("U12A1,1,1"), Lines{"U12OK\r"});
     QSqlQuery q = db().exec("SELECT \"Qty\" FROM \"Stock\" WHERE \"Code\" = 'A1' ORDER BY \"Qty\"");
     std::vector<int> qty;
@@ -218,7 +236,7 @@ TEST_P(Requests, AKeyHeldTwiceUpdatesOnlyTheFirstInTheShownOrder) {
     EXPECT_EQ(qty, (std::vector<int>{2, 990}));
     // An insert with a sort order: the record at the new record's position (the last) is current.
     EXPECT_EQ(sent("I14Z9,500,1"), Lines{"I14OK\r"});
-    EXPECT_EQ(work.shown()->absolutePosition(), work.shown()->recordCount());
+    EXPECT_EQ(last.touch, Touch::Last);
 }
 
 TEST_P(Requests, AFailureIsNoticedAndTheNextRequestIsAnswered) {
@@ -234,7 +252,6 @@ TEST_P(Requests, AFailureIsNoticedAndTheNextRequestIsAnswered) {
         ASSERT_TRUE(other.open(connection));
         // Readers of a WAL database wait only for a connection that holds it in exclusive mode.
         CloseCurrentDatabase();
-        work.dropShown();
         other.exec("PRAGMA locking_mode=EXCLUSIVE");
         other.exec("BEGIN EXCLUSIVE");
         EXPECT_TRUE(sent("Q11A1").empty());
@@ -271,10 +288,6 @@ TEST_P(Requests, TheTableListKeepsLookupOrder) {
     work.selectRow(1);
     EXPECT_EQ(work.shownLookup(), 2);
     EXPECT_EQ(work.shown()->value(work.shown()->fieldIndex("Code")).toString(), "b"); // lookup 2's sort
-    // A request for lookup 1 shows lookup 1's table whatever row is selected.
-    EXPECT_EQ(sent("Q11A1"), Lines{"D11A1,990\r"});
-    EXPECT_EQ(work.shownLookup(), 1);
-    EXPECT_EQ(work.selectedRow(), 0);
 
     // Imports: lookup 2 first, then lookup 1, whose row goes first and is selected alone.
     WorkArea fresh;

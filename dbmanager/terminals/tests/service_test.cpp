@@ -15,11 +15,27 @@
 
 #include <set>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer's own count of the bytes allocated and not yet freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 namespace dbm {
 namespace {
 
 using namespace std::chrono_literals;
 using peers::WirelessTerminal;
+
+// Bytes the program holds from the allocator now (whatever the system keeps cached).
+long long heldBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    return static_cast<long long>(mallinfo2().uordblks);
+#endif
+}
 
 std::string code(int t) {
     char b[8];
@@ -71,7 +87,7 @@ protected:
         ASSERT_TRUE(rf.Start(ErrorOrigin::Notice));
 
         service = std::make_unique<DbmTerminalService>(rf);
-        service->setWorkAreaOpen(true);
+        service->publish(TemplateSnapshot::FromModel());
         server = std::make_unique<TerminalServer>(*service);
         port = test::freeLinkPort();
         ASSERT_TRUE(server->Connect(port, kTerminals, ErrorOrigin::Notice));
@@ -241,7 +257,7 @@ TEST_P(Served, MalformedLinesAndAnUnwritableFileWhileOthersAreServed) {
 }
 
 TEST_P(Served, ClosedWorkAreaAnswersWithoutTheDatabase) {
-    service->setWorkAreaOpen(false);
+    service->publish(nullptr);
     auto t = terminal("127.0.0.2");
     EXPECT_EQ(t->request("Q11K000"), "D11\r");
     EXPECT_EQ(t->request("U12K000,1"), "U12NG\r");
@@ -259,6 +275,7 @@ TEST_P(Served, FailingRequestDuringStartUpEndsNothing) {
     });
     SetStartupPhase(true);
     M().Lookup[1].TableName = "Missing";
+    service->publish(TemplateSnapshot::FromModel());
     auto t = terminal("127.0.0.2");
     ASSERT_TRUE(t->send("Q11K000\r"));
     EXPECT_TRUE(t->silentFor(200ms));
@@ -302,6 +319,83 @@ TEST_P(Served, BatchSharesOneCommitAndLosesAllWithItsConnection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Served, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
+
+} // namespace
+} // namespace dbm
+
+namespace dbm {
+namespace {
+
+// Waits until the window's side has heard of `closes` closed slots in all (the server's side of the
+// connection is gone then), draining the events as the window does.
+void drainUntilClosed(TerminalServer& server, long long& seen, long long closes) {
+    const auto events = test::eventsUntil(server, [&](const std::vector<LinkEvent>& e) {
+        return seen + test::countOf(e, LinkEvent::Kind::SlotClosed) >= closes;
+    });
+    seen += test::countOf(events, LinkEvent::Kind::SlotClosed);
+    ASSERT_EQ(seen, closes);
+}
+
+TEST_P(Served, ConnectionsLeaveNoMemoryBehind) {
+    // 5,000 terminals connect and close, then 5,000 more each with one query: after the first
+    // rounds the memory held stays where it was.
+    constexpr int kRounds = 50, kEach = 100;
+    long long closed = 0;
+    for (const bool withRecord : {false, true}) {
+        SCOPED_TRACE(withRecord ? "a query each" : "nothing sent");
+        long long atRound10 = 0;
+        for (int round = 1; round <= kRounds; ++round) {
+            for (int i = 0; i < kEach; ++i) {
+                auto t = terminal(peers::loopbackSource(i));
+                if (withRecord) ASSERT_EQ(t->request("Q11" + code(i)), "D11" + code(i) + ",0\r");
+                t->close();
+            }
+            drainUntilClosed(*server, closed, closed + kEach);
+            if (round == 10) atRound10 = heldBytes();
+        }
+        const long long growth = heldBytes() - atRound10;
+        EXPECT_LT(growth, 1 << 20) << "bytes kept after 4,000 more connections";
+    }
+}
+
+TEST_P(Served, TerminalsThatNeverReadAreCutOffAndTheirMemoryGoes) {
+    // A small bound, so that each is cut off after a few thousand replies rather than tens of
+    // thousands.
+    server->Disconnect();
+    server->setUnsentBound(1024);
+    ASSERT_TRUE(server->Connect(port, kTerminals, ErrorOrigin::Notice));
+    auto good = terminal("127.0.0.200");
+    ASSERT_EQ(good->request("Q11K001"), "D11K001,0\r");
+    long long closed = 0;
+    // Twenty terminals that send queries and never read a reply; each is cut off at the bound of
+    // unsent replies, while the others keep being answered.
+    constexpr int kSlow = 20;
+    std::vector<std::unique_ptr<WirelessTerminal>> slow;
+    for (int i = 0; i < kSlow; ++i) {
+        auto t = std::make_unique<WirelessTerminal>(60s);   // a loaded machine answers slowly
+        t->setSourceAddress(peers::loopbackSource(i));
+        ASSERT_TRUE(t->connect(static_cast<std::uint16_t>(port), 1024));
+        slow.push_back(std::move(t));
+    }
+    drainUntilClosed(*server, closed, 0);
+    const long long before = heldBytes();
+    std::string chunk;
+    for (int r = 0; r < 1000; ++r) chunk += "Q11" + code(r % kTerminals) + "\r";
+    for (int i = 0; i < kSlow; ++i) {
+        SCOPED_TRACE(i);
+        // 200,000 queries: their replies would fit in the system's buffers were they left at their
+        // size, so only the bound cuts the terminal off (its sending fails from then on).
+        auto& t = *slow[static_cast<std::size_t>(i)];
+        for (int sent = 0; sent < 200 && t.send(chunk); ++sent) {
+        }
+        EXPECT_TRUE(t.waitHangUpWithoutReading());
+        drainUntilClosed(*server, closed, i + 1);
+        EXPECT_EQ(good->request("Q11K002"), "D11K002,0\r");
+    }
+    slow.clear();
+    drainUntilClosed(*server, closed, kSlow);
+    EXPECT_LT(heldBytes() - before, 4 << 20) << "bytes kept after the slow terminals went";
+}
 
 } // namespace
 } // namespace dbm

@@ -26,6 +26,13 @@ struct FakeLink : TerminalLink {
     std::vector<std::string> calls;
     bool listenOk = true, createOk = true, appendOk = true;
     bool on = false;
+    TemplateSnapshotPtr published;   // what terminal requests see
+    int publications = 0;
+
+    void publish(TemplateSnapshotPtr snapshot) override {
+        published = std::move(snapshot);
+        ++publications;
+    }
 
     bool Connect(int port, int slotCount) override {
         calls.push_back("Connect " + std::to_string(port) + " " + std::to_string(slotCount));

@@ -492,6 +492,54 @@ TEST_F(ControllerTest, RecordKeysAskForAnEarlyRefresh) {
     EXPECT_TRUE(w.timer.Enabled);
 }
 
+TEST_F(ControllerTest, ATerminalsRequestLeavesItsRecordCurrent) {
+    load();
+    openTemplate(writeTemplate("t.crw", {1}, false));
+    // Open but not yet converted: requests see the template without a table.
+    ASSERT_NE(link.published, nullptr);
+    EXPECT_TRUE(link.published->Lookup[1].TableName.empty());
+    importLookup("Stock", "A1,5\r\nB2,6\r\nC3,7\r\n", [&] { c->mnuFileConvertDB_Click(1); });
+    ASSERT_NE(link.published, nullptr);
+    EXPECT_EQ(link.published->Lookup[1].TableName, "Stock");   // the convert was published
+    auto& w = frmRFManager();
+    const std::string key = M().Lookup[1].FieldName[1];
+    RequestHandler handler;
+    // What the server's events do: the window shows the lookup's table and the touched record.
+    auto serve = [&](std::string_view line) {
+        const RequestOutcome o = handler.handle(link.published, line);
+        c->requestEarlyRefresh(o.lookup, o.touch, o.row);
+        return o.reply;
+    };
+    auto current = [&]() -> std::string {
+        const Recordset* rs = w.shown();
+        if (!rs || !rs->hasCurrent()) return "-";
+        return rs->value(rs->fieldIndex(key)).toString().toStdString();
+    };
+    struct Case {
+        std::string line, reply, current;
+    } cases[] = {
+        {"Q11B2", "D11B2,6\r", "B2"},
+        {"U11A1,9", "U11OK\r", "A1"},
+        {"I11D4,1", "I11OK\r", "D4"},   // a record the shown rows did not hold yet
+        {"Q11C3", "D11C3,7\r", "C3"},
+        {"Q11ZZ", "D11\r", "-"},        // nothing found: no record is current
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.line);
+        w.timer = {5000, true};
+        EXPECT_EQ(serve(k.line), k.reply);
+        EXPECT_EQ(G().CurrentTable, 1);
+        EXPECT_EQ(w.page, 0);
+        ASSERT_NE(w.shown(), nullptr);
+        EXPECT_EQ(w.shownLookup(), 1);
+        EXPECT_EQ(current(), k.current);
+        EXPECT_EQ(w.timer, (RefreshTimer{500, true}));
+    }
+    // Closed: nothing more is published for requests, which are answered without the table.
+    c->mnuFileClose_Click();
+    EXPECT_EQ(link.published, nullptr);
+}
+
 // ---- Password guard and preferences ------------------------------------------------------------
 
 TEST_F(ControllerTest, GuardOnEveryProtectedCommand) {
@@ -667,11 +715,6 @@ TEST_F(ControllerTest, ExitWithTheLinkOnRelinksNextTime) {
 
 // ---- A template using lookup 2 alone -------------------------------------------------------------
 
-struct Replies : ReplySink {
-    std::vector<std::string> sent;
-    void SendCommand(int, const std::string& reply) override { sent.push_back(reply); }
-};
-
 TEST_F(ControllerTest, ATemplateUsingLookupTwoAlone) {
     load();
     openTemplate(writeTemplate("two.crw", {2}, false));
@@ -686,10 +729,8 @@ TEST_F(ControllerTest, ATemplateUsingLookupTwoAlone) {
     EXPECT_EQ(w.lookupOfRow(0), 2);
 
     // Served: a terminal's query on lookup 2 (form 1 is bound to it).
-    Replies replies;
-    RequestHandler handler(w, replies);
-    handler.Parse(1, "Q21B2");
-    EXPECT_EQ(replies.sent, std::vector<std::string>{"D21B2,6\r"});
+    RequestHandler handler;
+    EXPECT_EQ(handler.handle(TemplateSnapshot::FromModel(), "Q21B2").reply, "D21B2,6\r");
 
     // The record keys take the lookup of the selected row.
     c->tlbCmdBtn_ButtonClick("Add");
@@ -705,9 +746,7 @@ TEST_F(ControllerTest, ATemplateUsingLookupTwoAlone) {
     EXPECT_EQ(w.rowCount(), 1);
     EXPECT_EQ(w.lookupOfRow(0), 2);
     EXPECT_EQ(M().Lookup[2].TableName, "Stock");
-    replies.sent.clear();
-    handler.Parse(1, "Q21A1");
-    EXPECT_EQ(replies.sent, std::vector<std::string>{"D21A1,5\r"});
+    EXPECT_EQ(handler.handle(TemplateSnapshot::FromModel(), "Q21A1").reply, "D21A1,5\r");
 }
 
 // ---- Data link -------------------------------------------------------------------------------------

@@ -286,5 +286,92 @@ TEST_F(EndToEnd, ReloadWithAFailingStepServesWithoutAClick) {
     main->mnuFileExit_Click();
 }
 
+TEST_F(EndToEnd, TheTemplateChangesWhileTerminalsSend) {
+    // Terminals keep sending while the window converts a lookup, closes the template, opens it
+    // again, maps a data link and closes it: each request sees one whole template or none (run
+    // under ThreadSanitizer, no report).
+    port = test::freeLinkPort();
+    ASSERT_NE(port, 0);
+    const auto copy = templateFile();
+    dialogs.onRFReading = [&](bool) {
+        M().RFReading.Directory = userDir.str();
+        M().RFReading.FileName = "out.txt";
+    };
+    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 100}; };
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0}, closedAnswers{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            const char* lines[] = {"Q11A1", "U11A1,1", "I11Z", "I42R", "Q11B2"};
+            int n = 0;
+            while (!stop) {
+                WirelessTerminal t(std::chrono::seconds(2));
+                t.setSourceAddress("127.0.0." + std::to_string(i + 2));
+                if (!t.connect(static_cast<std::uint16_t>(port))) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                while (!stop) {
+                    const int k = n++;
+                    std::string line = lines[k % 5];
+                    if (k % 5 == 2) line += std::to_string(i) + "_" + std::to_string(k) + ",1";   // a new key each time
+                    const auto r = t.request(line);
+                    if (!r) break;
+                    ++answered;
+                    if (*r == "D11\r" || r->find("NG") != std::string::npos) ++closedAnswers;
+                }
+            }
+        });
+    }
+    auto pump = [&](int rounds) {
+        const int until = answered + rounds;
+        for (int k = 0; k < 500 && answered < until; ++k) {
+            real->pollInto(*main);
+            real->server().waitFor(std::chrono::milliseconds(10));
+        }
+    };
+
+    start(copy.string());
+    main->tlbCmdBtn_ButtonClick("ConnectRF");
+    ASSERT_TRUE(main->rfLinkVisible);
+    pump(20);
+    importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
+    ASSERT_EQ(M().Lookup[1].TableName, "Stock");
+    pump(50);
+    main->mnuFileClose_Click();
+    pump(20);
+
+    const auto linked = userDir / "linked.db";
+    dialogs.onDataLink = [&] {
+        Database db;
+        EXPECT_TRUE(db.open(SqliteConnectionString(linked)));
+        db.exec("CREATE TABLE IF NOT EXISTS \"Goods\" (\"Code\" TEXT, \"Qty\" INTEGER)");
+        db.exec("INSERT INTO \"Goods\" VALUES ('A1', 1), ('B2', 2)");
+        db.close();
+        M().Atf.ConnectionString = SqliteConnectionString(linked);
+        return 1;
+    };
+    dialogs.onMap = [&] {
+        auto& l = M().Lookup[1];
+        l.TableName = "Goods";
+        l.SelectList = SelectSpec::everything();
+        l.MappedName[1] = "Code";
+        l.MappedName[2] = "Qty";
+    };
+    start(copy.string());
+    main->tlbCmdBtn_ButtonClick("ConnectRF");
+    pump(20);
+    main->mnuFileDataLink_Click();
+    ASSERT_EQ(M().Lookup[1].TableName, "Goods");
+    pump(50);
+    main->mnuFileClose_Click();
+    pump(20);
+    stop = true;
+    for (auto& t : threads) t.join();
+    EXPECT_GT(answered.load(), closedAnswers.load());   // some reached the tables
+    EXPECT_GT(closedAnswers.load(), 0);
+}
+
 } // namespace
 } // namespace dbm

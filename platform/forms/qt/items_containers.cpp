@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -285,7 +286,16 @@ protected:
     }
     void rebuild() override {
         auto* t = static_cast<QToolBar*>(widget_);
+        // clear() only takes the actions off the bar: the actions, their drop-down menus and the
+        // spacer's widget stay children of the bar. Without this every rebuild (a tooltip that
+        // follows a terminal's connection, say) would leave a bar's worth of them behind.
+        const QList<QAction*> old = t->actions();
         t->clear();
+        for (QAction* a : old)
+            if (a->parent() == t) a->deleteLater();
+        for (QMenu* m : menus_)
+            if (m) m->deleteLater();
+        menus_.clear();
         const auto& buttons = bar().buttons();
         for (int i = 0; i < int(buttons.size()); ++i) {
             const auto& b = buttons[i];
@@ -293,6 +303,7 @@ protected:
             if (a) {
                 // Drop-down entries: the arrow opens them, the button's face is the button.
                 auto* menu = new QMenu(t);
+                menus_.push_back(menu);
                 for (int m = 0; m < int(b.menus.size()); ++m) {
                     const auto& e = b.menus[m];
                     QAction* entry = menu->addAction(qs(e.text));
@@ -343,6 +354,7 @@ private:
             if (Item* it = win_.itemFor(c)) it->place();
     }
     QAction* spacer_ = nullptr;
+    QList<QPointer<QMenu>> menus_;   // the drop-down menus of the last rebuild
 };
 
 // ---- TabStrip, TabControl ---------------------------------------------------------------------

@@ -514,6 +514,8 @@ void FormWindow::watch(QWidget* w, Item* item) {
         if (x != w && x->window() != window()) continue; // popups keep their own focus handling
         if (owner_.value(x) == item) continue;
         if (x != w && owner_.contains(x)) continue; // a control placed inside (a toolbar's combo) is its own
+        // Widgets an item rebuilds (a toolbar's buttons) come and go: their entries go with them.
+        if (!owner_.contains(x)) connect(x, &QObject::destroyed, this, [this, x] { owner_.remove(x); });
         owner_.insert(x, item);
         x->installEventFilter(this);
         x->setFocusPolicy(Qt::NoFocus);

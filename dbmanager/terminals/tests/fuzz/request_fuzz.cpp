@@ -5,7 +5,6 @@
 #include "dbmanager/tables/convert.h"
 #include "dbmanager/tables/database.h"
 #include "dbmanager/terminals/requests.h"
-#include "dbmanager/window/work_area.h"
 #include "platform/forms/test.h"
 
 #include <cstdint>
@@ -15,9 +14,11 @@
 
 namespace {
 
-struct CheckedReplies : dbm::ReplySink {
-    void SendCommand(int, const std::string& r) override {
-        // "D" t n result CR, or "U"/"I" t n OK|NG CR, with t and n single digits.
+// "D" t n result CR, or "U"/"I" t n OK|NG CR, with t and n single digits.
+void check(const dbm::RequestOutcome& o) {
+    const std::string& r = o.reply;
+    if (r.empty()) return;
+    {
         if (r.size() < 4 || r.back() != '\r') std::abort();
         if (r[1] < '0' || r[1] > '9' || r[2] < '0' || r[2] > '9') std::abort();
         const std::string body = r.substr(3, r.size() - 4);
@@ -25,7 +26,7 @@ struct CheckedReplies : dbm::ReplySink {
         if ((r[0] == 'U' || r[0] == 'I') && (body == "OK" || body == "NG")) return;
         std::abort();
     }
-};
+}
 
 void setUp() {
     static bool done = false;
@@ -72,21 +73,20 @@ void setUp() {
     g.DatabaseReady = true;
     auto& db = dbm::OpenCurrentDatabase(m.Atf.ConnectionString);
     db.exec(QStringLiteral("INSERT INTO \"Stock\" (\"Code\", \"Qty\", \"Price\") VALUES ('A1', 5, 1.5), ('B2', NULL, 2)"));
-    dbm::frmRFManager().Form_Load();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     setUp();
-    static CheckedReplies replies;
-    static dbm::RequestHandler handler(dbm::frmRFManager(), replies);
+    static dbm::RequestHandler handler;
+    static const dbm::TemplateSnapshotPtr snapshot = dbm::TemplateSnapshot::FromModel();
     std::string_view all(reinterpret_cast<const char*>(data), size);
     std::size_t pos = 0;
     while (pos <= all.size()) {
         std::size_t cr = all.find('\r', pos);
         if (cr == std::string_view::npos) cr = all.size();
-        handler.Parse(1, all.substr(pos, cr - pos));
+        check(handler.handle(snapshot, all.substr(pos, cr - pos)));
         pos = cr + 1;
     }
     dbm::Notices().take();

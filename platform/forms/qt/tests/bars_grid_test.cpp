@@ -8,8 +8,22 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 namespace forms_qt_tests {
 namespace {
+
+long long heldBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    return static_cast<long long>(mallinfo2().uordblks);
+#endif
+}
 
 using namespace forms;
 
@@ -64,6 +78,32 @@ TEST_F(BarsAndGrid, DropDownEntriesFollowTheModel) {
     EXPECT_FALSE(menu->actions()[0]->isEnabled());
     EXPECT_EQ(menu->actions()[1]->text(), "Last database");
     EXPECT_EQ(f.t, Trace{"menu Db"});
+}
+
+TEST_F(BarsAndGrid, RebuildingTheBarLeavesNothingBehind) {
+    // A bar of terminal buttons whose tooltips follow connections: thousands of rebuilds a day.
+    for (int i = 2; i <= 40; ++i) f.tbr.Add("T" + std::to_string(i), "T" + std::to_string(i), Toolbar::Default);
+    show(f);
+    auto* bar = qobject_cast<QToolBar*>(widget(f.tbr));
+    ASSERT_NE(bar, nullptr);
+    auto settle = [] {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    auto rebuilds = [&](int n) {
+        for (int round = 0; round < n; ++round) {
+            f.tbr.setButtonToolTip(2 + round % 39, round % 2 ? "127.0.0.2" : "");
+            settle();
+        }
+    };
+    rebuilds(50);
+    const auto children = bar->findChildren<QObject*>().size();
+    const long long held = heldBytes();
+    rebuilds(200);
+    EXPECT_EQ(bar->findChildren<QObject*>().size(), children);
+    // Nor does the window keep anything per rebuilt button.
+    EXPECT_LT(heldBytes() - held, 16 * 1024);
+    ASSERT_NE(openMenu(), nullptr);
 }
 
 TEST_F(BarsAndGrid, GridReadsTheSourceAndReportsTheRow) {
