@@ -240,6 +240,7 @@ TEST_F(ProgramUnderX, OstrelPropertiesThenTheServerDialog) {
         const std::string free = output("ss -ltnH 'sport = :" + std::to_string(candidate) + "' 2>/dev/null");
         if (free.empty()) s.localPort = candidate;
     }
+    s.fileName = "Readings.TXT";
     s.viewAtEnd = false;
     fs::create_directories(userDir("ostrel"));
     ASSERT_TRUE(ostrel::saveIni(userDir("ostrel") / "Ostrel.ini", s));
@@ -248,14 +249,21 @@ TEST_F(ProgramUnderX, OstrelPropertiesThenTheServerDialog) {
     const unsigned long properties = awaitWindow(p, title);
     ASSERT_NE(properties, 0u);
     picture("ostrel-properties.png");
-    // Start (Alt+S): the server's dialog comes under the same title.
-    unsigned long server = 0;
-    for (int attempt = 0; attempt < 5 && !server; ++attempt) {
+    // Start (Alt+S): the properties dialog goes and the server's dialog comes under the same title
+    // (a box over the properties would mean the start failed).
+    auto serverShown = [&] {
+        bool propertiesShown = false, otherShown = false;
+        for (const auto& [id, name] : x.windowsOf(p.pid())) {
+            propertiesShown = propertiesShown || id == properties;
+            otherShown = otherShown || (id != properties && name == title);
+        }
+        return otherShown && !propertiesShown;
+    };
+    for (int attempt = 0; attempt < 5 && !serverShown(); ++attempt) {
         x.keys(properties, "alt+s");
-        waitFor([&] { return (server = x.otherNamed(p.pid(), title, properties)) != 0; }, 5s);
+        waitFor(serverShown, 5s);
     }
-    EXPECT_TRUE(waitFor([&] { return (server = x.otherNamed(p.pid(), title, properties)) != 0; }, 60s))
-        << "the server dialog did not come; shown: " << titles(p);
+    EXPECT_TRUE(waitFor(serverShown, 60s)) << "the server dialog did not come; shown: " << titles(p);
     picture("ostrel-server.png");
     EXPECT_TRUE(fs::exists(work() / s.fileName));
     // The end of the session ends the run; the box that says no data came is answered.
