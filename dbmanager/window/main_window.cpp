@@ -19,6 +19,7 @@
 #include "dbmanager/window/preferences.h"
 #include "dbmanager/window/server_link.h"
 #include "dbmanager/window/work_area.h"
+#include "platform/forms/desktop.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -166,23 +167,34 @@ void RFManagerView::place(forms::Control& c, const Box& b) {
            static_cast<int>(std::lround(std::max(0.0, b.width))), static_cast<int>(std::lround(std::max(0.0, b.height))));
 }
 
+// The height of the tab control's row of tabs: one line of text with the tab's margins. The
+// layout's positions are inside the page area below it, so no title stands over a tab.
+double RFManagerView::TabStripHeight() {
+    return std::max(375.0, static_cast<double>(forms::Screen::TextHeight(true)) + 300.0);
+}
+
 void RFManagerView::Form_Resize() {
     const auto& a = M().Atf;
     sstRF.Move(0, 0, Width(), Height());
-    const auto l = LayoutWorkArea(Width(), Height(), a.AtfLookupCount > 0, a.AtfRFReadingForm);
+    const double strip = TabStripHeight();
+    const auto l = LayoutWorkArea(Width(), std::max(0.0, Height() - strip), a.AtfLookupCount > 0, a.AtfRFReadingForm);
+    auto placeOnPage = [&](forms::Control& c, Box b) {
+        b.top += strip;
+        place(c, b);
+    };
     if (l.databasePage) {
-        place(listDB, l.listDB);
-        place(adocDB, l.adocDB);
-        place(dgrdDB, l.dgrdDB);
+        placeOnPage(listDB, l.listDB);
+        placeOnPage(adocDB, l.adocDB);
+        placeOnPage(dgrdDB, l.dgrdDB);
     }
     if (l.rfPage) {
-        place(lblReceive, l.lblReceive);
-        place(lblRecord, l.lblRecord);
-        place(txtRecord, l.txtRecord);
+        placeOnPage(lblReceive, l.lblReceive);
+        placeOnPage(lblRecord, l.lblRecord);
+        placeOnPage(txtRecord, l.txtRecord);
     }
     for (int i = 0; i < 2; ++i) {
-        place(lblDatabaseTitle(i), l.lblDatabaseTitle[static_cast<std::size_t>(i)]);
-        place(lblRFReadingTitle(i), l.lblRFReadingTitle[static_cast<std::size_t>(i)]);
+        placeOnPage(lblDatabaseTitle(i), l.lblDatabaseTitle[static_cast<std::size_t>(i)]);
+        placeOnPage(lblRFReadingTitle(i), l.lblRFReadingTitle[static_cast<std::size_t>(i)]);
     }
 }
 

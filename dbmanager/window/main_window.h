@@ -58,6 +58,8 @@ public:
     // Shows the model's state; `resize` runs the layout for the current size.
     void sync();
     void Form_Resize();
+    // Twips from the tab control's top to its page area.
+    static double TabStripHeight();
     // A user action changed the model (the main window syncs itself then).
     std::function<void()> Changed;
 

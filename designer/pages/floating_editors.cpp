@@ -30,9 +30,33 @@ void FloatingEditors::place(forms::Control& editor) const {
     editor.Move(grid_.Left() + grid_.CellLeft() - 10, grid_.Top() + grid_.CellTop() - 10);
 }
 
+namespace {
+
+// Enter in an open editor ends the edit as Tab does: the focus goes back to the grid (the editor's
+// Validate may keep it), then the editor is committed and hidden. The page's own KeyPress gets
+// every other key; Enter means nothing else in a grid cell.
+struct EnterCommits {
+    FloatingEditors* editors;
+    forms::Control* editor;
+    std::function<void(int&)> pageKeyPress;
+    void operator()(int& keyAscii) const {
+        if (keyAscii == forms::key::Return && editor->Visible()) {
+            keyAscii = 0;
+            editors->grid().SetFocus();
+            if (!editor->hasFocus() && editors->openEditor() == editor) editors->commitOpen();
+            return;
+        }
+        if (pageKeyPress) pageKeyPress(keyAscii);
+    }
+};
+
+} // namespace
+
 void FloatingEditors::open(forms::Control& editor) {
     const Editor* e = find(editor);
     if (!e) return;
+    // Pages set their editors' KeyPress after add(): Enter is taken on the way in, once.
+    if (!editor.KeyPress.target<EnterCommits>()) editor.KeyPress = EnterCommits{this, &editor, std::move(editor.KeyPress)};
     const int row = grid_.Row();
     place(editor);
     if (e->fill) e->fill(row);

@@ -41,6 +41,7 @@ std::filesystem::path frmQuornwork::SettingsFile() const { return folders_.userD
 std::filesystem::path frmQuornwork::LanguageDir() const { return folders_.programDir / "Language"; }
 
 frmQuornwork::frmQuornwork(ShellFolders folders) : folders_(std::move(folders)) {
+    forms::setAppTitle(kProgramTitle);
     setCaption("untitled - Loomcraft");
     setGeometry({0, 0, kOuterWidth, kOuterHeight});
     buildMenus();

@@ -28,6 +28,9 @@
 
 namespace designer {
 
+// The title of the designer's message boxes that name none of their own.
+inline constexpr const char* kProgramTitle = "Loomcraft";
+
 // Where the window finds what ships with the program and where it keeps its settings. The
 // program uses the platform folders; tests point both at temporary folders.
 struct ShellFolders {

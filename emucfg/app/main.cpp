@@ -17,7 +17,6 @@ int main(int argc, char** argv) {
 #else
     emucfg::SetProgramEdition(emucfg::Tn5250Edition());
 #endif
-    forms::setAppTitle(emucfg::LoadResourceText(1001));
     std::unique_ptr<emucfg::ui::MainWindow> window;
     std::unique_ptr<emucfg::ui::HostSessionWindows> host;
     return forms::qt::run(argc, argv, [&window, &host]() -> forms::Form& {

@@ -9,6 +9,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/folders.h"
 #include "platform/forms/desktop.h"
+#include "platform/forms/services.h"
 
 namespace emucfg::ui {
 namespace {
@@ -72,6 +73,8 @@ int ShowAboutBox() {
 MainWindow::MainWindow() {
     const bool vt = isVt();
     setName("MainWindow");
+    // Boxes that name no title of their own carry the program's.
+    forms::setAppTitle(LoadResourceText(1001));
     setCaption(LoadResourceText(1002));
     Move(15 * kPixel, 15 * kPixel, forms::Screen::Width() - 30 * kPixel, forms::Screen::Height() - 60 * kPixel);
 

@@ -170,7 +170,9 @@ TEST_F(Startup, AShortResourceMstEndsTheStartAfterTheBox) {
 TEST_F(Startup, ASecondProcessOnTheSameUserFolderEndsWithItsMessage) {
     writeFile(programDir / "Resource.mst", test::numberedResource(500));
     writeFile(user("Atf.ini"), "0.00.01\r\n");
+    forms::setAppTitle("");
     ASSERT_TRUE(Main());
+    EXPECT_EQ(forms::AppTitle(), "DataLoomcraft") << "the start gives title-less boxes the program's title";
     ASSERT_TRUE(fs::exists(user("Atf.ini.20260305-070809.bak")));
     const auto before = folderNames(userDir.path());
     EXPECT_EXIT(

@@ -114,10 +114,11 @@ TEST_F(ReportQt, DialogPictures) {
     M().Lookup[2].Delimiter = 59;
     auto& f = forms::instance<frmTextFieldProperties>();
     forms::Load(f);
+    // The shipped text ends in the blank that parts it from the file name.
     f.setCaption(UiText(316) + "Stock.txt");
     f.Show();
     grab(f, "frmTextFieldProperties.png");
-    EXPECT_EQ(forms::qt::windowFor(f)->windowTitle(), "Save Table AsStock.txt");
+    EXPECT_EQ(forms::qt::windowFor(f)->windowTitle(), "Save Table As Stock.txt");
     f.Hide();
 
     G().PrintSettings.Title = "Stock";

@@ -8,8 +8,12 @@
 #include "platform/forms/qt/bridge.h"
 #include "platform/forms/qt/desktop.h"
 #include "tests/peers/wireless_terminal.h"
+#include "tests/support/QtMenus.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
 #include <QImage>
 #include <QTableView>
 
@@ -80,6 +84,10 @@ protected:
 TEST_F(QtWindows, AUsersPathAndPictures) {
     start();
     grab(*w, "main-empty.png");
+    // The "-" items of the menus are bare lines.
+    const auto separators = corvane::test::menuSeparators(forms::qt::windowFor(*w));
+    EXPECT_GT(separators.count, 0);
+    for (const auto& fault : separators.faults) ADD_FAILURE() << fault;
     // File > Open template (scripted file dialog); the RF Reading set-up names the output file.
     dialogs.onRFReading = [&](bool) {
         M().RFReading.Directory = userDir.str();
@@ -128,6 +136,81 @@ TEST_F(QtWindows, AUsersPathAndPictures) {
     forms::test::clickButton(w->tlbCmdBtn, "Exit");
     EXPECT_TRUE(main->ended);
     EXPECT_FALSE(w->Visible());
+}
+
+// The work area's tabs switch its pages by a click and by the arrow keys, a tab is enabled
+// exactly when its page is, and no page title stands over a tab.
+TEST_F(QtWindows, WorkAreaTabsSwitchPagesByMouseAndKeyboard) {
+    start();
+    QWidget* window = forms::qt::windowFor(*w);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    dialogs.onRFReading = [&](bool) {
+        M().RFReading.Directory = userDir.str();
+        M().RFReading.FileName = "out.txt";
+    };
+    ui->answerFile(writeTemplate("both.crw", {1}, true).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    ASSERT_TRUE(MainController::TemplateOpen());
+    w->sync();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    QWidget* tabs = forms::qt::widgetFor(w->work.sstRF);
+    ASSERT_NE(tabs, nullptr);
+    auto* bar = tabs->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->count(), 2);
+    EXPECT_TRUE(bar->isTabEnabled(0));
+    EXPECT_TRUE(bar->isTabEnabled(1));
+    EXPECT_EQ(frmRFManager().page, 0);
+
+    // Every title shown lies below the row of tabs.
+    auto titlesClearOfTheTabs = [&] {
+        for (QLabel* l : tabs->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (l->isVisible()) {
+                EXPECT_GE(l->geometry().top(), bar->geometry().bottom()) << l->text().toStdString();
+                for (int i = 0; i < bar->count(); ++i)
+                    EXPECT_FALSE(l->geometry().intersects(bar->tabRect(i).translated(bar->pos()))) << l->text().toStdString();
+            }
+    };
+    titlesClearOfTheTabs();
+    grab(*w, "work-area-database-tab.png");
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QApplication::processEvents();
+    EXPECT_EQ(frmRFManager().page, 1);
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_TRUE(w->work.txtRecord.hasFocus());
+    EXPECT_FALSE(w->tmrRFManager.Enabled());
+    titlesClearOfTheTabs();
+    grab(*w, "work-area-rf-reading-tab.png");
+
+    // The keyboard: the tab control takes the focus, the arrow moves to the other page.
+    w->work.sstRF.SetFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    QTest::keyClick(bar, Qt::Key_Left);
+    QApplication::processEvents();
+    EXPECT_EQ(frmRFManager().page, 0);
+    EXPECT_EQ(bar->currentIndex(), 0);
+    EXPECT_TRUE(w->tmrRFManager.Enabled());
+
+    // A template without an RF Reading form: its tab is off and a click on it does nothing.
+    forms::test::click(w->menu("mnuFileClose"));
+    ui->answerFile(writeTemplate("lookups.crw", {1}, false).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    ASSERT_TRUE(MainController::TemplateOpen());
+    w->sync();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    bar = forms::qt::widgetFor(w->work.sstRF)->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isTabEnabled(0));
+    EXPECT_FALSE(bar->isTabEnabled(1));
+    EXPECT_EQ(bar->currentIndex(), 0);
+    const int page = frmRFManager().page;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QApplication::processEvents();
+    EXPECT_EQ(frmRFManager().page, page);
+    EXPECT_EQ(bar->currentIndex(), 0);
 }
 
 TEST_F(QtWindows, WinsockPropertiesPicture) {

@@ -179,5 +179,51 @@ TEST_F(FloatingEditorsTest, TabWalkPassesOverTheCellsThePageRefuses) {
     EXPECT_EQ(page.editors.tabPos(), 6);
 }
 
+// Enter ends an edit as Tab does, in every editor: the focus back on the grid, the editor
+// committed into its row and hidden. The page's own KeyPress, set after the editor was added,
+// still gets every other key; a Validate that refuses keeps the editor open and uncommitted.
+TEST_F(FloatingEditorsTest, EnterCommitsTheOpenEditorAndGivesTheGridTheFocus) {
+    std::string typedKeys;
+    page.txt.KeyPress = [&](int& k) {
+        typedKeys += char(k);
+        if (k == forms::key::Return) k = 0; // a digits-only rule would drop Enter too
+    };
+    bool refuse = false;
+    page.cmb.Validate = [&](bool& cancel) { cancel = refuse; };
+
+    Select(2, 2);
+    page.editors.open(2);
+    ft::type(page, "X");
+    ft::pressKey(page, forms::key::Return);
+    EXPECT_EQ(typedKeys, "X") << "the page's KeyPress had the other keys";
+    EXPECT_FALSE(page.txt.Visible());
+    EXPECT_TRUE(page.grid.hasFocus());
+    EXPECT_EQ(page.commits, (std::vector<std::pair<std::string, int>>{{"txt", 2}}));
+    EXPECT_EQ(page.grid.TextMatrix(2, 2), page.text[2]);
+    EXPECT_NE(page.text[2].find('X'), std::string::npos) << page.text[2];
+
+    // Opened again (the hook is not stacked twice) and on the list editor.
+    page.commits.clear();
+    Select(3, 2);
+    page.editors.open(2);
+    ft::pressKey(page, forms::key::Return);
+    EXPECT_EQ(page.commits, (std::vector<std::pair<std::string, int>>{{"txt", 3}}));
+    Select(1, 3);
+    page.editors.open(3);
+    ft::choose(page.cmb, 2);
+    ft::pressKey(page, forms::key::Return);
+    EXPECT_FALSE(page.cmb.Visible());
+    EXPECT_EQ(page.choice[1], 2);
+
+    // A Validate that refuses: the edit goes on.
+    page.commits.clear();
+    refuse = true;
+    page.editors.open(3);
+    ft::pressKey(page, forms::key::Return);
+    EXPECT_TRUE(page.cmb.Visible());
+    EXPECT_TRUE(page.cmb.hasFocus());
+    EXPECT_TRUE(page.commits.empty());
+}
+
 } // namespace
 } // namespace designer

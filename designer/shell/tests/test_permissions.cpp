@@ -111,6 +111,7 @@ TEST_F(ShellTest, UnreadableFileIsReportedAndTheProjectStays) {
     ASSERT_EQ(services_.messages.size(), 2u); // the save question, then the failure
     const auto& box = services_.messages[1].request;
     EXPECT_EQ(box.icon, forms::mb::Critical);
+    EXPECT_EQ(box.title, "Loomcraft");
     EXPECT_NE(box.prompt.find(file.string()), std::string::npos) << box.prompt;
     EXPECT_NE(box.prompt.find("Permission denied"), std::string::npos) << box.prompt;
     EXPECT_EQ(s.TerminalType, kTypeS);

@@ -35,6 +35,16 @@ TEST_F(ShellTest, FirstStartWithoutSettingsOrLanguageFolder) {
     EXPECT_EQ(win.Height(), 8580);
 }
 
+// The start gives the boxes that name no title of their own the program's title.
+TEST_F(ShellTest, StartSetsTheProgramTitleOfTitlelessBoxes) {
+    forms::setAppTitle("");
+    start();
+    EXPECT_EQ(forms::AppTitle(), "Loomcraft");
+    forms::MsgBox("Invalid Value!", forms::mb::OKOnly);
+    ASSERT_EQ(services_.messages.size(), 1u);
+    EXPECT_EQ(services_.messages[0].request.title, "Loomcraft");
+}
+
 // The tree right after start-up: positions, keys, look, selection and expansion.
 TEST_F(ShellTest, BatchTreeAfterStartUp) {
     frmQuornwork& win = start();

@@ -5,6 +5,7 @@
 
 #include "platform/forms/qt/bridge.h"
 #include "shell_fixture.h"
+#include "tests/support/QtMenus.h"
 
 namespace designer::testing {
 namespace {
@@ -50,6 +51,10 @@ TEST_F(ShellWindowTest, EachTerminalTypeGrabbedToPng) {
         QWidget* shown = forms::qt::windowFor(win);
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->windowTitle().toStdString(), std::string("untitled(") + c.type + ") - Loomcraft");
+        // The "-" items of the menus are bare lines.
+        const auto separators = corvane::test::menuSeparators(shown);
+        EXPECT_GT(separators.count, 0);
+        for (const auto& fault : separators.faults) ADD_FAILURE() << fault;
         const std::filesystem::path png = grabDir() / c.file;
         std::filesystem::remove(png);
         ASSERT_TRUE(forms::qt::grabToPng(win, QString::fromStdString(png.string())));

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
+#include "tests/support/QtMenus.h"
 #include "emucfg/core/state.h"
 #include "emucfg/ui/mainwindow.h"
 #include "emucfg/ui/pages/grid.h"
@@ -59,7 +60,10 @@ class Editions : public testing::TestWithParam<bool>, public WindowsBase {};
 TEST_P(Editions, MainWindowWithItsTreeAndTheSheet) {
     const bool vt = GetParam();
     emucfg::ScopedState state(vt ? emucfg::VtEdition() : emucfg::Tn5250Edition());
+    forms::setAppTitle("");
     emucfg::ui::MainWindow w;
+    EXPECT_EQ(forms::AppTitle(), emucfg::LoadResourceText(1001)) << "the start gives title-less boxes the program's title";
+    EXPECT_FALSE(forms::AppTitle().empty());
     w.Show();
     forms::test::choose(w.modelCombo(), 1);
     QApplication::processEvents();
@@ -84,6 +88,10 @@ TEST_P(Editions, MainWindowWithItsTreeAndTheSheet) {
     ASSERT_GT(menus->actions()[1]->menu()->actions().size(), vt ? 3 : 2);
     QAction* program = menus->actions()[1]->menu()->actions()[vt ? 3 : 2];
     EXPECT_EQ(program->text(), "Download &Program...\tCtrl+P");
+    // The "-" items are bare lines.
+    const auto separators = corvane::test::menuSeparators(window);
+    EXPECT_GT(separators.count, 0);
+    for (const auto& fault : separators.faults) ADD_FAILURE() << fault;
     const fs::path picture = pictureDir() / (vt ? "main-vt.png" : "main-tn.png");
     ASSERT_TRUE(forms::qt::grabToPng(w, QString::fromStdString(picture.string())));
     EXPECT_FALSE(QImage(QString::fromStdString(picture.string())).isNull());

@@ -565,8 +565,10 @@ private:
     void pushAction() {
         if (!action_ || !control_) return;
         MenuItem& m = item();
+        // A "-" item is a bare line: Qt's style would draw a separator's text as a heading.
+        action_->setSeparator(m.isSeparator());
         if (m.isSeparator()) {
-            action_->setSeparator(true);
+            if (!action_->text().isEmpty()) action_->setText(QString());
         } else {
             QString text = qs(m.Caption());
             const std::string keys = m.shortcut().text();
@@ -594,7 +596,7 @@ void FormWindow::addMenuItems(Container& parent, QWidget* menu) {
         if (!it) it = createItem(*m, nullptr);
         if (!it) continue;
         auto* mi = static_cast<MenuItemItem*>(it);
-        const QString caption = qs(m->Caption());
+        const QString caption = m->isSeparator() ? QString() : qs(m->Caption());
         if (!m->items().empty()) {
             QMenu* sub = bar ? bar->addMenu(caption) : popup->addMenu(caption);
             mi->bind(sub->menuAction(), sub);

@@ -20,6 +20,7 @@ std::filesystem::path companionPath(const std::filesystem::path& program) {
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
+    forms::setAppTitle(kCaption);
     settings = loadSettings(options_.settingsFile);
     dialog.settingsFile = options_.settingsFile;
     dialog.rememberedIrRate = &rememberedIrRate;

@@ -8,7 +8,6 @@
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    forms::setAppTitle(quenby::kCaption);
     forms::qt::QtServices services;
     forms::qt::QtDesktop desktop;
     int code = 0;

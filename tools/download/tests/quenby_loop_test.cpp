@@ -192,10 +192,13 @@ TEST_F(Loop, MissingFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prompt);
         services.messages.clear();
+        forms::setAppTitle("");
         auto app = makeApp(c.settings);
+        EXPECT_EQ(forms::AppTitle(), kCaption) << "the start gives title-less boxes the program's title";
         pressOk(1);
         app->run();
         EXPECT_EQ(prompts(), std::vector<std::string>{c.prompt});
+        EXPECT_EQ(services.messages.at(0).request.title, kCaption);
     }
 }
 

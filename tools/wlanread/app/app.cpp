@@ -1,8 +1,10 @@
 #include "tools/wlanread/app/app.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 
 namespace ostrel {
 
@@ -184,8 +186,22 @@ void App::startViewer(const std::string& path) {
     if (ec) abs = path;
     const std::string program = viewerProgram();
     // One argument, never through a shell: the path may hold blanks or shell characters.
-    if (!viewer_.start({program, abs.string()}))
-        std::fprintf(stderr, "ostrel: cannot start %s\n", program.c_str());
+    bool failed = !viewer_.start({program, abs.string()});
+    if (!failed) {
+        // An opener that finds nothing to show the file with ends at once with an error; one
+        // still running after a while shows the file (or hands it on).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (viewer_.running() && std::chrono::steady_clock::now() < until) {
+            if (const auto& pump = forms::WaitPump()) pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        failed = !viewer_.running() && viewer_.wait() != 0;
+    }
+    if (failed) {
+        std::fprintf(stderr, "ostrel: %s could not open %s\n", program.c_str(), abs.string().c_str());
+        forms::MsgBox("Failed to open the received data !!\n\n" + abs.string(), forms::mb::OKOnly | forms::mb::Exclamation,
+                      kCaption);
+    }
 }
 
 } // namespace ostrel

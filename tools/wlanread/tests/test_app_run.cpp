@@ -229,6 +229,33 @@ TEST_F(AppRun, EndOfRunYesStartsTheViewerWithTheAbsolutePathAsItsOneArgument) {
     EXPECT_EQ(readText(dir / "my data.TXT"), "ABC\r\n");
 }
 
+// An opener that cannot be started, or that ends with an error, is told in a box naming the file.
+TEST_F(AppRun, EndOfRunYesWithAFailingOpenerSaysSoAndNamesTheFile) {
+    const struct { const char* name; std::string viewer; } cases[] = {
+        {"missing", (dir / "no-such-viewer").string()},
+        {"ends with an error", "false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvane::test::ScopedEnv env("CORVANE_VIEWER", c.viewer);
+        services.messages.clear();
+        writeIni(settings("my data.TXT"));
+        forms::setAppTitle("");
+        ASSERT_TRUE(start());
+        EXPECT_EQ(forms::AppTitle(), "WLAN Reading (V1.00)") << "the start gives title-less boxes the program's title";
+        ASSERT_TRUE(send({"ABC"}));
+        services.answerMessage(forms::mb::Yes);
+        forms::test::click(app->progress().cmdCancel);
+        ASSERT_EQ(services.messages.size(), 2u);
+        const forms::MessageBoxRequest& box = services.messages[1].request;
+        EXPECT_EQ(box.prompt, "Failed to open the received data !!\n\n" + (dir / "my data.TXT").string());
+        EXPECT_EQ(box.title, "WLAN Reading (V1.00)");
+        EXPECT_EQ(box.icon, forms::mb::Exclamation);
+        EXPECT_TRUE(app->finished());
+        app.reset();
+    }
+}
+
 TEST_F(AppRun, EndOfRunNoStartsNothing) {
     corvane::test::ScopedEnv env("CORVANE_VIEWER", (dir / "no-such-viewer").string());
     writeIni(settings());

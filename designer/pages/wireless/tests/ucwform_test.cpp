@@ -228,6 +228,12 @@ TEST_F(WFormPage, PromptsAreStoredAsTyped) {
     EXPECT_EQ(std::string(Fm().Prompt[0].raw()), " Quantity of all" + std::string(5, '\0'));
     EXPECT_EQ(CellText(1, ColPrompt), "Quantity of all");
     EXPECT_EQ(s.PjtModified, 1);
+    // Enter ends the edit as Tab does: the cell keeps the prompt, the box goes, the grid has the focus.
+    ft::pressKey(Win(), forms::key::Return);
+    EXPECT_FALSE(page->txtPrompt.Visible());
+    EXPECT_TRUE(page->MSHFgd.hasFocus());
+    EXPECT_EQ(CellText(1, ColPrompt), "Quantity of all");
+    EXPECT_EQ(std::string(Fm().Prompt[0].raw()), " Quantity of all" + std::string(5, '\0'));
 }
 
 TEST_F(WFormPage, MinimumAndMaximumLengths) {

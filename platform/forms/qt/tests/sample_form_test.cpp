@@ -1,6 +1,7 @@
 // A form with a control of every kind shows as the Qt widgets of its kind, where the model puts
 // it, and renders to a PNG in the build tree.
 #include "fixture.h"
+#include "tests/support/QtMenus.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -195,6 +196,7 @@ TEST_F(Shown, EveryKindShowsAsItsWidgetAndRendersToPng) {
     ASSERT_EQ(fileItems.size(), 3);
     EXPECT_EQ(fileItems[0]->text(), "&Open...\tCtrl+O");
     EXPECT_TRUE(fileItems[1]->isSeparator());
+    EXPECT_EQ(fileItems[1]->text(), QString());
     EXPECT_TRUE(bar->actions()[1]->menu()->actions()[0]->isChecked());
 
     // The timer runs on a real one at the model's interval, and stops with it.
@@ -220,6 +222,47 @@ TEST_F(Shown, EveryKindShowsAsItsWidgetAndRendersToPng) {
     // The picture box shows what its Paint handler drew.
     const QPoint inBox = widget(f.picPreview)->mapTo(w, QPoint(50, 25));
     EXPECT_EQ(shot.pixelColor(inBox), QColor(0, 0, 128));
+}
+
+// A caption that becomes "-" later makes a bare line of the item, and back, in the shown menus and
+// at once in the action already bound.
+TEST_F(Shown, ACaptionChangedToOrFromADashIsABareSeparator) {
+    SampleForm f;
+    QWidget* w = show(f);
+    auto fileMenu = [w] {
+        // The bar in use: one built before may wait for its deletion, hidden.
+        for (QMenuBar* bar : w->findChildren<QMenuBar*>())
+            if (!bar->isHidden()) return bar->actions()[0]->menu()->actions();
+        return QList<QAction*>();
+    };
+    auto faults = [w] {
+        std::string all;
+        for (const auto& s : corvane::test::menuSeparators(w).faults) all += s + "\n";
+        return all;
+    };
+    EXPECT_EQ(corvane::test::menuSeparators(w).count, 1);
+    EXPECT_EQ(faults(), "");
+
+    QAction* open = fileMenu()[0];
+    f.mnuOpen.setCaption("-");
+    EXPECT_TRUE(open->isSeparator());
+    EXPECT_EQ(open->text(), QString());
+    QApplication::processEvents(); // the bar is built again
+    EXPECT_EQ(corvane::test::menuSeparators(w).count, 2);
+    EXPECT_EQ(faults(), "");
+
+    QAction* sep = fileMenu()[1];
+    f.mnuSep.setCaption("&Save");
+    EXPECT_FALSE(sep->isSeparator());
+    EXPECT_EQ(sep->text(), "&Save");
+    f.mnuOpen.setCaption("&Open...");
+    QApplication::processEvents();
+    ASSERT_EQ(fileMenu().size(), 3);
+    EXPECT_EQ(fileMenu()[0]->text(), "&Open...\tCtrl+O");
+    EXPECT_FALSE(fileMenu()[0]->isSeparator());
+    EXPECT_EQ(fileMenu()[1]->text(), "&Save");
+    EXPECT_EQ(corvane::test::menuSeparators(w).count, 0);
+    EXPECT_EQ(faults(), "");
 }
 
 } // namespace

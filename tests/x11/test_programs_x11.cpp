@@ -1,0 +1,279 @@
+// Each program of the suite on a real X server (Xvfb), driven through xdotool: its main window and
+// one dialog come up with their titles, and each is taken as a picture in
+// <build>/pictures/x11/. DataLoomcraft's work area switches pages by a mouse click on its tab.
+// Skips when Xvfb or xdotool is missing (scripts/setup installs both).
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TempDir.h"
+#include "dbmanager/model/settings.h"
+#include "dbmanager/model/tests/TemplateBytes.h"
+#include "tools/wlanread/settings.h"
+#include "x_session.h"
+
+namespace {
+
+using namespace corvane::x11;
+
+class ProgramUnderX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!onPath("Xvfb") || !onPath("xdotool") || !onPath("timeout"))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup)";
+        ASSERT_TRUE(x.start()) << "Xvfb did not start";
+        fs::create_directories(home());
+        fs::create_directories(work());
+    }
+    fs::path home() const { return tmp.path() / "home"; }
+    fs::path work() const { return tmp.path() / "work"; }
+    fs::path userDir(const std::string& program) const { return home() / ".config" / "corvane" / program; }
+
+    // The programs' environment: their own home and user folders, this display, the X platform.
+    std::map<std::string, std::string> env(std::map<std::string, std::string> more = {}) const {
+        std::map<std::string, std::string> e{{"HOME", home().string()},
+                                             {"DISPLAY", x.name()},
+                                             {"QT_QPA_PLATFORM", "xcb"},
+                                             {"XDG_CONFIG_HOME", (home() / ".config").string()},
+                                             {"XDG_DATA_HOME", (home() / ".local" / "share").string()},
+                                             {"XDG_RUNTIME_DIR", tmp.path().string()},
+                                             {"CORVANE_USER_DIR", ""},
+                                             {"CORVANE_PROGRAM_DIR", ""}};
+        // The X keyboard library reads its atom names with strndup past their ends: a strict string
+        // check in a sanitized build would stop the program inside the system library.
+        if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+            std::string options = asan;
+            if (auto at = options.find("strict_string_checks=1"); at != std::string::npos)
+                options.replace(at, std::strlen("strict_string_checks=1"), "strict_string_checks=0");
+            e["ASAN_OPTIONS"] = options;
+        }
+        for (auto& [k, v] : more) e[k] = v;
+        return e;
+    }
+
+    // Waits (bounded) for a window of `p` titled `title`; fails the test when none comes.
+    unsigned long awaitWindow(Program& p, const std::string& title, std::chrono::seconds limit = 90s) {
+        unsigned long id = 0;
+        const bool shown = waitFor([&] { return p.exited() || (id = x.windowNamed(p.pid(), title)) != 0; }, limit);
+        EXPECT_TRUE(shown && id != 0) << "no window \"" << title << "\"" << (p.exited() ? " (the program ended)" : "")
+                                      << "; shown: " << titles(p);
+        return id;
+    }
+    std::string titles(Program& p) const {
+        std::string all;
+        for (const auto& [id, name] : x.windowsOf(p.pid())) all += "\"" + name + "\" ";
+        return all;
+    }
+    // A picture of the whole screen once the windows have painted (two grabs alike, bounded).
+    void picture(const std::string& name) {
+        QImage shot;
+        waitFor(
+            [&] {
+                QImage now = x.grab();
+                const bool same = !shot.isNull() && now == shot;
+                shot = now;
+                return same;
+            },
+            10s);
+        const fs::path file = pictureDir() / name;
+        ASSERT_TRUE(shot.save(QString::fromStdString(file.string()))) << file;
+    }
+    // Closes the window as a window manager would and waits for the program's end (bounded).
+    void closeAndAwaitEnd(Program& p, unsigned long window) {
+        x.askToClose(window);
+        EXPECT_TRUE(waitFor([&] { return p.exited(); }, 60s)) << "the program did not end when its window was closed";
+        EXPECT_EQ(p.exitCode(), 0);
+    }
+
+    // The configurator shows its About box over its main window at start; Enter (OK) closes it.
+    void configurator(const char* program, const std::string& title, const std::string& edition) {
+        const std::string aboutTitle = "The Emulation Loomcraft";
+        Program p(program, {}, env());
+        const unsigned long main = awaitWindow(p, title);
+        ASSERT_NE(main, 0u);
+        const unsigned long about = awaitWindow(p, aboutTitle);
+        ASSERT_NE(about, 0u);
+        picture("emucfg-" + edition + "-about.png");
+        for (int attempt = 0; attempt < 5 && x.windowNamed(p.pid(), aboutTitle); ++attempt) {
+            x.keys(about, "Return");
+            waitFor([&] { return x.windowNamed(p.pid(), aboutTitle) == 0; }, 5s);
+        }
+        EXPECT_EQ(x.windowNamed(p.pid(), aboutTitle), 0u);
+        picture("emucfg-" + edition + "-main.png");
+        closeAndAwaitEnd(p, main);
+    }
+
+    corvane::test::TempDir tmp;
+    XServer x;
+};
+
+TEST_F(ProgramUnderX, LoomcraftMainWindowAndAboutBox) {
+    Program p(LOOMCRAFT_PROGRAM, {}, env());
+    const unsigned long main = awaitWindow(p, "untitled(Corvane S) - Loomcraft");
+    ASSERT_NE(main, 0u);
+    picture("loomcraft-main.png");
+    // Help > About Loomcraft..., by its access keys.
+    unsigned long about = 0;
+    for (int attempt = 0; attempt < 5 && !about; ++attempt) {
+        x.keys(main, "alt+h");
+        waitFor([&] { return x.countNamed(p.pid(), "untitled(Corvane S) - Loomcraft") > 0; }, 1s);
+        x.xdo("key a");
+        waitFor([&] { return (about = x.windowNamed(p.pid(), "About Loomcraft")) != 0; }, 10s);
+        if (!about) x.xdo("key Escape Escape");
+    }
+    ASSERT_NE(about, 0u) << "the About box did not open; shown: " << titles(p);
+    picture("loomcraft-about.png");
+    x.keys(about, "Return");
+    EXPECT_TRUE(waitFor([&] { return x.windowNamed(p.pid(), "About Loomcraft") == 0; }, 30s));
+    closeAndAwaitEnd(p, main);
+}
+
+// A template with a lookup and an RF Reading form: both pages of the work area are enabled.
+TEST_F(ProgramUnderX, DataLoomcraftRFReadingSetUpThenItsTabsSwitchByMouse) {
+    dbm::test::TemplateBytes t;
+    t.useForm(1, 1, {1, 2});
+    t.useLookup(1, {5, 6});
+    t.lookup(1, 2) = ',';
+    t.setText(&t.lookup(1, 21), "Code");
+    t.setText(&t.lookup(1, 41), "Qty");
+    t.useForm(2, 4, {1});
+    const fs::path crw = work() / "Store.crw";
+    std::ofstream(crw, std::ios::binary).write(reinterpret_cast<const char*>(t.b.data()), std::streamsize(t.b.size()));
+    // Where RF Reading records go: the set-up dialog shows it, the user confirms.
+    fs::create_directories(userDir("dataloomcraft"));
+    dbm::RFReadingSettingsRecord rf;
+    rf.Directory = work().string();
+    rf.FileName = "Readings.txt";
+    rf.FileMode = 1;
+    std::ofstream(userDir("dataloomcraft") / "Rfreading.ini", std::ios::binary) << dbm::RFReadingIniText(rf);
+
+    // Native child windows: the tab bar is then a window of its own that the test can find.
+    Program p(DATALOOMCRAFT_PROGRAM, {crw.string()}, env({{"QT_USE_NATIVE_WINDOWS", "1"}}));
+    const unsigned long setUp = awaitWindow(p, "RF Reading Settings");
+    ASSERT_NE(setUp, 0u);
+    picture("dataloomcraft-rf-reading-settings.png");
+    for (int attempt = 0; attempt < 5 && x.windowNamed(p.pid(), "RF Reading Settings"); ++attempt) {
+        x.keys(setUp, "Return");
+        waitFor([&] { return x.windowNamed(p.pid(), "RF Reading Settings") == 0; }, 5s);
+    }
+    const unsigned long main = awaitWindow(p, "DataLoomcraft");
+    ASSERT_NE(main, 0u);
+
+    // The tab control: a bar at its top over the whole width, and the page's frame just below it.
+    std::optional<XServer::Child> bar, pane;
+    waitFor(
+        [&] {
+            const auto all = x.tree(main);
+            for (const auto& a : all) {
+                if (!a.viewable || a.inParent.topLeft() != QPoint(0, 0) || a.inParent.height() < 12 || a.inParent.height() > 60)
+                    continue;
+                for (const auto& b : all)
+                    if (b.parent == a.parent && b.id != a.id && b.viewable && b.inParent.width() == a.inParent.width() &&
+                        b.inParent.top() == a.inParent.height() - 1 && b.inParent.height() > 100 && a.inParent.width() > 200) {
+                        bar = a;
+                        pane = b;
+                        return true;
+                    }
+            }
+            return false;
+        },
+        60s);
+    ASSERT_TRUE(bar && pane) << "no tab control in the window";
+    picture("dataloomcraft-database-page.png");
+    const QImage databasePage = x.grab(pane->onScreen);
+
+    // A click on the second tab, wherever it begins: a click on the first (the page shown) changes
+    // nothing; one on the second shows the other page.
+    bool switched = false;
+    for (int dx = 10; dx < std::min(bar->onScreen.width(), 400) && !switched; dx += 15) {
+        x.click(bar->onScreen.left() + dx, bar->onScreen.center().y());
+        switched = waitFor([&] { return x.grab(pane->onScreen) != databasePage; }, 3s);
+    }
+    EXPECT_TRUE(switched) << "a click on the RF Reading tab did not switch the page";
+    picture("dataloomcraft-rf-reading-page.png");
+    closeAndAwaitEnd(p, main);
+}
+
+TEST_F(ProgramUnderX, EmulationConfiguratorTN5250MainWindowAndAboutBox) {
+    configurator(EMUCFG_TN_PROGRAM, "Emulation Loomcraft - TN5250", "tn");
+}
+
+TEST_F(ProgramUnderX, EmulationConfiguratorVTMainWindowAndAboutBox) {
+    configurator(EMUCFG_VT_PROGRAM, "Emulation Loomcraft - VT", "vt");
+}
+
+// Quenby's main dialog, and the box of a program file that cannot be read.
+TEST_F(ProgramUnderX, QuenbyMainDialogAndItsMessageBox) {
+    const std::string title = "Program download  (Ver. 1.22)";
+    Program p(QUENBY_PROGRAM, {}, env());
+    const unsigned long main = awaitWindow(p, title);
+    ASSERT_NE(main, 0u);
+    picture("quenby-main.png");
+    // OK with no program file chosen: the dialog goes and the program says it cannot open the
+    // file, in a box under its title.
+    unsigned long box = 0;
+    for (int attempt = 0; attempt < 5 && !box; ++attempt) {
+        if (x.windowNamed(p.pid(), title) == main) x.keys(main, "Return");
+        waitFor([&] { return (box = x.otherNamed(p.pid(), title, main)) != 0; }, 5s);
+    }
+    ASSERT_NE(box, 0u) << "no message box; shown: " << titles(p);
+    picture("quenby-message.png");
+    // The box answered, the dialog comes again; its Exit ends the program.
+    x.keys(box, "Return");
+    for (int attempt = 0; attempt < 5 && !p.exited(); ++attempt) {
+        unsigned long dialog = 0;
+        waitFor([&] { return p.exited() || ((dialog = x.windowNamed(p.pid(), title)) != 0 && dialog != box); }, 10s);
+        if (dialog && dialog != box) x.keys(dialog, "Escape");
+        waitFor([&] { return p.exited(); }, 10s);
+    }
+    EXPECT_TRUE(p.exited()) << "the dialog's Cancel did not end the program; shown: " << titles(p);
+    EXPECT_EQ(p.exitCode(), 0);
+}
+
+// Ostrel's properties dialog, then its server dialog after Start.
+TEST_F(ProgramUnderX, OstrelPropertiesThenTheServerDialog) {
+    const std::string title = "WLAN Reading (V1.00)";
+    ostrel::Settings s = ostrel::defaults(work().string());
+    // A port nobody else listens on here, and no viewer at the end of the run.
+    s.localPort = 0;
+    for (int candidate = 20000 + int(::getpid() % 20000); s.localPort == 0; ++candidate) {
+        const std::string free = output("ss -ltnH 'sport = :" + std::to_string(candidate) + "' 2>/dev/null");
+        if (free.empty()) s.localPort = candidate;
+    }
+    s.fileName = "Readings.TXT";
+    s.viewAtEnd = false;
+    fs::create_directories(userDir("ostrel"));
+    ASSERT_TRUE(ostrel::saveIni(userDir("ostrel") / "Ostrel.ini", s));
+
+    Program p(OSTREL_PROGRAM, {}, env());
+    const unsigned long properties = awaitWindow(p, title);
+    ASSERT_NE(properties, 0u);
+    picture("ostrel-properties.png");
+    // Start (Alt+S): the properties dialog goes and the server's dialog comes under the same title
+    // (a box over the properties would mean the start failed).
+    auto serverShown = [&] {
+        bool propertiesShown = false, otherShown = false;
+        for (const auto& [id, name] : x.windowsOf(p.pid())) {
+            propertiesShown = propertiesShown || id == properties;
+            otherShown = otherShown || (id != properties && name == title);
+        }
+        return otherShown && !propertiesShown;
+    };
+    for (int attempt = 0; attempt < 5 && !serverShown(); ++attempt) {
+        x.keys(properties, "alt+s");
+        waitFor(serverShown, 5s);
+    }
+    EXPECT_TRUE(waitFor(serverShown, 60s)) << "the server dialog did not come; shown: " << titles(p);
+    picture("ostrel-server.png");
+    EXPECT_TRUE(fs::exists(work() / s.fileName));
+    // The end of the session ends the run; the box that says no data came is answered.
+    p.terminate();
+    for (int attempt = 0; attempt < 10 && !p.exited(); ++attempt) {
+        if (unsigned long box = x.windowNamed(p.pid(), title)) x.keys(box, "Return");
+        waitFor([&] { return p.exited(); }, 5s);
+    }
+    EXPECT_TRUE(p.exited()) << "shown: " << titles(p);
+    EXPECT_EQ(p.exitCode(), 0);
+}
+
+} // namespace
