@@ -73,7 +73,7 @@ protected:
     void serve(int busyTimeoutMs) {
         Database::SetBusyTimeoutMs(busyTimeoutMs);
         service = std::make_unique<DbmTerminalService>(rf);
-        service->setWorkAreaOpen(true);
+        service->publish(TemplateSnapshot::FromModel());
         server = std::make_unique<TerminalServer>(*service);
         const int port = test::freeLinkPort();
         ASSERT_TRUE(server->Connect(port, 2, ErrorOrigin::Notice));
