@@ -11,6 +11,7 @@
 #include <functional>
 #include <string_view>
 
+class QFont;
 class QWidget;
 
 namespace forms::qt {
@@ -18,6 +19,11 @@ namespace forms::qt {
 // Twips and pixels: 1440 twips an inch at the screen's logical dpi (15 twips a pixel at 96 dpi).
 int twipsToPixels(int twips);
 int pixelsToTwips(int pixels);
+// The font the windows draw in: kWindowFontFamily (installed with the suite; the desktop's own
+// font where it is missing) at the size whose average letter width matches what the forms' twips
+// were laid out for. Text widths of the model (`Screen::TextWidth`) are measured in it too.
+inline constexpr const char* kWindowFontFamily = "Liberation Sans";
+QFont windowFont();
 // A model colour (0x00BBGGRR or a system colour) as the desktop shows it.
 QColor toQColor(Color c);
 

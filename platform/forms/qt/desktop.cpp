@@ -1,4 +1,5 @@
 #include "platform/forms/qt/desktop.h"
+#include "platform/forms/qt/bridge.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,13 +27,13 @@ int QtDesktop::screenHeight() {
 }
 
 int QtDesktop::textWidth(std::string_view text, bool bold) {
-    QFont f = QApplication::font();
+    QFont f = windowFont();
     f.setBold(bold);
     return QFontMetrics(f).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 int QtDesktop::textHeight(bool bold) {
-    QFont f = QApplication::font();
+    QFont f = windowFont();
     f.setBold(bold);
     return QFontMetrics(f).height();
 }

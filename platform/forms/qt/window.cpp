@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -36,6 +38,32 @@ static double dpi() {
 
 int twipsToPixels(int twips) { return int(std::lround(twips * dpi() / 1440.0)); }
 int pixelsToTwips(int pixels) { return int(std::lround(pixels * 1440.0 / dpi())); }
+
+// The forms' twips were laid out for a dialog font whose letters average 6 pixels at 96 dpi. The
+// windows draw in the suite's font (or the desktop's own where it is missing) at the largest whole
+// pixel size whose letters average no wider, so that the captions fit the twips as laid out.
+static constexpr double kLaidOutCharWidth = 6.0;
+
+QFont windowFont() {
+    static QFont cached;
+    static double cachedDpi = 0;
+    const double d = dpi();
+    if (cachedDpi == d) return cached;
+    QFont f(QString::fromLatin1(kWindowFontFamily));
+    if (QFontInfo(f).family() != QString::fromLatin1(kWindowFontFamily)) f = QFont(QApplication::font().family());
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const double target = kLaidOutCharWidth * d / 96.0;
+    int px = 6;
+    for (int size = 7; size <= 72; ++size) {
+        f.setPixelSize(size);
+        if (QFontMetricsF(f).horizontalAdvance(letters) / letters.size() > target) break;
+        px = size;
+    }
+    f.setPixelSize(px);
+    cached = f;
+    cachedDpi = d;
+    return f;
+}
 
 QColor toQColor(Color c) {
     if (!color::isSystem(c)) return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -409,10 +437,7 @@ private:
 FormWindow::FormWindow(Form& form) : form_(&form) {
     registry().insert(&form, this);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    // The classic forms were laid out for an 8 point dialog font.
-    QFont f = font();
-    f.setPointSizeF(8.25);
-    setFont(f);
+    setFont(windowFont());
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
