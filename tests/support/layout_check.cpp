@@ -65,7 +65,7 @@ private:
     QWidget* window_;
 
     void report(const std::string& control, const std::string& text, const char* what, QSize need, QSize have) {
-        problems.push_back({form_.Name(), control, text, what, need.width(), need.height(), have.width(), have.height()});
+        problems.push_back({form_.Name().empty() ? form_.Caption() : form_.Name(), control, text, what, need.width(), need.height(), have.width(), have.height()});
     }
 
     void control(forms::Control& c, QWidget& w, const std::string& name) {
@@ -219,7 +219,7 @@ std::string describe(const std::vector<Problem>& problems) {
     if (auto shipped = measuredAsShipped(); !shipped) return shipped;
     const std::vector<Problem> problems = check(form, allowed);
     if (problems.empty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the layout of " << form.Name() << " cuts or leaves:\n" << describe(problems);
+    return ::testing::AssertionFailure() << "the layout of " << (form.Name().empty() ? form.Caption() : form.Name()) << " cuts or leaves:\n" << describe(problems);
 }
 
 } // namespace layoutcheck

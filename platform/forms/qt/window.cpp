@@ -323,8 +323,22 @@ void Item::place() {
     const Rect r = control_->geometry();
     int left = twipsToPixels(r.Left);
     if (Item* holder = control_->Parent() ? win_.itemFor(control_->Parent()) : nullptr) left = holder->childLeft(left);
-    const QRect want(left, twipsToPixels(r.Top), twipsToPixels(r.Width), twipsToPixels(r.Height));
-    if (widget_->geometry() != want) widget_->setGeometry(want);
+    QRect want(left, twipsToPixels(r.Top), twipsToPixels(r.Width), twipsToPixels(r.Height));
+    // A control that reaches a few pixels past its container's right or bottom edge had that much
+    // of its border clipped by the classic container; here it ends at the edge instead, whole.
+    if (parent_ && !aligned()) {
+        constexpr int kClippedBorder = 4;
+        const int overRight = want.right() + 1 - parent_->width(), overBottom = want.bottom() + 1 - parent_->height();
+        if (overRight > 0 && overRight <= kClippedBorder && want.width() > overRight) want.setWidth(want.width() - overRight);
+        if (overBottom > 0 && overBottom <= kClippedBorder && want.height() > overBottom) want.setHeight(want.height() - overBottom);
+    }
+    if (widget_->geometry() == want) return;
+    widget_->setGeometry(want);
+    // Its controls are fitted to its new size.
+    if (container())
+        if (auto* box = dynamic_cast<Container*>(control_))
+            for (Control* c : box->children())
+                if (Item* it = win_.itemFor(c)) it->place();
 }
 
 void Item::applyColours() {
