@@ -3,13 +3,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
+
+#include <cmath>
 
 namespace forms::qt {
 
@@ -29,13 +31,14 @@ int QtDesktop::screenHeight() {
 int QtDesktop::textWidth(std::string_view text, bool bold) {
     QFont f = windowFont();
     f.setBold(bold);
-    return QFontMetrics(f).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    // Rounded up, as a label lays the text out: text given this room shows whole.
+    return int(std::ceil(QFontMetricsF(f).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())))));
 }
 
 int QtDesktop::textHeight(bool bold) {
     QFont f = windowFont();
     f.setBold(bold);
-    return QFontMetrics(f).height();
+    return int(std::ceil(QFontMetricsF(f).height()));
 }
 
 namespace {

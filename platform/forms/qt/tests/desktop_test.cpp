@@ -79,8 +79,9 @@ TEST(FormsQtDesktop, TextIsMeasuredInTheFontTheWindowsDrawWith) {
     }
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->font(), forms::qt::windowFont());
-    EXPECT_EQ(d.textWidth("Last 2 digit not transmitted"), w->fontMetrics().horizontalAdvance("Last 2 digit not transmitted"));
-    EXPECT_EQ(d.textHeight(), w->fontMetrics().height());
+    const QRect drawn = w->fontMetrics().boundingRect(QRect(0, 0, 1000, 1000), 0, "Last 2 digit not transmitted");
+    EXPECT_EQ(d.textWidth("Last 2 digit not transmitted"), drawn.width());
+    EXPECT_EQ(d.textHeight(), drawn.height());
 
     // The size keeps the letters no wider on average than the 6 pixels the forms were laid out
     // for at 96 dpi, and one pixel more would make them wider.
