@@ -25,6 +25,10 @@ namespace {
 
 // Places where a window of the suite is cut or overlaps on purpose.
 const std::vector<Allowed> kAllowed = {
+    // DataLoomcraft's template view: the titles of its two pages are labels of no size over the
+    // tabs, whose own captions show the same texts.
+    {"frmAtfFileProperties", "lblFormTitle", "text", "zero-size title labels under the tab captions"},
+    {"frmAtfFileProperties", "lblLookupTitle", "text", "zero-size title labels under the tab captions"},
 };
 
 std::string plain(const std::string& caption) {
