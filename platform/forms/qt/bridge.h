@@ -12,6 +12,7 @@
 #include <string_view>
 
 class QFont;
+class QMessageBox;
 class QWidget;
 
 namespace forms::qt {
@@ -40,6 +41,11 @@ bool grabToPng(Form& form, const QString& path);
 // A classic filter ("Text (*.txt)|*.txt|All (*.*)|*.*") as Qt name filters. On Linux names are
 // case-sensitive, so each pattern also matches its upper-case form, and "*.*" matches every name.
 QStringList nameFilters(std::string_view filter);
+
+// Widens a message box to show its whole title: the title's width in the application font and
+// kTitleBarRoom pixels for the title bar's icon and buttons.
+inline constexpr int kTitleBarRoom = 120;
+void keepTitleWhole(QMessageBox& box);
 
 // The desktop's services: message boxes, file dialogs, modal forms in a nested event loop, the
 // system clipboard. Installs itself for its lifetime (needs a QApplication).
