@@ -54,6 +54,21 @@ TEST_F(ShellLayoutTest, EveryPageOfEachTerminalType) {
             forms::test::clickNode(win.TreeView1, n->Key());
             EXPECT_LAYOUT_FITS(win);
         }
+        // The symbology page shows one symbology's settings at a time: each of them.
+        forms::test::clickNode(win.TreeView1, "B");
+        auto& barcode = dynamic_cast<forms::UserControl&>(win.page(PageId::ucBarcode));
+        auto& symbologies = barcode.get<forms::TreeView>("tvBarcode");
+        std::vector<forms::Node*> kinds;
+        for (int i = 1; i <= symbologies.NodeCount(); ++i)
+            if (!symbologies.Nodes(i).Parent()) visit(&symbologies.Nodes(i), kinds);
+        ASSERT_FALSE(kinds.empty());
+        for (forms::Node* n : kinds) {
+            SCOPED_TRACE("symbology " + n->Text());
+            ASSERT_FALSE(n->Key().empty());
+            if (n->Parent()) n->Parent()->setExpanded(true);
+            forms::test::clickNode(symbologies, n->Key());
+            EXPECT_LAYOUT_FITS(win);
+        }
     }
 }
 
