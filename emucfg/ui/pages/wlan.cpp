@@ -48,12 +48,12 @@ WlanPage::WlanPage() : vt_(State().edition.kind == EditionKind::VT) {
     fillCombo(combo401, {"64 bits (5 bytes)", "128 bits (13 bytes)"});
     frameKeys.setCaption("Keys");
     for (int i = 0; i < 4; ++i) {
-        const int y = 300 + i * 300;
-        add<forms::Label>("label" + std::to_string(207 + i), {120, y + 30, 600, 255}, &frameKeys).setCaption("Key " + std::to_string(i + 1) + ":");
-        auto& key = add<GridTextBox>("edit" + std::to_string(207 + i), {720, y, 2640, 285}, &frameKeys);
+        const int y = 240 + i * 270;
+        add<forms::Label>("label" + std::to_string(207 + i), {120, y + 15, 600, 255}, &frameKeys).setCaption("Key " + std::to_string(i + 1) + ":");
+        auto& key = add<GridTextBox>("edit" + std::to_string(207 + i), {720, y, 2640, 270}, &frameKeys);
         keys_[std::size_t(i)] = &key;
         key.Changed = [this, i] { keyEdited(i); };
-        auto& radio = add<forms::OptionButton>("radio" + std::to_string(603 + i), {3480, y + 30, 900, 255}, &frameKeys);
+        auto& radio = add<forms::OptionButton>("radio" + std::to_string(603 + i), {3480, y + 15, 900, 255}, &frameKeys);
         radio.setCaption("Active");
         active_[std::size_t(i)] = &radio;
         radio.Click = [this, i] { if (!filling()) st().byte(Field::ActiveWepKey) = std::uint8_t(i); };

@@ -38,10 +38,11 @@ private:
     forms::Frame& frameAuth = add<forms::Frame>("frame1", {240, 3780, 3240, 600});
     forms::OptionButton& radio601 = add<forms::OptionButton>("radio601", {120, 270, 1320, 255}, frameAuth);
     forms::OptionButton& radio602 = add<forms::OptionButton>("radio602", {1560, 270, 1560, 255}, frameAuth);
-    forms::CheckBox& check303 = add<forms::CheckBox>("check303", {4680, 3990, 900, 255});
-    forms::Label& label401 = add<forms::Label>("label401", {5640, 3990, 1080, 255});
-    forms::ComboBox& combo401 = add<forms::ComboBox>("combo401", {6720, 3930, 1920, 315});
-    forms::Frame& frameKeys = add<forms::Frame>("frame2", {4680, 4320, 5400, 1380});
+    // The keys' frame holds its four rows inside the page's 5640 twips.
+    forms::CheckBox& check303 = add<forms::CheckBox>("check303", {4680, 3930, 900, 255});
+    forms::Label& label401 = add<forms::Label>("label401", {5640, 3930, 1080, 255});
+    forms::ComboBox& combo401 = add<forms::ComboBox>("combo401", {6720, 3870, 1920, 315});
+    forms::Frame& frameKeys = add<forms::Frame>("frame2", {4680, 4200, 5400, 1410});
     std::array<GridTextBox*, 4> keys_{};
     std::array<forms::OptionButton*, 4> active_{};
     forms::Label& label211 = add<forms::Label>("label211", {4680, 240, 1560, 255});

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string_view>
 
+class QFont;
+class QMessageBox;
 class QWidget;
 
 namespace forms::qt {
@@ -18,6 +20,11 @@ namespace forms::qt {
 // Twips and pixels: 1440 twips an inch at the screen's logical dpi (15 twips a pixel at 96 dpi).
 int twipsToPixels(int twips);
 int pixelsToTwips(int pixels);
+// The font the windows draw in: kWindowFontFamily (installed with the suite; the desktop's own
+// font where it is missing) at the size whose average letter width matches what the forms' twips
+// were laid out for. Text widths of the model (`Screen::TextWidth`) are measured in it too.
+inline constexpr const char* kWindowFontFamily = "Liberation Sans";
+QFont windowFont();
 // A model colour (0x00BBGGRR or a system colour) as the desktop shows it.
 QColor toQColor(Color c);
 
@@ -34,6 +41,11 @@ bool grabToPng(Form& form, const QString& path);
 // A classic filter ("Text (*.txt)|*.txt|All (*.*)|*.*") as Qt name filters. On Linux names are
 // case-sensitive, so each pattern also matches its upper-case form, and "*.*" matches every name.
 QStringList nameFilters(std::string_view filter);
+
+// Widens a message box to show its whole title: the title's width in the application font and
+// kTitleBarRoom pixels for the title bar's icon and buttons.
+inline constexpr int kTitleBarRoom = 120;
+void keepTitleWhole(QMessageBox& box);
 
 // The desktop's services: message boxes, file dialogs, modal forms in a nested event loop, the
 // system clipboard. Installs itself for its lifetime (needs a QApplication).

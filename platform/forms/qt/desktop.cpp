@@ -1,14 +1,17 @@
 #include "platform/forms/qt/desktop.h"
+#include "platform/forms/qt/bridge.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
+
+#include <cmath>
 
 namespace forms::qt {
 
@@ -26,15 +29,16 @@ int QtDesktop::screenHeight() {
 }
 
 int QtDesktop::textWidth(std::string_view text, bool bold) {
-    QFont f = QApplication::font();
+    QFont f = windowFont();
     f.setBold(bold);
-    return QFontMetrics(f).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    // Rounded up, as a label lays the text out: text given this room shows whole.
+    return int(std::ceil(QFontMetricsF(f).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())))));
 }
 
 int QtDesktop::textHeight(bool bold) {
-    QFont f = QApplication::font();
+    QFont f = windowFont();
     f.setBold(bold);
-    return QFontMetrics(f).height();
+    return int(std::ceil(QFontMetricsF(f).height()));
 }
 
 namespace {

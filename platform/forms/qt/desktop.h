@@ -10,7 +10,7 @@ class QSystemTrayIcon;
 
 namespace forms::qt {
 
-// Screen sizes of the primary screen and text widths in the application's font. Installs itself
+// Screen sizes of the primary screen and text widths in the windows' font. Installs itself
 // for its lifetime (needs a QGuiApplication).
 class QtDesktop : public Desktop {
 public:

@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 
 #include <cstdio>
@@ -67,6 +70,17 @@ static QMessageBox::StandardButton buttonOf(int answer) {
     }
 }
 
+void keepTitleWhole(QMessageBox& box) {
+    // The title bar's font is the window manager's, unknown here: the application font stands in,
+    // with room for the bar's icon and buttons. A message box lays itself out when shown, from
+    // its layout's least size, so the width goes there.
+    const int title = QFontMetrics(QApplication::font()).horizontalAdvance(box.windowTitle());
+    const int room = title + kTitleBarRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 int QtServices::messageBox(const MessageBoxRequest& request) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(qs(request.title.empty() ? AppTitle() : request.title));
@@ -88,6 +102,7 @@ int QtServices::messageBox(const MessageBoxRequest& request) {
         if (a == closed) box.setEscapeButton(b);
     }
     if (request.alwaysOnTop) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    keepTitleWhole(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (auto& [b, a] : buttons)

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -36,6 +38,32 @@ static double dpi() {
 
 int twipsToPixels(int twips) { return int(std::lround(twips * dpi() / 1440.0)); }
 int pixelsToTwips(int pixels) { return int(std::lround(pixels * 1440.0 / dpi())); }
+
+// The forms' twips were laid out for a dialog font whose letters average 6 pixels at 96 dpi. The
+// windows draw in the suite's font (or the desktop's own where it is missing) at the largest whole
+// pixel size whose letters average no wider, so that the captions fit the twips as laid out.
+static constexpr double kLaidOutCharWidth = 6.0;
+
+QFont windowFont() {
+    static QFont cached;
+    static double cachedDpi = 0;
+    const double d = dpi();
+    if (cachedDpi == d) return cached;
+    QFont f(QString::fromLatin1(kWindowFontFamily));
+    if (QFontInfo(f).family() != QString::fromLatin1(kWindowFontFamily)) f = QFont(QApplication::font().family());
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const double target = kLaidOutCharWidth * d / 96.0;
+    int px = 6;
+    for (int size = 7; size <= 72; ++size) {
+        f.setPixelSize(size);
+        if (QFontMetricsF(f).horizontalAdvance(letters) / letters.size() > target) break;
+        px = size;
+    }
+    f.setPixelSize(px);
+    cached = f;
+    cachedDpi = d;
+    return f;
+}
 
 QColor toQColor(Color c) {
     if (!color::isSystem(c)) return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -295,8 +323,22 @@ void Item::place() {
     const Rect r = control_->geometry();
     int left = twipsToPixels(r.Left);
     if (Item* holder = control_->Parent() ? win_.itemFor(control_->Parent()) : nullptr) left = holder->childLeft(left);
-    const QRect want(left, twipsToPixels(r.Top), twipsToPixels(r.Width), twipsToPixels(r.Height));
-    if (widget_->geometry() != want) widget_->setGeometry(want);
+    QRect want(left, twipsToPixels(r.Top), twipsToPixels(r.Width), twipsToPixels(r.Height));
+    // A control that reaches a few pixels past its container's right or bottom edge had that much
+    // of its border clipped by the classic container; here it ends at the edge instead, whole.
+    if (parent_ && !aligned()) {
+        constexpr int kClippedBorder = 4;
+        const int overRight = want.right() + 1 - parent_->width(), overBottom = want.bottom() + 1 - parent_->height();
+        if (overRight > 0 && overRight <= kClippedBorder && want.width() > overRight) want.setWidth(want.width() - overRight);
+        if (overBottom > 0 && overBottom <= kClippedBorder && want.height() > overBottom) want.setHeight(want.height() - overBottom);
+    }
+    if (widget_->geometry() == want) return;
+    widget_->setGeometry(want);
+    // Its controls are fitted to its new size.
+    if (container())
+        if (auto* box = dynamic_cast<Container*>(control_))
+            for (Control* c : box->children())
+                if (Item* it = win_.itemFor(c)) it->place();
 }
 
 void Item::applyColours() {
@@ -409,10 +451,7 @@ private:
 FormWindow::FormWindow(Form& form) : form_(&form) {
     registry().insert(&form, this);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    // The classic forms were laid out for an 8 point dialog font.
-    QFont f = font();
-    f.setPointSizeF(8.25);
-    setFont(f);
+    setFont(windowFont());
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);

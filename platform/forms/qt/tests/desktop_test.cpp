@@ -6,6 +6,7 @@
 #include "platform/forms/forms.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QScreen>
 #include <QWidget>
 
@@ -63,6 +64,34 @@ TEST(FormsQtDesktop, ScreenAndTextSizesComeFromTheDesktop) {
     EXPECT_GT(d.textWidth("Received : 10 record."), d.textWidth("Received : 1 record."));
     EXPECT_GE(d.textWidth("WWW", true), d.textWidth("WWW"));
     EXPECT_GT(d.textHeight(), 0);
+}
+
+TEST(FormsQtDesktop, TextIsMeasuredInTheFontTheWindowsDrawWith) {
+    forms::qt::QtDesktop d;
+    forms::Form f;
+    f.Move(0, 0, 3000, 2000);
+    auto& lbl = f.add<forms::Label>("lbl", {120, 120, 2000, 255});
+    lbl.setCaption("Last 2 digit not transmitted");
+    QWidget* w = forms::qt::widgetFor(lbl);
+    if (!w) {
+        forms::qt::windowFor(f);
+        w = forms::qt::widgetFor(lbl);
+    }
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->font(), forms::qt::windowFont());
+    const QRect drawn = w->fontMetrics().boundingRect(QRect(0, 0, 1000, 1000), 0, "Last 2 digit not transmitted");
+    EXPECT_EQ(d.textWidth("Last 2 digit not transmitted"), drawn.width());
+    EXPECT_EQ(d.textHeight(), drawn.height());
+
+    // The size keeps the letters no wider on average than the 6 pixels the forms were laid out
+    // for at 96 dpi, and one pixel more would make them wider.
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QFont font = forms::qt::windowFont();
+    EXPECT_LE(QFontMetricsF(font).horizontalAdvance(letters) / 52, 6.0 * dpi / 96);
+    font.setPixelSize(font.pixelSize() + 1);
+    EXPECT_GT(QFontMetricsF(font).horizontalAdvance(letters) / 52, 6.0 * dpi / 96);
+    forms::qt::closeWindows();
 }
 
 TEST(FormsQtDesktop, WithoutATrayTheIconIsNotShown) {

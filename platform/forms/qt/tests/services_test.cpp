@@ -5,6 +5,8 @@
 #include "TempDir.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -85,6 +87,29 @@ TEST(MessageBoxes, SystemModalBoxStaysOnTop) {
         });
         EXPECT_EQ(MsgBox("Done", mb::OKOnly | (onTop ? mb::SystemModal : 0), "Loom"), mb::OK);
         EXPECT_EQ(hinted, onTop);
+    }
+}
+
+TEST(MessageBoxes, AtLeastAsWideAsTheirTitle) {
+    forms::qt::QtServices desktop;
+    const QFontMetrics app(QApplication::font());
+    struct Case { const char* title; const char* prompt; };
+    const std::vector<Case> cases = {
+        {"Program download  (Ver. 1.22)", "Done"},
+        {"Loomcraft for the data terminals of Halverdun", "Invalid Value!"},
+        {"L", "A prompt much wider than its title, so that the box keeps the prompt's width"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        int width = 0, promptWidth = 0;
+        whenModal([&](QWidget* w) {
+            width = w->width();
+            promptWidth = w->findChild<QLabel*>("qt_msgbox_label")->sizeHint().width();
+            static_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(MsgBox(c.prompt, mb::OKOnly, c.title), mb::OK);
+        EXPECT_GE(width, app.horizontalAdvance(c.title) + forms::qt::kTitleBarRoom);
+        EXPECT_GE(width, promptWidth);
     }
 }
 
