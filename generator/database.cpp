@@ -250,11 +250,14 @@ void write_database_part(OutFile& main) {
         return file.isOpen();
     };
 
+    bool saving = false;
+    for (int f = 0; f < kForms; ++f) saving = saving || has_output_table(k, f);
+
     if (k.Setting.W_Save_into_Different_Table == 1) {
         bool first = true;
         for (int f = 0; f < kForms; ++f) {
             const KitForm& form = k.Forms[f];
-            if ((form.Record != 0 && form.Record != 2) || k.InputFlag[f][8] < 1 || k.InputFlag[f][8] > 8) continue;
+            if (!has_output_table(k, f)) continue;
             if (first) {
                 if (!header(outDb, OutFile::Create, outDb + "\r\n[Output Database]")) return;
                 collected += restore_line(outDb);
@@ -271,7 +274,9 @@ void write_database_part(OutFile& main) {
             k.AutoDelOffLines += auto_del(outDb, table, 0, "");
             collected += auto_del(outDb, table, autoDel, " ");
         }
-    } else if (k.Setting.W_Save_into_Different_Table == 0) {
+    } else if (k.Setting.W_Save_into_Different_Table == 0 && saving) {
+        // With no saving form there is no record to hold: like the per-form mode, no output
+        // database at all (a field of length 0 would be refused by the builder).
         if (!header(outDb, OutFile::Create, outDb + "\r\n[Output Database]\r\nDT1\r\n[Data Table]\r\n[]")) return;
         builder.begin_table("DT1");
         builder.add_field("Fld1", k.MaxRecordLength, false);

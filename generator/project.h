@@ -191,4 +191,8 @@ struct KitProject {
 KitProject& kit();
 std::mutex& kitMutex();
 
+// Whether form `f` of `k` saves records into an output table: it saves (record choice 0 or 2)
+// and has an input line.
+bool has_output_table(const KitProject& k, int f);
+
 } // namespace generator

@@ -74,6 +74,13 @@ struct IQuornKit : IDispatch {
     virtual HRESULT putProject_Lookup_DelimiterASCII(SHORT l, SHORT Index, SHORT newVal) = 0;  // 18
     // 19: writes the terminal program; S_FALSE when the main file or another file could not be
     // written in full, or the project cannot be written (each reason on the standard error stream).
+    // The table files are built twice: into AppPath/wrk/xdb and into the simulator's folder, which
+    // is the parent of AppPath (a trailing "/" of AppPath dropped) joined with "Halverdun
+    // Simulator": AppPath's own folder name may have any length, so its sibling is found by the
+    // parent folder, not by cutting a fixed number of characters off the path. When that folder
+    // does not exist, the simulator copies are skipped with a line on the standard error stream
+    // and MakeTPK still answers S_OK (the program and the work copies are complete). With one
+    // shared output table and no form that saves a record, no output database is built or named.
     virtual HRESULT MakeTPK(BSTR FilePath) = 0;
     virtual HRESULT get_AppPath(BSTR* pVal) = 0;                                        // 20
     virtual HRESULT put_AppPath(BSTR newVal) = 0;                                       // 20

@@ -117,17 +117,12 @@ Arg target(const char* screen, int bit) {
 
 // ---- Table list ----
 
-bool has_output_table(int f) {
-    const KitForm& form = kit().Forms[f];
-    return (form.Record == 0 || form.Record == 2) && kit().InputFlag[f][8] >= 1 && kit().InputFlag[f][8] <= 8;
-}
-
 void build_table_list() {
     KitProject& k = kit();
     k.TableItemCount = 0;
     auto add = [&](int16_t value) { k.TableOfItem[++k.TableItemCount] = value; };
     for (int f = 0; f < kForms; ++f) {
-        if (!has_output_table(f)) continue;
+        if (!has_output_table(k, f)) continue;
         if (k.Setting.W_Save_into_Different_Table == 0) {
             add(1);
             break;

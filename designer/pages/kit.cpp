@@ -3,6 +3,7 @@
 #include "designer/project/text.h"
 #include "platform/core/codepage.h"
 #include "platform/forms/common_controls.h"
+#include "platform/forms/utf8.h"
 #include "platform/forms/vb.h"
 
 namespace designer {
@@ -11,6 +12,13 @@ namespace cp = platform::codepage;
 
 std::string LangText(std::string_view section, std::string_view key, std::string_view def) {
     return cp::toUtf8(GetIniStr(State().LangFile, section, key, def));
+}
+
+int Number(std::string_view text) { return forms::CLng(forms::Val(text)); }
+
+void SelectAll(forms::TextBox& box) {
+    box.setSelStart(0);
+    box.setSelLength(forms::utf8::length(box.Text()));
 }
 
 std::string Numbered(std::string_view text, int n) { return std::string(text) + " " + forms::Str(n); }

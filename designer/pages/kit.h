@@ -33,6 +33,15 @@ std::string Numbered(std::string_view text, int n);
 // "Default Menu Name"). The list index is the stored target.
 std::vector<std::string> GotoList(std::string_view section, std::string_view key);
 
+// A whole number as a box shows it: decimal, no blanks.
+inline std::string Digits(int v) { return std::to_string(v); }
+
+// The leading number of a box's text as a whole number (half to even); empty or none reads 0.
+int Number(std::string_view text);
+
+// Selects the whole text of a box.
+void SelectAll(forms::TextBox& box);
+
 // ---- lists ----------------------------------------------------------------------------------
 
 // Empties `list` (its selection goes, without a Click) and adds `entries` in order.

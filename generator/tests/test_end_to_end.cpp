@@ -227,6 +227,41 @@ TEST_F(EndToEnd, OneSharedTable) {
                    {"Db1", "Tbl2", {{"Room", 3}, {"Shelf", 2}}}});
 }
 
+// One shared table with no form that saves a record: no output database at all, as with one table
+// per form; the program restores, auto-deletes and lists no output table, and MakeTPK succeeds.
+// (The record deletion's confirmation keeps its fixed cases for the tables 1 to 10; no list
+// offers them.)
+void expectNoOutputDatabase(const fs::path& dir) {
+    EXPECT_FALSE(fs::exists(dir / "Quorn" / "wrk" / "proj" / "Db0.hdr"));
+    EXPECT_FALSE(fs::exists(dir / "Quorn" / "wrk" / "xdb" / "DT1.xdb"));
+    for (const ProgramFile& f : program_files(dir / "out" / "main.tpk"))
+        for (const char* name : {"restore_db(\"Db0\")", "set_auto_del", "set_current_tbl(\"DT1\")", "Data Table"})
+            EXPECT_EQ(f.text.find(name), std::string::npos) << f.name << ": " << name;
+}
+
+TEST_F(EndToEnd, SharedTableOfTheEmptyProject) {
+    ASSERT_EQ(kit_->putProject_Setting(B("").get(), 0, 0), S_OK);
+    ASSERT_EQ(kit_->put_AppPath(B(app().string()).get()), S_OK);
+    ASSERT_EQ(kit_->MakeTPK(B((dir_.path() / "out" / "main.tpk").string()).get()), S_OK);
+    const auto problems = check_program(program_files(dir_.path() / "out" / "main.tpk"));
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_TRUE(fs::is_empty(app() / "wrk" / "xdb"));
+    EXPECT_TRUE(fs::is_empty(app() / "wrk" / "proj"));
+    EXPECT_TRUE(fs::is_empty(simulator()));
+    expectNoOutputDatabase(dir_.path());
+}
+
+TEST_F(EndToEnd, SharedTableWithAFormThatSavesNothing) {
+    ASSERT_EQ(kit_->putProject_Setting(B("").get(), 0, 0), S_OK);
+    form(0, "Look", {6});
+    ASSERT_EQ(kit_->putProject_Fo(0, B("Look").get(), 0, 0, 0, 0, 1, 0, 0, 0), S_OK); // record choice 1: no save
+    lookups();
+    makeAndImport({{"Db1", "Tbl1", 3}, {"Db1", "Tbl2", 2}},
+                  {{"Db1", "Tbl1", {{"Code", 4}, {"Name", 8}}}, {"Db1", "Tbl2", {{"Room", 3}, {"Shelf", 2}}}});
+    EXPECT_TRUE(fs::exists(app() / "wrk" / "proj" / "Db1.hdr"));
+    expectNoOutputDatabase(dir_.path());
+}
+
 // The builder late-bound, as a scripting client calls it: members by name through Invoke.
 TEST_F(EndToEnd, BuilderByNameThroughInvoke) {
     com::Ptr<IDispatch> d;

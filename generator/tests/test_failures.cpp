@@ -67,6 +67,7 @@ TEST_F(MakeTpkTest, MainFileHittingTheFileSizeLimitFails) {
 
 TEST_F(MakeTpkTest, IniThatCannotBeWrittenFails) {
     spit(ini(), "[Build Option]\r\nDB Index=7\r\n");
+    inputForm(0, "A", 3); // a saving form: its output database shows the index read
     fs::permissions(app(), fs::perms::owner_read | fs::perms::owner_exec);
     bool ok = true;
     {

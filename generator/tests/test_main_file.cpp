@@ -19,7 +19,7 @@ TEST_F(MakeTpkTest, EmptyProjectEveryByte) {
         EXPECT_TRUE(fs::exists(package(name)));
         EXPECT_EQ(slurp(package(name)), "");
     }
-    EXPECT_EQ(slurp(header("Db0")), "Db0\r\n[Output Database]\r\nDT1\r\n[Data Table]\r\n[]");
+    EXPECT_FALSE(fs::exists(header("Db0"))); // no form saves: no output database
     EXPECT_EQ(slurp(ini()), "[Build Option]\r\nDB Index=2\r\n");
     EXPECT_EQ(kit().FontFlag, 3);
 }
@@ -42,6 +42,7 @@ TEST_F(MakeTpkTest, DbIndexNamesTheDatabasesAndMovesOnByTwo) {
         {"-5", "Db-5", "Db-4", "-3"},      {"12abc", "Db12", "Db13", "14"}, {"abc", "Db0", "Db1", "2"},
         {"99999999999", "Db2147483647", "Db2147483648", "649"},
     };
+    inputForm(0, "A", 3);
     kit().Lookups[0].Number_of_Fields = 1;
     kit().Lookups[0].Fields[0] = {"Code", 4};
     for (const Case& c : cases) {

@@ -582,6 +582,14 @@ void FlexGrid::setCellForeColor(Color c) {
     cell(row_, col_).fore = c;
     notify(Prop::Cells);
 }
+void FlexGrid::setCellForeColor(int row, int col, Color c) {
+    cell(row, col).fore = c;
+    notify(Prop::Cells);
+}
+void FlexGrid::setCellBackColor(int row, int col, Color c) {
+    cell(row, col).back = c;
+    notify(Prop::Cells);
+}
 Color FlexGrid::CellBackColor() const { return cellBackColor(row_, col_); }
 void FlexGrid::setCellBackColor(Color c) {
     cell(row_, col_).back = c;

@@ -281,6 +281,10 @@ public:
     // Point size of the current cell's font; 0 is the grid's own font size. Negative sizes count as 0.
     float CellFontSize() const;
     void setCellFontSize(float points);
+    // The colours of any cell, set without moving the current cell (no RowColChange); its text
+    // is read and set the same way through TextMatrix.
+    void setCellForeColor(int row, int col, Color c);
+    void setCellBackColor(int row, int col, Color c);
     // Any cell, for views.
     Color cellForeColor(int row, int col) const;
     Color cellBackColor(int row, int col) const;

@@ -23,11 +23,6 @@ bool Listed(const std::vector<const char*>& names, const std::string& name) {
     return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
 }
 
-void SelectAll(forms::TextBox& box) {
-    box.setSelStart(0);
-    box.setSelLength(forms::utf8::length(box.Text()));
-}
-
 std::uint8_t* InBlock(std::uint8_t* data, std::size_t size, int offset) {
     return offset >= 0 && std::size_t(offset) < size ? data + offset : nullptr;
 }
@@ -232,7 +227,9 @@ void SymbologyPage::BindValue() {
     }
     if (table_.lengths) {
         // Once, whatever the boxes showed before: a stored 0 or a minimum above the maximum is
-        // corrected even when showing the bytes changed no text.
+        // shown corrected even when showing the bytes changed no text. Binding stores nothing:
+        // the corrected length is stored by the user's next edit.
+        Flag showing(showing_);
         MaxRule();
         MinRule();
         if (table_.lengths->labelsAtBind) {
@@ -269,6 +266,7 @@ void SymbologyPage::MaxRule() {
         SelectAll(box);
         return;
     }
+    if (showing_) return;
     if (std::uint8_t* b = LengthByte(table_.lengths->maxBox)) StoreByte(*b, forms::CByte(v));
 }
 
@@ -287,7 +285,7 @@ void SymbologyPage::MinRule() {
         SelectAll(min);
         return;
     }
-    if (v > 255) return; // only while the maximum box holds no length; nothing fits the byte
+    if (v > 255 || showing_) return; // over 255: only while the maximum box holds no length
     if (std::uint8_t* b = LengthByte(table_.lengths->minBox)) StoreByte(*b, forms::CByte(v));
 }
 

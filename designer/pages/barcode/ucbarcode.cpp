@@ -1,5 +1,6 @@
 #include "designer/pages/barcode/ucbarcode.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "designer/pages/kit.h"
@@ -146,10 +147,13 @@ void ucBarcode::Bind_Language() {
 // ---- binding ---------------------------------------------------------------------------------
 
 void ucBarcode::BindValue() {
-    // The time-out check runs as the text changes: a stored 0 shows 1, is stored and marks the
-    // project modified.
-    txtTime.setText(std::to_string(Option(kTimeOutByte)));
-    udTime.setValue(Option(kTimeOutByte));
+    // A time-out below 1 (a damaged or imported file can hold 0) is shown as 1 but not stored:
+    // binding never marks the project modified; the user's next edit stores.
+    const int timeOut = std::max<int>(Option(kTimeOutByte), 1);
+    binding_ = true;
+    txtTime.setText(std::to_string(timeOut));
+    udTime.setValue(timeOut);
+    binding_ = false;
 
     std::uint8_t& redundancy = Option(kRedundancyByte);
     if (redundancy > 3) redundancy = 3; // not an edit: no modified flag
@@ -252,6 +256,7 @@ void ucBarcode::lv1_KeyPress(int& KeyAscii) {
 // ---- time-out and read redundancy ------------------------------------------------------------
 
 void ucBarcode::txtTime_Change() {
+    if (binding_) return;
     const double value = forms::Val(txtTime.Text());
     if (value < 1) {
         txtTime.setText("1"); // the nested run stores it
@@ -271,6 +276,7 @@ void ucBarcode::txtTime_Change() {
 }
 
 void ucBarcode::udTime_Change() {
+    if (binding_) return;
     std::uint8_t& b = Option(kTimeOutByte);
     const int value = udTime.Value();
     if (value == b) return;

@@ -75,6 +75,7 @@ private:
     void BringToFront(forms::Control& c);
     // Byte `offset` of the block of the project's family.
     static std::uint8_t& Option(int offset);
+    bool binding_ = false; // BindValue is filling the time-out controls
 };
 
 } // namespace designer

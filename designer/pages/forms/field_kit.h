@@ -76,10 +76,4 @@ std::string CodeAsText(std::uint8_t code);
 // round it, and kept within 16 bits.
 int BoxValue(const forms::TextBox& box);
 
-// Selects the whole text of a box.
-inline void SelectAll(forms::TextBox& box) {
-    box.setSelStart(0);
-    box.setSelLength(static_cast<int>(box.Text().size()));
-}
-
 } // namespace designer

@@ -29,8 +29,6 @@ constexpr int kRowHeight = 315;
 // Grid columns of a line.
 enum Col { ColLine = 1, ColType = 2, ColPrompt = 3, ColInput = 4, ColMin = 5, ColMax = 6, ColLookup = 7, ColMore = 8 };
 
-std::string Digits(int v) { return std::to_string(v); }
-
 const char* const kDataTypeDefaults[15] = {"Null",    "Text",      "Integer", "Real",   "Auto(+/-)",
                                            "Boolean", "Lookup",    "Fixed Data", "Prompt", "Counter",
                                            "Pass down", "Extension", "Pause",   "Date",   "Time"};
@@ -375,12 +373,7 @@ void ucForm::CommitLengthEditor(forms::TextBox& box, int row, int col) {
 // ---- grid rows ------------------------------------------------------------------------------
 
 void ucForm::EnableFieldRow(int r) {
-    const int savedRow = MSHFgd.Row(), savedCol = MSHFgd.Col();
-    MSHFgd.setRow(r);
-    auto colour = [this](int col, bool black) {
-        MSHFgd.setCol(col);
-        MSHFgd.setCellForeColor(CellColour(black));
-    };
+    auto colour = [this, r](int col, bool black) { MSHFgd.setCellForeColor(r, col, CellColour(black)); };
     const int t = LineType(r - 1);
     if (FontIndex() == 1 && r >= 5) {
         for (int c = ColType; c <= ColLookup; ++c) colour(c, false);
@@ -394,8 +387,6 @@ void ucForm::EnableFieldRow(int r) {
         colour(ColLookup, LookupFieldShown(t, !opLookup(0).Value()));
         btnMore(r - 1).setEnabled(MoreEnabled(t));
     }
-    MSHFgd.setRow(savedRow);
-    MSHFgd.setCol(savedCol);
 }
 
 void ucForm::RefreshFieldRow(int r) {

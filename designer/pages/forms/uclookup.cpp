@@ -20,28 +20,11 @@ constexpr std::array<int, 4> kColWidth{550, 940, 1520, 1100};
 constexpr int kRowHeight = 315;
 constexpr int kFields = kSXLookupFields;
 enum Col { ColField = 0, ColOffset = 1, ColLength = 2, ColPrimary = 3 };
-constexpr int kCarriageReturn = 13;
-constexpr int kComma = 44;
-
-std::string Digits(int v) { return std::to_string(v); }
-
-// The leading number of a text, as a whole number (half to even); empty or none reads 0.
-int Number(const std::string& text) { return forms::CLng(forms::Val(text)); }
-
-void SelectAll(forms::TextBox& box) {
-    box.setSelStart(0);
-    box.setSelLength(static_cast<int>(box.Text().size()));
-}
 
 void PutAfter(forms::Control& c, const forms::Control& after) {
     if (c.TabIndex() < after.TabIndex()) c.setTabIndex(after.TabIndex());
     else c.setTabIndex(after.TabIndex() + 1);
 }
-
-// The delimiter as the character box shows it; code 0 shows nothing.
-std::string CharOf(int code) { return code == 0 ? std::string() : cp::toUtf8(std::string(1, char(code))); }
-
-void Refuse13() { forms::MsgBox("Invalid Value!", forms::mb::OKOnly); }
 
 } // namespace
 
@@ -81,9 +64,6 @@ ucLookup::ucLookup() {
     udNumber.setMin(0);
     udNumber.setMax(kFields);
     txtValue.setMaxLength(3);
-    udValue.setMin(0);
-    udValue.setMax(255);
-    txtChar.setMaxLength(1);
     txtOffset.setMaxLength(3);
     txtLength.setMaxLength(3);
     txtOffset.setTabStop(false);
@@ -145,28 +125,7 @@ ucLookup::ucLookup() {
             if (opPrimary_KeyDown(i, k)) k = 0;
         };
 
-    // Delimiter.
-    txtValue.KeyPress = [this](int& k) {
-        ActiveControlName = txtValue.Name(); // typing after a step of the up-down is an edit again
-        DigitsOnlyKeyPress(k);
-    };
-    txtValue.GotFocus = [this] {
-        ActiveControlName = txtValue.Name();
-        SelectAll(txtValue);
-    };
-    txtValue.Change = [this] { txtValue_Change(); };
-    txtValue.LostFocus = [this] {
-        if (RefuseCarriageReturn()) return;
-        if (forms::GetKeyState(forms::key::Tab) < 0) txtChar.SetFocus();
-    };
-    udValue.MouseDown = [this](int, int, float, float) { ActiveControlName = udValue.Name(); };
-    udValue.Change = [this] { udValue_Change(); };
-    txtChar.KeyPress = [this](int&) { ActiveControlName = txtChar.Name(); };
-    txtChar.GotFocus = [this] {
-        ActiveControlName = txtChar.Name();
-        SelectAll(txtChar);
-    };
-    txtChar.Change = [this] { txtChar_Change(); };
+    // Delimiter: the editor wires its three controls; the Tab path out of the character box is the page's.
     txtChar.LostFocus = [this] {
         if (forms::GetKeyState(forms::key::Tab) >= 0) return;
         MSHFgd.setRow(1);
@@ -226,12 +185,7 @@ void ucLookup::SetLookupPromt() {
 }
 
 void ucLookup::SetCellColour(int row, int col, bool black) {
-    const int savedRow = MSHFgd.Row(), savedCol = MSHFgd.Col();
-    MSHFgd.setRow(row);
-    MSHFgd.setCol(col);
-    MSHFgd.setCellForeColor(CellColour(black));
-    MSHFgd.setRow(savedRow);
-    MSHFgd.setCol(savedCol);
+    MSHFgd.setCellForeColor(row, col, CellColour(black));
 }
 
 void ucLookup::SetLengthHeader() {
@@ -281,10 +235,10 @@ void ucLookup::BindValue() {
     // The table's own mode first, so that the field-count refresh below works in it.
     if (t.Delimiter != 0) {
         optField(1).setValue(true);
-        ShowDelimiter(t.Delimiter);
+        delimiter.Show(t.Delimiter);
     } else {
         optField(0).setValue(true);
-        ShowDelimiter(kComma);
+        delimiter.Show(DelimiterEditor::kComma);
     }
     optField_Click(Delimited() ? 1 : 0);
 
@@ -317,7 +271,7 @@ void ucLookup::BindValue() {
     txtNumber.setTabStop(true);
 }
 
-bool ucLookup::CommitOpenEdit() { return !(txtValue.hasFocus() && RefuseCarriageReturn()); }
+bool ucLookup::CommitOpenEdit() { return !(txtValue.hasFocus() && delimiter.RefuseCarriageReturn()); }
 
 // ---- field count ----------------------------------------------------------------------------
 
@@ -422,7 +376,7 @@ void ucLookup::optField_Click(int index) {
     if (!Active(optField(index))) return;
     SXLookupRecord& t = Rec();
     if (delimited) {
-        StoreByte(t.Delimiter, std::clamp(Number(txtValue.Text()), 0, 255));
+        StoreByte(t.Delimiter, delimiter.ShownCode());
     } else {
         StoreByte(t.Delimiter, 0);
         // The fixed layout's length, not the one the delimited save would write.
@@ -556,86 +510,6 @@ bool ucLookup::opPrimary_KeyDown(int index, int keyCode) {
     const int step = keyCode == forms::key::Up ? -1 : 1;
     opPrimary(((std::min(index, n - 1) + step) % n + n) % n).SetFocus();
     return true;
-}
-
-// ---- delimiter ------------------------------------------------------------------------------
-
-void ucLookup::ShowDelimiter(int code) {
-    udValue.setValue(code);
-    txtValue.setText(Digits(code));
-    txtChar.setText(CharOf(code));
-}
-
-void ucLookup::txtValue_Change() {
-    const int v = Number(txtValue.Text());
-    if (v < 0) {
-        txtValue.setText("0");
-        return;
-    }
-    if (v > 255) {
-        txtValue.setText("255");
-        return;
-    }
-    if (Active(txtValue) && StoreByte(Rec().Delimiter, v)) {
-        udValue.setValue(v);
-        txtChar.setText(CharOf(v));
-    }
-}
-
-bool ucLookup::RefuseCarriageReturn() {
-    if (Rec().Delimiter != kCarriageReturn) return false;
-    Refuse13();
-    Rec().Delimiter = kComma;
-    const std::string active = ActiveControlName;
-    ActiveControlName.clear();
-    ShowDelimiter(kComma);
-    ActiveControlName = active;
-    State().PjtModified = 1;
-    txtValue.SetFocus();
-    SelectAll(txtValue);
-    return true;
-}
-
-void ucLookup::udValue_Change() {
-    if (!Active(udValue)) return;
-    const int v = udValue.Value();
-    if (v == kCarriageReturn) {
-        // Never stops on 13: on in the direction of the step.
-        udValue.setValue(Number(txtValue.Text()) > kCarriageReturn ? 12 : 14);
-        return;
-    }
-    if (StoreByte(Rec().Delimiter, v)) {
-        txtValue.setText(Digits(v));
-        txtChar.setText(CharOf(v));
-    }
-}
-
-void ucLookup::txtChar_Change() {
-    if (Active(txtChar)) {
-        SXLookupRecord& t = Rec();
-        const std::string text = txtChar.Text();
-        if (text.empty()) {
-            txtValue.setText("0");
-            udValue.setValue(0);
-            StoreByte(t.Delimiter, 0);
-        } else {
-            const std::string ansi = cp::fromUtf8(text, '\0');
-            const bool oneByte = ansi.size() == 1 && ansi[0] != '\0' && cp::toUtf8(ansi) == text;
-            const int code = oneByte ? static_cast<unsigned char>(ansi[0]) : -1;
-            if (code < 0 || code == kCarriageReturn) {
-                // Not a character of one byte, or a carriage return: the box shows the delimiter again.
-                if (code == kCarriageReturn) Refuse13();
-                ActiveControlName.clear();
-                txtChar.setText(CharOf(t.Delimiter));
-                ActiveControlName = txtChar.Name();
-            } else {
-                txtValue.setText(Digits(code));
-                udValue.setValue(code);
-                StoreByte(t.Delimiter, code);
-            }
-        }
-    }
-    SelectAll(txtChar);
 }
 
 // ---- data options ---------------------------------------------------------------------------

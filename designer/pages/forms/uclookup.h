@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "designer/pages/delimiter_editor.h"
 #include "designer/pages/floating_editors.h"
 #include "designer/pages/page.h"
 #include "designer/project/state.h"
@@ -76,6 +77,8 @@ public:
 private:
     std::string ActiveControlName;
     FloatingEditors editors{MSHFgd};
+    DelimiterEditor delimiter{txtValue, udValue, txtChar, ActiveControlName,
+                              [this]() -> std::uint8_t& { return Rec().Delimiter; }, {.selectOnClamp = false}};
 
     SXLookupRecord& Rec();
     bool Active(const forms::Control& c) const { return ActiveControlName == c.Name(); }
@@ -105,12 +108,6 @@ private:
     void opPrimary_LostFocus(int index);
     bool opPrimary_KeyDown(int index, int keyCode);
 
-    // Delimiter.
-    void txtValue_Change();
-    bool RefuseCarriageReturn();
-    void udValue_Change();
-    void txtChar_Change();
-    void ShowDelimiter(int code);
 
     // Data options.
     void chkReadOnce_Click();

@@ -28,11 +28,6 @@ void PutAfter(forms::Control& c, const forms::Control& after) {
     else c.setTabIndex(after.TabIndex() + 1);
 }
 
-void SelectAll(forms::TextBox& box) {
-    box.setSelStart(0);
-    box.setSelLength(static_cast<int>(box.Text().size()));
-}
-
 // A check box shows any byte but 0 as ticked; the byte itself stays until the user changes it.
 int Shown(std::uint8_t byte) { return byte != 0 ? 1 : 0; }
 

@@ -210,12 +210,6 @@ int CodeOf(const std::string& text) {
     return static_cast<unsigned char>(ansi[0]);
 }
 
-void SelectAll(forms::TextBox& box) {
-    box.setSelStart(0);
-    box.setSelLength(static_cast<int>(forms::utf8::decode(box.Text()).size()));
-}
-
-
 } // namespace
 
 // ---- construction -------------------------------------------------------------------------------

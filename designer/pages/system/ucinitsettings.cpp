@@ -225,6 +225,18 @@ void InitSettingsPage::Select(forms::ControlArray<forms::OptionButton>& group, i
 }
 
 void InitSettingsPage::BindValue() {
+    // Showing the record is no edit: whatever the choices' handlers set off while the controls
+    // are filled (a stored value out of its range corrected), the project stays as modified and
+    // as used as it was.
+    DesignerState& state = State();
+    const std::uint8_t modified = state.PjtModified, used = state.SettingsUsed[0];
+    BindControls();
+    state.PjtModified = modified;
+    state.SettingsUsed[0] = used;
+    RaiseUsedChange(false);
+}
+
+void InitSettingsPage::BindControls() {
     SXStartupBlock& b = Block();
     FocusName.clear();
     // The S page lowers a stored value beyond its group's last option, in the record too (a
@@ -266,7 +278,6 @@ void InitSettingsPage::BindValue() {
     Select(optKey, lowered(b.KeyClick, 5), nullptr);
     Select(optBarcode, lowered(b.GoodReadBeep, 3), nullptr);
     Select(optWarning, lowered(b.WarningBeep, 3), nullptr);
-    RaiseUsedChange(false);
 }
 
 // ---- edits ------------------------------------------------------------------------------------

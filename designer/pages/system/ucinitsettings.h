@@ -85,6 +85,7 @@ private:
     int DwModemCode() const { return isX ? 3 : 2; }
 
     void Store(std::uint8_t& field, int value);
+    void BindControls(); // BindValue without its guard and its UsedChange
     void Select(forms::ControlArray<forms::OptionButton>& group, int index, void (InitSettingsPage::*chosen)(int));
     void WriteMenuLine(bool upload);
     void CallSetTransPrompt();

@@ -1,7 +1,9 @@
 #pragma once
 // The picture of a hosted page: the main window shown through the Qt bridge (offscreen) and
 // grabbed to a PNG under <build>/page-grabs/, where a reviewer compares it before and after a
-// change. Tests link corvane_forms_qt and run with tests/support/qt_widgets_main.cpp.
+// change. Tests link corvane_forms_qt and run with tests/support/qt_widgets_main.cpp. Each test
+// also asserts, on the widgets themselves, a few states of the controls it set: what the
+// picture must show.
 //
 //   class GrabbedFormPage : public pagetest::Pictured<HostedFormPage> {};
 //   TEST_F(GrabbedFormPage, ...) { Start(kTypeS); ...; GrabWindow("ucform-corvane-s.png"); }
@@ -12,6 +14,7 @@
 #include <string>
 
 #include <QString>
+#include <QWidget>
 
 #include "platform/forms/qt/bridge.h"
 
@@ -23,6 +26,18 @@ protected:
     ~Pictured() override {
         this->win.reset();
         forms::qt::closeWindows();
+    }
+
+    // The widget that shows `control`, as a W (nullptr when there is none, or of another kind).
+    template <class W>
+    static W* Shown(const forms::Control& control) {
+        return qobject_cast<W*>(forms::qt::widgetFor(control));
+    }
+    // Whether the widget of `control` is shown (not hidden itself; the grab may have hidden the
+    // window since).
+    static bool VisibleWidget(const forms::Control& control) {
+        const QWidget* w = forms::qt::widgetFor(control);
+        return w && !w->isHidden();
     }
 
     // Grabs the main window to page-grabs/`fileName` in the test build folder (or the current

@@ -26,8 +26,6 @@ constexpr const char* kSection = "WForm";
 
 enum Col { ColLine = 1, ColType = 2, ColPrompt = 3, ColInput = 4, ColMin = 5, ColMax = 6, ColLookup = 7, ColMore = 8 };
 
-std::string Digits(int v) { return std::to_string(v); }
-
 // The keys of the data-type list do not follow the codes.
 const char* const kDataTypeKeys[10] = {"0", "1", "2", "3", "4", "6", "7", "9", "12", "13"};
 const char* const kDataTypeDefaults[10] = {"Null",    "Text",   "Integer", "Real",      "Letter",
@@ -332,12 +330,7 @@ void ucWForm::CommitLengthEditor(forms::TextBox& box) {
 // ---- grid rows ------------------------------------------------------------------------------
 
 void ucWForm::EnableFieldRow(int r) {
-    const int savedRow = MSHFgd.Row(), savedCol = MSHFgd.Col();
-    MSHFgd.setRow(r);
-    auto colour = [this](int col, bool black) {
-        MSHFgd.setCol(col);
-        MSHFgd.setCellForeColor(CellColour(black));
-    };
+    auto colour = [this, r](int col, bool black) { MSHFgd.setCellForeColor(r, col, CellColour(black)); };
     const int t = LineType(r - 1);
     if (FontIndex() == 1 && r >= 5) {
         for (int c = ColType; c <= ColLookup; ++c) colour(c, false);
@@ -351,8 +344,6 @@ void ucWForm::EnableFieldRow(int r) {
         colour(ColLookup, HasTable() && LookupFieldUsed(t));
         btnMore(r - 1).setEnabled(MoreEnabled(t));
     }
-    MSHFgd.setRow(savedRow);
-    MSHFgd.setCol(savedCol);
 }
 
 void ucWForm::RefreshLine(int r) {

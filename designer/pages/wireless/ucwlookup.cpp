@@ -21,30 +21,13 @@ constexpr std::array<int, 5> kColWidth{500, 1000, 1520, 1000, 800};
 constexpr int kRowHeight = 315;
 constexpr int kFields = kWLookupFields;
 constexpr int kBoolean = 4;
-constexpr int kCarriageReturn = 13;
-constexpr int kComma = 44;
 constexpr int kNameBytes = 19; // a name field of 20 bytes always ends in a NUL
 constexpr const char* kSection = "WLookup Table";
-
-std::string Digits(int v) { return std::to_string(v); }
-
-// The leading number of a text, as a whole number; empty or none reads 0.
-int Number(const std::string& text) { return forms::CLng(forms::Val(text)); }
-
-void SelectAll(forms::TextBox& box) {
-    box.setSelStart(0);
-    box.setSelLength(static_cast<int>(box.Text().size()));
-}
 
 void PutAfter(forms::Control& c, const forms::Control& after) {
     if (c.TabIndex() < after.TabIndex()) c.setTabIndex(after.TabIndex());
     else c.setTabIndex(after.TabIndex() + 1);
 }
-
-// The delimiter as the character box shows it; code 0 shows nothing.
-std::string CharOf(int code) { return code == 0 ? std::string() : cp::toUtf8(std::string(1, char(code))); }
-
-void Refuse13() { forms::MsgBox("Invalid Value!", forms::mb::OKOnly); }
 
 std::string TypeText(int type) {
     static const char* const kTypes[] = {"text", "integer", "real", "letter", "boolean"};
@@ -106,9 +89,6 @@ ucWLookup::ucWLookup() {
     udNumber.setMin(0);
     udNumber.setMax(kFields);
     txtValue.setMaxLength(3);
-    udValue.setMin(0);
-    udValue.setMax(255);
-    txtChar.setMaxLength(1);
     cmbDataType.setStyle(forms::ComboBox::DropDownList);
     txtFieldName.setMaxLength(20);
     txtLength.setMaxLength(3);
@@ -206,27 +186,7 @@ ucWLookup::ucWLookup() {
             if (opPrimary_KeyDown(i, k)) k = 0;
         };
 
-    // Delimiter.
-    txtValue.KeyPress = [this](int& k) {
-        ActiveControlName = txtValue.Name(); // typing after a step of the up-down is an edit again
-        DigitsOnlyKeyPress(k);
-    };
-    txtValue.GotFocus = [this] {
-        ActiveControlName = txtValue.Name();
-        SelectAll(txtValue);
-    };
-    txtValue.Change = [this] { txtValue_Change(); };
-    txtValue.LostFocus = [this] {
-        if (RefuseCarriageReturn()) return;
-        if (forms::GetKeyState(forms::key::Tab) < 0) txtChar.SetFocus();
-    };
-    udValue.MouseDown = [this](int, int, float, float) { ActiveControlName = udValue.Name(); };
-    udValue.Change = [this] { udValue_Change(); };
-    txtChar.GotFocus = [this] {
-        ActiveControlName = txtChar.Name();
-        SelectAll(txtChar);
-    };
-    txtChar.Change = [this] { txtChar_Change(); };
+    // Delimiter: the editor wires its three controls; the Tab path out of the character box is the page's.
     txtChar.LostFocus = [this] {
         if (forms::GetKeyState(forms::key::Tab) >= 0 || ShownCount() < 1) return;
         MSHFgd.setRow(1);
@@ -254,12 +214,7 @@ WLookupRecord& ucWLookup::Rec() { return State().W.Lookup[Table()]; }
 int ucWLookup::ShownCount() const { return std::clamp(Number(txtNumber.Text()), 0, kFields); }
 
 void ucWLookup::SetCellColour(int row, int col, bool black) {
-    const int savedRow = MSHFgd.Row(), savedCol = MSHFgd.Col();
-    MSHFgd.setRow(row);
-    MSHFgd.setCol(col);
-    MSHFgd.setCellForeColor(CellColour(black));
-    MSHFgd.setRow(savedRow);
-    MSHFgd.setCol(savedCol);
+    MSHFgd.setCellForeColor(row, col, CellColour(black));
 }
 
 int ucWLookup::SelectedPrimary() const {
@@ -318,10 +273,10 @@ void ucWLookup::BindValue() {
 
     if (t.Delimiter != 0) {
         optField(1).setValue(true);
-        ShowDelimiter(t.Delimiter);
+        delimiter.Show(t.Delimiter);
     } else {
         optField(0).setValue(true);
-        ShowDelimiter(kComma);
+        delimiter.Show(DelimiterEditor::kComma);
     }
 
     editors.hideAll();
@@ -379,7 +334,7 @@ void ucWLookup::BindValue() {
     txtNumber.setTabStop(true);
 }
 
-bool ucWLookup::CommitOpenEdit() { return !(txtValue.hasFocus() && RefuseCarriageReturn()); }
+bool ucWLookup::CommitOpenEdit() { return !(txtValue.hasFocus() && delimiter.RefuseCarriageReturn()); }
 
 // ---- field count ----------------------------------------------------------------------------
 
@@ -472,7 +427,7 @@ void ucWLookup::optField_Click(int index) {
     MSHFgd.setTextMatrix(0, ColLength, delimited ? LangText(kSection, "MSHFlexGrid Maximum Length", "Max Length")
                                                  : LangText(kSection, "MSHFlexGrid Length", "Length"));
     if (!Active(optField(index))) return;
-    StoreByte(Rec().Delimiter, delimited ? std::clamp(Number(txtValue.Text()), 0, 255) : 0);
+    StoreByte(Rec().Delimiter, delimited ? delimiter.ShownCode() : 0);
 }
 
 // ---- cells ----------------------------------------------------------------------------------
@@ -587,87 +542,6 @@ bool ucWLookup::opPrimary_KeyDown(int index, int keyCode) {
     const int step = keyCode == forms::key::Up ? -1 : 1;
     opPrimary(((std::min(index, n - 1) + step) % n + n) % n).SetFocus();
     return true;
-}
-
-// ---- delimiter ------------------------------------------------------------------------------
-
-void ucWLookup::ShowDelimiter(int code) {
-    udValue.setValue(code);
-    txtValue.setText(Digits(code));
-    txtChar.setText(CharOf(code));
-}
-
-void ucWLookup::txtValue_Change() {
-    const int v = Number(txtValue.Text());
-    if (v < 0) {
-        txtValue.setText("0");
-        SelectAll(txtValue);
-        return;
-    }
-    if (v > 255) {
-        txtValue.setText("255");
-        SelectAll(txtValue);
-        return;
-    }
-    if (Active(txtValue) && StoreByte(Rec().Delimiter, v)) {
-        udValue.setValue(v);
-        txtChar.setText(CharOf(v));
-    }
-}
-
-bool ucWLookup::RefuseCarriageReturn() {
-    if (Rec().Delimiter != kCarriageReturn) return false;
-    Refuse13();
-    Rec().Delimiter = kComma;
-    const std::string active = ActiveControlName;
-    ActiveControlName.clear();
-    ShowDelimiter(kComma);
-    ActiveControlName = active;
-    State().PjtModified = 1;
-    txtValue.SetFocus();
-    SelectAll(txtValue);
-    return true;
-}
-
-void ucWLookup::udValue_Change() {
-    if (!Active(udValue)) return;
-    const int v = udValue.Value();
-    if (v == kCarriageReturn) {
-        // Never stops on 13: on in the direction of the step.
-        udValue.setValue(Number(txtValue.Text()) > kCarriageReturn ? 12 : 14);
-        return;
-    }
-    if (StoreByte(Rec().Delimiter, v)) {
-        txtValue.setText(Digits(v));
-        txtChar.setText(CharOf(v));
-    }
-}
-
-void ucWLookup::txtChar_Change() {
-    if (Active(txtChar)) {
-        WLookupRecord& t = Rec();
-        const std::string text = txtChar.Text();
-        if (text.empty()) {
-            txtValue.setText("0");
-            udValue.setValue(0);
-            StoreByte(t.Delimiter, 0);
-        } else {
-            const std::string ansi = cp::fromUtf8(text, '\0');
-            const bool oneByte = ansi.size() == 1 && ansi[0] != '\0' && cp::toUtf8(ansi) == text;
-            if (!oneByte) {
-                // Not a character of one byte: the box shows the stored delimiter again.
-                ActiveControlName.clear();
-                txtChar.setText(CharOf(t.Delimiter));
-                ActiveControlName = txtChar.Name();
-            } else {
-                const int code = static_cast<unsigned char>(ansi[0]);
-                txtValue.setText(Digits(code));
-                udValue.setValue(code);
-                StoreByte(t.Delimiter, code);
-            }
-        }
-    }
-    SelectAll(txtChar);
 }
 
 // ---- stamps ---------------------------------------------------------------------------------

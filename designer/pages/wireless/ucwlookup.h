@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "designer/pages/delimiter_editor.h"
 #include "designer/pages/floating_editors.h"
 #include "designer/pages/page.h"
 #include "designer/project/state.h"
@@ -89,6 +90,8 @@ public:
 private:
     std::string ActiveControlName;
     FloatingEditors editors{MSHFgd};
+    DelimiterEditor delimiter{txtValue, udValue, txtChar, ActiveControlName,
+                              [this]() -> std::uint8_t& { return Rec().Delimiter; }, {.selectOnClamp = true}};
 
     WLookupRecord& Rec();
     int Table() const;
@@ -114,12 +117,6 @@ private:
     void opPrimary_GotFocus(int index);
     bool opPrimary_KeyDown(int index, int keyCode);
 
-    // Delimiter.
-    void txtValue_Change();
-    bool RefuseCarriageReturn();
-    void udValue_Change();
-    void txtChar_Change();
-    void ShowDelimiter(int code);
 
     // Stamps.
     void opDateStamp_Click(int k);

@@ -19,13 +19,6 @@ constexpr int kRows = 9;
 enum Col { ColItem = 1, ColCaption = 2, ColGoto = 3 };
 constexpr const char* kSection = "WMenu";
 
-std::string Digits(int v) { return std::to_string(v); }
-
-void SelectAll(forms::TextBox& box) {
-    box.setSelStart(0);
-    box.setSelLength(static_cast<int>(box.Text().size()));
-}
-
 // The UTF-8 text cut from its end, whole characters at a time, to `width` bytes of the code page.
 std::string CutTo(std::string text, int width) {
     while (!text.empty() && ByteLen(cp::fromUtf8(text)) > width) text = DropLastChar(text);
@@ -149,15 +142,8 @@ void ucWMenu::SetFontCaptions(bool captionShown) {
 }
 
 void ucWMenu::ColourRows(int limit) {
-    const int savedRow = MSHFgd.Row(), savedCol = MSHFgd.Col();
     for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < 4; ++c) {
-            MSHFgd.setRow(r);
-            MSHFgd.setCol(c);
-            MSHFgd.setCellForeColor(CellColour(r <= limit));
-        }
-    MSHFgd.setRow(savedRow);
-    MSHFgd.setCol(savedCol);
+        for (int c = 0; c < 4; ++c) MSHFgd.setCellForeColor(r, c, CellColour(r <= limit));
 }
 
 void ucWMenu::BindValue() {
@@ -212,14 +198,7 @@ void ucWMenu::chkMenu_Click() {
     if (Active(chkMenu) && value != (m.W_Menu_Caption != 0 ? 1 : 0)) {
         m.W_Menu_Caption = static_cast<std::uint8_t>(value);
         const int row = FontIndex() == 1 ? 4 : 8;
-        const int savedRow = MSHFgd.Row(), savedCol = MSHFgd.Col();
-        for (int c = 0; c < 4; ++c) {
-            MSHFgd.setRow(row);
-            MSHFgd.setCol(c);
-            MSHFgd.setCellForeColor(CellColour(value == 0));
-        }
-        MSHFgd.setRow(savedRow);
-        MSHFgd.setCol(savedCol);
+        for (int c = 0; c < 4; ++c) MSHFgd.setCellForeColor(row, c, CellColour(value == 0));
         SetFontCaptions(value != 0);
         State().PjtModified = 1;
     }
@@ -264,13 +243,8 @@ void ucWMenu::opFont_Click(int index) {
     txtItem.setMaxLength(width);
     CutAndStoreCaption(width);
     const bool shown = m.W_Menu_Caption == 1;
-    const int savedRow = MSHFgd.Row(), savedCol = MSHFgd.Col();
     auto colourRow = [this](int r, bool black) {
-        for (int c = 0; c < 4; ++c) {
-            MSHFgd.setRow(r);
-            MSHFgd.setCol(c);
-            MSHFgd.setCellForeColor(CellColour(black));
-        }
+        for (int c = 0; c < 4; ++c) MSHFgd.setCellForeColor(r, c, CellColour(black));
     };
     if (index == 0) {
         for (int r = 1; r <= (shown ? 7 : 8); ++r) colourRow(r, true);
@@ -283,8 +257,6 @@ void ucWMenu::opFont_Click(int index) {
             MSHFgd.setTextMatrix(n, ColGoto, GotoText(m.Goto_Widget[n - 1]));
         }
     }
-    MSHFgd.setRow(savedRow);
-    MSHFgd.setCol(savedCol);
     State().PjtModified = 1;
 }
 

@@ -78,11 +78,6 @@ std::string SingleAmpersandShown(std::string caption) {
 // The value of a time-out text: the number it begins with, halves to the even neighbour.
 double TimeValue(const std::string& text) { return std::nearbyint(forms::Val(text)); }
 
-void SelectAll(forms::TextBox& box) {
-    box.setSelStart(0);
-    box.setSelLength(forms::utf8::length(box.Text()));
-}
-
 const char* const kDelimiterDefaults[5] = {"Comma (,)", "Colon (:)", "Semi-Colon (;)", "Slash (/)", "Back-Slash (\\)"};
 
 // Fills `list` by position: entries made the first time, replaced after.

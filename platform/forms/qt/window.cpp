@@ -267,16 +267,20 @@ void Item::changed(Control&, Prop what) {
     });
 }
 
-void Item::pushAll() {
-    if (!control_) return;
-    FormWindow::Pushing p(win_);
+std::span<const Prop> Item::pushedOnCreate() {
     static const Prop order[] = {
         Prop::Style, Prop::Geometry, Prop::Enabled, Prop::ForeColor, Prop::BackColor, Prop::Font,
         Prop::ToolTip, Prop::Caption, Prop::MaxLength, Prop::Locked, Prop::PasswordChar, Prop::Alignment,
         Prop::Items, Prop::Text, Prop::Value, Prop::Range, Prop::ListIndex, Prop::Cells, Prop::CurrentCell,
         Prop::Selection, Prop::Checked, Prop::Shortcut, Prop::Interval, Prop::Picture, Prop::Edit,
         Prop::Children, Prop::Visible};
-    for (Prop p : order) {
+    return order;
+}
+
+void Item::pushAll() {
+    if (!control_) return;
+    FormWindow::Pushing p(win_);
+    for (Prop p : pushedOnCreate()) {
         if (!control_) return;
         push(p);
     }

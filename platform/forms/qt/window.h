@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +67,8 @@ public:
     // The control is gone: nothing may reach it any more.
     virtual void detach() { control_ = nullptr; }
     void pushAll();
+    // What pushAll pushes, in its order.
+    static std::span<const Prop> pushedOnCreate();
     // Deferred rebuilds (long lists, grids) run here.
     void flush();
     virtual void place();

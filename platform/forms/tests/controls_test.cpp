@@ -280,6 +280,33 @@ TEST(FormsGrid, CellFontSizeIsPerCellAndClearedWithTheCells) {
     EXPECT_EQ(g.cellFontSize(0, 1), 0.0f);
 }
 
+// One cell coloured and read from code: the current cell stays and no RowColChange runs.
+TEST(FormsGrid, CellColourByAddressLeavesTheCurrentCell) {
+    struct F : Form {
+        FlexGrid& grd = add<FlexGrid>("grd");
+        int changes = 0;
+        F() {
+            grd.setRows(4);
+            grd.setCols(3);
+            grd.RowColChange = [this] { ++changes; };
+        }
+    } f;
+    f.grd.setRow(2);
+    f.grd.setCol(1);
+    f.changes = 0;
+    f.grd.setTextMatrix(3, 2, "x");
+    f.grd.setCellForeColor(3, 2, RGB(128, 128, 128));
+    f.grd.setCellBackColor(0, 0, RGB(1, 2, 3));
+    EXPECT_EQ(f.grd.TextMatrix(3, 2), "x");
+    EXPECT_EQ(f.changes, 0);
+    EXPECT_EQ(f.grd.Row(), 2);
+    EXPECT_EQ(f.grd.Col(), 1);
+    EXPECT_EQ(f.grd.cellForeColor(3, 2), RGB(128, 128, 128));
+    EXPECT_EQ(f.grd.cellBackColor(0, 0), RGB(1, 2, 3));
+    EXPECT_NE(f.grd.CellForeColor(), RGB(128, 128, 128)); // the current cell kept its own
+    EXPECT_THROW(f.grd.setCellForeColor(4, 0, RGB(0, 0, 0)), std::out_of_range);
+}
+
 TEST(FormsGrid, RowColChangeFromCodeAndKeys) {
     struct F : Form {
         FlexGrid& grd = add<FlexGrid>("grd");

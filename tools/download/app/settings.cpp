@@ -33,14 +33,18 @@ Settings readSettings(std::string_view text) {
     s.programPath = std::string(first.substr(0, 255));
     if (eol == std::string_view::npos) return s;
 
+    // Values are split at commas and line ends; an empty value keeps its place (an empty IP line
+    // must not pull the port into the IP), and CR LF is one line end, not an empty value between.
     std::vector<std::string_view> values;
-    std::size_t pos = eol;
+    std::size_t pos = eol + (text.compare(eol, 2, "\r\n") == 0 ? 2 : 1);
     while (pos < text.size()) {
-        const std::size_t start = text.find_first_not_of(",\r\n", pos);
-        if (start == std::string_view::npos) break;
-        const std::size_t end = text.find_first_of(",\r\n", start);
-        values.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        pos = end == std::string_view::npos ? text.size() : end;
+        const std::size_t end = text.find_first_of(",\r\n", pos);
+        if (end == std::string_view::npos) {
+            values.push_back(text.substr(pos));
+            break;
+        }
+        values.push_back(text.substr(pos, end - pos));
+        pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     std::size_t next = 0;
     auto take = [&]() -> std::string_view { return next < values.size() ? values[next++] : std::string_view(); };

@@ -26,10 +26,10 @@ struct Settings {
 };
 
 // The values of a settings file over the defaults. The first line is the path as it stands; the
-// rest is split at commas, CRs and LFs: comm type ('1' to '3'), then for TCP / IP the IP (cut to
-// 15) and the port (above 65535: 65535, 0 or less: 1), for the serial types the COM number (kept
-// when 1 to 255) and the rate ('1' to '5'), then the file type ('0' or '1'). What is missing or out
-// of its rule keeps the default.
+// rest is split at commas and line ends (CR LF, CR or LF), an empty value keeping its place: comm
+// type ('1' to '3'), then for TCP / IP the IP (cut to 15) and the port (above 65535: 65535, 0 or
+// less: 1), for the serial types the COM number (kept when 1 to 255) and the rate ('1' to '5'),
+// then the file type ('0' or '1'). What is missing, empty or out of its rule keeps the default.
 Settings readSettings(std::string_view text);
 // The file's bytes for `s`.
 std::string settingsText(const Settings& s);

@@ -1,5 +1,5 @@
-// Any bytes as "Quenby.ini": settings within their ranges, and a file written from them (one the
-// dialog could write: TCP / IP always has an address) reads back the same.
+// Any bytes as "Quenby.ini": settings within their ranges, and a file written from them reads back
+// the same (an empty IP included).
 #include "tools/download/app/settings.h"
 
 #include "fuzz_check.h"
@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     FUZZ_CHECK(s.targetIp.size() <= 15);
     FUZZ_CHECK(s.port >= 1 && s.port <= 65535);
     FUZZ_CHECK(s.fileType == 0 || s.fileType == 1);
-    if (s.commType != quenby::TcpIp || !s.targetIp.empty())
-        FUZZ_CHECK(quenby::readSettings(quenby::settingsText(s)) == s);
+    FUZZ_CHECK(quenby::readSettings(quenby::settingsText(s)) == s);
     return 0;
 }

@@ -47,6 +47,10 @@ TEST(QuenbyIni, Reading) {
         {"a path with a comma stays whole", "/data/a,b.TMX\r\n1\r\n2\r\n1\r\n0\r\n", make("/data/a,b.TMX", 0, 2, 0, "", 3000, 0)},
         {"an empty path line", "\r\n2\r\n5\r\n2\r\n0\r\n", make("", 1, 5, 1, "", 3000, 0)},
         {"an empty file", "", d},
+        {"an empty IP keeps its line", "x\r\n3\r\n\r\n3000\r\n1\r\n", make("x", 2, 1, 0, "", 3000, 1)},
+        {"an empty COM line keeps its place", "x\r\n1\r\n\r\n2\r\n1\r\n", make("x", 0, 1, 1, "", 3000, 1)},
+        {"empty values between commas", "x\n3,,80,1", make("x", 2, 1, 0, "", 80, 1)},
+        {"lone CRs end lines", "x\r3\r1.2.3.4\r81\r1\r", make("x", 2, 1, 0, "1.2.3.4", 81, 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,13 +58,27 @@ TEST(QuenbyIni, Reading) {
     }
 }
 
-TEST(QuenbyIni, EverySerialTypeRateAndFileTypeReadsBack) {
+TEST(QuenbyIni, EverySettingReadsBack) {
     for (int type : {0, 1})
         for (int rate = 0; rate < 5; ++rate)
             for (int file : {0, 1}) {
                 const Settings s = make("/home/u/p.TMX", type, 17, rate, "", 3000, file);
                 EXPECT_EQ(readSettings(settingsText(s)), s) << type << rate << file;
             }
+    const struct {
+        const char* name;
+        Settings s;
+    } cases[] = {
+        {"TCP / IP, the IP empty", make("/home/u/p.TMX", 2, 1, 0, "", 3000, 1)},
+        {"TCP / IP, the IP empty, another port", make("/home/u/p.TBO", 2, 1, 0, "", 65535, 0)},
+        {"TCP / IP, the IP full", make("/home/u/p.TBO", 2, 1, 0, "192.168.100.200", 1, 1)},
+        {"TCP / IP, no path", make("", 2, 1, 0, "", 3000, 1)},
+        {"serial, no path", make("", 0, 1, 0, "", 3000, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readSettings(settingsText(c.s)), c.s);
+    }
 }
 
 TEST(QuenbyIni, WrittenBytes) {

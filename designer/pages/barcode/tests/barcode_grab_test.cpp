@@ -4,6 +4,8 @@
 #include "designer/pages/tests/hosted_page_fixture.h"
 #include "designer/pages/tests/page_picture.h"
 
+#include <QCheckBox>
+
 namespace designer::barcode_tests {
 namespace {
 
@@ -28,9 +30,13 @@ TEST_F(GrabbedBarcodePage, GroupListAndTwoOfFive) {
         Start(c.type);
         ChooseNode("B");
         GrabWindow(std::string("ucbarcode-groups-") + c.name + ".png");
+        EXPECT_TRUE(VisibleWidget(Page().lv1));
         Symbology("Int25");
         ft::click(Page().I2of5Page.check("chkVerify"));
         GrabWindow(std::string("ucbarcode-2of5-") + c.name + ".png");
+        ASSERT_NE(Shown<QCheckBox>(Page().I2of5Page.check("chkVerify")), nullptr);
+        EXPECT_TRUE(Shown<QCheckBox>(Page().I2of5Page.check("chkVerify"))->isChecked());
+        EXPECT_TRUE(VisibleWidget(Page().I2of5Page));
         win.reset();
         forms::qt::closeWindows();
     }
@@ -52,6 +58,8 @@ TEST_F(GrabbedBarcodePage, EverySymbologyPage) {
         Start(c.type);
         Symbology(c.node);
         GrabWindow(std::string(c.file) + ".png");
+        ASSERT_NE(Page().ShownPage, nullptr);
+        EXPECT_TRUE(VisibleWidget(*Page().ShownPage));
         win.reset();
         forms::qt::closeWindows();
     }

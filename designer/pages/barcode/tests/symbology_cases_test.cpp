@@ -120,8 +120,8 @@ TEST_F(SymbologyCases, MinimumAboveTheMaximumIsCorrectedWhenShown) {
             Opt(v.min) = 20;
             ChooseNode(v.node);
             EXPECT_EQ(I25().text("txtMin").Text(), "10");
-            EXPECT_EQ(Opt(v.min), 10);
-            EXPECT_EQ(s.PjtModified, 1);
+            EXPECT_EQ(Opt(v.min), 20) << "shown corrected, not stored";
+            EXPECT_EQ(s.PjtModified, 0);
         }
     }
 }
@@ -138,8 +138,8 @@ TEST_F(SymbologyCases, LengthRulesRunOnceAfterShowingEvenWithoutAChangedText) {
         ASSERT_EQ(s.PjtModified, 0);
         ChooseNode("Int25");
         EXPECT_EQ(I25().text("txtMin").Text(), "10");
-        EXPECT_EQ(Opt(78), 10);
-        EXPECT_EQ(s.PjtModified, 1);
+        EXPECT_EQ(Opt(78), 15) << "shown corrected, not stored";
+        EXPECT_EQ(s.PjtModified, 0);
 
         // The same on the MSI page between two bindings.
         Opt(82) = 20, Opt(84) = 15;
@@ -148,8 +148,8 @@ TEST_F(SymbologyCases, LengthRulesRunOnceAfterShowingEvenWithoutAChangedText) {
         s.PjtModified = 0;
         Rebind();
         EXPECT_EQ(MSI().text("txtMinLen").Text(), "10");
-        EXPECT_EQ(Opt(84), 10);
-        EXPECT_EQ(s.PjtModified, 1);
+        EXPECT_EQ(Opt(84), 15) << "shown corrected, not stored";
+        EXPECT_EQ(s.PjtModified, 0);
     }
 }
 
@@ -259,8 +259,8 @@ TEST_F(SymbologyCases, MsiBindingCorrections) {
     Opt(82) = 0;
     Rebind();
     EXPECT_EQ(MSI().text("txtMaxLen").Text(), "1");
-    EXPECT_EQ(Opt(82), 1);
-    EXPECT_EQ(s.PjtModified, 1);
+    EXPECT_EQ(Opt(82), 0) << "shown as 1, not stored";
+    EXPECT_EQ(s.PjtModified, 0);
 
     Open(kTypeS);
     Opt(58) = 3;

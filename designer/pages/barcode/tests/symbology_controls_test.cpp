@@ -342,7 +342,7 @@ TEST_F(SymbologyControls, ClearedEnableBoxHandsBackOnTab) {
 }
 
 // Markers above every range: only the binding's own corrections are stored.
-TEST_F(SymbologyControls, BindingAMarkerFilledBlockStoresOnlyTheCorrections) {
+TEST_F(SymbologyControls, BindingAMarkerFilledBlockLowersOnlyTheOptionGroups) {
     for (const char* type : kTypes) {
         SCOPED_TRACE(type);
         Open(type);
@@ -357,12 +357,11 @@ TEST_F(SymbologyControls, BindingAMarkerFilledBlockStoresOnlyTheCorrections) {
             Change(b, 57, 0x91, 2),  // MSI transmission
             Change(b, 58, 0x92, 2),  // MSI verification
             Change(b, 68, 0x95, 3),  // read redundancy
-            Change(b, 82, 0x95, 127), // MSI maximum: the length rule
             Change(b, 83, 0x96, 1),  // MSI qualification
-            Change(b, 84, 0x90, 127), // MSI minimum: not above the maximum
         };
+        // The lengths out of range (MSI maximum 149, minimum 144) are shown corrected, not stored.
         EXPECT_EQ(Changes(before, Snapshot()), expected) << "the same offsets in either block";
-        EXPECT_EQ(s.PjtModified, 1) << "the length corrections are edits";
+        EXPECT_EQ(s.PjtModified, 0) << "binding is no edit";
 
         // The 2-of-5 variants, each when shown.
         const struct {
@@ -375,9 +374,7 @@ TEST_F(SymbologyControls, BindingAMarkerFilledBlockStoresOnlyTheCorrections) {
             ChooseNode(v.node);
             std::vector<std::string> want{
                 Change(b, v.sel, 0x90 + v.sel % 7, 2),
-                Change(b, v.max, 0x90 + v.max % 7, 127),
                 Change(b, v.qual, 0x90 + v.qual % 7, 1),
-                Change(b, v.min, 0x90 + v.min % 7, 127),
             };
             std::sort(want.begin(), want.end(), [](const std::string& x, const std::string& y) {
                 return std::stoi(x.substr(x.find(' ') + 1)) < std::stoi(y.substr(y.find(' ') + 1));

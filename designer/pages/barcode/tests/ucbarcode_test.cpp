@@ -107,7 +107,7 @@ TEST_F(BarcodePage, UpDownStepsFromTheStoredTimeOut) {
     }
 }
 
-TEST_F(BarcodePage, BindingCorrectsRedundancyAndTimeOut) {
+TEST_F(BarcodePage, BindingLowersRedundancyAndShowsTimeOutInRange) {
     for (const char* type : kTypes) {
         SCOPED_TRACE(type);
         Open(type);
@@ -120,9 +120,9 @@ TEST_F(BarcodePage, BindingCorrectsRedundancyAndTimeOut) {
         Opt(87) = 0;
         Rebind();
         EXPECT_EQ(page->txtTime.Text(), "1");
-        EXPECT_EQ(Opt(87), 1);
+        EXPECT_EQ(Opt(87), 0) << "a time-out of 0 is shown as 1, not stored";
         EXPECT_EQ(page->udTime.Value(), 1);
-        EXPECT_EQ(s.PjtModified, 1) << "a time-out of 0 is an edit";
+        EXPECT_EQ(s.PjtModified, 0);
     }
 }
 

@@ -4,6 +4,10 @@
 #include "designer/pages/tests/hosted_page_fixture.h"
 #include "designer/pages/tests/page_picture.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
 namespace designer::startuppage_tests {
 namespace {
 
@@ -21,6 +25,12 @@ TEST_F(GrabbedStartupPage, SProjectInTheSmallFontWithTwoDelimiters) {
     ft::type(*win, ";");
     ft::clickNode(p.tvPrompt, "ErrorMsg");
     GrabWindow("ucstartup-corvane-s.png");
+    ASSERT_NE(Shown<QComboBox>(p.cmbDelimiter), nullptr);
+    EXPECT_EQ(Shown<QComboBox>(p.cmbDelimiter)->currentIndex(), 2);
+    ASSERT_NE(Shown<QLineEdit>(p.txtChar(1)), nullptr);
+    EXPECT_EQ(Shown<QLineEdit>(p.txtChar(1))->text(), ";");
+    EXPECT_TRUE(VisibleWidget(p.txtChar(1)));
+    EXPECT_FALSE(Shown<QCheckBox>(p.chkfont)->isChecked());
 }
 
 TEST_F(GrabbedStartupPage, XProjectInTheLargeFont) {
@@ -31,6 +41,10 @@ TEST_F(GrabbedStartupPage, XProjectInTheLargeFont) {
     ft::choose(p.cmbLangOpt, 16);
     ft::clickNode(p.tvPrompt, "UpPort");
     GrabWindow("ucstartup-corvane-r-large.png");
+    ASSERT_NE(Shown<QCheckBox>(p.chkfont), nullptr);
+    EXPECT_TRUE(Shown<QCheckBox>(p.chkfont)->isChecked());
+    ASSERT_NE(Shown<QComboBox>(p.cmbLangOpt), nullptr);
+    EXPECT_EQ(Shown<QComboBox>(p.cmbLangOpt)->currentIndex(), 16);
 }
 
 } // namespace

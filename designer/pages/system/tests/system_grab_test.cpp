@@ -4,6 +4,10 @@
 #include "designer/pages/system/tests/hosted_fixture.h"
 #include "designer/pages/tests/page_picture.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
 namespace designer::systempage_tests {
 namespace {
 
@@ -18,6 +22,13 @@ TEST_F(GrabbedSecurityPage, PictureWithAMaskedPasswordAndItem1Ticked) {
     ft::click(p.chkSec(0));
     ft::click(p.chkSec(4));
     GrabWindow("ucsecurity-corvane-s.png");
+    ASSERT_NE(Shown<QLineEdit>(p.txtpwd), nullptr);
+    EXPECT_EQ(Shown<QLineEdit>(p.txtpwd)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Shown<QLineEdit>(p.txtpwd)->text(), "secret42");
+    ASSERT_NE(Shown<QCheckBox>(p.chkSec(0)), nullptr);
+    EXPECT_TRUE(Shown<QCheckBox>(p.chkSec(0))->isChecked());
+    EXPECT_TRUE(Shown<QCheckBox>(p.chkSec(4))->isChecked());
+    EXPECT_FALSE(Shown<QCheckBox>(p.chkSec(1))->isChecked());
 }
 
 } // namespace
@@ -36,6 +47,8 @@ TEST_F(GrabbedFunKeyPage, PictureWithTheMappingOnAndABranchedKey) {
     ChooseNode("FunKey");
     ft::click(Page().chkFunkey);
     GrabWindow("ucfunkey-corvane-s.png");
+    ASSERT_NE(Shown<QCheckBox>(Page().chkFunkey), nullptr);
+    EXPECT_TRUE(Shown<QCheckBox>(Page().chkFunkey)->isChecked());
 }
 
 } // namespace
@@ -83,6 +96,9 @@ TEST_F(GrabbedInitSettings, PictureWithModemChosenForUpload) {
     ft::click(Page().optUpPort(2));
     ft::type(*win, "0123 456");
     GrabWindow("ucinitsettings-corvane-s.png");
+    ASSERT_NE(Shown<QRadioButton>(Page().optUpPort(2)), nullptr);
+    EXPECT_TRUE(Shown<QRadioButton>(Page().optUpPort(2))->isChecked());
+    EXPECT_FALSE(Shown<QRadioButton>(Page().optUpPort(0))->isChecked());
 }
 
 TEST_F(GrabbedXInitSettings, PictureWithModemChosenForBothSides) {
@@ -91,6 +107,9 @@ TEST_F(GrabbedXInitSettings, PictureWithModemChosenForBothSides) {
     ft::click(Page().optUpPort(4));
     ft::click(Page().optDwPort(3));
     GrabWindow("ucxinitsettings-corvane-r.png");
+    ASSERT_NE(Shown<QRadioButton>(Page().optUpPort(4)), nullptr);
+    EXPECT_TRUE(Shown<QRadioButton>(Page().optUpPort(4))->isChecked());
+    EXPECT_TRUE(Shown<QRadioButton>(Page().optDwPort(3))->isChecked());
 }
 
 } // namespace

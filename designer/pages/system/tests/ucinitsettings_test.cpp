@@ -164,7 +164,7 @@ TEST_F(SPage, AStoredIdleTimeOfTenOrMoreIsCutToItsFirstDigitWhenBound) {
     page->BindValue();
     EXPECT_EQ(Byte(kIdleTime), 1);
     EXPECT_EQ(page->txtBacklight.Text(), "1");
-    EXPECT_EQ(s.PjtModified, 1) << "the one value cut on binding: stored under the edit rule";
+    EXPECT_EQ(s.PjtModified, 0) << "the cut is stored, but binding never marks the project";
     EXPECT_EQ(usedEvents, (std::vector<std::int16_t>{-1, 0}));
 
     Byte(kIdleTime) = 0;

@@ -28,6 +28,7 @@ TEST_F(GrabbedWFormPage, PictureOfAFormWithATable) {
     forms::test::clickCell(Page().MSHFgd, 2, 3);
     GrabWindow("ucwform-corvane-s-wlan.png");
     if (HasFatalFailure()) return;
+    EXPECT_TRUE(VisibleWidget(Page().MSHFgd));
     EXPECT_EQ(s.PjtModified, 0);
 }
 

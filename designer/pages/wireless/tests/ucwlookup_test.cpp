@@ -534,6 +534,28 @@ TEST_F(WLookupPage, CarriageReturnIsRefusedOnLeavingTheCodeBox) {
     EXPECT_TRUE(p.CommitOpenEdit());
 }
 
+// A CR put into the character box is refused as from the code box: the message, and the
+// delimiter as it was.
+TEST_F(WLookupPage, CarriageReturnIsRefusedInTheCharacterBox) {
+    OpenTable();
+    Fields(2);
+    ucWLookup& p = *page;
+    TypeInto(p.txtValue, "59");
+    s.PjtModified = 0;
+    services.messages.clear();
+    ft::focus(p.txtChar);
+    p.txtChar.userSetText("\r");
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(LastMessage(), "Invalid Value!");
+    EXPECT_EQ(services.messages.back().request.buttons, forms::mb::OKOnly);
+    EXPECT_EQ(Byte(off::Delimiter), 59);
+    EXPECT_EQ(p.txtChar.Text(), ";");
+    EXPECT_EQ(p.txtValue.Text(), "59");
+    EXPECT_EQ(p.udValue.Value(), 59);
+    EXPECT_EQ(s.PjtModified, 0);
+    EXPECT_TRUE(p.txtChar.hasFocus());
+}
+
 TEST_F(WLookupPage, ClearingTheCharacterStoresFixedLength) {
     for (bool viaCode : {false, true}) {
         SCOPED_TRACE(viaCode ? "0 typed as the code" : "character cleared");

@@ -4,6 +4,9 @@
 #include "designer/pages/tests/page_picture.h"
 #include "designer/pages/wireless/ucwmenu.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+
 namespace designer {
 namespace {
 
@@ -26,6 +29,10 @@ TEST_F(GrabbedWMenuPage, PicturesInBothFonts) {
         ChooseNode("M");
         GrabWindow(font == 0 ? "ucwmenu-small.png" : "ucwmenu-large.png");
         if (HasFatalFailure()) return;
+        ASSERT_NE(Shown<QLineEdit>(Page().txtMenu), nullptr);
+        EXPECT_EQ(Shown<QLineEdit>(Page().txtMenu)->text(), "Warehouse");
+        ASSERT_NE(Shown<QCheckBox>(Page().chkMenu), nullptr);
+        EXPECT_TRUE(Shown<QCheckBox>(Page().chkMenu)->isChecked());
         EXPECT_EQ(s.PjtModified, 0);
     }
 }

@@ -3,6 +3,8 @@
 #include "designer/pages/tests/page_picture.h"
 #include "designer/pages/wireless/ucwstartup.h"
 
+#include <QTreeWidget>
+
 namespace designer::wireless_tests {
 namespace {
 
@@ -14,6 +16,10 @@ TEST_F(GrabbedWStartup, PictureOfTheUtilGroup) {
     ChooseNode("St");
     forms::test::clickNode(Page().tvPrompt, "Util");
     GrabWindow("ucwstartup-corvane-r-wlan.png");
+    auto* tree = Shown<QTreeWidget>(Page().tvPrompt);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0).toStdString(), Page().tvPrompt.Nodes("Util").Text());
 }
 
 } // namespace
