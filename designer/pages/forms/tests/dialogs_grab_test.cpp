@@ -1,5 +1,7 @@
 // Pictures of the dialogs the form page opens, each grabbed through the Qt bridge (offscreen)
 // while it is open over the main window, beside the page's own picture in page-grabs/.
+// A smoke test: it shows that the page builds its widgets and writes a picture for people to look
+// at; what the picture holds is not asserted here (the layout check asserts geometry).
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -45,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(GrabbedDialogs, FieldPropertiesAndCodePicker) {
+TEST_F(GrabbedDialogs, SmokeWritesPicturesOfFieldPropertiesAndCodePicker) {
     StartWithALine();
     bool grabbed = false;
     services.onModal("dlgOtherProperties", [&](forms::Form& f) {
@@ -67,7 +69,7 @@ TEST_F(GrabbedDialogs, FieldPropertiesAndCodePicker) {
     EXPECT_EQ(s.PjtModified, 0);
 }
 
-TEST_F(GrabbedDialogs, LookupPropertiesShowTimeAndTimeStamp) {
+TEST_F(GrabbedDialogs, SmokeWritesPicturesOfLookupPropertiesWithTimeAndTimeStamp) {
     Start(kTypeS);
     SXFormRecord& f = s.SX.Form[0];
     f.Data_Type[0] = FdtLookup;

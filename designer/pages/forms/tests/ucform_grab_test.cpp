@@ -1,5 +1,7 @@
 // A picture of the form page in the main window, bound to a form with several lines, through the
 // Qt bridge (offscreen).
+// A smoke test: it shows that the page builds its widgets and writes a picture for people to look
+// at; what the picture holds is not asserted here (the layout check asserts geometry).
 #include "designer/pages/forms/tests/hosted_fixture.h"
 #include "designer/pages/tests/page_picture.h"
 
@@ -8,7 +10,7 @@ namespace {
 
 class GrabbedFormPage : public pagetest::Pictured<HostedFormPage> {};
 
-TEST_F(GrabbedFormPage, PictureOfAFormWithSeveralLines) {
+TEST_F(GrabbedFormPage, SmokeWritesAPictureOfAFormWithSeveralLines) {
     Start(kTypeS);
     SXFormRecord& f = s.SX.Form[0];
     struct Line { std::uint8_t type; const char* prompt; std::uint8_t input, min, max, lookup; };

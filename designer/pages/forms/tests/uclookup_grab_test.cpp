@@ -1,5 +1,7 @@
 // A picture of the lookup page in the main window, bound to a table of three fields, through the
 // Qt bridge (offscreen).
+// A smoke test: it shows that the page builds its widgets and writes a picture for people to look
+// at; what the picture holds is not asserted here (the layout check asserts geometry).
 #include "designer/pages/forms/uclookup.h"
 #include "designer/pages/tests/hosted_page_fixture.h"
 #include "designer/pages/tests/page_picture.h"
@@ -10,7 +12,7 @@ namespace {
 class HostedLookupPage : public pagetest::HostedPageFixture<ucLookup, PageId::ucLookup> {};
 class GrabbedLookupPage : public pagetest::Pictured<HostedLookupPage> {};
 
-TEST_F(GrabbedLookupPage, PictureOfAThreeFieldTable) {
+TEST_F(GrabbedLookupPage, SmokeWritesAPictureOfAThreeFieldTable) {
     Start(kTypeS);
     SXLookupRecord& t = s.SX.Lookup[0];
     t.Number_of_Fields = 3;

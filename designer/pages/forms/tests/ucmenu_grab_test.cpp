@@ -1,5 +1,7 @@
 // A picture of the menu page in the main window, bound to a menu with several items, through the
 // Qt bridge (offscreen).
+// A smoke test: it shows that the page builds its widgets and writes a picture for people to look
+// at; what the picture holds is not asserted here (the layout check asserts geometry).
 #include "designer/pages/forms/ucmenu.h"
 #include "designer/pages/tests/hosted_page_fixture.h"
 #include "designer/pages/tests/page_picture.h"
@@ -10,7 +12,7 @@ namespace {
 class HostedMenuPage : public pagetest::HostedPageFixture<ucMenu, PageId::ucMenu> {};
 class GrabbedMenuPage : public pagetest::Pictured<HostedMenuPage> {};
 
-TEST_F(GrabbedMenuPage, PictureOfAMenuWithSeveralItems) {
+TEST_F(GrabbedMenuPage, SmokeWritesAPictureOfAMenuWithSeveralItems) {
     Start(kTypeS);
     SXMenuRecord& m = s.SX.Menu[0];
     m.W_Menu_Caption = 1;

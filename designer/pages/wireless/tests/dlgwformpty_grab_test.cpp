@@ -1,5 +1,7 @@
 // A picture of the wireless field properties dialog with picked codes, grabbed through the Qt
 // bridge (offscreen) while it is open over the main window.
+// A smoke test: it shows that the page builds its widgets and writes a picture for people to look
+// at; what the picture holds is not asserted here (the layout check asserts geometry).
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,7 +20,7 @@ namespace ft = forms::test;
 class HostedWLookupPage : public pagetest::HostedPageFixture<ucWLookup, PageId::ucWLookup> {};
 class GrabbedWFieldProperties : public pagetest::Pictured<HostedWLookupPage> {};
 
-TEST_F(GrabbedWFieldProperties, DialogWithPickedCodes) {
+TEST_F(GrabbedWFieldProperties, SmokeWritesAPictureOfTheDialogWithPickedCodes) {
     Start(kTypeSWlan);
     WFormRecord& f = s.W.Form[0];
     f.Data_Type[0] = WdtReal;

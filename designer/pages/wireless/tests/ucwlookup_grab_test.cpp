@@ -1,5 +1,7 @@
 // A picture of the wireless lookup page in the main window: five fields, a delimiter and both
 // stamps, through the Qt bridge (offscreen).
+// A smoke test: it shows that the page builds its widgets and writes a picture for people to look
+// at; what the picture holds is not asserted here (the layout check asserts geometry).
 #include "designer/pages/tests/hosted_page_fixture.h"
 #include "designer/pages/tests/page_picture.h"
 #include "designer/pages/wireless/ucwlookup.h"
@@ -10,7 +12,7 @@ namespace {
 class HostedWLookupPage : public pagetest::HostedPageFixture<ucWLookup, PageId::ucWLookup> {};
 class GrabbedWLookupPage : public pagetest::Pictured<HostedWLookupPage> {};
 
-TEST_F(GrabbedWLookupPage, PictureOfAFiveFieldTable) {
+TEST_F(GrabbedWLookupPage, SmokeWritesAPictureOfAFiveFieldTable) {
     Start(kTypeSWlan);
     WLookupRecord& t = s.W.Lookup[0];
     t.Number_of_Fields = 5;
