@@ -511,7 +511,7 @@ TEST_F(ControllerTest, ATerminalsRequestLeavesItsRecordCurrent) {
         return o.reply;
     };
     auto current = [&]() -> std::string {
-        const Recordset* rs = w.shown();
+        Recordset* rs = w.shown();
         if (!rs || !rs->hasCurrent()) return "-";
         return rs->value(rs->fieldIndex(key)).toString().toStdString();
     };
