@@ -17,6 +17,7 @@
 #include "emucfg/session/hostsession.h"
 #include "tests/peers/tn5250_host.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/FreePort.h"
 
 namespace emucfg::session {
 namespace {
@@ -329,10 +330,8 @@ TEST(HostSession, AFloodingHostLeavesTheWindowResponsive) {
 }
 
 TEST(HostSession, FailedConnectionsLeaveNoSession) {
-    QTcpServer probe;   // a port that was free a moment ago: nothing listens there now
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const auto port = probe.serverPort();
-    probe.close();
+    const auto port = corvane::test::freeListenPort();   // nothing listens there
+    ASSERT_NE(port, 0);
     struct Case {
         QString address;
         int result;

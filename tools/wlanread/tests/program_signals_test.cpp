@@ -24,6 +24,7 @@
 #include "TempDir.h"
 #include "tests/peers/wireless_terminal.h"
 #include "tools/wlanread/settings.h"
+#include "tests/support/FreePort.h"
 
 extern char** environ;
 
@@ -38,20 +39,7 @@ std::string slurp(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A loopback port nobody listens on now.
-std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    std::uint16_t port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    if (fd >= 0) ::close(fd);
-    return port;
-}
+std::uint16_t freePort() { return corvane::test::freeListenPort(); }
 
 // The program started by this test; killed and collected if a test leaves it running.
 class Program {

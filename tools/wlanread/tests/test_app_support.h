@@ -8,15 +8,12 @@
 #include "platform/forms/desktop.h"
 #include "platform/forms/test.h"
 #include "platform/forms/utf8.h"
+#include "tests/support/FreePort.h"
 
 namespace app_tests {
 
 // A port nobody listens on now (the settings file cannot hold "any port").
-inline quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+inline quint16 freePort() { return corvane::test::freeListenPort(); }
 
 // Replaces a field's text by typing, then leaves it with Tab.
 inline void retype(forms::Form& f, forms::TextBox& box, const std::string& text) {
