@@ -188,7 +188,10 @@ std::string toUtf8In(Cp cp, std::string_view ansi) {
 }
 } // namespace
 
-bool isLeadByte(unsigned char b) { return leadByteIn(active(), b); }
+bool isLeadByte(unsigned char b) {
+    if (b < 0x81) return false;   // no code page leads with these: no need to look it up
+    return leadByteIn(active(), b);
+}
 
 namespace {
 // ASCII reads the same in every code page we know: no code page to look up, nothing to convert.
