@@ -196,6 +196,7 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
 
 void Database::close() {
     kept_.clear();   // before the connection goes
+    texts_.clear();
     columnCache_.clear();
     if (batchOpen_) batchLost_ = true;
     batchOpen_ = false;
