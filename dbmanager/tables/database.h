@@ -86,6 +86,10 @@ public:
     bool isOpen() const;
     Engine engine() const { return engine_; }
     const ConnectionSpec& spec() const { return spec_; }
+    // The connection string OpenCurrentDatabase last found this open connection to match (empty
+    // once it closes): the same string needs no parse.
+    const std::string& matchedString() const { return matched_; }
+    void setMatchedString(std::string s) { matched_ = std::move(s); }
     // How long a statement waits for a lock held by another connection (SQLite).
     static void SetBusyTimeoutMs(int ms);
 
@@ -151,6 +155,7 @@ private:
     QSqlDatabase db_;
     Engine engine_ = Engine::SQLite;
     ConnectionSpec spec_;
+    std::string matched_;
 };
 
 // The calling thread's connection (the UI thread's, or the terminal server's network thread's):
