@@ -196,6 +196,8 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
 
 void Database::close() {
     kept_.clear();   // before the connection goes
+    texts_.clear();
+    matched_.clear();
     columnCache_.clear();
     if (batchOpen_) batchLost_ = true;
     batchOpen_ = false;
@@ -401,14 +403,17 @@ void ReleaseThreadDatabase() {
 
 Database& OpenCurrentDatabase(const std::string& connectionString, bool mustExist) {
     auto& db = CurrentDatabase();
+    if (db.isOpen() && !connectionString.empty() && db.matchedString() == connectionString) return db;
     auto spec = ParseConnectionString(connectionString);
     if (!spec) throw DbError(err::Database, "Not a connection string of SQLite or PostgreSQL");
     const auto& s = db.spec();
     const bool same = db.isOpen() && s.engine == spec->engine && s.dataSource == spec->dataSource &&
                       s.host == spec->host && s.port == spec->port && s.database == spec->database && s.user == spec->user;
-    if (same) return db;
-    std::string error;
-    if (!db.open(*spec, &error, mustExist)) throw DbError(err::Database, error);
+    if (!same) {
+        std::string error;
+        if (!db.open(*spec, &error, mustExist)) throw DbError(err::Database, error);
+    }
+    db.setMatchedString(connectionString);
     return db;
 }
 

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,10 @@ public:
     bool isOpen() const;
     Engine engine() const { return engine_; }
     const ConnectionSpec& spec() const { return spec_; }
+    // The connection string OpenCurrentDatabase last found this open connection to match (empty
+    // once it closes): the same string needs no parse.
+    const std::string& matchedString() const { return matched_; }
+    void setMatchedString(std::string s) { matched_ = std::move(s); }
     // How long a statement waits for a lock held by another connection (SQLite).
     static void SetBusyTimeoutMs(int ms);
 
@@ -102,7 +107,21 @@ public:
     // it go with finish() (it holds no lock once finished).
     QSqlQuery& execKept(const QString& sql, const std::vector<QVariant>& values = {});
     // Forgets the kept statements (the tables, their mapping or the data link changed).
-    void forgetStatements() { kept_.clear(); }
+    void forgetStatements() {
+        kept_.clear();
+        texts_.clear();
+    }
+    // A statement's text built by `build` once per `key` (which names all it is built from) and
+    // kept with the statements, so that a request does not quote and join the names again.
+    template <class Build>
+    const QString& keptText(std::string key, Build&& build) {
+        auto it = texts_.find(key);
+        if (it == texts_.end()) {
+            if (texts_.size() >= 256) texts_.clear();
+            it = texts_.emplace(std::move(key), build()).first;
+        }
+        return it->second;
+    }
     std::size_t keptStatements() const { return kept_.size(); }
     void begin();
     void commit();
@@ -132,9 +151,11 @@ private:
     bool cacheColumns_ = false;
     std::map<std::string, std::vector<ColumnInfo>> columnCache_;
     std::map<QString, std::unique_ptr<QSqlQuery>> kept_;
+    std::unordered_map<std::string, QString> texts_;
     QSqlDatabase db_;
     Engine engine_ = Engine::SQLite;
     ConnectionSpec spec_;
+    std::string matched_;
 };
 
 // The calling thread's connection (the UI thread's, or the terminal server's network thread's):

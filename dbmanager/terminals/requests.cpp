@@ -149,8 +149,9 @@ struct Table {
         const int k = columnOf(l.KeyField);
         if (k < 0 || key.find('\0') != std::string::npos) return std::nullopt; // no stored key holds a NUL
         const int type = l.FieldType[l.KeyField];
+        const auto& keyCol = cols[static_cast<std::size_t>(k)];
         QVariant bound;
-        QString cmp = db.quote(cols[static_cast<std::size_t>(k)].name);
+        bool cast = false;
         if (type == 1 || type == 2) {
             errno = 0;
             char* end = nullptr;
@@ -159,18 +160,37 @@ struct Table {
             bound = d == std::floor(d) && std::fabs(d) < 9e15 ? QVariant(static_cast<qlonglong>(d)) : QVariant(d);
         } else {
             bound = ToQ(key);
-            const auto& col = cols[static_cast<std::size_t>(k)];
-            if (db.engine() == Engine::PostgreSQL && col.adoType != 202 && col.adoType != 203 && col.adoType != 130)
-                cmp = QStringLiteral("CAST(") + cmp + QStringLiteral(" AS TEXT)");
+            cast = db.engine() == Engine::PostgreSQL && keyCol.adoType != 202 && keyCol.adoType != 203 && keyCol.adoType != 130;
         }
-        QString order = QStringLiteral(" ORDER BY ");
-        if (!l.SortOrder.empty() && find(l.SortOrder.column) >= 0)
-            order += db.quote(l.TableName) + QLatin1Char('.') + db.quote(l.SortOrder.column) +
-                     (l.SortOrder.descending ? " DESC, " : " ASC, ");
-        order += id();
-        QSqlQuery& q = db.execKept(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db.quote(l.TableName) +
-                                       QStringLiteral(" WHERE ") + cmp + QStringLiteral(" = ?") + order + QStringLiteral(" LIMIT 1"),
-                                   {bound});
+        const bool sorted = !l.SortOrder.empty() && find(l.SortOrder.column) >= 0;
+        // The text follows from these names alone (each kept with its length: no two lists meet).
+        std::string textKey = cast ? "key cast" : "key";
+        auto name = [&](const std::string& n) {
+            textKey += ' ';
+            textKey += std::to_string(n.size());
+            textKey += ':';
+            textKey += n;
+        };
+        name(l.TableName);
+        name(keyCol.name);
+        if (sorted) {
+            textKey += l.SortOrder.descending ? " D" : " A";
+            name(l.SortOrder.column);
+        }
+        textKey += " |";
+        for (const auto& c : cols) name(c.name);
+        const QString& sql = db.keptText(std::move(textKey), [&] {
+            QString cmp = db.quote(keyCol.name);
+            if (cast) cmp = QStringLiteral("CAST(") + cmp + QStringLiteral(" AS TEXT)");
+            QString order = QStringLiteral(" ORDER BY ");
+            if (sorted)
+                order += db.quote(l.TableName) + QLatin1Char('.') + db.quote(l.SortOrder.column) +
+                         (l.SortOrder.descending ? " DESC, " : " ASC, ");
+            order += id();
+            return QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db.quote(l.TableName) +
+                   QStringLiteral(" WHERE ") + cmp + QStringLiteral(" = ?") + order + QStringLiteral(" LIMIT 1");
+        });
+        QSqlQuery& q = db.execKept(sql, {bound});
         KeptRun done(q);
         if (!q.next()) return std::nullopt;
         return read(q);

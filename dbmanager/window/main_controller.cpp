@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <utility>
 #include <stdexcept>
 
 namespace dbm {
@@ -154,26 +155,33 @@ void MainController::requestEarlyRefresh(int lookup, Touch touch, const std::str
     if (LookupAt(lookup) && w.rowOfLookup(lookup) >= 0) {
         Trap(kModule, "tmrRFManager_Timer", [&] {
             G().CurrentTable = lookup;
-            auto& rs = w.showLookup(lookup);
-            // The operator sees the record the terminal touched.
-            switch (touch) {
-            case Touch::Keep: break;
-            case Touch::None: rs.moveEof(); break;
-            case Touch::Last:
-                rs.requery();
-                rs.moveLast();
-                break;
-            case Touch::Row: {
-                const QVariant id(ToQ(row));
-                if (rs.moveToId(id)) break;
-                rs.requery();   // a record the shown rows do not hold yet
-                if (!rs.moveToId(id)) rs.moveEof();
-                break;
-            }
-            }
+            w.showLookup(lookup);   // nothing to read when the table shows already
+            // A request that leaves the record keeps an earlier touch of the same table.
+            if (touch != Touch::Keep || pendingTouch_.lookup != lookup) pendingTouch_ = {lookup, touch, row};
         }, ErrorOrigin::Notice);
     }
     if (w.page == 0) w.requestEarlyRefresh();
+}
+
+void MainController::applyPendingTouch() {
+    const PendingTouch t = std::exchange(pendingTouch_, {});
+    auto& w = frmRFManager();
+    Recordset* rs = w.shown();
+    // The operator moved on to another table since: the touch is of no table shown.
+    if (t.touch == Touch::Keep || !rs || w.shownLookup() != t.lookup || !w.FormLoaded) return;
+    // The operator sees the record the terminal touched; the refresh before has read the rows.
+    switch (t.touch) {
+    case Touch::Keep: break;
+    case Touch::None: rs->moveEof(); break;
+    case Touch::Last: rs->moveLast(); break;
+    case Touch::Row: {
+        const QVariant id(ToQ(t.row));
+        if (rs->moveToId(id)) break;
+        rs->requery();   // a record the shown rows do not hold yet
+        if (!rs->moveToId(id)) rs->moveEof();
+        break;
+    }
+    }
 }
 
 void MainController::showRFReadingPage() {
@@ -491,7 +499,10 @@ void MainController::SaveAllFileProperties() {
 }
 
 void MainController::tmrRFManager_Timer() {
-    Trap(kModule, "tmrRFManager_Timer", [&] { frmRFManager().TimerTick(); }, ErrorOrigin::Notice);
+    Trap(kModule, "tmrRFManager_Timer", [&] {
+        frmRFManager().TimerTick();
+        applyPendingTouch();
+    }, ErrorOrigin::Notice);
 }
 
 // ---- File menu --------------------------------------------------------------------------------
@@ -764,6 +775,7 @@ void MainController::recordKey(const std::string& key) {
     // The table of the selected row, through the list's row map.
     G().CurrentTable = w.lookupOfRow(w.selectedRow());
     w.stopTimer();
+    pendingTouch_ = {};   // the operator's own command decides the record from here
     struct Restart {
         WorkArea& w;
         ~Restart() { w.requestEarlyRefresh(); }

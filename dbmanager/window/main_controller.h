@@ -177,7 +177,9 @@ public:
     void setReceived(const std::string& request) { panels["Receive"].text = request; }
     void setSent(const std::string& reply) { panels["Send"].text = reply; }
     // A terminal request went to lookup `lookup`'s table: the work area shows it (on the Database
-    // page) with the record the request touched current (`row`: its key), and refreshes it soon.
+    // page) and refreshes it soon; that refresh makes the record the request touched current (`row`:
+    // its key). Only the last touch before the refresh counts, so a busy server costs one move per
+    // refresh rather than one per request.
     void requestEarlyRefresh(int lookup = 0, Touch touch = Touch::Keep, const std::string& row = {});
     // Publishes the template to the terminal link when it changed (or the work area opened or
     // closed) since the last time. The window calls it after every command and event.
@@ -217,6 +219,7 @@ private:
     void workAreaTab(int tab);
     void setProgress(double delta);
     void showRFReadingButtons();
+    void applyPendingTouch();
     void disableOpenDatabase();
     bool guard(bool promptApplies);
     void later(std::function<void()> f);
@@ -225,6 +228,12 @@ private:
     DialogHost& dialogs_;
     TemplateSnapshotPtr published_;
     bool loading_ = false;
+    // The last record a terminal touched, made current at the next refresh.
+    struct PendingTouch {
+        int lookup = 0;
+        Touch touch = Touch::Keep;
+        std::string row;
+    } pendingTouch_;
 };
 
 // The template path of a command line: the arguments after the program's name joined with single

@@ -188,7 +188,19 @@ std::string toUtf8In(Cp cp, std::string_view ansi) {
 }
 } // namespace
 
-bool isLeadByte(unsigned char b) { return leadByteIn(active(), b); }
+bool isLeadByte(unsigned char b) {
+    if (b < 0x81) return false;   // no code page leads with these: no need to look it up
+    return leadByteIn(active(), b);
+}
+
+namespace {
+// ASCII reads the same in every code page we know: no code page to look up, nothing to convert.
+bool allAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+} // namespace
 
 bool isLeadByte(unsigned char b, std::string_view codePage) {
     const Cp cp = parseName(codePage);
@@ -216,9 +228,13 @@ std::size_t wholeCharsWithin(std::string_view text, std::size_t limit) {
     return keep;
 }
 
-std::string toUtf8(std::string_view ansi) { return toUtf8In(active(), ansi); }
+std::string toUtf8(std::string_view ansi) {
+    if (allAscii(ansi)) return std::string(ansi);
+    return toUtf8In(active(), ansi);
+}
 
 std::string fromUtf8(std::string_view utf8, char replacement) {
+    if (allAscii(utf8)) return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
     Cp cp = active();

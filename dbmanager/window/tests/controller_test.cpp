@@ -504,7 +504,8 @@ TEST_F(ControllerTest, ATerminalsRequestLeavesItsRecordCurrent) {
     auto& w = frmRFManager();
     const std::string key = M().Lookup[1].FieldName[1];
     RequestHandler handler;
-    // What the server's events do: the window shows the lookup's table and the touched record.
+    // What the server's events do: the window shows the lookup's table, and the touched record once
+    // the early refresh has run.
     auto serve = [&](std::string_view line) {
         const RequestOutcome o = handler.handle(link.published, line);
         c->requestEarlyRefresh(o.lookup, o.touch, o.row);
@@ -532,9 +533,21 @@ TEST_F(ControllerTest, ATerminalsRequestLeavesItsRecordCurrent) {
         EXPECT_EQ(w.page, 0);
         ASSERT_NE(w.shown(), nullptr);
         EXPECT_EQ(w.shownLookup(), 1);
-        EXPECT_EQ(current(), k.current);
         EXPECT_EQ(w.timer, (RefreshTimer{500, true}));
+        c->tmrRFManager_Timer();
+        EXPECT_EQ(current(), k.current);
     }
+    // Requests between two refreshes: the last touch is what shows.
+    serve("Q11A1");
+    serve("Q11C3");
+    serve("U11B2,8");
+    c->tmrRFManager_Timer();
+    EXPECT_EQ(current(), "B2");
+    // A request that leaves the record keeps the touch before it.
+    serve("Q11C3");
+    serve("U11ZZ,1");   // no such record: nothing updated
+    c->tmrRFManager_Timer();
+    EXPECT_EQ(current(), "C3");
     // Closed: nothing more is published for requests, which are answered without the table.
     c->mnuFileClose_Click();
     EXPECT_EQ(link.published, nullptr);
