@@ -33,7 +33,11 @@ std::string onPath(const std::string& name) {
 // The login program: records what the session looks like from the host's side.
 constexpr const char* kLoginScript = R"sh(#!/bin/sh
 rec="$1"
-{ echo "TERM=$TERM"; echo "SIZE=$(stty size)"; } >> "$rec"
+# The daemon may start this before the client's window size has reached the line: wait for it
+# (30 s at most), so that the record holds what the client sent.
+size=$(stty size); n=0
+while [ "$size" = "0 0" ] && [ $n -lt 300 ]; do sleep 0.1; size=$(stty size); n=$((n + 1)); done
+{ echo "TERM=$TERM"; echo "SIZE=$size"; } >> "$rec"
 # The terminal line keeps the settings the daemon gave it, as for a system login: CR and LF each
 # end a line. As login does, the password is read without echo, an empty name asks for the name
 # again, and an empty password is refused and starts over with the name.
