@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,14 +49,18 @@ inline std::string output(const std::string& command) {
     return out;
 }
 
-// Polls `ready` until it holds or `limit` passes.
-inline bool waitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
+// Polls `ready` until it holds, `limit` passes or `stop` is set.
+inline bool waitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit, const std::atomic<bool>& stop) {
     const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
+    while (!stop && Clock::now() < deadline) {
         if (ready()) return true;
         std::this_thread::sleep_for(100ms);
     }
     return ready();
+}
+inline bool waitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
+    static const std::atomic<bool> never{false};
+    return waitFor(ready, limit, never);
 }
 
 // An Xvfb that picks a free display itself (-displayfd): tests running at the same time never race
@@ -105,10 +110,10 @@ public:
         return output("DISPLAY=" + name_ + " timeout 10 xdotool " + args + " 2>/dev/null");
     }
 
-    // The visible top-level windows of process `pid`, by title.
-    std::vector<std::pair<unsigned long, std::string>> windowsOf(pid_t pid) const {
+    // The windows an xdotool search (`search` holds its arguments) finds, with their titles.
+    std::vector<std::pair<unsigned long, std::string>> windowsFound(const std::string& search) const {
         std::vector<std::pair<unsigned long, std::string>> out;
-        const std::string ids = xdo("search --onlyvisible --pid " + std::to_string(pid) + " --name .");
+        const std::string ids = xdo("search " + search);
         std::size_t pos = 0;
         while (pos < ids.size()) {
             std::size_t end = ids.find('\n', pos);
@@ -118,8 +123,14 @@ public:
             if (line.empty()) continue;
             std::string name = xdo("getwindowname " + line);
             while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-            if (!name.empty()) out.emplace_back(std::stoul(line), name);
+            out.emplace_back(std::stoul(line), name);
         }
+        return out;
+    }
+    // The visible top-level windows of process `pid`, by title.
+    std::vector<std::pair<unsigned long, std::string>> windowsOf(pid_t pid) const {
+        auto out = windowsFound("--onlyvisible --pid " + std::to_string(pid) + " --name .");
+        std::erase_if(out, [](const auto& w) { return w.second.empty(); });
         return out;
     }
     // The first visible window of `pid` titled `title`; 0 when there is none.

@@ -22,12 +22,7 @@ protected:
     void SetUp() override {
         DbEngineTest::SetUp();
         if (IsSkipped()) return;
-        auto& a = M().Atf;
-        a.ConnectionString = connection;
-        G().DatabaseReady = true;
-        a.AtfLookupCount = 1;
-        a.AtfLookupEnabled[1] = true;
-        auto& l = M().Lookup[1];
+        auto& l = oneLookup();
         l.FieldCount = 3;
         l.KeyField = 1;
         l.FieldName = {"", "Code", "Qty", "Big"};
@@ -42,27 +37,14 @@ protected:
         d.exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\", \"Big\") VALUES (?, ?, ?)", {QString("A1"), 990, 2147483640LL});
         d.exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, ?)", {QString("B'2"), 5});
         d.exec("INSERT INTO \"Stock\" (\"Code\", \"Big\") VALUES (?, ?)", {QString("C[3]"), 7});
-        form(1, {{1, 1, 1}, {7, 0, 0}, {2, 2, 1}});
-        form(2, {{1, 1, 1}, {2, 2, 2}, {2, 3, 2}});
-        form(3, {{1, 1, 1}, {2, 2, 3}, {2, 3, 1}});
-        form(4, {{1, 1, 1}, {2, 2, 1}, {2, 3, 3}});
+        // The request handler reads no form's table: these leave it 0.
+        form(1, 0, {{1, 1, 1}, {7, 0, 0}, {2, 2, 1}});
+        form(2, 0, {{1, 1, 1}, {2, 2, 2}, {2, 3, 2}});
+        form(3, 0, {{1, 1, 1}, {2, 2, 3}, {2, 3, 1}});
+        form(4, 0, {{1, 1, 1}, {2, 2, 1}, {2, 3, 3}});
         handler = std::make_unique<RequestHandler>();
         work.Form_Load();
         Notices().take();
-    }
-    struct F {
-        int type, field, action;
-    };
-    void form(int n, std::vector<F> fields) {
-        auto& f = M().Form[n];
-        f = {};
-        f.FieldCount = static_cast<std::uint8_t>(fields.size());
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            f.DataType[i + 1] = static_cast<std::uint8_t>(fields[i].type);
-            f.LookupField[i + 1] = static_cast<std::uint8_t>(fields[i].field);
-            f.UpdateAction[i + 1] = static_cast<std::uint8_t>(fields[i].action);
-        }
-        M().Atf.AtfFormEnabled[n] = true;
     }
     // "Code|Qty|Big|date stamp" of every row (the stamp column is UI text 1: "T1" here), in rowid/ctid-independent order (by Code).
     std::string table() {

@@ -56,20 +56,8 @@ protected:
     void SetUp() override {
         DbEngineTest::SetUp();
         if (IsSkipped()) return;
-        auto& a = M().Atf;
-        a.ConnectionString = connection;
-        G().DatabaseReady = true;
-        a.AtfLookupCount = 1;
-        a.AtfLookupEnabled[1] = true;
-        a.AtfRFReadingForm = true;
-        auto& l = M().Lookup[1];
-        l.FieldCount = 2;
-        l.KeyField = 1;
-        l.FieldName = {"", "Code", "Qty"};
-        l.FieldLength = {0, 8, 6};
-        l.FieldType = {0, 0, 1};
-        l.TableName = "Stock";
-        l.SelectList = SelectSpec::everything();
+        stockCodeQty();
+        M().Atf.AtfRFReadingForm = true;
         InDatabasetoCreateTable(1, "Stock");
         for (int t = 0; t < kTerminals; ++t)
             db().exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, ?)", {QString::fromStdString(code(t)), 0});
@@ -98,21 +86,6 @@ protected:
         service.reset();
         rf.Stop();
         DbEngineTest::TearDown();
-    }
-    struct F {
-        int type, field, action;
-    };
-    void form(int n, int table, std::vector<F> fields) {
-        auto& f = M().Form[n];
-        f = {};
-        f.Table = static_cast<std::uint8_t>(table);
-        f.FieldCount = static_cast<std::uint8_t>(fields.size());
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            f.DataType[i + 1] = static_cast<std::uint8_t>(fields[i].type);
-            f.LookupField[i + 1] = static_cast<std::uint8_t>(fields[i].field);
-            f.UpdateAction[i + 1] = static_cast<std::uint8_t>(fields[i].action);
-        }
-        M().Atf.AtfFormEnabled[n] = true;
     }
     std::string readings() { return corvane::test::readText(user("Readings.txt")); }
     std::unique_ptr<WirelessTerminal> terminal(const std::string& address) {

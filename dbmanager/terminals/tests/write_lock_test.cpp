@@ -29,31 +29,10 @@ protected:
 
     void SetUp() override {
         DbEngineTest::SetUp();
-        auto& a = M().Atf;
-        a.ConnectionString = connection;
-        G().DatabaseReady = true;
-        a.AtfLookupCount = 1;
-        a.AtfLookupEnabled[1] = true;
-        auto& l = M().Lookup[1];
-        l.FieldCount = 2;
-        l.KeyField = 1;
-        l.FieldName = {"", "Code", "Qty"};
-        l.FieldLength = {0, 8, 6};
-        l.FieldType = {0, 0, 1};
-        l.TableName = "Stock";
-        l.SelectList = SelectSpec::everything();
+        stockCodeQty();
         InDatabasetoCreateTable(1, "Stock");
         for (const char* code : {"A2", "B7"}) db().exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, 10)", {QString(code)});
-        auto& f = M().Form[2];
-        f = {};
-        f.Table = 1;
-        f.FieldCount = 2;
-        f.DataType[1] = f.DataType[2] = 1;
-        f.LookupField[1] = 1;
-        f.LookupField[2] = 2;
-        f.UpdateAction[1] = 1;
-        f.UpdateAction[2] = 2;
-        a.AtfFormEnabled[2] = true;
+        form(2, 1, {{1, 1, 1}, {1, 2, 2}});
         CloseCurrentDatabase();
 
         other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));

@@ -116,6 +116,15 @@ struct ScriptedDialogs : DialogHost {
     void frmAbout() override { shown.push_back("frmAbout"); }
 };
 
+// The user's answer in the mapping dialog: lookup 1 onto the linked table "Goods" (Code, Qty).
+inline void mapLookupToGoods() {
+    auto& l = M().Lookup[1];
+    l.TableName = "Goods";
+    l.SelectList = SelectSpec::everything();
+    l.MappedName[1] = "Code";
+    l.MappedName[2] = "Qty";
+}
+
 class ControllerTest : public DbmTest {
 protected:
     corvane::test::ScopedEnv fastHash{"CORVANE_DBM_HASH_ITERATIONS", "1000"};

@@ -53,6 +53,17 @@ protected:
         test::writeFile(path, std::string_view(reinterpret_cast<const char*>(t.b.data()), t.b.size()));
         return path;
     }
+    // A free link port, and the template's copy; the dialogs answer with RF Reading into out.txt
+    // and the link on that port for `terminals` terminals.
+    std::filesystem::path prepareRun(std::int16_t terminals) {
+        port = test::freeLinkPort();
+        dialogs.onRFReading = [this](bool) {
+            M().RFReading.Directory = userDir.str();
+            M().RFReading.FileName = "out.txt";
+        };
+        dialogs.onWinsock = [this, terminals] { M().Winsock = {static_cast<std::int16_t>(port), terminals}; };
+        return templateFile();
+    }
     std::string queryA1() {
         WirelessTerminal t;
         t.setSourceAddress("127.0.0.250");
@@ -68,14 +79,8 @@ protected:
 };
 
 TEST_F(EndToEnd, AHundredTerminalsThenARelinkAtTheNextStart) {
-    port = test::freeLinkPort();
+    const auto copy = prepareRun(100);
     ASSERT_NE(port, 0);
-    const auto copy = templateFile();
-    dialogs.onRFReading = [&](bool) {
-        M().RFReading.Directory = userDir.str();
-        M().RFReading.FileName = "out.txt";
-    };
-    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 100}; };
     start(copy.string());
     ASSERT_TRUE(MainController::TemplateOpen());
     importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
@@ -176,14 +181,8 @@ TEST_F(EndToEnd, AHundredTerminalsThenARelinkAtTheNextStart) {
 }
 
 TEST_F(EndToEnd, TheGridShowsATerminalsInsertAtTheEarlyRefresh) {
-    port = test::freeLinkPort();
+    const auto copy = prepareRun(4);
     ASSERT_NE(port, 0);
-    const auto copy = templateFile();
-    dialogs.onRFReading = [&](bool) {
-        M().RFReading.Directory = userDir.str();
-        M().RFReading.FileName = "out.txt";
-    };
-    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
     start(copy.string());
     importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
     main->tlbCmdBtn_ButtonClick("ConnectRF");
@@ -290,14 +289,8 @@ TEST_F(EndToEnd, TheTemplateChangesWhileTerminalsSend) {
     // Terminals keep sending while the window converts a lookup, closes the template, opens it
     // again, maps a data link and closes it: each request sees one whole template or none (run
     // under ThreadSanitizer, no report).
-    port = test::freeLinkPort();
+    const auto copy = prepareRun(100);
     ASSERT_NE(port, 0);
-    const auto copy = templateFile();
-    dialogs.onRFReading = [&](bool) {
-        M().RFReading.Directory = userDir.str();
-        M().RFReading.FileName = "out.txt";
-    };
-    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 100}; };
     std::atomic<bool> stop{false};
     std::atomic<int> answered{0}, closedAnswers{0};
     std::vector<std::thread> threads;
@@ -352,13 +345,7 @@ TEST_F(EndToEnd, TheTemplateChangesWhileTerminalsSend) {
         M().Atf.ConnectionString = SqliteConnectionString(linked);
         return 1;
     };
-    dialogs.onMap = [&] {
-        auto& l = M().Lookup[1];
-        l.TableName = "Goods";
-        l.SelectList = SelectSpec::everything();
-        l.MappedName[1] = "Code";
-        l.MappedName[2] = "Qty";
-    };
+    dialogs.onMap = test::mapLookupToGoods;
     start(copy.string());
     main->tlbCmdBtn_ButtonClick("ConnectRF");
     pump(20);

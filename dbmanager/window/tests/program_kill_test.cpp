@@ -6,7 +6,7 @@
 // settings (offscreen), reloads and listens by itself, and is killed in the middle of the load.
 #include "ControllerFixture.h"
 
-#include "dbmanager/tables/tests/PgCluster.h"
+#include "dbmanager/tables/tests/DbFixture.h"
 #include "dbmanager/terminals/tests/LinkFixture.h"
 #include "tests/peers/wireless_terminal.h"
 
@@ -82,16 +82,7 @@ protected:
     void SetUp() override {
         ControllerTest::SetUp();
         if (GetParam() == Link::PostgreSQL) {
-            auto& pg = test::PgCluster::instance();
-            if (!pg.available()) GTEST_SKIP() << "PostgreSQL case skipped: " << pg.whyNot();
-            ConnectionSpec admin{Engine::PostgreSQL, "", pg.socketDir(), "postgres", pg.superuser(), pg.port()};
-            Database a;
-            std::string error;
-            ASSERT_TRUE(a.open(admin, &error)) << error;
-            ConnectionSpec mine = admin;
-            mine.database = pg.newDatabaseName();
-            a.exec(QStringLiteral("CREATE DATABASE ") + a.quote(mine.database));
-            connection = PostgresConnectionString(mine);
+            test::newPostgresDatabase(connection);
         } else {
             connection = SqliteConnectionString(userDir / "linked.db");
         }
@@ -151,13 +142,7 @@ protected:
             M().Atf.ConnectionString = connection;
             return 1;
         };
-        dialogs.onMap = [&] {
-            auto& l = M().Lookup[1];
-            l.TableName = "Goods";
-            l.SelectList = SelectSpec::everything();
-            l.MappedName[1] = "Code";
-            l.MappedName[2] = "Qty";
-        };
+        dialogs.onMap = test::mapLookupToGoods;
         dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), kTerminals + 2}; };
         load(templateFile().string());
         ASSERT_TRUE(MainController::TemplateOpen());

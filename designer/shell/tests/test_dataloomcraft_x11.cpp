@@ -2,19 +2,13 @@
 // the program opens the temporary copy of the saved project, is driven as a user drives it
 // (keyboard through xdotool), serves a terminal, ends when its window is closed, and the designer
 // goes on with the copy gone and no program left running.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <thread>
 
@@ -24,9 +18,8 @@
 #include "tests/peers/wireless_terminal.h"
 #include "tests/support/Files.h"
 #include "tests/support/FreePort.h"
-
-// Last: its macros would clash with names in the headers above.
-#include <X11/Xlib.h>
+// Last: it brings Xlib, whose macros would clash with names in the headers above.
+#include "tests/x11/x_session.h"
 
 namespace designer::testing {
 namespace {
@@ -35,116 +28,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool OnPath(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        ::pclose(p);
-    }
-    return out;
-}
-
-// An Xvfb that picks a free display itself (-displayfd): tests running at the same time never
-// race for a display number.
-class XServer {
-public:
-    bool start() {
-        int fds[2];
-        if (::pipe(fds) != 0) return false;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        const auto deadline = Clock::now() + 30s;
-        while (pid_ > 0 && Clock::now() < deadline && number.find('\n') == std::string::npos) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char buf[16];
-            const ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, std::size_t(n));
-        }
-        ::close(fds[0]);
-        if (number.empty() || number.find('\n') == std::string::npos) return false;
-        name_ = ":" + number.substr(0, number.find('\n'));
-        return true;
-    }
-    ~XServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
-struct XWindow {
-    unsigned long id = 0;
-    std::string name;
-};
-
-// Runs xdotool on the display; every call is bounded.
-std::string Xdo(const std::string& display, const std::string& args) {
-    return Output("DISPLAY=" + display + " timeout 10 xdotool " + args + " 2>/dev/null");
-}
+using corvane::x11::XServer;
 
 // The visible windows of the DataLoomcraft program with their titles.
-std::vector<XWindow> ProgramWindows(const std::string& display) {
-    std::vector<XWindow> windows;
-    const std::string out = Xdo(display, "search --onlyvisible --class '[Dd]ata[Ll]oomcraft'");
-    std::size_t pos = 0;
-    while (pos < out.size()) {
-        std::size_t end = out.find('\n', pos);
-        if (end == std::string::npos) end = out.size();
-        if (const std::string line = out.substr(pos, end - pos); !line.empty()) {
-            XWindow w{std::stoul(line), Xdo(display, "getwindowname " + line)};
-            while (!w.name.empty() && (w.name.back() == '\n' || w.name.back() == '\r')) w.name.pop_back();
-            windows.push_back(w);
-        }
-        pos = end + 1;
-    }
-    return windows;
-}
-
-// What a window manager sends when the user closes a window.
-void AskToClose(const std::string& display, unsigned long window) {
-    Display* d = XOpenDisplay(display.c_str());
-    if (!d) return;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, window, False, NoEventMask, &e);
-    XFlush(d);
-    XCloseDisplay(d);
-}
-
-// Polls `ready` until it holds or `limit` passes.
-bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit, const std::atomic<bool>& stop) {
-    const auto deadline = Clock::now() + limit;
-    while (!stop && Clock::now() < deadline) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return ready();
+std::vector<std::pair<unsigned long, std::string>> ProgramWindows(const XServer& x) {
+    return x.windowsFound("--onlyvisible --class '[Dd]ata[Ll]oomcraft'");
 }
 
 // The user's side of the run, as the driver thread records it.
@@ -160,11 +48,10 @@ struct UserSide {
 class DataLoomcraftUnderX : public ShellTest {};
 
 TEST_F(DataLoomcraftUnderX, ServesATerminalOnTheCopyUntilItsWindowIsClosedThenTheDesignerGoesOnWithoutIt) {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("timeout"))
+    if (!corvane::x11::onPath("Xvfb") || !corvane::x11::onPath("xdotool") || !corvane::x11::onPath("timeout"))
         GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup)";
     XServer x;
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
-    const std::string display = x.name();
 
     // The program in Communication/ is the real one; its own user folder is under the test's.
     fs::create_directories(programDir() / "Communication");
@@ -175,7 +62,7 @@ TEST_F(DataLoomcraftUnderX, ServesATerminalOnTheCopyUntilItsWindowIsClosedThenTh
     ::setenv("HOME", home.c_str(), 1);
     for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "QT_QPA_PLATFORM", "CORVANE_USER_DIR", "CORVANE_PROGRAM_DIR"})
         ::unsetenv(v);
-    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("DISPLAY", x.name().c_str(), 1);
     // The X keyboard library reads its atom names with strndup past their ends: a strict string
     // check in a sanitized build would stop the program inside the system library.
     if (const char* asan = std::getenv("ASAN_OPTIONS")) {
@@ -216,8 +103,8 @@ TEST_F(DataLoomcraftUnderX, ServesATerminalOnTheCopyUntilItsWindowIsClosedThenTh
     UserSide user;
     std::thread driver([&] {
         auto windowNamed = [&](const std::string& name) -> unsigned long {
-            for (const auto& win : ProgramWindows(display))
-                if (win.name == name) return win.id;
+            for (const auto& win : ProgramWindows(x))
+                if (win.second == name) return win.first;
             return 0;
         };
         auto step = [&](bool ok, const std::string& what) {
@@ -229,19 +116,19 @@ TEST_F(DataLoomcraftUnderX, ServesATerminalOnTheCopyUntilItsWindowIsClosedThenTh
         // first RF Reading set-up does nothing, as its Cancel is off.
         auto confirm = [&](const std::string& title) {
             unsigned long id = 0;
-            if (!step(WaitFor([&] { return (id = windowNamed(title)) != 0; }, 60s, done), "dialog " + title + " shown"))
+            if (!step(corvane::x11::waitFor([&] { return (id = windowNamed(title)) != 0; }, 60s, done), "dialog " + title + " shown"))
                 return false;
             for (int attempt = 0; attempt < 5 && windowNamed(title); ++attempt) {
-                Xdo(display, "windowfocus " + std::to_string(id));
-                Xdo(display, "key Return");
-                WaitFor([&] { return windowNamed(title) == 0; }, 3s, done);
+                x.xdo("windowfocus " + std::to_string(id));
+                x.xdo("key Return");
+                corvane::x11::waitFor([&] { return windowNamed(title) == 0; }, 3s, done);
             }
             return step(windowNamed(title) == 0, "dialog " + title + " confirmed");
         };
         [&] {
             if (!confirm("RF Reading Settings")) return;
             unsigned long main = 0;
-            if (!step(WaitFor([&] { return (main = windowNamed("DataLoomcraft")) != 0; }, 30s, done), "main window shown"))
+            if (!step(corvane::x11::waitFor([&] { return (main = windowNamed("DataLoomcraft")) != 0; }, 30s, done), "main window shown"))
                 return;
             for (const auto& e : fs::directory_iterator(userDir())) {
                 const std::string name = e.path().filename().string();
@@ -253,16 +140,16 @@ TEST_F(DataLoomcraftUnderX, ServesATerminalOnTheCopyUntilItsWindowIsClosedThenTh
             // RF Link > Connect; the link properties were never confirmed in this run, so their
             // dialog comes first.
             for (int attempt = 0; attempt < 5 && !windowNamed("RF Link Properties"); ++attempt) {
-                Xdo(display, "windowfocus " + std::to_string(main));
-                Xdo(display, "key --clearmodifiers alt+r");
+                x.xdo("windowfocus " + std::to_string(main));
+                x.xdo("key --clearmodifiers alt+r");
                 std::this_thread::sleep_for(300ms);
-                Xdo(display, "key c");
-                if (WaitFor([&] { return windowNamed("RF Link Properties") != 0; }, 5s, done)) break;
-                Xdo(display, "key Escape Escape");
+                x.xdo("key c");
+                if (corvane::x11::waitFor([&] { return windowNamed("RF Link Properties") != 0; }, 5s, done)) break;
+                x.xdo("key Escape Escape");
             }
             if (!confirm("RF Link Properties")) return;
             peers::WirelessTerminal terminal(20s);
-            if (!step(WaitFor([&] { return terminal.connect(port); }, 30s, done), "terminal connected")) return;
+            if (!step(corvane::x11::waitFor([&] { return terminal.connect(port); }, 30s, done), "terminal connected")) return;
             user.answer = terminal.transact('1', "4711");
             step(user.answer.has_value(), "terminal answered");
             terminal.close();
@@ -274,9 +161,9 @@ TEST_F(DataLoomcraftUnderX, ServesATerminalOnTheCopyUntilItsWindowIsClosedThenTh
         const auto termAt = Clock::now() + 60s;
         const auto killAt = termAt + 30s;
         while (!done) {
-            for (const auto& win : ProgramWindows(display)) {
-                if (pid == 0) pid = pid_t(std::atol(Xdo(display, "getwindowpid " + std::to_string(win.id)).c_str()));
-                if (win.name == "DataLoomcraft") AskToClose(display, win.id);
+            for (const auto& win : ProgramWindows(x)) {
+                if (pid == 0) pid = pid_t(std::atol(x.xdo("getwindowpid " + std::to_string(win.first)).c_str()));
+                if (win.second == "DataLoomcraft") x.askToClose(win.first);
             }
             const auto now = Clock::now();
             if (pid > 0 && now >= termAt && !user.terminated) {
@@ -305,7 +192,7 @@ TEST_F(DataLoomcraftUnderX, ServesATerminalOnTheCopyUntilItsWindowIsClosedThenTh
     EXPECT_NE(corvane::test::readText(readings / "Readings.txt").find("4711"), std::string::npos);
     EXPECT_FALSE(user.terminated) << "the program did not end when its window was closed";
     EXPECT_FALSE(user.killed);
-    EXPECT_TRUE(ProgramWindows(display).empty());
+    EXPECT_TRUE(ProgramWindows(x).empty());
     for (const auto& e : fs::directory_iterator(userDir()))
         EXPECT_FALSE(e.path().filename().string().starts_with("Store1.crw.")) << e.path();
     EXPECT_TRUE(services_.messages.empty()) << services_.messages.front().request.prompt;

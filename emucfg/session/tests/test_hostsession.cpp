@@ -15,6 +15,7 @@
 #include "emucfg/core/accessors.h"
 #include "emucfg/core/defaults.h"
 #include "emucfg/session/hostsession.h"
+#include "emucfg/session/tests/flood_probe.h"
 #include "tests/peers/tn5250_host.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/FreePort.h"
@@ -23,6 +24,8 @@ namespace emucfg::session {
 namespace {
 
 using peers::Tn5250Host;
+using sessiontest::spin;
+using CountingSession = sessiontest::CountingSession<HostSession>;
 namespace key = tn5250::key;
 
 std::string hex(const std::vector<std::uint8_t>& b) {
@@ -42,36 +45,12 @@ std::string readFile(const std::filesystem::path& p) {
     return s.str();
 }
 
-// Runs the event loop until `done` holds or the time runs out.
-bool spin(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 // Runs the event loop until everything queued so far has run: a marker posted now runs after it.
 bool drain() {
     bool ran = false;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
     return spin([&] { return ran; }, 30000);
 }
-
-// A session that counts the host's bytes it has handled and can run something from inside its
-// read handler, as a key or a click arrives while the handler works.
-class CountingSession : public HostSession {
-public:
-    using HostSession::HostSession;
-    std::size_t handled = 0;
-    std::function<void()> duringNextBytes;
-
-protected:
-    void received(std::span<const std::uint8_t> bytes) override {
-        handled += bytes.size();
-        if (auto f = std::exchange(duringNextBytes, nullptr)) f();
-        HostSession::received(bytes);
-    }
-};
 
 // A session over settings of model 1 with its events written down in order.
 struct Fixture {
@@ -215,42 +194,6 @@ TEST(HostSession, TheAddressGoesIntoTheActiveHostEntry) {
     EXPECT_EQ(hostEntry(f.state, 0), first);
 }
 
-// The window's thread runs nothing until the flooding host can send no more: the session's socket
-// and the kernel's window are full, so that a handler reading until nothing is left would now
-// handle far more than one turn's bound.
-bool letTheHostFillTheSocket(const Tn5250Host& host) {
-    const int stalls = host.seen().stalls;
-    return host.waitFor([&](const Tn5250Host::Seen& s) { return s.stalls > stalls; }, std::chrono::seconds(30));
-}
-
-// Posts `work` to the window's thread from inside the session's read handler, as an event that
-// arrives while the handler works, and runs the event loop until it has run; the host bytes the
-// session handled in between and the time it waited.
-struct Waited {
-    std::size_t bytes;
-    double ms;
-};
-std::optional<Waited> postDuringTheFlood(CountingSession& session, const std::function<void()>& work) {
-    std::size_t before = 0;
-    std::optional<std::size_t> at;
-    QElapsedTimer clock;
-    qint64 waited = 0;
-    session.duringNextBytes = [&] {
-        before = session.handled;
-        clock.start();
-        QMetaObject::invokeMethod(
-            &session,
-            [&] {
-                at = session.handled;
-                waited = clock.nsecsElapsed();
-                work();
-            },
-            Qt::QueuedConnection);
-    };
-    if (!spin([&] { return at.has_value(); }, 30000)) return std::nullopt;
-    return Waited{*at - before, static_cast<double>(waited) / 1e6};
-}
-
 TEST(HostSession, AFloodingHostLeavesTheWindowResponsive) {
     auto host = Tn5250Host::start(Tn5250Host::Mode::Flood);
     corvane::test::TempDir dir;
@@ -258,18 +201,8 @@ TEST(HostSession, AFloodingHostLeavesTheWindowResponsive) {
     ResetSettingsToDefaults(state, 1);
     CountingSession session(state);
     session.setLogFolder(dir.path() / "Logs");
-    std::vector<std::string> events;
-    std::vector<std::size_t> repaintsAt;   // bytes handled at each repaint
-    std::vector<qint64> repaintTimes;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&session, &HostSession::repaint, [&] {
-        events.push_back("repaint");
-        repaintsAt.push_back(session.handled);
-        repaintTimes.push_back(clock.nsecsElapsed());
-    });
-    QObject::connect(&session, &HostSession::hostClosed, [&] { events.push_back("closed"); });
-    QObject::connect(&session, &HostSession::message, [&](const QString& m) { events.push_back("message " + m.toStdString()); });
+    sessiontest::Watched watched;
+    sessiontest::watch(session, watched);
     SetTelnetPort(state, host->port());
     ASSERT_EQ(session.connectAndWait("127.0.0.1", false), HostSession::Connected);
     ASSERT_TRUE(spin([&] { return session.handled > 4 * HostConnection::kReadPerTurn; }, 30000));
@@ -278,48 +211,30 @@ TEST(HostSession, AFloodingHostLeavesTheWindowResponsive) {
     // thread (here: keys typed) runs after at most a few turns' worth of host bytes.
     const std::size_t bound = 4 * HostConnection::kReadPerTurn;
     double slowest = 0;   // ms
-    for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(letTheHostFillTheSocket(*host));
-        const auto waited = postDuringTheFlood(session, [&] {
-            session.keyToHost('a');
-            session.keyToHost(key::Enter);
-        });
-        ASSERT_TRUE(waited.has_value()) << "the posted event never ran";
-        EXPECT_LE(waited->bytes, bound) << "probe " << i;
-        slowest = std::max(slowest, waited->ms);
-    }
+    ASSERT_NO_FATAL_FAILURE(sessiontest::probeTheFlood(*host, session, bound, [&] {
+        session.keyToHost('a');
+        session.keyToHost(key::Enter);
+    }, slowest));
 
     // Repaints keep coming while the host floods, each after at most a few turns' worth of bytes.
-    repaintsAt.clear();
-    repaintTimes.clear();
-    const std::size_t from = session.handled;
-    ASSERT_TRUE(spin([&] { return session.handled > from + 8 * bound && repaintsAt.size() > 16; }, 30000));
-    std::size_t widest = 0;
-    qint64 longest = 0;
-    for (std::size_t i = 1; i < repaintsAt.size(); ++i) {
-        widest = std::max(widest, repaintsAt[i] - repaintsAt[i - 1]);
-        longest = std::max(longest, repaintTimes[i] - repaintTimes[i - 1]);
-    }
-    EXPECT_LE(widest, bound) << "host bytes between two repaints";
+    double longest = 0;   // ms
+    ASSERT_NO_FATAL_FAILURE(sessiontest::repaintsKeepComing(session, watched, bound, longest));
 
     // A Disconnect posted while the host floods closes the session after a bounded piece.
-    ASSERT_TRUE(letTheHostFillTheSocket(*host));
-    const auto disconnect = postDuringTheFlood(session, [&] { session.disconnect(); });
-    ASSERT_TRUE(disconnect.has_value()) << "Disconnect never ran";
-    EXPECT_LE(disconnect->bytes, bound);
-    EXPECT_FALSE(session.isOpen());
+    double disconnectWaited = 0;   // ms
+    ASSERT_NO_FATAL_FAILURE(sessiontest::disconnectDuringTheFlood(*host, session, bound, disconnectWaited));
     EXPECT_EQ(session.keyToHost(key::Enter), 0);
     std::printf("TN5250 flood: longest gap between repaints %.1f ms; keys waited at most %.1f ms; "
                 "Disconnect waited %.1f ms\n",
-                static_cast<double>(longest) / 1e6, slowest, disconnect->ms);
+                longest, slowest, disconnectWaited);
 
     // Nothing of the session comes after the Disconnect: every event queued before it runs before
     // this marker.
-    const auto before = events.size();
+    const auto before = watched.events.size();
     bool marker = false;
     QMetaObject::invokeMethod(&session, [&] { marker = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(spin([&] { return marker && host->seen().closed == 1; }, 30000));
-    EXPECT_EQ(events.size(), before) << "no event after Disconnect";
+    EXPECT_EQ(watched.events.size(), before) << "no event after Disconnect";
     const auto seen = host->seen();
     EXPECT_FALSE(seen.partialRecord);
     EXPECT_FALSE(seen.records.empty());
