@@ -10,17 +10,12 @@
 #include "Files.h"
 #include "tests/peers/load_generator.h"
 #include "tests/peers/wireless_terminal.h"
+#include "tests/support/HeldBytes.h"
 
 #include <QSqlQuery>
 
 #include <set>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizer's own count of the bytes allocated and not yet freed.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
 
 namespace dbm {
 namespace {
@@ -28,14 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using peers::WirelessTerminal;
 
-// Bytes the program holds from the allocator now (whatever the system keeps cached).
-long long heldBytes() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-#else
-    return static_cast<long long>(mallinfo2().uordblks);
-#endif
-}
+using corvane::test::heldBytes;
 
 std::string code(int t) {
     char b[8];

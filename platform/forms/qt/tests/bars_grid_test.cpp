@@ -1,6 +1,7 @@
 // Toolbar drop-down entries and the data grid as widgets: the model's state shown, the user's
 // picks sent to the model.
 #include "fixture.h"
+#include "tests/support/HeldBytes.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -8,22 +9,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
 
 namespace forms_qt_tests {
 namespace {
 
-long long heldBytes() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-#else
-    return static_cast<long long>(mallinfo2().uordblks);
-#endif
-}
+using corvane::test::heldBytes;
 
 using namespace forms;
 
