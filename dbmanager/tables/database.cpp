@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -179,6 +181,15 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
         close();
         return false;
     }
+    if (engine_ == Engine::SQLite) {
+        const QVariant h = db_.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) raw_ = *static_cast<sqlite3* const*>(h.constData());
+        if (!raw_) {
+            if (error) *error = "The SQLite driver gives no connection handle";
+            close();
+            return false;
+        }
+    }
     try {
         if (engine_ == Engine::SQLite) {
             exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -196,6 +207,8 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
 
 void Database::close() {
     kept_.clear();   // before the connection goes
+    raw_ = nullptr;
+    layoutChanged_ = false;
     texts_.clear();
     matched_.clear();
     columnCache_.clear();
@@ -231,25 +244,138 @@ QSqlQuery Database::exec(const QString& sql, const std::vector<QVariant>& values
     return q;
 }
 
-QSqlQuery& Database::execKept(const QString& sql, const std::vector<QVariant>& values) {
+KeptQuery& Database::execKept(const QString& sql, const std::vector<QVariant>& values) {
     if (!isOpen()) throw DbError(err::Database, "The database is not open");
     auto it = kept_.find(sql);
     if (it == kept_.end()) {
         // The texts vary only with the template and with which columns an update sets.
         if (kept_.size() >= 256) kept_.clear();
-        auto q = std::make_unique<QSqlQuery>(db_);
-        q->setForwardOnly(true);
-        if (!q->prepare(sql)) throw DbError(err::Database, errorText(q->lastError()));
-        it = kept_.emplace(sql, std::move(q)).first;
+        auto k = std::make_unique<KeptQuery>();
+        if (raw_) {
+            const int rc = sqlite3_prepare16_v3(raw_, sql.utf16(), static_cast<int>(sql.size() * sizeof(char16_t)),
+                                                SQLITE_PREPARE_PERSISTENT, &k->stmt_, nullptr);
+            if (rc != SQLITE_OK || !k->stmt_) throw DbError(err::Database, sqlite3_errmsg(raw_));
+        } else {
+            k->query_ = std::make_unique<QSqlQuery>(db_);
+            k->query_->setForwardOnly(true);
+            if (!k->query_->prepare(sql)) throw DbError(err::Database, errorText(k->query_->lastError()));
+        }
+        it = kept_.emplace(sql, std::move(k)).first;
     }
-    QSqlQuery& q = *it->second;
-    for (std::size_t i = 0; i < values.size(); ++i) q.bindValue(static_cast<int>(i), values[i]);
-    if (!q.exec()) {
-        const std::string error = errorText(q.lastError());
+    KeptQuery& k = *it->second;
+    std::string error;
+    if (!k.run(raw_, values, error)) {
         kept_.erase(it);
         throw DbError(err::Database, error);
     }
-    return q;
+    if (k.stmt_) {
+        // SQLite made the statement again: some table's layout changed since the columns were read.
+        const int reprepared = sqlite3_stmt_status(k.stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (reprepared != k.reprepared_) {
+            k.reprepared_ = reprepared;
+            layoutChanged_ = true;
+        }
+    }
+    return k;
+}
+
+KeptQuery::~KeptQuery() {
+    if (stmt_) sqlite3_finalize(stmt_);
+}
+
+bool KeptQuery::run(sqlite3* db, const std::vector<QVariant>& values, std::string& error) {
+    if (query_) {
+        for (std::size_t i = 0; i < values.size(); ++i) query_->bindValue(static_cast<int>(i), values[i]);
+        if (query_->exec()) return true;
+        error = query_->lastError().text().toStdString();
+        return false;
+    }
+    sqlite3_reset(stmt_);
+    at_ = At::Done;
+    if (static_cast<int>(values.size()) != sqlite3_bind_parameter_count(stmt_)) {
+        error = "Parameter count mismatch";
+        return false;
+    }
+    // Bound as the Qt SQL driver binds them, so that a value compares the same either way.
+    int rc = SQLITE_OK;
+    for (std::size_t n = 0; n < values.size() && rc == SQLITE_OK; ++n) {
+        const int i = static_cast<int>(n) + 1;
+        const QVariant& v = values[n];
+        switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+        case QMetaType::UnknownType: rc = sqlite3_bind_null(stmt_, i); break;
+        case QMetaType::QByteArray: {
+            const auto* b = static_cast<const QByteArray*>(v.constData());
+            rc = b->isNull() ? sqlite3_bind_null(stmt_, i)
+                             : sqlite3_bind_blob(stmt_, i, b->constData(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool: rc = sqlite3_bind_int(stmt_, i, v.toInt()); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(stmt_, i, v.toDouble()); break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong: rc = sqlite3_bind_int64(stmt_, i, v.toLongLong()); break;
+        case QMetaType::QString: {
+            const auto* t = static_cast<const QString*>(v.constData());
+            rc = t->isNull() ? sqlite3_bind_null(stmt_, i)
+                             : sqlite3_bind_text16(stmt_, i, t->utf16(), static_cast<int>(t->size() * sizeof(char16_t)),
+                                                   SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QString t = v.toString();
+            rc = sqlite3_bind_text16(stmt_, i, t.utf16(), static_cast<int>(t.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        at_ = At::FirstRow;
+        return true;
+    }
+    if (rc == SQLITE_DONE) return true;
+    error = sqlite3_errmsg(db);
+    sqlite3_reset(stmt_);
+    return false;
+}
+
+bool KeptQuery::next() {
+    if (query_) return query_->next();
+    switch (at_) {
+    case At::FirstRow: at_ = At::Row; return true;
+    case At::Done: return false;
+    case At::Row: break;
+    }
+    // A step past the last row would start the statement again: Done stays done.
+    at_ = sqlite3_step(stmt_) == SQLITE_ROW ? At::Row : At::Done;
+    return at_ == At::Row;
+}
+
+QVariant KeptQuery::value(int i) const {
+    if (query_) return query_->value(i);
+    if (at_ != At::Row || i < 0 || i >= sqlite3_column_count(stmt_)) return {};
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, i));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const void* b = sqlite3_column_blob(stmt_, i);
+        return QVariant(QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(stmt_, i)));
+    }
+    default: {
+        const void* t = sqlite3_column_text16(stmt_, i);
+        return QVariant(QString(static_cast<const QChar*>(t), sqlite3_column_bytes16(stmt_, i) / static_cast<int>(sizeof(QChar))));
+    }
+    }
+}
+
+void KeptQuery::finish() {
+    if (query_) {
+        query_->finish();
+        return;
+    }
+    sqlite3_reset(stmt_);
+    at_ = At::Done;
 }
 
 void Database::beginWrite() {
@@ -318,8 +444,11 @@ bool Database::commitBatch(std::string* error) {
         if (error) *error = "The batch's transaction failed";
         return false;
     }
-    if (!db_.commit()) {
-        if (error) *error = errorText(db_.lastError());
+    try {
+        if (raw_) execKept(QStringLiteral("COMMIT")).finish();
+        else if (!db_.commit()) throw DbError(err::Database, errorText(db_.lastError()));
+    } catch (const DbError& e) {
+        if (error) *error = e.what();
         db_.rollback();
         return false;
     }
@@ -347,23 +476,29 @@ bool Database::hasTable(std::string_view name) {
     return false;
 }
 
-std::vector<ColumnInfo> Database::columns(std::string_view table) {
-    if (cacheColumns_) {
-        const std::string key(table);
-        auto it = columnCache_.find(key);
-        if (it != columnCache_.end()) return it->second;
-        cacheColumns_ = false;
-        std::vector<ColumnInfo> cols;
-        try {
-            cols = columns(table);
-        } catch (...) {
-            cacheColumns_ = true;
-            throw;
-        }
-        cacheColumns_ = true;
-        columnCache_.emplace(key, cols);
-        return cols;
+Database::Columns Database::sharedColumns(std::string_view table) {
+    if (!cacheColumns_) return std::make_shared<const std::vector<ColumnInfo>>(columns(table));
+    if (layoutChanged_) {
+        layoutChanged_ = false;
+        columnCache_.clear();
     }
+    auto it = columnCache_.find(table);
+    if (it != columnCache_.end()) return it->second;
+    cacheColumns_ = false;
+    Columns cols;
+    try {
+        cols = std::make_shared<const std::vector<ColumnInfo>>(columns(table));
+    } catch (...) {
+        cacheColumns_ = true;
+        throw;
+    }
+    cacheColumns_ = true;
+    columnCache_.emplace(std::string(table), cols);
+    return cols;
+}
+
+std::vector<ColumnInfo> Database::columns(std::string_view table) {
+    if (cacheColumns_) return *sharedColumns(table);
     QSqlQuery q = engine_ == Engine::SQLite
                       ? exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {ToQ(table)})
                       : exec(QStringLiteral(

@@ -19,6 +19,9 @@
 #include <string_view>
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace dbm {
 
 enum class Engine { SQLite, PostgreSQL };
@@ -67,6 +70,32 @@ struct ColumnInfo {
     int adoType = 132;
 };
 
+// A statement kept prepared on its connection, as its last run left it: read its rows with next()
+// and value(), then let it go with finish() (it holds no lock once finished). On SQLite it runs on
+// the driver's connection handle itself, without the Qt SQL layer's work per run; its values are
+// those Qt SQL would give (an integer, a double, a text, a blob, or a null text).
+class KeptQuery {
+public:
+    KeptQuery() = default;
+    ~KeptQuery();
+    KeptQuery(const KeptQuery&) = delete;
+    KeptQuery& operator=(const KeptQuery&) = delete;
+    bool next();
+    QVariant value(int i) const;
+    void finish();
+
+private:
+    friend class Database;
+    // Binds the values and runs the statement up to its first row; false with `error` set when
+    // it fails.
+    bool run(sqlite3* db, const std::vector<QVariant>& values, std::string& error);
+
+    std::unique_ptr<QSqlQuery> query_;   // PostgreSQL
+    sqlite3_stmt* stmt_ = nullptr;       // SQLite
+    enum class At { Done, FirstRow, Row } at_ = At::Done;
+    int reprepared_ = 0;                 // times SQLite made it again for a changed schema
+};
+
 // ANSI bytes <-> Qt text.
 QString ToQ(std::string_view ansi);
 std::string FromQ(const QString& s);
@@ -99,17 +128,22 @@ public:
     std::vector<std::string> baseTables();
     bool hasTable(std::string_view name);
     std::vector<ColumnInfo> columns(std::string_view table);
+    using Columns = std::shared_ptr<const std::vector<ColumnInfo>>;
+    // columns() shared with the cache while it is on (no copy per request).
+    Columns sharedColumns(std::string_view table);
 
     // Runs `sql` with its values bound in order; throws DbError.
     QSqlQuery exec(const QString& sql, const std::vector<QVariant>& values = {});
     // Runs `sql` as a statement kept prepared on this connection: made once, then reused with the
     // values bound in order; throws DbError. The query stays the connection's: read it, then let
     // it go with finish() (it holds no lock once finished).
-    QSqlQuery& execKept(const QString& sql, const std::vector<QVariant>& values = {});
-    // Forgets the kept statements (the tables, their mapping or the data link changed).
+    KeptQuery& execKept(const QString& sql, const std::vector<QVariant>& values = {});
+    // Forgets the kept statements (the tables, their mapping or the data link changed), with the
+    // texts and table layouts they were made from.
     void forgetStatements() {
         kept_.clear();
         texts_.clear();
+        columnCache_.clear();
     }
     // A statement's text built by `build` once per `key` (which names all it is built from) and
     // kept with the statements, so that a request does not quote and join the names again.
@@ -133,10 +167,12 @@ public:
     bool commitBatch(std::string* error = nullptr);
     bool inBatch() const { return batch_; }
     // While on, columns() reads each table's columns once (a run of requests that change no table
-    // layout); off forgets them.
+    // layout). Off forgets them on PostgreSQL; SQLite keeps them until a kept statement finds the
+    // schema changed (SQLite then makes it again), the statements are forgotten or the connection
+    // closes.
     void cacheColumns(bool on) {
         cacheColumns_ = on;
-        if (!on) columnCache_.clear();
+        if (!on && engine_ != Engine::SQLite) columnCache_.clear();
     }
     QSqlDatabase& handle() { return db_; }
 
@@ -149,8 +185,10 @@ private:
     QString name_;
     bool batch_ = false, batchOpen_ = false, batchLost_ = false;
     bool cacheColumns_ = false;
-    std::map<std::string, std::vector<ColumnInfo>> columnCache_;
-    std::map<QString, std::unique_ptr<QSqlQuery>> kept_;
+    std::map<std::string, Columns, std::less<>> columnCache_;
+    std::map<QString, std::unique_ptr<KeptQuery>> kept_;
+    sqlite3* raw_ = nullptr;   // the SQLite driver's handle while open
+    bool layoutChanged_ = false;   // a kept statement found the schema changed
     std::unordered_map<std::string, QString> texts_;
     QSqlDatabase db_;
     Engine engine_ = Engine::SQLite;

@@ -89,8 +89,8 @@ std::string textOf(const QVariant& v) {
 
 // A kept statement is reset once its rows are read, so that it holds no read lock meanwhile.
 struct KeptRun {
-    QSqlQuery& q;
-    explicit KeptRun(QSqlQuery& query) : q(query) {}
+    KeptQuery& q;
+    explicit KeptRun(KeptQuery& query) : q(query) {}
     ~KeptRun() { q.finish(); }
 };
 
@@ -100,10 +100,11 @@ struct Table {
     Database& db;
     const AtfLookupPropertyRecord& l;
     const AtfFormPropertyRecord& f;
-    std::vector<ColumnInfo> cols;
+    const Database::Columns layout;
+    const std::vector<ColumnInfo>& cols;
 
     Table(const TemplateSnapshot& snapshot, Database& d, const AtfLookupPropertyRecord& lookup, const AtfFormPropertyRecord& form)
-        : s(snapshot), db(d), l(lookup), f(form), cols(d.columns(lookup.TableName)) {
+        : s(snapshot), db(d), l(lookup), f(form), layout(d.sharedColumns(lookup.TableName)), cols(*layout) {
         if (cols.empty()) throw DbError(err::Database, "No table " + lookup.TableName);
     }
     QString id() const { return db.engine() == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid"); }
@@ -134,7 +135,7 @@ struct Table {
                 s << QStringLiteral("CAST(") + db.quote(cols[i].name) + QStringLiteral(" AS TEXT) AS \"dbm check %1\"").arg(i);
         return s.join(", ");
     }
-    Row read(QSqlQuery& q) const {
+    Row read(KeptQuery& q) const {
         Row r;
         r.id = q.value(0);
         const std::size_t n = cols.size();
@@ -190,7 +191,7 @@ struct Table {
             return QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db.quote(l.TableName) +
                    QStringLiteral(" WHERE ") + cmp + QStringLiteral(" = ?") + order + QStringLiteral(" LIMIT 1");
         });
-        QSqlQuery& q = db.execKept(sql, {bound});
+        KeptQuery& q = db.execKept(sql, {bound});
         KeptRun done(q);
         if (!q.next()) return std::nullopt;
         return read(q);
@@ -345,7 +346,7 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
                              QStringLiteral(" AS TEXT) IS NOT DISTINCT FROM CAST(? AS TEXT)");
                 binds.push_back(c.row->checks[i]);
             }
-            QSqlQuery& q = db.execKept(QStringLiteral("UPDATE ") + db.quote(l.TableName) + QStringLiteral(" SET ") +
+            KeptQuery& q = db.execKept(QStringLiteral("UPDATE ") + db.quote(l.TableName) + QStringLiteral(" SET ") +
                                            assigns.join(", ") + where + QStringLiteral(" RETURNING ") + table.id(),
                                        binds);
             KeptRun done(q);
@@ -488,7 +489,7 @@ std::string InDatabasetoInsert(const TemplateSnapshot& s, int t, int n, std::str
             sql += sets.empty() ? QStringLiteral(" DEFAULT VALUES")
                                 : QStringLiteral(" (") + names.join(", ") + QStringLiteral(") VALUES (") + marks.join(", ") + ")";
             {
-                QSqlQuery& q = db.execKept(sql + QStringLiteral(" RETURNING ") + table.id(), binds);
+                KeptQuery& q = db.execKept(sql + QStringLiteral(" RETURNING ") + table.id(), binds);
                 KeptRun done(q);
                 if (!q.next()) throw DbError(err::Database, "The new row was not returned");
                 id = q.value(0);

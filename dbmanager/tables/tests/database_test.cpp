@@ -400,6 +400,95 @@ TEST_P(DbEngineTest, WritesShowInTheChangeSignWhereTheDatabaseGivesOne) {
     EXPECT_TRUE(rs.changedSinceRead());
 }
 
+TEST_P(DbEngineTest, KeptStatementsGiveAndBindValuesAsQtSqlDoes) {
+    auto& d = db();
+    d.exec(QStringLiteral("CREATE TABLE \"t\" (k INTEGER, v %1)").arg(pg() ? "TEXT" : ""));
+    // SQLite keeps each value's own type; PostgreSQL's column is text.
+    struct Case {
+        QVariant value;
+    } cases[] = {
+        {QVariant(static_cast<qlonglong>(-9000000000LL))}, {QVariant(2.5)}, {QVariant(QStringLiteral("ab'c"))},
+        {QVariant(QStringLiteral(""))}, {QVariant(QString())}, {QVariant(QStringLiteral("\u00e9\u20ac\U0001F600"))},
+        {QVariant(QByteArray("\0\1x", 3))}, {QVariant()}, {QVariant(7)},
+    };
+    if (pg()) {
+        // A blob and a number do not go into a text column as they are.
+        cases[0].value = QStringLiteral("-9000000000");
+        cases[1].value = QStringLiteral("2.5");
+        cases[6].value = QStringLiteral("x");
+        cases[8].value = QStringLiteral("7");
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        d.exec("INSERT INTO \"t\" (k, v) VALUES (?, ?)", {static_cast<qlonglong>(i), cases[i].value});
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        QSqlQuery plain = d.exec("SELECT v FROM \"t\" WHERE k = ?", {static_cast<qlonglong>(i)});
+        ASSERT_TRUE(plain.next());
+        const QVariant want = plain.value(0);
+        KeptQuery& kept = d.execKept("SELECT v FROM \"t\" WHERE k = ?", {static_cast<qlonglong>(i)});
+        ASSERT_TRUE(kept.next());
+        const QVariant got = kept.value(0);
+        EXPECT_EQ(got.typeId(), want.typeId());
+        EXPECT_EQ(got.isNull(), want.isNull());
+        EXPECT_EQ(got, want);
+        EXPECT_FALSE(kept.next());
+        kept.finish();
+        // The value read, bound again, finds its own row (a Null by IS, as the update's checks do).
+        KeptQuery& found = d.execKept(pg() ? "SELECT k FROM \"t\" WHERE k = ? AND v IS NOT DISTINCT FROM CAST(? AS TEXT)"
+                                           : "SELECT k FROM \"t\" WHERE k = ? AND v IS ?",
+                                      {static_cast<qlonglong>(i), got});
+        ASSERT_TRUE(found.next());
+        EXPECT_EQ(found.value(0).toLongLong(), static_cast<qlonglong>(i));
+        found.finish();
+    }
+}
+
+TEST_P(DbEngineTest, AKeptWriteRunsOnceHoweverOftenItsRowsAreAskedFor) {
+    auto& d = db();
+    d.exec("CREATE TABLE \"t\" (x INTEGER)");
+    d.exec("INSERT INTO \"t\" VALUES (1)");
+    KeptQuery& q = d.execKept("UPDATE \"t\" SET x = x + ? RETURNING x", {10});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 11);
+    EXPECT_FALSE(q.next());
+    EXPECT_FALSE(q.next());
+    EXPECT_FALSE(q.value(0).isValid());
+    q.finish();
+    QSqlQuery x = d.exec("SELECT x FROM \"t\"");
+    ASSERT_TRUE(x.next());
+    EXPECT_EQ(x.value(0).toInt(), 11);
+    // A failing statement is an error and is not kept; the next run prepares it again.
+    EXPECT_THROW(d.execKept("SELECT nothere FROM \"t\""), DbError);
+    if (!pg()) EXPECT_THROW(d.execKept("SELECT x FROM \"t\" WHERE x = ?", {}), DbError);
+    const std::size_t kept = d.keptStatements();
+    d.execKept("SELECT x FROM \"t\" WHERE x = ?", {11}).finish();
+    EXPECT_EQ(d.keptStatements(), kept + 1);
+}
+
+TEST_P(DbEngineTest, CachedColumnsFollowALayoutThatAnotherProgramChanged) {
+    auto& d = db();
+    d.exec("CREATE TABLE \"t\" (a INTEGER)");
+    d.cacheColumns(true);
+    auto names = [&] {
+        std::vector<std::string> n;
+        for (const auto& c : *d.sharedColumns("t")) n.push_back(c.name);
+        return n;
+    };
+    EXPECT_EQ(names(), std::vector<std::string>{"a"});
+    d.execKept("SELECT a FROM \"t\"").finish();
+    Database other;
+    ASSERT_TRUE(other.open(connection));
+    other.exec("ALTER TABLE \"t\" ADD COLUMN b INTEGER");
+    // A pass ends and the next begins: SQLite keeps the layout until a statement finds the
+    // schema changed; PostgreSQL reads it again each pass.
+    d.cacheColumns(false);
+    d.cacheColumns(true);
+    if (!pg()) EXPECT_EQ(names(), std::vector<std::string>{"a"});
+    d.execKept("SELECT a FROM \"t\"").finish();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+    d.cacheColumns(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ManyRows, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, DbEngineTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, Records, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
