@@ -279,6 +279,10 @@ KeptQuery& Database::execKept(const QString& sql, const std::vector<QVariant>& v
     return k;
 }
 
+long long Database::changes() const { return raw_ ? sqlite3_changes64(raw_) : 0; }
+
+long long Database::lastInsertRowid() const { return raw_ ? sqlite3_last_insert_rowid(raw_) : 0; }
+
 KeptQuery::~KeptQuery() {
     if (stmt_) sqlite3_finalize(stmt_);
 }
@@ -500,7 +504,7 @@ Database::Columns Database::sharedColumns(std::string_view table) {
 std::vector<ColumnInfo> Database::columns(std::string_view table) {
     if (cacheColumns_) return *sharedColumns(table);
     QSqlQuery q = engine_ == Engine::SQLite
-                      ? exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {ToQ(table)})
+                      ? exec(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid"), {ToQ(table)})
                       : exec(QStringLiteral(
                                  "SELECT a.attname, t.typname FROM pg_catalog.pg_attribute a "
                                  "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
@@ -513,6 +517,7 @@ std::vector<ColumnInfo> Database::columns(std::string_view table) {
         c.name = FromQ(q.value(0).toString());
         c.declaredType = q.value(1).toString().toStdString();
         c.adoType = AdoTypeOfDeclared(c.declaredType);
+        c.primaryKey = engine_ == Engine::SQLite && q.value(2).toInt() > 0;
         cols.push_back(std::move(c));
     }
     return cols;

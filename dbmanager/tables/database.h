@@ -68,6 +68,7 @@ struct ColumnInfo {
     std::string name;          // ANSI bytes
     std::string declaredType;  // as the engine reports it
     int adoType = 132;
+    bool primaryKey = false;   // part of the primary key (SQLite: an INTEGER one is the rowid)
 };
 
 // A statement kept prepared on its connection, as its last run left it: read its rows with next()
@@ -157,6 +158,10 @@ public:
         return it->second;
     }
     std::size_t keptStatements() const { return kept_.size(); }
+    // SQLite: the rows the last insert, update or delete changed, and the rowid of the last row
+    // inserted on this connection.
+    long long changes() const;
+    long long lastInsertRowid() const;
     void begin();
     void commit();
     void rollback();

@@ -118,6 +118,19 @@ struct Table {
         if (c < 1 || c > kFields) return -1;
         return find(s.Atf.MappedNamesInUse ? l.MappedName[c] : l.FieldName[c]);
     }
+    // A name for the key of a kept text, with its length: no two lists of names meet.
+    static void keyName(std::string& key, const std::string& n) {
+        key += ' ';
+        key += std::to_string(n.size());
+        key += ':';
+        key += n;
+    }
+    // The table's name and all its columns' names, for the key of a text built from them.
+    void keyLayout(std::string& key) const {
+        keyName(key, l.TableName);
+        key += " |";
+        for (const auto& c : cols) keyName(key, c.name);
+    }
     int dateColumn() const { return find(s.Atf.MappedNamesInUse ? l.DateColumn : s.DefaultDateColumnName); }
     int timeColumn() const { return find(s.Atf.MappedNamesInUse ? l.TimeColumn : s.DefaultTimeColumnName); }
     bool keyValid() const { return l.KeyField >= 1 && l.KeyField <= kFields && l.KeyField <= l.FieldCount; }
@@ -164,22 +177,14 @@ struct Table {
             cast = db.engine() == Engine::PostgreSQL && keyCol.adoType != 202 && keyCol.adoType != 203 && keyCol.adoType != 130;
         }
         const bool sorted = !l.SortOrder.empty() && find(l.SortOrder.column) >= 0;
-        // The text follows from these names alone (each kept with its length: no two lists meet).
+        // The text follows from these names alone.
         std::string textKey = cast ? "key cast" : "key";
-        auto name = [&](const std::string& n) {
-            textKey += ' ';
-            textKey += std::to_string(n.size());
-            textKey += ':';
-            textKey += n;
-        };
-        name(l.TableName);
-        name(keyCol.name);
+        keyName(textKey, keyCol.name);
         if (sorted) {
             textKey += l.SortOrder.descending ? " D" : " A";
-            name(l.SortOrder.column);
+            keyName(textKey, l.SortOrder.column);
         }
-        textKey += " |";
-        for (const auto& c : cols) name(c.name);
+        keyLayout(textKey);
         const QString& sql = db.keptText(std::move(textKey), [&] {
             QString cmp = db.quote(keyCol.name);
             if (cast) cmp = QStringLiteral("CAST(") + cmp + QStringLiteral(" AS TEXT)");
@@ -330,28 +335,46 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
         }
         stamps(table, sets);
         if (!sets.empty()) {
-            QStringList assigns;
-            std::vector<QVariant> binds;
+            const bool sqlite = db.engine() == Engine::SQLite;
+            // An update keeps SQLite's rowid unless it sets the key the rowid stands for; PostgreSQL
+            // gives the row a new ctid each time.
+            bool returning = !sqlite;
+            std::string key = "update";
             for (const auto& [col, val] : sets) {
-                assigns << db.quote(table.cols[static_cast<std::size_t>(col)].name) + QStringLiteral(" = ?");
-                binds.push_back(val);
+                const auto& info = table.cols[static_cast<std::size_t>(col)];
+                returning = returning || info.primaryKey;
+                Table::keyName(key, info.name);
             }
-            QString where = QStringLiteral(" WHERE ") + table.id() + QStringLiteral(" = ?");
+            key += returning ? " returning" : " -";
+            table.keyLayout(key);
+            const QString& sql = db.keptText(std::move(key), [&] {
+                QStringList assigns;
+                for (const auto& set : sets)
+                    assigns << db.quote(table.cols[static_cast<std::size_t>(set.first)].name) + QStringLiteral(" = ?");
+                QString where = QStringLiteral(" WHERE ") + table.id() + QStringLiteral(" = ?");
+                for (const auto& col : table.cols) {
+                    if (sqlite) where += QStringLiteral(" AND ") + db.quote(col.name) + QStringLiteral(" IS ?");
+                    else
+                        where += QStringLiteral(" AND CAST(") + db.quote(col.name) +
+                                 QStringLiteral(" AS TEXT) IS NOT DISTINCT FROM CAST(? AS TEXT)");
+                }
+                return QStringLiteral("UPDATE ") + db.quote(l.TableName) + QStringLiteral(" SET ") + assigns.join(", ") +
+                       where + (returning ? QStringLiteral(" RETURNING ") + table.id() : QString());
+            });
+            std::vector<QVariant> binds;
+            binds.reserve(sets.size() + 1 + table.cols.size());
+            for (const auto& set : sets) binds.push_back(set.second);
             binds.push_back(c.row->id);
-            for (std::size_t i = 0; i < table.cols.size(); ++i) {
-                if (db.engine() == Engine::SQLite)
-                    where += QStringLiteral(" AND ") + db.quote(table.cols[i].name) + QStringLiteral(" IS ?");
-                else
-                    where += QStringLiteral(" AND CAST(") + db.quote(table.cols[i].name) +
-                             QStringLiteral(" AS TEXT) IS NOT DISTINCT FROM CAST(? AS TEXT)");
-                binds.push_back(c.row->checks[i]);
-            }
-            KeptQuery& q = db.execKept(QStringLiteral("UPDATE ") + db.quote(l.TableName) + QStringLiteral(" SET ") +
-                                           assigns.join(", ") + where + QStringLiteral(" RETURNING ") + table.id(),
-                                       binds);
+            for (std::size_t i = 0; i < table.cols.size(); ++i) binds.push_back(c.row->checks[i]);
+            KeptQuery& q = db.execKept(sql, binds);
             KeptRun done(q);
-            if (!q.next()) throw ConcurrencyError();
-            newId = q.value(0);
+            if (returning) {
+                if (!q.next()) throw ConcurrencyError();
+                newId = q.value(0);
+            } else {
+                if (db.changes() != 1) throw ConcurrencyError();
+                newId = c.row->id;
+            }
         } else {
             newId = c.row->id;
         }
@@ -478,21 +501,34 @@ std::string InDatabasetoInsert(const TemplateSnapshot& s, int t, int n, std::str
                 sets.emplace_back(col, *bound);
             }
             stamps(table, sets);
-            QStringList names, marks;
+            // SQLite tells the new row's rowid without a RETURNING clause (which costs a table of
+            // its own per run).
+            const bool sqlite = db.engine() == Engine::SQLite;
+            std::string key = sqlite ? "insert" : "insert returning";
+            for (const auto& set : sets) Table::keyName(key, table.cols[static_cast<std::size_t>(set.first)].name);
+            key += " |";
+            Table::keyName(key, l.TableName);
+            const QString& sql = db.keptText(std::move(key), [&] {
+                QStringList names, marks;
+                for (const auto& set : sets) {
+                    names << db.quote(table.cols[static_cast<std::size_t>(set.first)].name);
+                    marks << QStringLiteral("?");
+                }
+                QString text = QStringLiteral("INSERT INTO ") + db.quote(l.TableName);
+                text += sets.empty() ? QStringLiteral(" DEFAULT VALUES")
+                                     : QStringLiteral(" (") + names.join(", ") + QStringLiteral(") VALUES (") + marks.join(", ") + ")";
+                if (!sqlite) text += QStringLiteral(" RETURNING ") + table.id();
+                return text;
+            });
             std::vector<QVariant> binds;
-            for (const auto& [col, val] : sets) {
-                names << db.quote(table.cols[static_cast<std::size_t>(col)].name);
-                marks << QStringLiteral("?");
-                binds.push_back(val);
-            }
-            QString sql = QStringLiteral("INSERT INTO ") + db.quote(l.TableName);
-            sql += sets.empty() ? QStringLiteral(" DEFAULT VALUES")
-                                : QStringLiteral(" (") + names.join(", ") + QStringLiteral(") VALUES (") + marks.join(", ") + ")";
+            binds.reserve(sets.size());
+            for (const auto& set : sets) binds.push_back(set.second);
             {
-                KeptQuery& q = db.execKept(sql + QStringLiteral(" RETURNING ") + table.id(), binds);
+                KeptQuery& q = db.execKept(sql, binds);
                 KeptRun done(q);
-                if (!q.next()) throw DbError(err::Database, "The new row was not returned");
-                id = q.value(0);
+                if (sqlite) id = QVariant(static_cast<qlonglong>(db.lastInsertRowid()));
+                else if (q.next()) id = q.value(0);
+                else throw DbError(err::Database, "The new row was not returned");
             } // finished before the commit
             db.commit();
         } catch (...) {

@@ -151,6 +151,38 @@ TEST_P(Requests, UpdatesAndInsertsChangeTheTable) {
     }
 }
 
+TEST_P(Requests, AnUpdateThatSetsTheRowsOwnKeyTouchesTheRowItMoved) {
+    if (pg()) GTEST_SKIP() << "a PostgreSQL row's ctid changes with every update";
+    // "Id" is SQLite's rowid under another name: setting it moves the row.
+    db().exec("CREATE TABLE \"Items\" (\"Id\" INTEGER PRIMARY KEY, \"Code\" TEXT)");
+    db().exec("INSERT INTO \"Items\" (\"Id\", \"Code\") VALUES (5, 'X'), (6, 'Y')");
+    auto& l = M().Lookup[1];
+    l.TableName = "Items";
+    l.FieldCount = 2;
+    l.FieldName = {"", "Code", "Id"};
+    l.FieldLength = {0, 5, 6};
+    l.FieldType = {0, 0, 1};
+    l.DateStamp = 0;
+    form(5, 0, {{1, 1, 1}, {2, 2, 1}});
+    struct Case {
+        std::string line, reply, row;
+    } cases[] = {
+        {"U15X,9", "U15OK\r", "9"},    // the rowid follows the key set
+        {"U15Y,6", "U15OK\r", "6"},    // set to what it holds: nothing written
+        {"U15X,6", "U15NG\r", ""},     // another row holds it: refused, nothing touched
+        {"I15Z,12", "I15OK\r", "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(sent(c.line), Lines{c.reply});
+        EXPECT_EQ(last.row, c.row);
+    }
+    QSqlQuery q = db().exec("SELECT group_concat(rowid || ':' || \"Code\", ',') FROM (SELECT rowid, \"Code\" FROM \"Items\" ORDER BY rowid)");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "6:Y,9:X,12:Z");
+    Notices().take();
+}
+
 TEST_P(Requests, ClosedAreaRefreshAndTouchedRecord) {
     EXPECT_EQ(sent("Q12ABC", false), Lines{"D12\r"});
     EXPECT_EQ(sent("U21X", false), Lines{"U21NG\r"});
