@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -166,6 +167,65 @@ TEST_F(NetServer, ClientThatNeverReadsIsClosedPastTheBoundAndOthersGoOn) {
     server.stop();
     EXPECT_EQ(echo.closedWith[2], CloseReason::Unsent);
     EXPECT_EQ(echo.closedWith[1], CloseReason::Stopped);
+}
+
+// Answers that the system cannot take at once wait for the client to read, and then all go out:
+// nothing is dropped and the connection stays, as long as they stay under the bound.
+TEST_F(NetServer, AnswersHeldBackByASlowReaderAllArriveOnceItReads) {
+    ServerOptions o = options();
+    o.sendBufferSize = 2048;
+    start(o);
+    WirelessTerminal slow;
+    ASSERT_TRUE(slow.connect(server.port(), 2048));
+    constexpr int kRecords = 1300;   // about 14 KB of answers, beyond both buffers, under the bound
+    std::string burst;
+    for (int i = 0; i < kRecords; ++i) burst += "I41" + std::to_string(10000 + i) + "\r";
+    ASSERT_TRUE(slow.send(burst));
+    for (int i = 0; i < kRecords; ++i)
+        ASSERT_EQ(slow.readAnswer(), "<I41" + std::to_string(10000 + i) + "\r") << "answer " << i;
+    EXPECT_EQ(slow.transact('1', "after"), "<I41after\r");
+    server.stop();
+    EXPECT_EQ(echo.closedWith[1], CloseReason::Stopped);
+}
+
+// A connection whose answers of one pass pass the bound reads nothing more until the pass has
+// offered them; then it reads on where it stopped.
+TEST(NetServerPause, ConnectionPausedByItsAnswersReadsOnAfterThePass) {
+    struct Numbers : platform::net::Handler {
+        Log log;
+        void record(Pass& pass, ConnectionId id, std::string_view r) override {
+            log.add("record");
+            pass.reply(id, std::string(r.substr(3, 5)) + "\r");
+        }
+        void commit(Pass&, std::vector<Reply>&) override { log.add("commit"); }
+    } numbers;
+    ServerOptions o = options();
+    o.maxUnsentBytes = 1024;
+    Server server;
+    ASSERT_TRUE(server.start(numbers, o));
+    WirelessTerminal t;
+    ASSERT_TRUE(t.connect(server.port()));
+    eventsUntil(server, [](const auto& e) { return countKind(e, Event::Kind::Connected) == 1; });
+    // Hold the network thread until the records are all waiting, so that one read takes far more
+    // of them than the bound allows answers for.
+    std::promise<void> sent;
+    std::shared_future<void> sentFuture = sent.get_future().share();
+    ASSERT_TRUE(server.execute([sentFuture](Pass&) { sentFuture.wait_for(10s); }));
+    constexpr int kRecords = 1536;   // 96 KB in records of 64 bytes; 9 KB of answers
+    std::string burst;
+    for (int i = 0; i < kRecords; ++i) burst += "I41" + std::to_string(10000 + i) + std::string(55, '.') + "\r";
+    ASSERT_TRUE(t.send(burst));
+    sent.set_value();
+    for (int i = 0; i < kRecords; ++i) ASSERT_EQ(t.readAnswer(), std::to_string(10000 + i) + "\r") << "answer " << i;
+    server.stop();
+    const auto lines = numbers.log.get();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "record"), kRecords);
+    // The records were handled in more than one pass.
+    const auto firstCommit = std::find(lines.begin(), lines.end(), "commit");
+    EXPECT_NE(std::find(firstCommit, lines.end(), "record"), lines.end());
+    const auto events = server.events().take();
+    EXPECT_EQ(countKind(events, Event::Kind::Closed), 1);
+    EXPECT_EQ(events.back().code, static_cast<int>(CloseReason::Stopped));
 }
 
 TEST_F(NetServer, CloseMidRecordLosesOnlyThatRecord) {
