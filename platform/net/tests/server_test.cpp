@@ -259,6 +259,8 @@ TEST_F(NetServer, HandlerClosesAfterItsReply) {
 }
 
 TEST_F(NetServer, StopWithClientsConnectedLeavesNoThreadAndNoCallback) {
+    // A sanitizer's helper thread starts with the process's first thread and stays: not the server's.
+    std::thread([] {}).join();
     const int before = threadCount();
     start();
     WirelessTerminal a, b;
