@@ -96,6 +96,12 @@ int threadCount() {
     return n;
 }
 
+int descriptorCount() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& d : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
 class NetServer : public ::testing::Test {
 protected:
     Echo echo;
@@ -283,6 +289,30 @@ TEST_F(NetServer, StopWithClientsConnectedLeavesNoThreadAndNoCallback) {
     // The last events are still there to take: both connections closed.
     const auto events = server.events().take();
     EXPECT_EQ(countKind(events, Event::Kind::Closed), 2);
+}
+
+// Every way a connection ends gives its descriptor back, and the server's own go with stop().
+TEST_F(NetServer, ClosedConnectionsAndAStoppedServerLeaveNoDescriptor) {
+    const int beforeStart = descriptorCount();
+    start();
+    const int serving = descriptorCount();
+    constexpr int kRounds = 10;
+    for (int i = 0; i < kRounds; ++i) {
+        WirelessTerminal byPeer, byHandler, reset;
+        ASSERT_TRUE(byPeer.connect(server.port()) && byHandler.connect(server.port()) && reset.connect(server.port()));
+        EXPECT_EQ(byPeer.transact('1', "x"), "<I41x\r");
+        ASSERT_TRUE(byHandler.send("close\r"));
+        EXPECT_EQ(byHandler.readAnswer(), "bye\r");
+        EXPECT_TRUE(byHandler.waitClosedByPeer());
+        ASSERT_TRUE(reset.send("I41unanswered\r"));
+        reset.drop();
+    }
+    const auto events = eventsUntil(server, [](auto& e) { return countKind(e, Event::Kind::Closed) == 3 * kRounds; });
+    EXPECT_EQ(countKind(events, Event::Kind::Closed), 3 * kRounds);
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_EQ(descriptorCount(), serving);
+    server.stop();
+    EXPECT_EQ(descriptorCount(), beforeStart);
 }
 
 TEST_F(NetServer, EventsArriveInOrderPerConnection) {
