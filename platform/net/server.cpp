@@ -218,7 +218,12 @@ struct Server::Impl {
         ready.async_wait(asio::posix::stream_descriptor::wait_read, [this](const std::error_code& ec) {
             looking = false;
             if (stopping || ec == asio::error::operation_aborted) return;
-            look();
+            try {
+                look();
+            } catch (...) {
+                startLooking();   // the run loop goes on; so must the reading
+                throw;
+            }
             startLooking();
         });
     }
