@@ -187,7 +187,10 @@ struct Server::Impl {
         state.events.push_back({Event::Kind::Connected, id, 0, 0, peer});
         Pass pass(state);
         guarded([&] { handler.connected(pass, id, peer); });
+        // What came with the connection is read now: left to the next look, it would wait behind
+        // this pass's commit, and the first answers of terminals connecting under load with it.
         if (!watch(c)) receiveFailed(c, errno);
+        else readable(c);
         startAccept();
     }
 
