@@ -367,10 +367,10 @@ struct Server::Impl {
 
     // ---- the end of a pass ----
 
-    // A pass is what the sockets have ready now. The loop sees at most a few dozen sockets per
-    // look, so while the last look brought records, the end of the pass waits behind one more
-    // (a look that finds nothing costs one epoll_wait with no timeout): many terminals then
-    // share one commit, as they would in a loop that takes every ready socket at once.
+    // A pass is what the sockets have ready now. Records keep arriving while a look is handled
+    // (the answers of the last pass bring the next requests), so while the last look brought
+    // records, the end of the pass waits behind one more (a look that finds nothing costs one
+    // epoll_wait with no timeout): many terminals then share one commit.
     void endPass() {
         if (!stopping && readsThisLook > 0 && passExtensions < kMaxPassExtensions) {
             readsThisLook = 0;
