@@ -3,9 +3,13 @@
 #include <asio.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <thread>
 #include <unordered_map>
 
@@ -20,6 +24,8 @@ constexpr int kReadsPerTurn = 4;
 // How often the end of a pass may wait for one more look at the sockets (see endPass).
 constexpr int kMaxPassExtensions = 16;
 constexpr std::size_t kReadChunk = 64 * 1024;
+// Ready connections taken per look at the connections' epoll set.
+constexpr int kEventsPerLook = 256;
 
 std::string peerOf(const tcp::socket& s) {
     std::error_code ec;
@@ -57,10 +63,18 @@ void Pass::close(ConnectionId connection) { state_.closes.push_back(connection);
 void Pass::post(Event event) { state_.events.push_back(std::move(event)); }
 
 struct Server::Impl {
+    // A connection's socket is the server's own descriptor (released from asio), watched in the
+    // server's level-triggered epoll set: reading it again costs no system call and no asio
+    // operation; only a change of interest (a pause, a wait to write, the end) costs an epoll_ctl.
     struct Conn {
-        Conn(ConnectionId i, tcp::socket s, Framer f) : id(i), socket(std::move(s)), framer(std::move(f)) {}
+        Conn(ConnectionId i, int descriptor, Framer f) : id(i), fd(descriptor), framer(std::move(f)) {}
+        ~Conn() {
+            if (fd >= 0) ::close(fd);
+        }
+        Conn(const Conn&) = delete;
+        Conn& operator=(const Conn&) = delete;
         ConnectionId id;
-        tcp::socket socket;
+        int fd;
         Framer framer;
         std::string out;              // answer bytes the system has not taken yet
         std::size_t outSent = 0;      // of `out`, already sent
@@ -70,10 +84,12 @@ struct Server::Impl {
         bool queued = false;          // on the pass's list of connections to flush
         std::size_t passBytes = 0;    // reply bytes queued for it in this pass
         bool paused = false;          // reading waits for the end of the pass
+        bool reading = true;          // wants EPOLLIN
+        std::uint32_t watched = 0;    // the events the epoll set holds for it (0: not in the set)
     };
 
     Impl(Server& o, Handler& h, const ServerOptions& opts)
-        : owner(o), handler(h), options(opts), io(1), acceptor(io), acceptRetry(io), buffer(kReadChunk) {
+        : owner(o), handler(h), options(opts), io(1), acceptor(io), acceptRetry(io), ready(io), buffer(kReadChunk) {
         if (options.maxClients < 1) options.maxClients = 1;
         if (options.backlog < 1) options.backlog = options.maxClients + 1;
     }
@@ -84,6 +100,10 @@ struct Server::Impl {
     asio::io_context io;
     tcp::acceptor acceptor;
     asio::steady_timer acceptRetry;
+    // The connections' epoll set; asio waits on its descriptor only, one wait per look.
+    asio::posix::stream_descriptor ready;
+    bool looking = false;   // a wait on `ready` is pending
+    std::array<epoll_event, kEventsPerLook> readyEvents{};
     std::thread thread;
     std::atomic<std::thread::id> threadId{};
     std::unordered_map<ConnectionId, std::unique_ptr<Conn>> conns;
@@ -145,64 +165,124 @@ struct Server::Impl {
             return;
         }
         std::error_code ignored;
-        s.non_blocking(true, ignored);
         s.set_option(tcp::no_delay(true), ignored);
         if (options.sendBufferSize > 0) s.set_option(asio::socket_base::send_buffer_size(options.sendBufferSize), ignored);
+        // Out of asio's reactor, so that its epoll does not wake for every request as well.
+        const int fd = s.release(ignored);
+        if (fd < 0) {
+            state.events.push_back({Event::Kind::Error, 0, static_cast<int>(Failure::Accept),
+                                    static_cast<std::uint64_t>(ignored.value()), ignored.message()});
+            startAccept();
+            return;
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        ::fcntl(fd, F_SETFL, (flags < 0 ? 0 : flags) | O_NONBLOCK);
         const ConnectionId id = nextId++;
         Framer framer = options.framing ? Framer(options.framing(), options.recordBound)
                                         : Framer(options.delimiter, options.recordBound);
-        auto conn = std::make_unique<Conn>(id, std::move(s), std::move(framer));
+        auto conn = std::make_unique<Conn>(id, fd, std::move(framer));
         Conn& c = *conn;
         conns.emplace(id, std::move(conn));
         owner.connections_.store(static_cast<int>(conns.size()), std::memory_order_release);
         state.events.push_back({Event::Kind::Connected, id, 0, 0, peer});
         Pass pass(state);
         guarded([&] { handler.connected(pass, id, peer); });
-        startRead(c);
+        // What came with the connection is read now: left to the next look, it would wait behind
+        // this pass's commit, and the first answers of terminals connecting under load with it.
+        if (!watch(c)) receiveFailed(c, errno);
+        else readable(c);
         startAccept();
+    }
+
+    // ---- the connections' epoll set ----
+
+    // Brings the set in line with what `c` waits for. False (errno set) when epoll_ctl failed.
+    bool watch(Conn& c) {
+        const std::uint32_t want = (c.reading ? EPOLLIN : 0u) | (c.waitingToWrite ? EPOLLOUT : 0u);
+        if (want == c.watched) return true;
+        epoll_event ev{};
+        ev.events = want;
+        ev.data.u64 = c.id;
+        // Out of the set rather than with no events, which would still report a hang-up on and on.
+        const int op = want == 0 ? EPOLL_CTL_DEL : c.watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
+        if (::epoll_ctl(ready.native_handle(), op, c.fd, &ev) != 0) return false;
+        c.watched = want;
+        return true;
+    }
+
+    void stopReading(Conn& c) {
+        c.reading = false;
+        watch(c);   // leaving the set fails only for a descriptor it does not hold
+    }
+
+    void startLooking() {
+        if (looking || stopping) return;
+        looking = true;
+        ready.async_wait(asio::posix::stream_descriptor::wait_read, [this](const std::error_code& ec) {
+            looking = false;
+            if (stopping || ec == asio::error::operation_aborted) return;
+            try {
+                look();
+            } catch (...) {
+                startLooking();   // the run loop goes on; so must the reading
+                throw;
+            }
+            startLooking();
+        });
+    }
+
+    // Takes what the set has ready now, as each connection's own readiness would.
+    void look() {
+        const int n = ::epoll_wait(ready.native_handle(), readyEvents.data(), kEventsPerLook, 0);
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t events = readyEvents[static_cast<std::size_t>(i)].events;
+            const ConnectionId id = readyEvents[static_cast<std::size_t>(i)].data.u64;
+            Conn* c = find(id);   // closed earlier in this look: not read again
+            if (!c) continue;
+            if (c->waitingToWrite && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP))) {
+                writable(*c);
+                c = find(id);
+                if (!c) continue;
+            }
+            if (c->reading && (events & (EPOLLIN | EPOLLERR | EPOLLHUP))) readable(*c);
+        }
     }
 
     // ---- reading ----
 
-    void startRead(Conn& c) {
-        c.socket.async_wait(tcp::socket::wait_read, [this, id = c.id](const std::error_code& ec) { readable(id, ec); });
-    }
-
-    void readable(ConnectionId id, const std::error_code& ec) {
-        Conn* c = find(id);
-        if (!c || c->ending || stopping || ec == asio::error::operation_aborted) return;
+    // Reads `c` while it stays in the read set; what stops its reading takes it out.
+    void readable(Conn& c) {
+        if (c.ending || stopping) return;
         schedulePass();
         ++readsThisLook;
-        if (ec) {
-            receiveFailed(*c, ec.value());
-            return;
-        }
-        const int fd = c->socket.native_handle();
         for (int turn = 0; turn < kReadsPerTurn; ++turn) {
-            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+            const ssize_t n = ::recv(c.fd, buffer.data(), buffer.size(), 0);
             if (n > 0) {
-                if (!feed(*c, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return;
-                if (c->passBytes + (c->out.size() - c->outSent) > options.maxUnsentBytes) {
+                if (!feed(c, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+                    stopReading(c);
+                    return;
+                }
+                if (c.passBytes + (c.out.size() - c.outSent) > options.maxUnsentBytes) {
                     // More answers than a client may leave unread: no more records from it until
                     // they have been offered to it at the end of the pass.
-                    c->paused = true;
-                    paused.push_back(id);
+                    c.paused = true;
+                    paused.push_back(c.id);
+                    stopReading(c);
                     return;
                 }
                 if (static_cast<std::size_t>(n) < buffer.size()) break;
                 continue;
             }
             if (n == 0) {
-                endReading(*c, CloseReason::Peer);   // an unfinished record is lost with the framer
+                endReading(c, CloseReason::Peer);   // an unfinished record is lost with the framer
                 return;
             }
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-            if (errno == ECONNRESET) endReading(*c, CloseReason::Reset);
-            else receiveFailed(*c, errno);
+            if (errno == ECONNRESET) endReading(c, CloseReason::Reset);
+            else receiveFailed(c, errno);
             return;
         }
-        startRead(*c);
     }
 
     // False when the connection reads no more.
@@ -234,12 +314,13 @@ struct Server::Impl {
         c.reason = reason;
         c.framer.reset();
         state.closes.push_back(c.id);
+        stopReading(c);
     }
 
     // ---- writing ----
 
     void flush(Conn& c) {
-        const int fd = c.socket.native_handle();
+        const int fd = c.fd;
         while (c.outSent < c.out.size()) {
             const ssize_t n = ::send(fd, c.out.data() + c.outSent, c.out.size() - c.outSent, MSG_NOSIGNAL);
             if (n > 0) {
@@ -267,22 +348,29 @@ struct Server::Impl {
         c.outSent = 0;
         if (!c.waitingToWrite) {
             c.waitingToWrite = true;
-            c.socket.async_wait(tcp::socket::wait_write, [this, id = c.id](const std::error_code& ec) {
-                Conn* conn = find(id);
-                if (!conn || ec == asio::error::operation_aborted) return;
-                conn->waitingToWrite = false;
-                schedulePass();
-                flush(*conn);
-            });
+            if (!watch(c)) {
+                const int error = errno;
+                state.events.push_back({Event::Kind::Error, c.id, static_cast<int>(Failure::Send),
+                                        static_cast<std::uint64_t>(error), std::system_category().message(error)});
+                closeNow(c.id, CloseReason::SendError);
+            }
         }
+    }
+
+    // The system takes bytes again (or the connection failed, which the send will tell).
+    void writable(Conn& c) {
+        c.waitingToWrite = false;
+        watch(c);   // fewer events for a descriptor the set holds: cannot fail
+        schedulePass();
+        flush(c);
     }
 
     // ---- the end of a pass ----
 
-    // A pass is what the sockets have ready now. The loop sees at most a few dozen sockets per
-    // look, so while the last look brought records, the end of the pass waits behind one more
-    // (a look that finds nothing costs one epoll_wait with no timeout): many terminals then
-    // share one commit, as they would in a loop that takes every ready socket at once.
+    // A pass is what the sockets have ready now. Records keep arriving while a look is handled
+    // (the answers of the last pass bring the next requests), so while the last look brought
+    // records, the end of the pass waits behind one more (a look that finds nothing costs one
+    // epoll_wait with no timeout): many terminals then share one commit.
     void endPass() {
         if (!stopping && readsThisLook > 0 && passExtensions < kMaxPassExtensions) {
             readsThisLook = 0;
@@ -327,7 +415,10 @@ struct Server::Impl {
             if (!c || !c->paused) continue;
             c->paused = false;
             c->passBytes = 0;
-            if (!c->ending && !closeRequested(id)) startRead(*c);
+            if (!c->ending && !closeRequested(id)) {
+                c->reading = true;
+                if (!watch(*c)) receiveFailed(*c, errno);
+            }
         }
         std::vector<ConnectionId> closes;
         closes.swap(state.closes);
@@ -341,8 +432,8 @@ struct Server::Impl {
     // A client that reads nothing would keep a graceful close waiting: it gets a reset.
     void resetAndClose(ConnectionId id) {
         if (Conn* c = find(id)) {
-            std::error_code ignored;
-            c->socket.set_option(asio::socket_base::linger(true, 0), ignored);
+            const linger reset{1, 0};
+            ::setsockopt(c->fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         }
         closeNow(id, CloseReason::Unsent);
     }
@@ -353,8 +444,10 @@ struct Server::Impl {
         std::unique_ptr<Conn> c = std::move(it->second);
         conns.erase(it);
         owner.connections_.store(static_cast<int>(conns.size()), std::memory_order_release);
-        std::error_code ignored;
-        c->socket.close(ignored);
+        // Out of the set before the descriptor can be reused.
+        if (c->watched != 0) ::epoll_ctl(ready.native_handle(), EPOLL_CTL_DEL, c->fd, nullptr);
+        ::close(c->fd);
+        c->fd = -1;
         state.events.push_back({Event::Kind::Closed, id, static_cast<int>(reason), 0, {}});
         Pass pass(state);
         guarded([&] { handler.closed(pass, id, reason); });
@@ -368,6 +461,7 @@ struct Server::Impl {
         std::error_code ignored;
         acceptor.close(ignored);
         acceptRetry.cancel();
+        ready.cancel(ignored);
         std::vector<ConnectionId> ids;
         for (const auto& [id, c] : conns) ids.push_back(id);
         std::sort(ids.begin(), ids.end());
@@ -429,7 +523,19 @@ bool Server::start(Handler& handler, const ServerOptions& options) {
         return false;
     }
     const std::uint16_t port = impl->acceptor.local_endpoint(ec).port();
+    const int readySet = ::epoll_create1(EPOLL_CLOEXEC);
+    if (readySet < 0) {
+        startError_ = {StartError::Socket, std::error_code(errno, std::system_category())};
+        return false;
+    }
+    impl->ready.assign(readySet, ec);
+    if (ec) {
+        ::close(readySet);
+        startError_ = {StartError::Socket, ec};
+        return false;
+    }
     impl->startAccept();
+    impl->startLooking();
     try {
         Impl* p = impl.get();
         impl->thread = std::thread([p] { p->run(); });

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -95,6 +96,12 @@ int threadCount() {
     return n;
 }
 
+int descriptorCount() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& d : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
 class NetServer : public ::testing::Test {
 protected:
     Echo echo;
@@ -168,6 +175,65 @@ TEST_F(NetServer, ClientThatNeverReadsIsClosedPastTheBoundAndOthersGoOn) {
     EXPECT_EQ(echo.closedWith[1], CloseReason::Stopped);
 }
 
+// Answers that the system cannot take at once wait for the client to read, and then all go out:
+// nothing is dropped and the connection stays, as long as they stay under the bound.
+TEST_F(NetServer, AnswersHeldBackByASlowReaderAllArriveOnceItReads) {
+    ServerOptions o = options();
+    o.sendBufferSize = 2048;
+    start(o);
+    WirelessTerminal slow;
+    ASSERT_TRUE(slow.connect(server.port(), 2048));
+    constexpr int kRecords = 1300;   // about 14 KB of answers, beyond both buffers, under the bound
+    std::string burst;
+    for (int i = 0; i < kRecords; ++i) burst += "I41" + std::to_string(10000 + i) + "\r";
+    ASSERT_TRUE(slow.send(burst));
+    for (int i = 0; i < kRecords; ++i)
+        ASSERT_EQ(slow.readAnswer(), "<I41" + std::to_string(10000 + i) + "\r") << "answer " << i;
+    EXPECT_EQ(slow.transact('1', "after"), "<I41after\r");
+    server.stop();
+    EXPECT_EQ(echo.closedWith[1], CloseReason::Stopped);
+}
+
+// A connection whose answers of one pass pass the bound reads nothing more until the pass has
+// offered them; then it reads on where it stopped.
+TEST(NetServerPause, ConnectionPausedByItsAnswersReadsOnAfterThePass) {
+    struct Numbers : platform::net::Handler {
+        Log log;
+        void record(Pass& pass, ConnectionId id, std::string_view r) override {
+            log.add("record");
+            pass.reply(id, std::string(r.substr(3, 5)) + "\r");
+        }
+        void commit(Pass&, std::vector<Reply>&) override { log.add("commit"); }
+    } numbers;
+    ServerOptions o = options();
+    o.maxUnsentBytes = 1024;
+    Server server;
+    ASSERT_TRUE(server.start(numbers, o));
+    WirelessTerminal t;
+    ASSERT_TRUE(t.connect(server.port()));
+    eventsUntil(server, [](const auto& e) { return countKind(e, Event::Kind::Connected) == 1; });
+    // Hold the network thread until the records are all waiting, so that one read takes far more
+    // of them than the bound allows answers for.
+    std::promise<void> sent;
+    std::shared_future<void> sentFuture = sent.get_future().share();
+    ASSERT_TRUE(server.execute([sentFuture](Pass&) { sentFuture.wait_for(10s); }));
+    constexpr int kRecords = 1536;   // 96 KB in records of 64 bytes; 9 KB of answers
+    std::string burst;
+    for (int i = 0; i < kRecords; ++i) burst += "I41" + std::to_string(10000 + i) + std::string(55, '.') + "\r";
+    ASSERT_TRUE(t.send(burst));
+    sent.set_value();
+    for (int i = 0; i < kRecords; ++i) ASSERT_EQ(t.readAnswer(), std::to_string(10000 + i) + "\r") << "answer " << i;
+    server.stop();
+    const auto lines = numbers.log.get();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "record"), kRecords);
+    // The records were handled in more than one pass.
+    const auto firstCommit = std::find(lines.begin(), lines.end(), "commit");
+    EXPECT_NE(std::find(firstCommit, lines.end(), "record"), lines.end());
+    const auto events = server.events().take();
+    EXPECT_EQ(countKind(events, Event::Kind::Closed), 1);
+    EXPECT_EQ(events.back().code, static_cast<int>(CloseReason::Stopped));
+}
+
 TEST_F(NetServer, CloseMidRecordLosesOnlyThatRecord) {
     Log log;
     echo.log = &log;
@@ -199,6 +265,8 @@ TEST_F(NetServer, HandlerClosesAfterItsReply) {
 }
 
 TEST_F(NetServer, StopWithClientsConnectedLeavesNoThreadAndNoCallback) {
+    // A sanitizer's helper thread starts with the process's first thread and stays: not the server's.
+    std::thread([] {}).join();
     const int before = threadCount();
     start();
     WirelessTerminal a, b;
@@ -221,6 +289,30 @@ TEST_F(NetServer, StopWithClientsConnectedLeavesNoThreadAndNoCallback) {
     // The last events are still there to take: both connections closed.
     const auto events = server.events().take();
     EXPECT_EQ(countKind(events, Event::Kind::Closed), 2);
+}
+
+// Every way a connection ends gives its descriptor back, and the server's own go with stop().
+TEST_F(NetServer, ClosedConnectionsAndAStoppedServerLeaveNoDescriptor) {
+    const int beforeStart = descriptorCount();
+    start();
+    const int serving = descriptorCount();
+    constexpr int kRounds = 10;
+    for (int i = 0; i < kRounds; ++i) {
+        WirelessTerminal byPeer, byHandler, reset;
+        ASSERT_TRUE(byPeer.connect(server.port()) && byHandler.connect(server.port()) && reset.connect(server.port()));
+        EXPECT_EQ(byPeer.transact('1', "x"), "<I41x\r");
+        ASSERT_TRUE(byHandler.send("close\r"));
+        EXPECT_EQ(byHandler.readAnswer(), "bye\r");
+        EXPECT_TRUE(byHandler.waitClosedByPeer());
+        ASSERT_TRUE(reset.send("I41unanswered\r"));
+        reset.drop();
+    }
+    const auto events = eventsUntil(server, [](auto& e) { return countKind(e, Event::Kind::Closed) == 3 * kRounds; });
+    EXPECT_EQ(countKind(events, Event::Kind::Closed), 3 * kRounds);
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_EQ(descriptorCount(), serving);
+    server.stop();
+    EXPECT_EQ(descriptorCount(), beforeStart);
 }
 
 TEST_F(NetServer, EventsArriveInOrderPerConnection) {
