@@ -300,7 +300,7 @@ bool KeptQuery::run(sqlite3* db, const std::vector<QVariant>& values, std::strin
         error = "Parameter count mismatch";
         return false;
     }
-    // Bound as the Qt SQL driver binds them, so that a value compares the same either way.
+    // Bound with the types the Qt SQL driver gives them, so that a value compares the same either way.
     int rc = SQLITE_OK;
     for (std::size_t n = 0; n < values.size() && rc == SQLITE_OK; ++n) {
         const int i = static_cast<int>(n) + 1;
@@ -319,10 +319,14 @@ bool KeptQuery::run(sqlite3* db, const std::vector<QVariant>& values, std::strin
         case QMetaType::UInt:
         case QMetaType::LongLong: rc = sqlite3_bind_int64(stmt_, i, v.toLongLong()); break;
         case QMetaType::QString: {
+            // As UTF-8, the database's own encoding: SQLite need not convert it again to compare.
             const auto* t = static_cast<const QString*>(v.constData());
-            rc = t->isNull() ? sqlite3_bind_null(stmt_, i)
-                             : sqlite3_bind_text16(stmt_, i, t->utf16(), static_cast<int>(t->size() * sizeof(char16_t)),
-                                                   SQLITE_TRANSIENT);
+            if (t->isNull()) {
+                rc = sqlite3_bind_null(stmt_, i);
+                break;
+            }
+            const QByteArray u = t->toUtf8();
+            rc = sqlite3_bind_text(stmt_, i, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
             break;
         }
         default: {
@@ -367,8 +371,10 @@ QVariant KeptQuery::value(int i) const {
         return QVariant(QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(stmt_, i)));
     }
     default: {
-        const void* t = sqlite3_column_text16(stmt_, i);
-        return QVariant(QString(static_cast<const QChar*>(t), sqlite3_column_bytes16(stmt_, i) / static_cast<int>(sizeof(QChar))));
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        QString text = QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i));
+        if (text.isNull()) text = QLatin1String("");   // an empty text is not a Null
+        return QVariant(std::move(text));
     }
     }
 }
