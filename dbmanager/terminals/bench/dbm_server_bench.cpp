@@ -10,10 +10,12 @@
 // server answering at once without any work, shows how fast the load generator can go. After each
 // run every update and insert that was answered "OK" is looked for in the table. The GUI thread's
 // CPU share (the thread that polls the link and runs the refresh timer) is printed for the
-// program's runs. Not a test: the goal (at least 0.8 of the baseline's requests per second, p99 no
-// worse than 1.5 times the baseline's) is read from the output.
+// program's runs. Each profile runs in rounds, the bare server and the program one after the other,
+// and the ratios are the median of the rounds': on a shared machine one run's rate swings by a
+// third. Not a test: the goal (at least 0.8 of the baseline's requests per second, p99 no worse than
+// 1.5 times the baseline's) is read from the output.
 //
-//   dbm_server_bench       CORVANE_BENCH_SECONDS (5), CORVANE_BENCH_TERMINALS (100)
+//   dbm_server_bench       CORVANE_BENCH_SECONDS (5), CORVANE_BENCH_TERMINALS (100), CORVANE_BENCH_ROUNDS (3)
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QVariant>
@@ -63,6 +65,7 @@ int envInt(const char* name, int fallback) {
 
 const int kSeconds = envInt("CORVANE_BENCH_SECONDS", 5);
 const int kTerminals = std::clamp(envInt("CORVANE_BENCH_TERMINALS", 100), 1, 100);
+const int kRounds = std::clamp(envInt("CORVANE_BENCH_ROUNDS", 3), 1, 50);
 constexpr int kRows = 100000;
 
 enum class Profile { Queries, Mix, RFReading };
@@ -525,13 +528,13 @@ struct Figures {
     long bad = 0;
     double guiShare = -1; // CPU of the GUI thread per second of the run
 };
-std::map<std::string, Figures> figures;   // "<profile> <server>"
+std::map<std::string, std::vector<Figures>> figures;   // "<profile> <server>": one per round
 
 void record(benchmark::State& state, const std::string& label, const peers::LoadResult& r, const std::string& faults,
             double guiShare = -1) {
     Figures f{r.perSecond(), r.latencyAt(0.5), r.latencyAt(0.99), r.latenciesUs.empty() ? 0 : r.latenciesUs.back(),
               r.otherReplies + r.unanswered, guiShare};
-    figures[label] = f;
+    figures[label].push_back(f);
     state.counters["req/s"] = f.perSecond;
     state.counters["p50_us"] = f.p50;
     state.counters["p99_us"] = f.p99;
@@ -608,12 +611,20 @@ void BM_GeneratorCeiling(benchmark::State& state) {
 
 void registerAll() {
     benchmark::RegisterBenchmark("generator_ceiling", BM_GeneratorCeiling)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    for (Profile p : {Profile::Mix, Profile::Queries, Profile::RFReading}) {
-        benchmark::RegisterBenchmark(("plain/" + std::string(name(p))).c_str(), BM_Plain, p)
-            ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("dataloomcraft/" + std::string(name(p))).c_str(), BM_Program, p)
-            ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    }
+    for (Profile p : {Profile::Mix, Profile::Queries, Profile::RFReading})
+        for (int round = 1; round <= kRounds; ++round) {
+            const std::string suffix = std::string(name(p)) + "/round:" + std::to_string(round);
+            benchmark::RegisterBenchmark(("plain/" + suffix).c_str(), BM_Plain, p)
+                ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("dataloomcraft/" + suffix).c_str(), BM_Program, p)
+                ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+        }
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace
@@ -632,20 +643,37 @@ int main(int argc, char** argv) {
     std::printf("\n%d terminals on 127.0.0.2 up, closed loop for %d s, %d-row SQLite table, %u cores\n", kTerminals, kSeconds,
                 kRows, std::thread::hardware_concurrency());
     std::printf("%-28s %10s %8s %8s %8s %8s\n", "", "req/s", "p50 us", "p99 us", "max us", "GUI cpu");
-    for (const auto& [label, f] : figures) {
-        std::printf("%-28s %10.0f %8u %8u %8u", label.c_str(), f.perSecond, f.p50, f.p99, f.max);
-        if (f.guiShare >= 0) std::printf(" %8.2f", f.guiShare);
-        std::printf("%s\n", f.bad ? "  (bad replies)" : "");
-    }
+    for (const auto& [label, runs] : figures)
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const Figures& f = runs[i];
+            const std::string line = runs.size() > 1 ? label + " #" + std::to_string(i + 1) : label;
+            std::printf("%-28s %10.0f %8u %8u %8u", line.c_str(), f.perSecond, f.p50, f.p99, f.max);
+            if (f.guiShare >= 0) std::printf(" %8.2f", f.guiShare);
+            std::printf("%s\n", f.bad ? "  (bad replies)" : "");
+        }
     const auto g = figures.find("generator");
     for (Profile p : {Profile::Mix, Profile::Queries, Profile::RFReading}) {
         const std::string base = name(p);
         const auto d = figures.find(base + " dataloomcraft"), b = figures.find(base + " plain");
-        if (d == figures.end() || b == figures.end() || b->second.perSecond <= 0) continue;
-        std::printf("ratio %-10s %.2f of the baseline's req/s; p99 %.1f ms against %.1f ms (%.2f x)", base.c_str(),
-                    d->second.perSecond / b->second.perSecond, d->second.p99 / 1000.0, b->second.p99 / 1000.0,
-                    b->second.p99 ? static_cast<double>(d->second.p99) / b->second.p99 : 0.0);
-        if (g != figures.end()) std::printf("; generator ceiling %.1f x the baseline", g->second.perSecond / b->second.perSecond);
+        if (d == figures.end() || b == figures.end()) continue;
+        // Each round's program run against the bare server's run just before it.
+        std::vector<double> rates, p99s, baseRates;
+        std::string each;
+        for (std::size_t i = 0; i < d->second.size() && i < b->second.size(); ++i) {
+            const Figures &x = d->second[i], &y = b->second[i];
+            if (y.perSecond <= 0 || y.p99 == 0) continue;
+            rates.push_back(x.perSecond / y.perSecond);
+            p99s.push_back(static_cast<double>(x.p99) / y.p99);
+            baseRates.push_back(y.perSecond);
+            char one[16];
+            std::snprintf(one, sizeof one, " %.2f", rates.back());
+            each += one;
+        }
+        if (rates.empty()) continue;
+        std::printf("ratio %-10s %.2f of the baseline's req/s (median of%s); p99 %.2f x the baseline's", base.c_str(),
+                    median(rates), each.c_str(), median(p99s));
+        if (g != figures.end() && !g->second.empty())
+            std::printf("; generator ceiling %.1f x the baseline", g->second.front().perSecond / median(baseRates));
         std::printf("\n");
     }
     std::error_code ec;
