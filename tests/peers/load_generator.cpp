@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace peers {
@@ -62,9 +63,13 @@ std::string loadReading(int t, int r, std::size_t size) {
     return s;
 }
 
-LoadResult runLoad(const LoadOptions& o) {
+namespace {
+
+// Terminals first to first + count - 1 on this thread; `began` and `lastReply` say when its first
+// request went out and its last reply came.
+LoadResult runTerminals(const LoadOptions& o, std::size_t first, std::size_t count, Clock::time_point& began,
+                        Clock::time_point& lastReply) {
     LoadResult result;
-    const std::size_t count = static_cast<std::size_t>(std::max(o.terminals, 0));
     std::vector<Terminal> terms(count);
     if (o.duration.count() == 0) result.latenciesUs.reserve(count * static_cast<std::size_t>(std::max(o.requestsEach, 0)));
     // The default request is formatted in place: the generator must cost the server little.
@@ -99,16 +104,16 @@ LoadResult runLoad(const LoadOptions& o) {
         if (t.fd >= 0 && o.sourceAddress) {
             sockaddr_in from{};
             from.sin_family = AF_INET;
-            if (::inet_pton(AF_INET, o.sourceAddress(static_cast<int>(i)).c_str(), &from.sin_addr) != 1 ||
+            if (::inet_pton(AF_INET, o.sourceAddress(static_cast<int>(first + i)).c_str(), &from.sin_addr) != 1 ||
                 ::bind(t.fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
-                result.errors.push_back("terminal " + std::to_string(i) + " cannot bind its address: " + std::to_string(errno));
+                result.errors.push_back("terminal " + std::to_string(first + i) + " cannot bind its address: " + std::to_string(errno));
                 ::close(t.fd);
                 t.fd = -1;
                 continue;
             }
         }
         if (t.fd < 0 || ::connect(t.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            result.errors.push_back("terminal " + std::to_string(i) + " cannot connect: " + std::to_string(errno));
+            result.errors.push_back("terminal " + std::to_string(first + i) + " cannot connect: " + std::to_string(errno));
             if (t.fd >= 0) ::close(t.fd);
             t.fd = -1;
             continue;
@@ -128,10 +133,10 @@ LoadResult runLoad(const LoadOptions& o) {
         Terminal& t = terms[i];
         if (t.next >= o.requestsEach) return;
         if (o.duration.count() > 0 && Clock::now() - start >= o.duration) return;
-        request(static_cast<int>(i), t.next, t.request);
+        request(static_cast<int>(first + i), t.next, t.request);
         t.sentAt = Clock::now();
         if (!sendAll(t.fd, t.request)) {
-            result.errors.push_back("terminal " + std::to_string(i) + " cannot send");
+            result.errors.push_back("terminal " + std::to_string(first + i) + " cannot send");
             return;
         }
         t.waiting = true;
@@ -143,6 +148,7 @@ LoadResult runLoad(const LoadOptions& o) {
     };
 
     start = Clock::now();
+    began = start;
     const auto end = start + o.deadline;
     auto last = start;
     for (std::size_t i = 0; i < count; ++i)
@@ -170,7 +176,7 @@ LoadResult runLoad(const LoadOptions& o) {
                 if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
                 // Closed by the server.
                 if (t.waiting) {
-                    result.errors.push_back("terminal " + std::to_string(i) + " closed by the server");
+                    result.errors.push_back("terminal " + std::to_string(first + i) + " closed by the server");
                     --outstanding;
                     t.waiting = false;
                 }
@@ -192,7 +198,7 @@ LoadResult runLoad(const LoadOptions& o) {
                 --outstanding;
                 result.latenciesUs.push_back(static_cast<std::uint32_t>(
                     std::chrono::duration_cast<std::chrono::microseconds>(now - t.sentAt).count()));
-                if (check(static_cast<int>(i), t.next, reply)) ++result.okReplies;
+                if (check(static_cast<int>(first + i), t.next, reply)) ++result.okReplies;
                 else ++result.otherReplies;
                 ++t.next;
                 if (t.fd >= 0) sendNext(i);
@@ -209,6 +215,41 @@ LoadResult runLoad(const LoadOptions& o) {
         for (const Terminal& t : terms) result.unanswered += std::max(o.requestsEach - t.next, 0);
     ::close(ep);
     result.elapsed = last - start;
+    lastReply = last;
+    return result;
+}
+
+} // namespace
+
+LoadResult runLoad(const LoadOptions& o) {
+    const std::size_t count = static_cast<std::size_t>(std::max(o.terminals, 0));
+    const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(o.threads, 1)), 1, std::max<std::size_t>(count, 1));
+    std::vector<LoadResult> parts(threads);
+    std::vector<Clock::time_point> begans(threads), lasts(threads);
+    {
+        std::vector<std::thread> running;
+        for (std::size_t k = 1; k < threads; ++k) {
+            const std::size_t first = count * k / threads, next = count * (k + 1) / threads;
+            running.emplace_back([&, k, first, next] { parts[k] = runTerminals(o, first, next - first, begans[k], lasts[k]); });
+        }
+        parts[0] = runTerminals(o, 0, count / threads, begans[0], lasts[0]);
+        for (auto& t : running) t.join();
+    }
+    LoadResult result = std::move(parts[0]);
+    auto began = begans[0], last = lasts[0];
+    for (std::size_t k = 1; k < threads; ++k) {
+        LoadResult& p = parts[k];
+        result.connected += p.connected;
+        result.okReplies += p.okReplies;
+        result.otherReplies += p.otherReplies;
+        result.unanswered += p.unanswered;
+        result.latenciesUs.insert(result.latenciesUs.end(), p.latenciesUs.begin(), p.latenciesUs.end());
+        result.errors.insert(result.errors.end(), p.errors.begin(), p.errors.end());
+        began = std::min(began, begans[k]);
+        last = std::max(last, lasts[k]);
+    }
+    // From the first request of any thread to the last reply of any.
+    if (threads > 1) result.elapsed = last - began;
     std::sort(result.latenciesUs.begin(), result.latenciesUs.end());
     return result;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The suite's load generator for terminal servers: many terminals on one epoll thread, each
-// sending one request, waiting for its reply, then sending the next (stop-and-wait, as the
-// terminals do). Fast enough that the server, not the generator, sets the pace. No Qt.
+// The suite's load generator for terminal servers: many terminals on one epoll thread (or a few,
+// each with its share of them), each sending one request, waiting for its reply, then sending the
+// next (stop-and-wait, as the terminals do). Fast enough that the server, not the generator, sets
+// the pace. No Qt.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,9 @@ struct LoadOptions {
     // Closed loop for a fixed time: above zero, terminals send until it has passed (at most
     // requestsEach each) and the run ends once the replies then awaited are in.
     std::chrono::milliseconds duration{0};
+    // Threads that share the terminals out; above 1, makeRequest and checkReply are called from
+    // each of them at once.
+    int threads = 1;
 };
 
 struct LoadResult {

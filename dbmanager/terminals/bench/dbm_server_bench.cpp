@@ -15,7 +15,7 @@
 // third. Not a test: the goal (at least 0.8 of the baseline's requests per second, p99 no worse than
 // 1.5 times the baseline's) is read from the output.
 //
-//   dbm_server_bench       CORVANE_BENCH_SECONDS (5), CORVANE_BENCH_TERMINALS (100), CORVANE_BENCH_ROUNDS (3)
+//   dbm_server_bench       CORVANE_BENCH_SECONDS (5), CORVANE_BENCH_TERMINALS (100), CORVANE_BENCH_ROUNDS (5)
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QVariant>
@@ -65,7 +65,7 @@ int envInt(const char* name, int fallback) {
 
 const int kSeconds = envInt("CORVANE_BENCH_SECONDS", 5);
 const int kTerminals = std::clamp(envInt("CORVANE_BENCH_TERMINALS", 100), 1, 100);
-const int kRounds = std::clamp(envInt("CORVANE_BENCH_ROUNDS", 3), 1, 50);
+const int kRounds = std::clamp(envInt("CORVANE_BENCH_ROUNDS", 5), 1, 50);
 constexpr int kRows = 100000;
 
 enum class Profile { Queries, Mix, RFReading };
@@ -88,9 +88,10 @@ std::string requestOf(Profile p, int t, int r) {
     }
 }
 
-// The updates and inserts answered "OK" in one run (the load generator checks replies on its one
-// thread; the table is read after it ended).
+// The updates and inserts answered "OK" in one run (the load generator's threads check replies;
+// the table is read after they ended).
 struct Answered {
+    std::mutex mutex;
     std::map<std::string, long> updates; // key -> updates answered OK (each adds 1)
     std::vector<std::string> inserts;    // keys inserted with Qty 1
     void clear() {
@@ -104,8 +105,10 @@ bool replyFits(Profile p, int t, int r, std::string_view reply) {
     const std::string req = requestOf(p, t, r);
     if (req[0] == 'Q') return reply.substr(0, 10) == "D11" + key(t, r) && reply.size() > 11 && reply[10] == ',' && reply.back() == '\r';
     if (reply != req.substr(0, 3) + "OK\r") return false;
+    if (req[0] == 'I' && req[1] == '4') return true;   // a reading: no row
+    std::lock_guard lock(answered.mutex);
     if (req[0] == 'U') ++answered.updates[key(t, r)];
-    else if (req[1] != '4') answered.inserts.push_back(req.substr(3, req.find(',') - 3));
+    else answered.inserts.push_back(req.substr(3, req.find(',') - 3));
     return true;
 }
 
@@ -517,6 +520,8 @@ peers::LoadOptions load(std::uint16_t port, Profile p) {
     o.duration = std::chrono::seconds(kSeconds);
     o.deadline = std::chrono::seconds(kSeconds + 30);
     o.sourceAddress = peers::loopbackSource;
+    // Two threads: the generator's ceiling stays well above the bare server's rate.
+    o.threads = 2;
     o.makeRequest = [p](int t, int r) { return requestOf(p, t, r); };
     o.checkReply = [p](int t, int r, std::string_view reply) { return replyFits(p, t, r, reply); };
     return o;
