@@ -487,28 +487,23 @@ bool Database::hasTable(std::string_view name) {
 }
 
 Database::Columns Database::sharedColumns(std::string_view table) {
-    if (!cacheColumns_) return std::make_shared<const std::vector<ColumnInfo>>(columns(table));
+    if (!cacheColumns_) return std::make_shared<const std::vector<ColumnInfo>>(readColumns(table));
     if (layoutChanged_) {
         layoutChanged_ = false;
         columnCache_.clear();
     }
     auto it = columnCache_.find(table);
     if (it != columnCache_.end()) return it->second;
-    cacheColumns_ = false;
-    Columns cols;
-    try {
-        cols = std::make_shared<const std::vector<ColumnInfo>>(columns(table));
-    } catch (...) {
-        cacheColumns_ = true;
-        throw;
-    }
-    cacheColumns_ = true;
+    auto cols = std::make_shared<const std::vector<ColumnInfo>>(readColumns(table));
     columnCache_.emplace(std::string(table), cols);
     return cols;
 }
 
 std::vector<ColumnInfo> Database::columns(std::string_view table) {
-    if (cacheColumns_) return *sharedColumns(table);
+    return cacheColumns_ ? *sharedColumns(table) : readColumns(table);
+}
+
+std::vector<ColumnInfo> Database::readColumns(std::string_view table) {
     QSqlQuery q = engine_ == Engine::SQLite
                       ? exec(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid"), {ToQ(table)})
                       : exec(QStringLiteral(

@@ -185,6 +185,8 @@ private:
     // Opens the write transaction (a batch's, or one operation's outside a batch), with its write
     // lock taken at the start where the engine can.
     void beginWrite();
+    // The table's columns as the database gives them now.
+    std::vector<ColumnInfo> readColumns(std::string_view table);
     void savepoint(const QString& sql);
 
     QString name_;

@@ -70,6 +70,7 @@ namespace {
 LoadResult runTerminals(const LoadOptions& o, std::size_t first, std::size_t count, Clock::time_point& began,
                         Clock::time_point& lastReply) {
     LoadResult result;
+    began = lastReply = Clock::now();   // a thread that cannot start counts no time
     std::vector<Terminal> terms(count);
     if (o.duration.count() == 0) result.latenciesUs.reserve(count * static_cast<std::size_t>(std::max(o.requestsEach, 0)));
     // The default request is formatted in place: the generator must cost the server little.
@@ -214,7 +215,6 @@ LoadResult runTerminals(const LoadOptions& o, std::size_t first, std::size_t cou
     else
         for (const Terminal& t : terms) result.unanswered += std::max(o.requestsEach - t.next, 0);
     ::close(ep);
-    result.elapsed = last - start;
     lastReply = last;
     return result;
 }
@@ -223,7 +223,7 @@ LoadResult runTerminals(const LoadOptions& o, std::size_t first, std::size_t cou
 
 LoadResult runLoad(const LoadOptions& o) {
     const std::size_t count = static_cast<std::size_t>(std::max(o.terminals, 0));
-    const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(o.threads, 1)), 1, std::max<std::size_t>(count, 1));
+    const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(o.threads, 1)), std::max<std::size_t>(count, 1));
     std::vector<LoadResult> parts(threads);
     std::vector<Clock::time_point> begans(threads), lasts(threads);
     {
@@ -249,7 +249,7 @@ LoadResult runLoad(const LoadOptions& o) {
         last = std::max(last, lasts[k]);
     }
     // From the first request of any thread to the last reply of any.
-    if (threads > 1) result.elapsed = last - began;
+    result.elapsed = last - began;
     std::sort(result.latenciesUs.begin(), result.latenciesUs.end());
     return result;
 }

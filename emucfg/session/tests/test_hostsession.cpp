@@ -19,6 +19,7 @@
 #include "tests/peers/tn5250_host.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/Hex.h"
 
 namespace emucfg::session {
 namespace {
@@ -28,15 +29,7 @@ using sessiontest::spin;
 using CountingSession = sessiontest::CountingSession<HostSession>;
 namespace key = tn5250::key;
 
-std::string hex(const std::vector<std::uint8_t>& b) {
-    std::string s;
-    char buf[4];
-    for (auto x : b) {
-        std::snprintf(buf, sizeof buf, "%02X ", x);
-        s += buf;
-    }
-    return s;
-}
+using corvane::test::hex;
 
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);

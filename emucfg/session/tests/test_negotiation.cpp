@@ -11,21 +11,14 @@
 #include "emucfg/vt/engine.h"
 #include "emucfg/vt/telnet.h"
 #include "tests/peers/acknowledging_host.h"
+#include "tests/support/Hex.h"
 
 namespace emucfg {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string hex(const Bytes& b) {
-    std::string s;
-    char buf[4];
-    for (unsigned x : b) {
-        std::snprintf(buf, sizeof buf, "%02X ", x);
-        s += buf;
-    }
-    return s;
-}
+using corvane::test::hex;
 
 // One edition's telnet layer on a fresh connection; what it sends is collected.
 struct Terminal {

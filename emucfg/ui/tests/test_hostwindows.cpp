@@ -17,6 +17,7 @@
 #include "tests/peers/tn5250_host.h"
 #include "tests/peers/vt_host.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Hex.h"
 
 namespace emucfg::ui {
 namespace {
@@ -44,15 +45,7 @@ void settle(int ms = 150) {
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-std::string hex(const std::vector<std::uint8_t>& b) {
-    std::string s;
-    char buf[4];
-    for (auto x : b) {
-        std::snprintf(buf, sizeof buf, "%02X ", x);
-        s += buf;
-    }
-    return s;
-}
+using corvane::test::hex;
 
 void setEntry(int index, const std::string& text) {
     ConfiguratorState& s = State();

@@ -280,17 +280,20 @@ TEST(FormsGrid, CellFontSizeIsPerCellAndClearedWithTheCells) {
     EXPECT_EQ(g.cellFontSize(0, 1), 0.0f);
 }
 
+// A 4 x 3 grid that counts its RowColChange events.
+struct CountedGrid : Form {
+    FlexGrid& grd = add<FlexGrid>("grd");
+    int changes = 0;
+    CountedGrid() {
+        grd.setRows(4);
+        grd.setCols(3);
+        grd.RowColChange = [this] { ++changes; };
+    }
+};
+
 // One cell coloured and read from code: the current cell stays and no RowColChange runs.
 TEST(FormsGrid, CellColourByAddressLeavesTheCurrentCell) {
-    struct F : Form {
-        FlexGrid& grd = add<FlexGrid>("grd");
-        int changes = 0;
-        F() {
-            grd.setRows(4);
-            grd.setCols(3);
-            grd.RowColChange = [this] { ++changes; };
-        }
-    } f;
+    CountedGrid f;
     f.grd.setRow(2);
     f.grd.setCol(1);
     f.changes = 0;
@@ -308,15 +311,7 @@ TEST(FormsGrid, CellColourByAddressLeavesTheCurrentCell) {
 }
 
 TEST(FormsGrid, RowColChangeFromCodeAndKeys) {
-    struct F : Form {
-        FlexGrid& grd = add<FlexGrid>("grd");
-        int changes = 0;
-        F() {
-            grd.setRows(4);
-            grd.setCols(3);
-            grd.RowColChange = [this] { ++changes; };
-        }
-    } f;
+    CountedGrid f;
     f.grd.setRow(1); // already there
     EXPECT_EQ(f.changes, 0);
     f.grd.setRow(2);
