@@ -306,6 +306,35 @@ TEST_F(RFReadingTest, TakenBackLinesLeaveNoGapInAnyMode) {
     }
 }
 
+// Another program empties the output file while RF Reading runs (a reader that takes the lines):
+// in every mode the next line goes at the file's end as it is then, with no zero bytes before it,
+// and lines taken back after a failed sync leave the file as the other program left it.
+TEST_F(RFReadingTest, FileEmptiedByAnotherProgramIsWrittenAtItsEndInAnyMode) {
+    bool fail = false;
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        rf->Stop();
+        fs::remove(user("Out.txt"));
+        settings.FileMode = mode;
+        rf->configure(settings, tmpl);
+        ASSERT_TRUE(rf->CreateRFReadingFile(ErrorOrigin::Notice));
+        ASSERT_TRUE(start());
+        rf->setSyncFunction([&](int fd) { return fail ? -1 : ::fdatasync(fd); });
+        EXPECT_EQ(record("42A"), "I42OK\r");
+        fs::resize_file(user("Out.txt"), 0);
+        EXPECT_EQ(record("42B"), "I42OK\r");
+        EXPECT_EQ(file(), "B\r\n");
+        fs::resize_file(user("Out.txt"), 0);
+        fail = true;
+        EXPECT_EQ(rf->handle("42C").outcome, Outcome::Written);
+        EXPECT_FALSE(rf->commit());
+        fail = false;
+        EXPECT_EQ(file(), "");
+        EXPECT_EQ(record("42D"), "I42OK\r");
+        EXPECT_EQ(file(), "D\r\n");
+    }
+}
+
 // On a Japanese system a replacement whose character is the second byte of a pair in the data
 // leaves the pair whole ("\x95\x5c" in cp932 ends in a backslash).
 TEST_F(RFReadingTest, ReplacementLeavesDoubleByteCharactersWhole) {
