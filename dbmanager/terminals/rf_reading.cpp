@@ -13,10 +13,10 @@ namespace dbm {
 
 RFReadingFile::Open RFReadingFile::open(const std::string& path, int mode, std::string* error) {
     close();
+    // Lines go at the file's end in every mode (SyncedLines appends); 0 and 2 start a new file.
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY;
-    if (mode == 1) flags |= O_APPEND;
-    else if (mode == 2) flags |= O_EXCL;
-    else flags |= O_TRUNC;
+    if (mode == 2) flags |= O_EXCL;
+    else if (mode != 1) flags |= O_TRUNC;
     const int fd = path.empty() ? -1 : ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
         const int e = path.empty() ? ENOENT : errno;
@@ -29,7 +29,7 @@ RFReadingFile::Open RFReadingFile::open(const std::string& path, int mode, std::
         ::close(fd);
         return Open::Failed;
     }
-    lines_.attach(fd, S_ISREG(st.st_mode), S_ISREG(st.st_mode) ? st.st_size : 0, path);
+    lines_.attach(fd, S_ISREG(st.st_mode), path);
     path_ = path;
     return Open::Opened;
 }

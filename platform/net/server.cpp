@@ -187,10 +187,17 @@ struct Server::Impl {
         state.events.push_back({Event::Kind::Connected, id, 0, 0, peer});
         Pass pass(state);
         guarded([&] { handler.connected(pass, id, peer); });
-        // What came with the connection is read now: left to the next look, it would wait behind
-        // this pass's commit, and the first answers of terminals connecting under load with it.
-        if (!watch(c)) receiveFailed(c, errno);
-        else readable(c);
+        if (closeRequested(id)) {
+            // Refused by the handler: what came with the connection is not served; it closes at
+            // the end of the pass, never read.
+            c.reading = false;
+        } else if (!watch(c)) {
+            receiveFailed(c, errno);
+        } else {
+            // What came with the connection is read now: left to the next look, it would wait
+            // behind this pass's commit, and the first answers of terminals connecting under load.
+            readable(c);
+        }
         startAccept();
     }
 
@@ -289,6 +296,9 @@ struct Server::Impl {
     bool feed(Conn& c, std::string_view bytes) {
         const ConnectionId id = c.id;
         Pass pass(state);
+        // Closed by a handler since it was last read (another connection's record, a task): its
+        // bytes are dropped. Within this read, the record whose handler closed it is the last.
+        if (closeRequested(id)) return false;
         c.framer.feed(bytes, [&](std::string_view record) {
             if (options.recordEvents)
                 state.events.push_back({Event::Kind::Record, id, 0, static_cast<std::uint64_t>(record.size()), {}});

@@ -84,8 +84,10 @@ private:
 class Handler {
 public:
     virtual ~Handler() = default;
+    // Closing the connection here refuses it: nothing it sent is handed to record().
     virtual void connected(Pass&, ConnectionId, const std::string& /*peer*/) {}
-    // One whole record, its end included.
+    // One whole record, its end included. A connection closed (by any call of the handler) gets
+    // no further record: the bytes that came with or after the closing are dropped.
     virtual void record(Pass& pass, ConnectionId connection, std::string_view record) = 0;
     // The end of a pass that handled records or queued replies: make the batch durable; a reply
     // that no longer holds may be rewritten in `replies` (which is in the order queued).

@@ -37,17 +37,12 @@ std::optional<Msg> OutputFile::open(const std::string& path, FileMode mode) {
         ::close(fd);
         return failure;
     }
-    off_t end = 0;
-    if (mode == FileMode::Overwrite && S_ISREG(st.st_mode)) {
-        if (::ftruncate(fd, 0) != 0) {
-            ::close(fd);
-            return failure;
-        }
-    } else if (mode == FileMode::Append) {
-        end = ::lseek(fd, 0, SEEK_END);
-        if (end < 0) end = 0;
+    if (mode == FileMode::Overwrite && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return failure;
     }
-    lines_.attach(fd, S_ISREG(st.st_mode), end, path);
+    // Every mode goes on at the file's end (the lines append, see SyncedLines).
+    lines_.attach(fd, S_ISREG(st.st_mode), path);
     // A file found at the path later (the first one deleted or moved away) is locked as well.
     lines_.setReopenCheck([](int reopened) { return ::flock(reopened, LOCK_EX | LOCK_NB) == 0; });
     path_ = path;

@@ -41,11 +41,12 @@ public:
     bool isOpen() const { return lines_.isOpen(); }
     const std::string& path() const { return path_; }
 
-    // Writes the whole line unbuffered. On a failed or short write the file is cut back to
-    // its length before the line, so it holds only whole lines that were written.
+    // Writes the whole line unbuffered at the file's end. On a failed or short write what part
+    // of the line reached the file is cut back, so it holds only whole lines that were written.
     bool writeLine(std::string_view line) override { return lines_.write(line); }
-    // One fdatasync for the lines written since the last commit. When it fails the file is cut
-    // back to its length at the last commit. A device or a pipe has nothing to sync.
+    // One fdatasync for the lines written since the last commit. When it fails, or the file was
+    // deleted, moved away, replaced or shortened under them, they are taken back out of it. A
+    // device or a pipe has nothing to sync.
     bool commit() override { return lines_.commit(); }
 
     void setWriteFunction(WriteFn fn) { lines_.setWriteFunction(std::move(fn)); }

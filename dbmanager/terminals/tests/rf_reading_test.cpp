@@ -283,8 +283,10 @@ TEST_F(RFReadingTest, OutputFileDeletedOrMovedAwayIsWrittenAgainAtItsPath) {
 }
 
 // Whatever the file mode, lines taken back after a failed sync leave no gap of zero bytes before
-// the next line (only the append mode moves the position by itself).
-TEST_F(RFReadingTest, TakenBackLinesLeaveNoGapInAnyMode) {
+// the next line; and when another program empties the file while RF Reading runs (a reader that
+// takes the lines), the next line goes at the file's end as it is then, and lines taken back
+// leave the file as the other program left it.
+TEST_F(RFReadingTest, TakenBackLinesAndAnEmptiedFileLeaveNoGapInAnyMode) {
     bool fail = false;
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE(mode);
@@ -303,6 +305,18 @@ TEST_F(RFReadingTest, TakenBackLinesLeaveNoGapInAnyMode) {
         fail = false;
         record("42D");
         EXPECT_EQ(file(), "A\r\nD\r\n");
+
+        fs::resize_file(user("Out.txt"), 0);
+        EXPECT_EQ(record("42E"), "I42OK\r");
+        EXPECT_EQ(file(), "E\r\n");
+        fs::resize_file(user("Out.txt"), 0);
+        fail = true;
+        EXPECT_EQ(rf->handle("42F").outcome, Outcome::Written);
+        EXPECT_FALSE(rf->commit());
+        fail = false;
+        EXPECT_EQ(file(), "");
+        EXPECT_EQ(record("42G"), "I42OK\r");
+        EXPECT_EQ(file(), "G\r\n");
     }
 }
 

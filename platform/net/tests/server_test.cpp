@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 #include "tests/peers/wireless_terminal.h"
 
@@ -94,6 +95,27 @@ int threadCount() {
     int n = 0;
     for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) ++n;
     return n;
+}
+
+// A joined thread may still be listed for a moment while the system ends it: the count once it
+// is `expected`, or what it is after a few seconds.
+int threadCountOnceAt(int expected) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    int n = threadCount();
+    while (n != expected && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(1ms);
+        n = threadCount();
+    }
+    return n;
+}
+
+// Runs a thread that does nothing and waits, with a bound, until it has left the process's list.
+void runAndReapOneThread() {
+    std::atomic<pid_t> tid{0};
+    std::thread([&tid] { tid = ::gettid(); }).join();
+    const std::filesystem::path entry = "/proc/self/task/" + std::to_string(tid.load());
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::filesystem::exists(entry) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
 }
 
 int descriptorCount() {
@@ -266,7 +288,7 @@ TEST_F(NetServer, HandlerClosesAfterItsReply) {
 
 TEST_F(NetServer, StopWithClientsConnectedLeavesNoThreadAndNoCallback) {
     // A sanitizer's helper thread starts with the process's first thread and stays: not the server's.
-    std::thread([] {}).join();
+    runAndReapOneThread();
     const int before = threadCount();
     start();
     WirelessTerminal a, b;
@@ -277,7 +299,7 @@ TEST_F(NetServer, StopWithClientsConnectedLeavesNoThreadAndNoCallback) {
     server.stop();
     server.stop();   // twice: nothing more happens
     EXPECT_FALSE(server.running());
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(threadCountOnceAt(before), before);
     EXPECT_TRUE(a.waitClosedByPeer());
     EXPECT_TRUE(b.waitClosedByPeer());
     EXPECT_EQ(echo.closedWith.size(), 2u);
@@ -289,6 +311,26 @@ TEST_F(NetServer, StopWithClientsConnectedLeavesNoThreadAndNoCallback) {
     // The last events are still there to take: both connections closed.
     const auto events = server.events().take();
     EXPECT_EQ(countKind(events, Event::Kind::Closed), 2);
+}
+
+// A handler that refuses a connection in connected() is handed none of the records that came
+// with it, however they arrive; the connection is closed.
+TEST(NetServerRefusal, ConnectionClosedInConnectedHandsNoRecord) {
+    struct Refuser : platform::net::Handler {
+        std::atomic<int> records{0};
+        void connected(Pass& pass, ConnectionId id, const std::string&) override { pass.close(id); }
+        void record(Pass&, ConnectionId, std::string_view) override { ++records; }
+    } refuser;
+    Server server;
+    ASSERT_TRUE(server.start(refuser, options()));
+    for (int round = 0; round < 200; ++round) {
+        WirelessTerminal t;
+        ASSERT_TRUE(t.connect(server.port()));
+        t.send("one\rtwo\rthree\r");   // may already find the connection closed
+        EXPECT_TRUE(t.waitClosedByPeer());
+    }
+    server.stop();
+    EXPECT_EQ(refuser.records, 0);
 }
 
 // Every way a connection ends gives its descriptor back, and the server's own go with stop().

@@ -339,6 +339,37 @@ TEST(OstrelOutputFile, FailedSyncTakesTheBatchBackOutOfTheFileAndTheCount) {
     EXPECT_EQ(readText(path), "earlier\r\none\r\nfour\r\n");
 }
 
+// The file deleted or renamed away between a pass's first line and its commit: the pass's lines
+// are in no file at the path, so none is counted (their answers become "NG"), the file moved away
+// keeps none of them, and the next pass writes to a new file at the path.
+TEST(OstrelOutputFile, FileGoneBeforeTheCommitTakesThePassBack) {
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "renamed away" : "deleted");
+        corvane::test::TempDir dir;
+        const fs::path path = dir / "data.TXT", moved = dir / "moved.TXT";
+        ostrel::OutputFile f;
+        ASSERT_EQ(f.open(path.string(), FileMode::Append), std::nullopt);
+        const Settings s = ostrel::defaults("");
+        ostrel::RecordHandler h(s, f, fixed(k2009));
+        EXPECT_EQ(h.handle("I41one\r").answer, "I41OK\r");
+        EXPECT_TRUE(h.commit());
+        EXPECT_EQ(h.handle("I41two\r").answer, "I41OK\r");
+        if (renamed) fs::rename(path, moved);
+        else fs::remove(path);
+        EXPECT_EQ(h.handle("I41three\r").answer, "I41OK\r");
+        EXPECT_FALSE(h.commit());
+        EXPECT_EQ(h.recordCount(), 1u);
+        EXPECT_FALSE(fs::exists(path));
+        if (renamed) {
+            EXPECT_EQ(readText(moved), "one\r\n");
+        }
+        EXPECT_EQ(h.handle("I41four\r").answer, "I41OK\r");
+        EXPECT_TRUE(h.commit());
+        EXPECT_EQ(readText(path), "four\r\n");
+        EXPECT_EQ(h.recordCount(), 2u);
+    }
+}
+
 // ---- the end of the run ----
 
 TEST(OstrelEndOfRun, Decision) {

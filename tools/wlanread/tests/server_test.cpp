@@ -383,6 +383,73 @@ TEST_F(OstrelServer, AnswerFollowsTheFdatasyncThatCoversItsLine) {
     EXPECT_EQ(boxes.shown, std::vector<Msg>{Msg::WriteFile});
 }
 
+// Another program empties the output file while the run goes on (a reader that takes the lines
+// away): in every file mode the next lines go after what the file holds then, with no zero bytes
+// before them; a pass whose lines the emptying took is answered "NG" and taken back, and so is a
+// pass whose sync fails, leaving the file as the other program left it.
+TEST_F(OstrelServer, OutputFileEmptiedByAnotherProgramInEveryMode) {
+    using ostrel::FileMode;
+    for (const FileMode mode : {FileMode::Overwrite, FileMode::Append, FileMode::NewName}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const fs::path out = dir / ("mode" + std::to_string(static_cast<int>(mode)) + ".TXT");
+        const auto empty = [&out] { fs::resize_file(out, 0); };
+        Settings s = settings(5);
+        s.fileMode = mode;
+        ostrel::ReadingRun run(s, &boxes, [] { return rfline::DateTime{2009, 3, 5, 14, 7, 9}; });
+        ASSERT_EQ(run.openOutput(out.string()), std::nullopt);
+        std::atomic<bool> emptyBeforeD{false}, syncFails{false};
+        run.output().setWriteFunction([&](int fd, const void* data, std::size_t size) {
+            if (emptyBeforeD && std::string_view(static_cast<const char*>(data), size) == "D\r\n") {
+                emptyBeforeD = false;
+                empty();
+            }
+            return ::write(fd, data, size);
+        });
+        run.output().setSyncFunction([&syncFails](int fd) {
+            if (!syncFails) return ::fdatasync(fd);
+            errno = EIO;
+            return -1;
+        });
+        ASSERT_TRUE(run.start());
+        const quint16 port = run.server().serverPort();
+        // The records in one segment are one pass; their answers.
+        const auto exchange = [port](const std::string& bytes, int answers) {
+            std::vector<std::string> got;
+            withClient([&] {
+                WirelessTerminal t;
+                if (!t.connect(port) || !t.send(bytes)) return false;
+                for (int i = 0; i < answers; ++i) got.push_back(t.readAnswer().value_or("none"));
+                return true;
+            });
+            return got;
+        };
+        using V = std::vector<std::string>;
+        const auto ok = [](char form) { return peers::readingAnswer(form, true); };
+        const auto ng = [](char form) { return peers::readingAnswer(form, false); };
+
+        EXPECT_EQ(exchange(peers::readingRecord('1', "A"), 1), V{ok('1')});
+        empty();   // between two passes
+        EXPECT_EQ(exchange(peers::readingRecord('2', "B"), 1), V{ok('2')});
+        EXPECT_EQ(readText(out), "B\r\n");
+
+        emptyBeforeD = true;   // within a pass, after its first line
+        EXPECT_EQ(exchange(peers::readingRecord('3', "C") + peers::readingRecord('4', "D"), 2), (V{ng('3'), ng('4')}));
+        EXPECT_EQ(readText(out), "");
+
+        EXPECT_EQ(exchange(peers::readingRecord('5', "E"), 1), V{ok('5')});
+        empty();
+        syncFails = true;
+        EXPECT_EQ(exchange(peers::readingRecord('6', "F"), 1), V{ng('6')});
+        syncFails = false;
+        EXPECT_EQ(readText(out), "");
+
+        EXPECT_EQ(exchange(peers::readingRecord('7', "G"), 1), V{ok('7')});
+        EXPECT_EQ(readText(out), "G\r\n");
+        EXPECT_EQ(run.server().recordCount(), 4u);
+        run.finish();
+    }
+}
+
 TEST_F(OstrelServer, PortInUseEndsCleanly) {
     QTcpServer other;
     ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
