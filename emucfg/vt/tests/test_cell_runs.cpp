@@ -83,6 +83,8 @@ struct Reference {
         if (w.insert) insertBlanks(w, 1);
         putCell(w.row, w.column, {ch, w.reverse, w.drawing});
     }
+    void insertLines(const Before& b, int count) { lines(b, count, true); }
+    void deleteLines(const Before& b, int count) { lines(b, count, false); }
     void lines(const Before& b, int count, bool insert) {
         const int bottom = b.absolute ? kRows - 1 : b.bottom;
         if (b.row > bottom) return;
@@ -165,41 +167,27 @@ TEST(VtCellRuns, RandomEditsMatchTheCellByCellReference) {
         [&] { return std::pair{std::string(1, "\n\x0b\x0c"[pick(0, 2)]), Edit([](Reference& r, const Before& b) { r.index(b); })}; },
         [&] { return std::pair{std::string(pick(0, 1) ? "\x1b" "D" : "\x1b" "E"), Edit([](Reference& r, const Before& b) { r.index(b); })}; },
         [&] { return std::pair{std::string("\x1bM"), Edit([](Reference& r, const Before& b) { r.reverseIndex(b); })}; },
-        [&] {
-            const int n = pick(0, 30);
-            return std::pair{csi(n, 'L'), Edit([n](Reference& r, const Before& b) { r.lines(b, n, true); })};
-        },
-        [&] {
-            const int n = pick(0, 30);
-            return std::pair{csi(n, 'M'), Edit([n](Reference& r, const Before& b) { r.lines(b, n, false); })};
-        },
-        [&] {
-            const int n = pick(0, 90);
-            return std::pair{csi(n, '@'), Edit([n](Reference& r, const Before& b) { r.insertBlanks(b, std::max(n, 1)); })};
-        },
-        [&] {
-            const int n = pick(0, 90);
-            return std::pair{csi(n, 'P'), Edit([n](Reference& r, const Before& b) { r.deleteCharacters(b, n); })};
-        },
-        [&] {
-            const int n = pick(0, 90);
-            return std::pair{csi(n, 'X'), Edit([n](Reference& r, const Before& b) { r.eraseCharacters(b, n); })};
-        },
-        [&] {
-            const int n = pick(0, 90);
-            return std::pair{csi(n, 'b'), Edit([n](Reference& r, const Before& b) { r.repeat(b, n); })};
-        },
-        [&] {
-            const int v = pick(0, 2);
-            return std::pair{csi(v, 'K'), Edit([v](Reference& r, const Before& b) { r.eraseInLine(b, v); })};
-        },
-        [&] {
-            const int v = pick(0, 2);
-            return std::pair{csi(v, 'J'), Edit([v](Reference& r, const Before& b) { r.eraseInDisplay(b, v); })};
-        },
         [&] { return std::pair{std::string("\x1b#8"), Edit([](Reference& r, const Before&) { r.alignment(); })}; },
     };
-    constexpr int kOperations = static_cast<int>(std::size(operations));
+    // The counted edits: CSI n final, n drawn from 0 to `most`.
+    const struct {
+        char final;
+        int most;
+        void (Reference::*edit)(const Before&, int);
+    } counted[] = {
+        {'L', 30, &Reference::insertLines},       {'M', 30, &Reference::deleteLines},
+        {'@', 90, &Reference::insertBlanks},      {'P', 90, &Reference::deleteCharacters},
+        {'X', 90, &Reference::eraseCharacters},   {'b', 90, &Reference::repeat},
+        {'K', 2, &Reference::eraseInLine},        {'J', 2, &Reference::eraseInDisplay},
+    };
+    constexpr int kOperations = static_cast<int>(std::size(operations) + std::size(counted));
+    const auto operation = [&] {
+        const int i = pick(0, kOperations - 1);
+        if (i < static_cast<int>(std::size(operations))) return operations[i]();
+        const auto& c = counted[i - std::size(operations)];
+        const int n = pick(0, c.most);
+        return std::pair{csi(n, c.final), Edit([n, edit = c.edit](Reference& r, const Before& b) { (r.*edit)(b, n); })};
+    };
 
     // Text, one character at a time so that the reference sees the cursor before each; a third of
     // the operations, so that edits have something to move.
@@ -218,7 +206,7 @@ TEST(VtCellRuns, RandomEditsMatchTheCellByCellReference) {
             const Before before{s.cursorRow, s.cursorColumn, engine.topMargin(), engine.bottomMargin(),
                                 s.absoluteAddressing, s.reverseFlag, s.lineDrawing(), s.insertMode, s.autoWrap};
             if (textLeft == 0 && pick(0, 2) == 0) textLeft = pick(1, 100);
-            const auto [bytes, edit] = textLeft > 0 ? (--textLeft, text()) : operations[pick(0, kOperations - 1)]();
+            const auto [bytes, edit] = textLeft > 0 ? (--textLeft, text()) : operation();
             engine.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
             edit(ref, before);
             sent += bytes;
