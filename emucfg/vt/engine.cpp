@@ -91,7 +91,6 @@ int VtEngine::bottomMargin() const {
     return s_.absoluteAddressing || s_.regionBottom == 0 ? kRows - 1 : s_.regionBottom - 1;
 }
 
-
 void VtEngine::moveCells(std::size_t to, std::size_t from, std::size_t count) {
     std::memmove(s_.characters.data() + to, s_.characters.data() + from, count * sizeof(s_.characters[0]));
     std::memmove(s_.reverse.data() + to, s_.reverse.data() + from, count * sizeof(s_.reverse[0]));
