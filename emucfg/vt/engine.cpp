@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace emucfg::vt {
 
@@ -12,10 +11,13 @@ namespace {
 constexpr std::uint8_t kBel = 0x07, kEsc = 0x1B, kCan = 0x18, kSub = 0x1A;
 
 // A parameter text split at ";": each number saturates at 9,999; -1 stands for an empty one.
+// On the stack, as one is read for every control sequence.
 struct Params {
     bool isPrivate = false;   // "?" first
     bool foreign = false;     // another private marker or an intermediate byte: not ours
-    std::vector<int> values;
+    // A text of the parameter buffer's length holds at most one more value than it has bytes.
+    std::array<int, 257> buffer;   // only the first `size` are set
+    std::size_t size = 0;
 
     explicit Params(std::span<const std::uint8_t> text) {
         std::size_t i = 0;
@@ -31,19 +33,23 @@ struct Params {
             if (c >= '0' && c <= '9') {
                 current = std::min(9999, (current < 0 ? 0 : current) * 10 + (c - '0'));
             } else if (c == ';') {
-                values.push_back(current);
+                push(current);
                 current = -1;
             } else if (c >= 0x20 && c <= 0x2F) {
                 foreign = true;
             }
         }
-        values.push_back(current);
+        push(current);
     }
+    void push(int value) {
+        if (size < buffer.size()) buffer[size++] = value;
+    }
+    std::span<const int> values() const { return {buffer.data(), size}; }
     // The first parameter, `empty` when missing.
-    int first(int empty) const { return values[0] < 0 ? empty : values[0]; }
+    int first(int empty) const { return buffer[0] < 0 ? empty : buffer[0]; }
     // A count: missing or 0 means 1.
-    int count() const { return values[0] <= 0 ? 1 : values[0]; }
-    int at(std::size_t i, int empty) const { return i < values.size() && values[i] >= 0 ? values[i] : empty; }
+    int count() const { return buffer[0] <= 0 ? 1 : buffer[0]; }
+    int at(std::size_t i, int empty) const { return i < size && buffer[i] >= 0 ? buffer[i] : empty; }
 };
 
 std::uint8_t drawingCharacter(std::uint8_t c) {
@@ -64,15 +70,13 @@ std::uint8_t drawingCharacter(std::uint8_t c) {
     }
 }
 
-std::size_t cell(int row, int column) { return static_cast<std::size_t>(row * kColumns + column); }
-
 } // namespace
 
 void VtEngine::ResetSessionState() {
     s_ = VtScreen{};
     // Kept: tab stops are per row, at columns 7, 15, ..., 79 of every row.
     for (int r = 0; r < kRows; ++r)
-        for (int c = 7; c < kColumns; c += 8) s_.tabStops[cell(r, c)] = true;
+        for (int c = 7; c < kColumns; c += 8) s_.tabStops[at(r, c)] = true;
     saved_ = Saved{};
     state_ = Parser::Text;
     stringLength_ = 0;
@@ -87,26 +91,10 @@ int VtEngine::bottomMargin() const {
     return s_.absoluteAddressing || s_.regionBottom == 0 ? kRows - 1 : s_.regionBottom - 1;
 }
 
-void VtEngine::cursorNotice() {
-    if (observer_) observer_->cursorMoved(s_.cursorRow, s_.cursorColumn);
-}
-void VtEngine::cellsNotice(int row, int column, int count) {
-    if (observer_ && count > 0) observer_->cellsChanged(row, column, count);
-}
-void VtEngine::screenNotice() {
-    if (observer_) observer_->screenChanged();
-}
-
-VtEngine::Cell VtEngine::cellAt(int row, int column) const {
-    const std::size_t at = cell(row, column);
-    return {s_.characters[at], s_.reverse[at], s_.lineDrawn[at]};
-}
-
-void VtEngine::putCell(int row, int column, Cell c) {
-    const std::size_t at = cell(row, column);
-    s_.characters[at] = c.character;
-    s_.reverse[at] = c.reverse;
-    s_.lineDrawn[at] = c.lineDrawn;
+void VtEngine::moveCells(std::size_t to, std::size_t from, std::size_t count) {
+    std::memmove(s_.characters.data() + to, s_.characters.data() + from, count * sizeof(s_.characters[0]));
+    std::memmove(s_.reverse.data() + to, s_.reverse.data() + from, count * sizeof(s_.reverse[0]));
+    std::memmove(s_.lineDrawn.data() + to, s_.lineDrawn.data() + from, count * sizeof(s_.lineDrawn[0]));
 }
 
 void VtEngine::send(std::span<const std::uint8_t> bytes) {
@@ -114,6 +102,14 @@ void VtEngine::send(std::span<const std::uint8_t> bytes) {
 }
 void VtEngine::send(const char* text) {
     send(std::span(reinterpret_cast<const std::uint8_t*>(text), std::strlen(text)));
+}
+
+void VtEngine::feed(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t b : bytes) {
+        // Text, most of what arrives, goes straight to the screen.
+        if (state_ == Parser::Text && b >= 0x20 && b < 0x7F) writeCharacter(b);
+        else VtCsiDispatch(b);
+    }
 }
 
 void VtEngine::VtCsiDispatch(std::uint8_t b) {
@@ -224,7 +220,7 @@ int VtEngine::controlCharacter(std::uint8_t b) {
         break;
     case 9: {
         int c = std::min(s_.cursorColumn, kColumns - 1) + 1;
-        while (c < kColumns && !s_.tabStops[cell(s_.cursorRow, c)]) ++c;
+        while (c < kColumns && !s_.tabStops[at(s_.cursorRow, c)]) ++c;
         s_.cursorColumn = std::min(c, kColumns - 1);
         break;
     }
@@ -274,34 +270,36 @@ void VtEngine::reverseIndex() {
     else if (s_.cursorRow > 0) --s_.cursorRow;
 }
 
-void VtEngine::scrollUp(int top, int bottom) {
+void VtEngine::scrollUp(int top, int bottom, int n) {
     if (top > bottom) return;
-    for (int r = top; r < bottom; ++r)
-        for (int c = 0; c < kColumns; ++c) putCell(r, c, cellAt(r + 1, c));
-    eraseCells(bottom, 0, kColumns);
+    n = std::clamp(n, 1, bottom - top + 1);
+    const int kept = bottom - top + 1 - n;
+    moveCells(at(top, 0), at(top + n, 0), static_cast<std::size_t>(kept * kColumns));
+    fillCells(at(top + kept, 0), static_cast<std::size_t>(n * kColumns), {});
     screenNotice();
 }
 
-void VtEngine::scrollDown(int top, int bottom) {
+void VtEngine::scrollDown(int top, int bottom, int n) {
     if (top > bottom) return;
-    for (int r = bottom; r > top; --r)
-        for (int c = 0; c < kColumns; ++c) putCell(r, c, cellAt(r - 1, c));
-    eraseCells(top, 0, kColumns);
+    n = std::clamp(n, 1, bottom - top + 1);
+    const int kept = bottom - top + 1 - n;
+    moveCells(at(top + n, 0), at(top, 0), static_cast<std::size_t>(kept * kColumns));
+    fillCells(at(top, 0), static_cast<std::size_t>(n * kColumns), {});
     screenNotice();
 }
 
 void VtEngine::eraseCells(int row, int from, int to) {
     from = std::clamp(from, 0, kColumns);
     to = std::clamp(to, from, kColumns);
-    for (int c = from; c < to; ++c) putCell(row, c, {});
+    fillCells(at(row, from), static_cast<std::size_t>(to - from), {});
 }
 
 void VtEngine::insertBlanks(int n) {
     const int col = std::min(s_.cursorColumn, kColumns - 1);
     n = std::clamp(n, 1, kColumns - col);
     const int row = s_.cursorRow;
-    for (int c = kColumns - 1; c >= col + n; --c) putCell(row, c, cellAt(row, c - n));
-    for (int c = col; c < col + n; ++c) putCell(row, c, {' '});
+    moveCells(at(row, col + n), at(row, col), static_cast<std::size_t>(kColumns - col - n));
+    fillCells(at(row, col), static_cast<std::size_t>(n), {' '});
     cellsNotice(row, col, kColumns - col);
 }
 
@@ -358,7 +356,7 @@ void VtEngine::c1Control(std::uint8_t b) {
         index();
         break;
     case 0x88:   // HTS; kept: in the cursor's row only, as tab stops are per row
-        s_.tabStops[cell(s_.cursorRow, std::min(s_.cursorColumn, kColumns - 1))] = true;
+        s_.tabStops[at(s_.cursorRow, std::min(s_.cursorColumn, kColumns - 1))] = true;
         return;
     case 0x8D:   // RI
         reverseIndex();
@@ -396,7 +394,7 @@ void VtEngine::controlSequence(std::uint8_t final) {
     switch (final) {
     case 'm':
         // Kept: reverse (7) and reset (0 or empty) only.
-        for (int v : p.values) {
+        for (int v : p.values()) {
             if (v == 7) s.reverseFlag = true;
             else if (v <= 0) s.reverseFlag = false;
         }
@@ -411,7 +409,7 @@ void VtEngine::controlSequence(std::uint8_t final) {
         break;
     }
     case 'K': {
-        const int v = p.values.back() < 0 ? 0 : p.values.back() % 10;
+        const int v = p.values().back() < 0 ? 0 : p.values().back() % 10;
         if (v == 0) {
             eraseCells(row, col, kColumns);
             cellsNotice(row, col, kColumns - col);
@@ -425,16 +423,14 @@ void VtEngine::controlSequence(std::uint8_t final) {
         break;
     }
     case 'J': {
-        const int v = p.values.back() < 0 ? 0 : p.values.back() % 10;
+        const int v = p.values().back() < 0 ? 0 : p.values().back() % 10;
         if (v == 0) {
-            eraseCells(row, col, kColumns);
-            for (int r = row + 1; r < kRows; ++r) eraseCells(r, 0, kColumns);
+            fillCells(at(row, col), kScreenCells - at(row, col), {});
         } else if (v == 1) {
-            for (int r = 0; r < row; ++r) eraseCells(r, 0, kColumns);
-            eraseCells(row, 0, col + 1);
+            fillCells(0, at(row, col) + 1, {});
             s.cursorColumn = 0;   // Kept: ED 1 leaves the cursor in column 0
         } else if (v == 2) {
-            for (int r = 0; r < kRows; ++r) eraseCells(r, 0, kColumns);
+            fillCells(0, kScreenCells, {});
         } else {
             return;
         }
@@ -455,12 +451,8 @@ void VtEngine::controlSequence(std::uint8_t final) {
     case 'L': case 'M': {
         const int bottom = s.absoluteAddressing ? kRows - 1 : bottomMargin();
         if (row > bottom) return;
-        const int n = std::min(p.count(), bottom - row + 1);
-        for (int i = 0; i < n; ++i) {
-            if (final == 'L') scrollDown(row, bottom);
-            else scrollUp(row, bottom);
-        }
-        screenNotice();
+        if (final == 'L') scrollDown(row, bottom, p.count());
+        else scrollUp(row, bottom, p.count());
         break;
     }
     case 'b': {
@@ -469,7 +461,7 @@ void VtEngine::controlSequence(std::uint8_t final) {
         Cell repeated = cellAt(row, s.cursorColumn - 1);
         repeated.reverse = s.reverseAt(row, col);
         const int n = std::min(p.count(), kColumns - col);
-        for (int c = col; c < col + n; ++c) putCell(row, c, repeated);
+        fillCells(at(row, col), static_cast<std::size_t>(n), repeated);
         cellsNotice(row, col, n);
         s.cursorColumn = col + n;
         break;
@@ -478,7 +470,7 @@ void VtEngine::controlSequence(std::uint8_t final) {
     case 'd': s.cursorRow = std::min(kRows, p.count()) - 1; break;
     case 'P': {
         const int n = std::min(p.count(), kColumns - col);
-        for (int c = col; c < kColumns - n; ++c) putCell(row, c, cellAt(row, c + n));
+        moveCells(at(row, col), at(row, col + n), static_cast<std::size_t>(kColumns - col - n));
         eraseCells(row, kColumns - n, kColumns);
         cellsNotice(row, col, kColumns - col);
         return;
@@ -494,13 +486,13 @@ void VtEngine::controlSequence(std::uint8_t final) {
         return;
     case 'h': case 'l': {
         const bool set = final == 'h';
-        for (int v : p.values) {
+        for (int v : p.values()) {
             if (p.isPrivate) {
                 switch (v) {
                 case 1: s.applicationCursorKeys = set; break;
                 case 3:
                     if (!set) {
-                        for (int r = 0; r < kRows; ++r) eraseCells(r, 0, kColumns);
+                        fillCells(0, kScreenCells, {});
                         s.cursorRow = s.cursorColumn = 0;
                         screenNotice();
                     }
@@ -575,7 +567,7 @@ void VtEngine::controlSequence(std::uint8_t final) {
     case 'u': restoreCursor(); return;
     case 'g': {
         const int v = p.first(0);
-        if (v == 0) s.tabStops[cell(row, col)] = false;
+        if (v == 0) s.tabStops[at(row, col)] = false;
         else if (v == 3) s.tabStops.fill(false);
         return;
     }

@@ -5,6 +5,7 @@
 //
 // Where this engine knowingly differs from a VT100 (the terminal's own client behaves this way and
 // captured screens must match it), the place is marked "Kept:" beside its code.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -77,9 +78,7 @@ public:
     void ResetSessionState();
     // One byte from the host.
     void VtCsiDispatch(std::uint8_t byte);
-    void feed(std::span<const std::uint8_t> bytes) {
-        for (std::uint8_t b : bytes) VtCsiDispatch(b);
-    }
+    void feed(std::span<const std::uint8_t> bytes);
     // A character typed while the host does not echo: written, or its control's effect on the
     // screen. Escape-starting controls (ESC, CAN, SUB) leave the host's sequence in progress alone.
     void localEcho(std::uint8_t byte);
@@ -107,8 +106,9 @@ private:
     void lineFeed();
     void index();
     void reverseIndex();
-    void scrollUp(int top, int bottom);
-    void scrollDown(int top, int bottom);
+    // The rows top..bottom move n rows up (down); the rows left behind are cleared.
+    void scrollUp(int top, int bottom, int n = 1);
+    void scrollDown(int top, int bottom, int n = 1);
     void eraseCells(int row, int from, int to);   // to exclusive
     void insertBlanks(int n);
     void saveCursor();
@@ -122,13 +122,37 @@ private:
         bool reverse = false;
         bool lineDrawn = false;
     };
-    Cell cellAt(int row, int column) const;
+    static constexpr std::size_t at(int row, int column) { return static_cast<std::size_t>(row * kColumns + column); }
+    Cell cellAt(int row, int column) const {
+        const std::size_t i = at(row, column);
+        return {s_.characters[i], s_.reverse[i], s_.lineDrawn[i]};
+    }
     // Stores a cell: a cell read elsewhere moves it, a default one clears it.
-    void putCell(int row, int column, Cell c);
+    void putCell(int row, int column, Cell c) {
+        const std::size_t i = at(row, column);
+        s_.characters[i] = c.character;
+        s_.reverse[i] = c.reverse;
+        s_.lineDrawn[i] = c.lineDrawn;
+    }
+    // Runs of cells across all planes, rows following one another: `count` cells moved from `from`
+    // to `to` (the runs may overlap), or set to `c` from `first`. Every move and clear of cells goes
+    // through these, one copy or fill per plane.
+    void moveCells(std::size_t to, std::size_t from, std::size_t count);
+    void fillCells(std::size_t first, std::size_t count, Cell c) {
+        std::fill_n(s_.characters.begin() + static_cast<std::ptrdiff_t>(first), count, c.character);
+        std::fill_n(s_.reverse.begin() + static_cast<std::ptrdiff_t>(first), count, c.reverse);
+        std::fill_n(s_.lineDrawn.begin() + static_cast<std::ptrdiff_t>(first), count, c.lineDrawn);
+    }
 
-    void cursorNotice();
-    void cellsNotice(int row, int column, int count);
-    void screenNotice();
+    void cursorNotice() {
+        if (observer_) observer_->cursorMoved(s_.cursorRow, s_.cursorColumn);
+    }
+    void cellsNotice(int row, int column, int count) {
+        if (observer_ && count > 0) observer_->cellsChanged(row, column, count);
+    }
+    void screenNotice() {
+        if (observer_) observer_->screenChanged();
+    }
 
     VtObserver* observer_;
     VtScreen s_;

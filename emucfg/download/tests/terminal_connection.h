@@ -5,10 +5,7 @@
 #include "emucfg/download/serial_exchange.h"
 #include "emucfg/download/tcp_link.h"
 
-#include "tests/peers/download_terminal.h"
-
-#include "FreePort.h"
-#include "Pty.h"
+#include "tests/peers/download_line.h"
 
 #include <memory>
 #include <stdexcept>
@@ -16,45 +13,21 @@
 
 namespace emucfg::download::test {
 
-enum class Via { Pty, Tcp };
+using Via = peers::DownloadLine::Via;
 
 inline std::size_t recordSizeOf(EditionKind e) {
     return (e == EditionKind::VT ? VtEdition() : Tn5250Edition()).recordSize;
 }
 
-struct TerminalConnection {
-    Via via;
+struct TerminalConnection : peers::DownloadLine {
     EditionKind edition;
-    corvane::test::Pty pty;
-    std::uint16_t tcpPort = 0;
-    std::unique_ptr<peers::DownloadTerminal> terminal;
-    std::unique_ptr<platform::serial::Port> port;
     std::unique_ptr<::download::Exchange> exchange;   // SerialTerminalExchange or TcpTerminalLink
 
     // `settings`: the terminal takes "KXSCPD" as a settings download of the edition's record.
-    TerminalConnection(Via v, EditionKind e, bool settings = true, unsigned baud = 115200) : via(v), edition(e) {
-        if (via == Via::Pty) {
-            terminal = peers::DownloadTerminal::onPty(pty.master);
-        } else {
-            tcpPort = corvane::test::freeListenPort();
-            terminal = peers::DownloadTerminal::onTcp(tcpPort);
-        }
-        if (settings) terminal->expectSettings(recordSizeOf(edition));
-        terminal->start();
-        if (via == Via::Pty) {
-            auto opened = platform::serial::openDevice(pty.path);
-            if (!opened.port) throw std::runtime_error(opened.error);
-            port = std::move(opened.port);
-            port->apply({.baud = baud});
-        }
+    TerminalConnection(Via v, EditionKind e, bool settings = true, unsigned baud = 115200)
+        : DownloadLine(v, settings ? recordSizeOf(e) : 0, baud), edition(e) {
         connect();
     }
-    ~TerminalConnection() {
-        exchange.reset();
-        terminal->stop();
-    }
-    TerminalConnection(const TerminalConnection&) = delete;
-    TerminalConnection& operator=(const TerminalConnection&) = delete;
 
     // A fresh exchange on the open port, or a new listener that the terminal connects to.
     void connect() {

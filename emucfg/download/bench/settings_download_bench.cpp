@@ -3,18 +3,29 @@
 // bytes both ways ("efficiency", wire over elapsed; 1 means the line is the only limit), and unpaced
 // over loopback TCP, where only the two programs' own work remains. "pc_cpu" is the CPU time of the
 // thread that runs the download over the elapsed time: the share of it that the PC side is busy.
+#include "emucfg/download/serial_exchange.h"
 #include "emucfg/download/settings_download.h"
-#include "emucfg/download/tests/terminal_connection.h"
+#include "emucfg/download/tcp_link.h"
+#include "tests/peers/download_line.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <memory>
 
 namespace {
 
 using emucfg::EditionKind;
-using emucfg::download::test::TerminalConnection;
-using emucfg::download::test::Via;
+using Via = peers::DownloadLine::Via;
+
+// The configurator's exchange over the line: on its serial port, or listening for the terminal.
+std::unique_ptr<::download::Exchange> exchangeOver(peers::DownloadLine& line, EditionKind edition) {
+    using emucfg::download::TcpTerminalLink;
+    if (line.via == Via::Pty) return std::make_unique<emucfg::download::SerialTerminalExchange>(*line.port, edition);
+    auto listened = TcpTerminalLink::listen(line.tcpPort, std::chrono::seconds(5));
+    if (listened.result != TcpTerminalLink::kConnected) return nullptr;
+    return std::move(listened.link);
+}
 
 double threadCpuSeconds() {
     timespec t{};
@@ -30,16 +41,21 @@ void BM_SettingsDownload(benchmark::State& state) {
     for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>(i * 31 + 7);
     double wire = 0, elapsed = 0, cpu = 0;
     for (auto _ : state) {
-        TerminalConnection c(via, edition, true, baud);
+        peers::DownloadLine line(via, record.size(), baud);
+        auto exchange = exchangeOver(line, edition);
+        if (!exchange) {
+            state.SkipWithError("no terminal connected");
+            break;
+        }
         const double cpuStart = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        const int result = emucfg::download::settingsDownload(*c.exchange, [&] { return record; }, edition, {});
+        const int result = emucfg::download::settingsDownload(*exchange, [&] { return record; }, edition, {});
         const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpu += threadCpuSeconds() - cpuStart;
-        if (result != 1 || c.terminal->settingsRecord() != record) state.SkipWithError("download failed");
+        if (result != 1 || line.terminal->settingsRecord() != record) state.SkipWithError("download failed");
         state.SetIterationTime(took);
         elapsed += took;
-        wire += std::chrono::duration<double>(c.terminal->wireTime()).count();
+        wire += std::chrono::duration<double>(line.terminal->wireTime()).count();
     }
     const double n = static_cast<double>(state.iterations());
     if (via == Via::Pty) {
