@@ -1,7 +1,5 @@
 #include "emucfg/core/telnet_options.h"
 
-#include <vector>
-
 namespace emucfg {
 
 namespace {
@@ -38,24 +36,44 @@ void TelnetOptions::negotiate(std::uint8_t verb, std::uint8_t option, const Answ
             i += 3;
             // Our DO and DONT speak of the host's side, our WILL and WONT of ours.
             const bool replyHostSide = v == kTelnetDo || v == kTelnetDont;
-            Side& s = (replyHostSide ? hostSide : ourSide)[o];
-            const Side result = asksOn(v) ? Side::On : Side::Off;
             if (replyHostSide == hostVerb && o == option) {
                 // The agreement or refusal of what the host asked; none for an answer to our own request.
                 if (answersUs) continue;
-                s = result;
+                (replyHostSide ? hostSide : ourSide)[o] = asksOn(v) ? Side::On : Side::Off;
                 acknowledged = true;
+                kept.insert(kept.end(), {kTelnetIac, v, o});
             } else {
-                // A request of ours riding along: not repeated for what is in force or already asked.
-                if (s == Side::Asked || s == result) continue;
-                s = Side::Asked;
+                // A request of ours riding along.
+                request(v, o, [&](std::span<const std::uint8_t> b) { kept.insert(kept.end(), b.begin(), b.end()); });
             }
-            kept.insert(kept.end(), {kTelnetIac, v, o});
         }
         if (!kept.empty() && answer.transmit) answer.transmit(kept);
     }
     // A request the table lets pass in silence stands as asked (WONT and DONT cannot be refused).
     if (!answersUs && !acknowledged) side = wanted;
+}
+
+bool TelnetOptions::request(std::uint8_t verb, std::uint8_t option,
+                            const std::function<void(std::span<const std::uint8_t>)>& transmit) {
+    if (!isOptionVerb(verb)) return false;
+    // Our DO and DONT speak of the host's side, our WILL and WONT of ours.
+    Side& s = (verb == kTelnetDo || verb == kTelnetDont ? hostSide : ourSide)[option];
+    // Not repeated for what is in force or already asked.
+    if (s == Side::Asked || s == (asksOn(verb) ? Side::On : Side::Off)) return false;
+    s = Side::Asked;
+    const std::uint8_t r[3] = {kTelnetIac, verb, option};
+    if (transmit) transmit(r);
+    return true;
+}
+
+std::vector<std::uint8_t> telnetSubnegotiation(std::uint8_t option, std::span<const std::uint8_t> body) {
+    std::vector<std::uint8_t> out = {kTelnetIac, kTelnetSb, option};
+    for (const std::uint8_t b : body) {
+        out.push_back(b);
+        if (b == kTelnetIac) out.push_back(b);
+    }
+    out.insert(out.end(), {kTelnetIac, kTelnetSe});
+    return out;
 }
 
 void TelnetOptions::table(std::uint8_t verb, std::uint8_t option, const Answer& answer,
@@ -132,8 +150,8 @@ void TelnetOptions::table(std::uint8_t verb, std::uint8_t option, const Answer& 
     case kNaws:
         if (verb == kTelnetDo) {
             agree();
-            const std::uint8_t r[9] = {kTelnetIac, kTelnetSb, kNaws, 0, answer.columns, 0, answer.rows, kTelnetIac, kTelnetSe};
-            transmit(r);
+            const std::uint8_t size[4] = {0, answer.columns, 0, answer.rows};
+            transmit(telnetSubnegotiation(kNaws, size));
         } else {
             refuse();
         }
