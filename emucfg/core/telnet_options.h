@@ -20,8 +20,8 @@ inline constexpr std::uint8_t kTelnetBinary = 0;
 struct TelnetOptions {
     // One direction of one option. `Unsettled` is off as the connection starts: the first WONT or
     // DONT for it is still answered (it settles the option); a later one for a side already off is
-    // not. `Asked`: we asked for a change and the host has not answered yet.
-    enum class Side : std::uint8_t { Unsettled, Off, On, Asked };
+    // not. `AskedOn`, `AskedOff`: we asked for it on or off and the host has not answered yet.
+    enum class Side : std::uint8_t { Unsettled, Off, On, AskedOn, AskedOff };
 
     bool suppressGoAhead = true;
     bool remoteEor = false;

@@ -75,8 +75,12 @@ const TelnetCase kCases[] = {
     {"EchoDontAgreed", {0xFF, 0xFE, 1}, 0, "", "FF FC 01 |", ""},
     {"SgaWill", {0xFF, 0xFB, 3}, 0, "", "FF FD 03 FF FB 03 FF FD 01 |", ""},
     {"SgaDoWhileOnSaysNothing", {0xFF, 0xFD, 3}, 0, "", "", ""},
+    // The host acknowledges our WONT 3 with DONT 3 before it asks DO 3.
     {"SgaWontThenDoThenDont",
-     {0xFF, 0xFC, 3, 0xFF, 0xFC, 3, 0xFF, 0xFD, 3, 0xFF, 0xFE, 3}, 0, "", "FF FE 03 FF FC 03 |FF FD 03 |", ""},
+     {0xFF, 0xFC, 3, 0xFF, 0xFC, 3, 0xFF, 0xFE, 3, 0xFF, 0xFD, 3, 0xFF, 0xFE, 3}, 0, "", "FF FE 03 FF FC 03 |FF FD 03 |",
+     ""},
+    // A DO 3 that answers our WONT 3 contradicts it: the option stays off and the DO goes unanswered.
+    {"SgaDoCrossingOurWontLeavesItOff", {0xFF, 0xFC, 3, 0xFF, 0xFD, 3, 0xFF, 0xFE, 3}, 0, "", "FF FE 03 FF FC 03 |", ""},
     {"SgaDontWhileOn", {0xFF, 0xFE, 3}, 0, "", "FF FE 03 |", ""},
     {"EndOfRecordAllVerbs", {0xFF, 0xFB, 25, 0xFF, 0xFC, 25, 0xFF, 0xFD, 25, 0xFF, 0xFE, 25}, 0, "",
      "FF FD 19 |FF FE 19 |FF FB 19 |FF FC 19 |", ""},
@@ -168,9 +172,10 @@ TEST(TelnetLayer, FlagsFollowTheNegotiation) {
     EXPECT_TRUE(t.remoteEor());
     EXPECT_TRUE(t.localEor());
     EXPECT_TRUE(t.echo());
+    // A host that goes ahead may still echo: WONT SUPPRESS-GO-AHEAD leaves the echo as agreed.
     const Bytes off = {0xFF, 0xFC, 3};
     t.feed(off);
-    EXPECT_FALSE(t.echo());
+    EXPECT_TRUE(t.echo());
     EXPECT_FALSE(t.suppressGoAhead());
 }
 
