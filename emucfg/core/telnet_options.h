@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace emucfg {
 
@@ -19,8 +20,8 @@ inline constexpr std::uint8_t kTelnetBinary = 0;
 struct TelnetOptions {
     // One direction of one option. `Unsettled` is off as the connection starts: the first WONT or
     // DONT for it is still answered (it settles the option); a later one for a side already off is
-    // not. `Asked`: we asked for a change and the host has not answered yet.
-    enum class Side : std::uint8_t { Unsettled, Off, On, Asked };
+    // not. `AskedOn`, `AskedOff`: we asked for it on or off and the host has not answered yet.
+    enum class Side : std::uint8_t { Unsettled, Off, On, AskedOn, AskedOff };
 
     bool suppressGoAhead = true;
     bool remoteEor = false;
@@ -38,6 +39,10 @@ struct TelnetOptions {
     void reset() { *this = TelnetOptions{}; }
     // Answers IAC `verb` `option`.
     void negotiate(std::uint8_t verb, std::uint8_t option, const Answer& answer);
+    // Asks the other side for IAC `verb` `option` and remembers the request, so that the answer is
+    // read as one. False, and nothing sent, when it is in force or already asked.
+    bool request(std::uint8_t verb, std::uint8_t option,
+                 const std::function<void(std::span<const std::uint8_t>)>& transmit);
 
     // We agreed to send binary: the protocol's end-of-line convention no longer holds for what we send.
     bool sendsBinary() const { return ourSide[kTelnetBinary] == Side::On; }
@@ -47,5 +52,8 @@ private:
     void table(std::uint8_t verb, std::uint8_t option, const Answer& answer,
                std::function<void(std::span<const std::uint8_t>)> const& out);
 };
+
+// IAC SB `option`, `body` with every 255 doubled (a 255 alone would end it), IAC SE.
+std::vector<std::uint8_t> telnetSubnegotiation(std::uint8_t option, std::span<const std::uint8_t> body);
 
 } // namespace emucfg

@@ -42,21 +42,33 @@ void TelnetLayer::TelnetByteIn(std::uint8_t b) {
         }
         // SE, EOR and every other command carry nothing for us.
         return;
-    default:
+    case 2:
         if (verb_ == kSb) {
-            if (b != kIac) {
-                if (subLength_ < static_cast<int>(sub_.size())) sub_[static_cast<std::size_t>(subLength_++)] = b;
-                return;
-            }
-            subnegotiation();
-            subLength_ = 0;
-            state_ = 1;   // the SE that follows is read as a command byte
+            if (b == kIac) state_ = 3;
+            else keep(b);
             return;
         }
         state_ = 0;
         negotiate(verb_, b);
         return;
+    default:
+        // After an IAC inside a subnegotiation. A host doubles the 255s of what it sends there.
+        if (b == kIac) {
+            keep(b);
+            state_ = 2;
+            return;
+        }
+        subnegotiation();
+        subLength_ = 0;
+        // SE ends it; any other command ends it too and is read as the command it is.
+        state_ = 1;
+        TelnetByteIn(b);
+        return;
     }
+}
+
+void TelnetLayer::keep(std::uint8_t b) {
+    if (subLength_ < static_cast<int>(sub_.size())) sub_[static_cast<std::size_t>(subLength_++)] = b;
 }
 
 void TelnetLayer::transmit(std::span<const std::uint8_t> bytes) {
@@ -72,45 +84,44 @@ void TelnetLayer::subnegotiation() {
     const std::uint8_t option = sub_[0];
     const bool sendAsked = subLength_ >= 2 && sub_[1] == kSend;
     const int language = hostLanguage ? hostLanguage() : 0;
-    std::vector<std::uint8_t> out;
+    std::vector<std::uint8_t> out;   // the body of the answer
     if (option == kTerminalType) {
         if (!sendAsked) return;
-        out = {kIac, kSb, kTerminalType, kIs};
+        out = {kIs};
         append(out, TerminalType(language));
-        out.insert(out.end(), {kIac, kSe});
     } else if (option == kNewEnviron) {
         if (!sendAsked) {
-            out = {kIac, kSe};
-        } else {
-            out = {kIac, kSb, kNewEnviron, kIs, kVar};
-            append(out, "IBMRSEED");
-            out.push_back(0);
+            const std::uint8_t end[2] = {kIac, kSe};
+            transmit(end);
+            return;
+        }
+        out = {kIs, kVar};
+        append(out, "IBMRSEED");
+        out.push_back(0);
+        out.push_back(kVar);
+        append(out, "DEVNAME");
+        out.push_back(kValue);
+        std::string name = localName ? localName() : std::string();
+        if (const auto z = name.find('\0'); z != std::string::npos) name.resize(z);
+        if (name.size() > 10) name.resize(10);
+        out.insert(out.end(), name.begin(), name.end());
+        const auto entry = [&](const char* n, const char* v) {
             out.push_back(kVar);
-            append(out, "DEVNAME");
+            append(out, n);
             out.push_back(kValue);
-            std::string name = localName ? localName() : std::string();
-            if (const auto z = name.find('\0'); z != std::string::npos) name.resize(z);
-            if (name.size() > 10) name.resize(10);
-            out.insert(out.end(), name.begin(), name.end());
-            const auto entry = [&](const char* n, const char* v) {
-                out.push_back(kVar);
-                append(out, n);
-                out.push_back(kValue);
-                append(out, v);
-            };
-            switch (language) {
-            case 1: entry("CODEPAGE", "937"); entry("CHARSET", "1175"); break;
-            case 2: entry("CODEPAGE", "935"); entry("CHARSET", "1174"); break;
-            case 3: entry("CODEPAGE", "933"); entry("CHARSET", "1173"); break;
-            case 4: entry("KBDTYPE", "JKB"); entry("CODEPAGE", "930"); entry("CHARSET", "1172"); break;
-            default: break;
-            }
-            out.insert(out.end(), {kIac, kSe});
+            append(out, v);
+        };
+        switch (language) {
+        case 1: entry("CODEPAGE", "937"); entry("CHARSET", "1175"); break;
+        case 2: entry("CODEPAGE", "935"); entry("CHARSET", "1174"); break;
+        case 3: entry("CODEPAGE", "933"); entry("CHARSET", "1173"); break;
+        case 4: entry("KBDTYPE", "JKB"); entry("CODEPAGE", "930"); entry("CHARSET", "1172"); break;
+        default: break;
         }
     } else {
         return;
     }
-    transmit(out);
+    transmit(telnetSubnegotiation(option, out));
 }
 
 } // namespace emucfg::tn5250

@@ -44,10 +44,11 @@ public:
 
 private:
     void negotiate(std::uint8_t verb, std::uint8_t option);
+    void keep(std::uint8_t b);   // one byte of the subnegotiation, past the buffer's end dropped
     void subnegotiation();
     void transmit(std::span<const std::uint8_t> bytes);
 
-    int state_ = 0;
+    int state_ = 0;   // 0 data, 1 after IAC, 2 after a verb (SB: inside), 3 inside after IAC
     std::uint8_t verb_ = kSb;
     std::array<std::uint8_t, 100> sub_{};
     int subLength_ = 0;

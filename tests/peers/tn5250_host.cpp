@@ -44,8 +44,8 @@ std::vector<std::uint8_t> Tn5250Host::signOnRecord() {
 
 std::vector<std::uint8_t> Tn5250Host::readMdtRecord() { return record({0x04, 0x52, 0x00, 0x08}); }
 
-std::unique_ptr<Tn5250Host> Tn5250Host::start(Mode mode) {
-    std::unique_ptr<Tn5250Host> h(new Tn5250Host(mode));
+std::unique_ptr<Tn5250Host> Tn5250Host::start(Mode mode, std::vector<std::uint8_t> seed) {
+    std::unique_ptr<Tn5250Host> h(new Tn5250Host(mode, std::move(seed)));
     h->listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -102,8 +102,19 @@ void Tn5250Host::serve(int fd) {
         seen_.partialRecord = false;
     }
     closeNow_ = false;
-    std::vector<std::uint8_t> out = {IAC, DO, 24, IAC, SB, 24, 1, IAC, SE, IAC, DO, 39, IAC, SB, 39, 1, IAC, SE,
-                                     IAC, DO, 25, IAC, WILL, 25};
+    std::vector<std::uint8_t> out = {IAC, DO, 24, IAC, SB, 24, 1, IAC, SE, IAC, DO, 39, IAC, SB, 39, 1};
+    if (!seed_.empty()) {
+        const std::string name = "IBMRSEED";
+        out.push_back(3);   // USERVAR
+        out.insert(out.end(), name.begin(), name.end());
+        out.push_back(1);   // VALUE
+        for (const auto b : seed_) {
+            out.push_back(b);
+            if (b == IAC) out.push_back(IAC);
+        }
+        out.insert(out.end(), {0, 3});   // VAR, USERVAR: every variable
+    }
+    out.insert(out.end(), {IAC, SE, IAC, DO, 25, IAC, WILL, 25});
     std::size_t sent = 0;
     bool screenSent = false, closeAfterSend = false;
     int state = 0;   // 0 data, 1 after IAC, 2 after a verb, 3 in SB, 4 in SB after IAC
@@ -167,6 +178,11 @@ void Tn5250Host::serve(int fd) {
                     else sub.push_back(b);
                     break;
                 default:
+                    if (b == IAC) {   // a doubled 255 of the subnegotiation
+                        sub.push_back(b);
+                        state = 3;
+                        break;
+                    }
                     state = 0;
                     if (b == SE && sub.size() >= 2 && sub[1] == 0) {
                         if (sub[0] == 24) {

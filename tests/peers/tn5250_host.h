@@ -2,7 +2,8 @@
 // A 5250 host behind telnet on 127.0.0.1, one connection at a time.
 //
 // On each connection it asks DO TERMINAL-TYPE with SB TERMINAL-TYPE SEND, DO NEW-ENVIRON with
-// SB NEW-ENVIRON SEND, and DO / WILL END-OF-RECORD. When both IS answers are in, it sends a sign-on
+// SB NEW-ENVIRON SEND, and DO / WILL END-OF-RECORD. Given a seed, the SEND asks for the user variable
+// IBMRSEED with the seed as its value (each 255 doubled on the wire), then for every variable. When both IS answers are in, it sends a sign-on
 // screen (a title, an input field at row 6 column 20, a non-display field at row 7 column 20, the
 // keyboard unlocked) followed by Read MDT Fields, each record behind IAC EOR.
 //
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace peers {
@@ -29,7 +31,7 @@ class Tn5250Host {
 public:
     enum class Mode { SignOn, CloseMidRecord, Flood };
 
-    static std::unique_ptr<Tn5250Host> start(Mode mode = Mode::SignOn);
+    static std::unique_ptr<Tn5250Host> start(Mode mode = Mode::SignOn, std::vector<std::uint8_t> seed = {});
     Tn5250Host(const Tn5250Host&) = delete;
     Tn5250Host& operator=(const Tn5250Host&) = delete;
     ~Tn5250Host();
@@ -58,11 +60,12 @@ public:
     void closeConnection() { closeNow_ = true; }
 
 private:
-    explicit Tn5250Host(Mode mode) : mode_(mode) {}
+    Tn5250Host(Mode mode, std::vector<std::uint8_t> seed) : mode_(mode), seed_(std::move(seed)) {}
     void run();
     void serve(int fd);
 
     Mode mode_;
+    std::vector<std::uint8_t> seed_;
     int listenFd_ = -1;
     int wakeFd_[2] = {-1, -1};
     std::uint16_t port_ = 0;

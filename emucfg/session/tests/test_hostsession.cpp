@@ -86,41 +86,54 @@ std::string hostEntry(const ConfiguratorState& s, int i) {
     return out;
 }
 
+// Also against a host whose NEW-ENVIRON SEND carries a seed with the byte 255, doubled on the wire
+// as telnet wants it inside a subnegotiation: the same answer, screen and AID record as without;
+// nothing of the subnegotiation reaches the 5250 records.
 TEST(HostSession, SignOnKeysAndTheAidRecord) {
-    auto host = Tn5250Host::start();
-    Fixture f;
-    f.state.setText(Field::LocalName, "DSP01");
-    ASSERT_EQ(f.connect(host->port(), true), HostSession::Connected);
-    ASSERT_TRUE(spin([&] { return f.session->engine().formatTable().entries.size() == 2 &&
-                                  f.session->engine().screen().pendingRead == 2; }));
-    ASSERT_TRUE(drain());   // the repaint is queued after the handler that changed the screen
-    EXPECT_GE(f.count("repaint"), 1);
-    const auto seen = host->seen();
-    EXPECT_EQ(seen.terminalType, "IBM-3179-2");
-    const std::string env(seen.environment.begin(), seen.environment.end());
-    EXPECT_EQ(env, std::string("\x03IBMRSEED\x00\x03" "DEVNAME\x01" "DSP01", 24));
-    EXPECT_TRUE(f.session->telnet().remoteEor());
-    EXPECT_TRUE(f.session->telnet().localEor());
+    const std::vector<std::uint8_t> seeds[] = {
+        {}, {0x01, 0xFF, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}, std::vector<std::uint8_t>(8, 0xFF)};
+    for (const auto& seed : seeds) {
+        SCOPED_TRACE("seed " + hex(seed));
+        auto host = Tn5250Host::start(Tn5250Host::Mode::SignOn, seed);
+        Fixture f;
+        f.state.setText(Field::LocalName, "DSP01");
+        ASSERT_EQ(f.connect(host->port(), true), HostSession::Connected);
+        ASSERT_TRUE(spin([&] { return f.session->engine().formatTable().entries.size() == 2 &&
+                                      f.session->engine().screen().pendingRead == 2; }));
+        ASSERT_TRUE(drain());   // the repaint is queued after the handler that changed the screen
+        EXPECT_GE(f.count("repaint"), 1);
+        const auto seen = host->seen();
+        EXPECT_EQ(seen.terminalType, "IBM-3179-2");
+        const std::string env(seen.environment.begin(), seen.environment.end());
+        EXPECT_EQ(env, std::string("\x03IBMRSEED\x00\x03" "DEVNAME\x01" "DSP01", 24));
+        EXPECT_TRUE(f.session->telnet().remoteEor());
+        EXPECT_TRUE(f.session->telnet().localEor());
+        const auto& screen = f.session->engine().screen();
+        std::string title;
+        for (int c = 29; c < 33; ++c) title += static_cast<char>(screen.charAt(c, 0));
+        EXPECT_EQ(title, "SIGN");
+        EXPECT_FALSE(screen.keyboardLocked);
 
-    f.type("user");
-    f.session->keyToHost(key::Tab);
-    f.type("PW");
-    f.session->keyToHost(key::Enter);
-    ASSERT_TRUE(spin([&] { return !host->seen().records.empty(); }));
-    // Cursor row 7 column 23, Enter, field 1 at row 6 column 21 "user" (no monocase), field 2 "PW".
-    EXPECT_EQ(hex(host->seen().records[0]),
-              "00 19 12 A0 00 00 04 00 00 03 07 17 F1 11 06 15 A4 A2 85 99 11 07 15 D7 E6 ");
+        f.type("user");
+        f.session->keyToHost(key::Tab);
+        f.type("PW");
+        f.session->keyToHost(key::Enter);
+        ASSERT_TRUE(spin([&] { return !host->seen().records.empty(); }));
+        // Cursor row 7 column 23, Enter, field 1 at row 6 column 21 "user" (no monocase), field 2 "PW".
+        EXPECT_EQ(hex(host->seen().records[0]),
+                  "00 19 12 A0 00 00 04 00 00 03 07 17 F1 11 06 15 A4 A2 85 99 11 07 15 D7 E6 ");
 
-    f.session->disconnect();
-    EXPECT_FALSE(f.session->isOpen());
-    const std::string log = readFile(f.logPath());
-    EXPECT_EQ(log.rfind("Connect:", 0), 0u);
-    EXPECT_NE(log.find("11 06 15 A4 A2 85 99 11 07 15 ** ** FF EF \r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Recv:"), std::string::npos);
-    EXPECT_NE(log.find("\r\nClose:"), std::string::npos);
-    struct stat st{};
-    ASSERT_EQ(::stat(f.logPath().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+        f.session->disconnect();
+        EXPECT_FALSE(f.session->isOpen());
+        const std::string log = readFile(f.logPath());
+        EXPECT_EQ(log.rfind("Connect:", 0), 0u);
+        EXPECT_NE(log.find("11 06 15 A4 A2 85 99 11 07 15 ** ** FF EF \r\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("Recv:"), std::string::npos);
+        EXPECT_NE(log.find("\r\nClose:"), std::string::npos);
+        struct stat st{};
+        ASSERT_EQ(::stat(f.logPath().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
 }
 
 TEST(HostSession, JapaneseHostLanguageAsksForTheDoubleByteTerminal) {

@@ -24,6 +24,7 @@ using corvane::test::hex;
 struct Terminal {
     virtual ~Terminal() = default;
     virtual void feed(const Bytes& b) = 0;
+    virtual bool echo() const = 0;   // remote echo agreed
     Bytes sent;
 };
 
@@ -32,8 +33,10 @@ struct Tn5250Terminal : Terminal {
     Tn5250Terminal() {
         layer.reset();
         layer.send = [this](std::span<const std::uint8_t> b) { sent.insert(sent.end(), b.begin(), b.end()); };
+        layer.localName = [] { return std::string("DSP01"); };
     }
     void feed(const Bytes& b) override { layer.feed(b); }
+    bool echo() const override { return layer.echo(); }
 };
 
 struct VtTerminal : Terminal {
@@ -44,6 +47,7 @@ struct VtTerminal : Terminal {
         layer.send = [this](std::span<const std::uint8_t> b) { sent.insert(sent.end(), b.begin(), b.end()); };
     }
     void feed(const Bytes& b) override { layer.feed(b); }
+    bool echo() const override { return engine.screen().remoteEcho; }
 };
 
 std::unique_ptr<Terminal> terminal(bool vtEdition) {
@@ -141,6 +145,72 @@ TEST(Negotiation, StateFollowsTheHostAfterAnEnd) {
         // Binary asked twice each way: agreed once.
         t->feed({IAC, DO, 0, IAC, DO, 0, IAC, WILL, 0, IAC, WILL, 0});
         EXPECT_EQ(hex(t->sent), "FF FB 00 FF FD 00 ");
+    }
+}
+
+TEST(Negotiation, RefusedSuppressGoAheadLeavesTheEchoAsTheHostLastSaid) {
+    // The host offers to suppress go-ahead but refuses to let us do the same, and agrees to echo.
+    // Its WONT 3 ends the suppression; the echo it agreed stays until it says WONT 1.
+    const struct {
+        Bytes host;
+        const char* answer;
+        bool echo, suppressGoAhead;
+    } steps[] = {
+        {{IAC, WILL, 3}, "FF FD 03 FF FB 03 FF FD 01 ", true, true},
+        {{IAC, DONT, 3, IAC, WILL, 1}, "FF FE 03 ", true, true},
+        {{IAC, WONT, 3}, "", true, false},
+        {{IAC, WONT, 1}, "FF FE 01 ", false, false},
+        {{IAC, WILL, 1}, "FF FD 01 ", true, false},
+    };
+    for (bool vtEdition : {false, true}) {
+        SCOPED_TRACE(vtEdition ? "VT" : "TN5250");
+        Tn5250Terminal tn;
+        VtTerminal vt;
+        Terminal& t = vtEdition ? static_cast<Terminal&>(vt) : tn;
+        for (const auto& step : steps) {
+            SCOPED_TRACE(hex(step.host));
+            t.sent.clear();
+            t.feed(step.host);
+            EXPECT_EQ(hex(t.sent), step.answer);
+            EXPECT_EQ(t.echo(), step.echo);
+            EXPECT_EQ(vtEdition ? vt.layer.suppressGoAhead() : tn.layer.suppressGoAhead(), step.suppressGoAhead);
+        }
+    }
+}
+
+// What the Linux telnet daemon (inetutils, under tcpserver) sent up to its login prompt, and what
+// each edition answered, recorded from live sessions: a host that keeps the rules gets these
+// answers byte for byte.
+TEST(Negotiation, AnswersToARecordedTelnetDaemonAreAsRecorded) {
+    const struct {
+        bool vtEdition;
+        const char* host;
+        const char* answers;
+    } cases[] = {
+        {false,
+         "FF FB 25 FF FB 26 FF FD 18 FF FD 20 FF FD 23 FF FD 27 FF FD 24 FF FA 27 01 FF F0 FF FA 18 01 FF F0 "
+         "FF FA 18 01 FF F0 FF FB 03 FF FD 01 FF FD 22 FF FD 1F FF FB 05 FF FD 21 FF FD 03 FF FB 01 FF FD 06 "
+         "FF FD 00 43 6F 72 76 61 6E 65 20 74 65 73 74 20 68 6F 73 74 0D 00 0D 0A 0D 00 0D 0A 6C 6F 67 69 6E 3A 20 ",
+         "FF FE 25 FF FE 26 FF FB 18 FF FC 20 FF FC 23 FF FB 27 FF FC 24 FF FA 27 00 03 49 42 4D 52 53 45 45 44 "
+         "00 03 44 45 56 4E 41 4D 45 01 44 53 50 30 31 FF F0 FF FA 18 00 49 42 4D 2D 33 31 37 39 2D 32 FF F0 "
+         "FF FA 18 00 49 42 4D 2D 33 31 37 39 2D 32 FF F0 FF FD 03 FF FB 03 FF FD 01 FF FC 01 FF FC 22 FF FB 1F "
+         "FF FA 1F 00 50 00 18 FF F0 FF FE 05 FF FC 21 FF FC 06 FF FB 00 "},
+        {true,
+         "FF FB 25 FF FB 26 FF FD 18 FF FD 20 FF FD 23 FF FD 27 FF FD 24 FF FA 18 01 FF F0 FF FB 03 FF FD 01 "
+         "FF FD 22 FF FD 1F FF FB 05 FF FD 21 FF FD 03 FF FB 01 FF FD 06 FF FD 00 43 6F 72 76 61 6E 65 20 74 "
+         "65 73 74 20 68 6F 73 74 0D 00 0D 0A 0D 00 0D 0A 6C 6F 67 69 6E 3A 20 ",
+         "FF FE 25 FF FE 26 FF FB 18 FF FC 20 FF FC 23 FF FC 27 FF FC 24 FF FA 18 00 76 74 31 30 30 FF F0 "
+         "FF FD 03 FF FB 03 FF FD 01 FF FC 01 FF FC 22 FF FB 1F FF FA 1F 00 50 00 18 FF F0 FF FE 05 FF FC 21 "
+         "FF FC 06 FF FB 00 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vtEdition ? "VT" : "TN5250");
+        Bytes host;
+        for (const char* p = c.host; *p; p += 3) host.push_back(static_cast<std::uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+        auto t = terminal(c.vtEdition);
+        t->feed(host);
+        EXPECT_EQ(hex(t->sent), c.answers);
+        EXPECT_TRUE(t->echo());
     }
 }
 

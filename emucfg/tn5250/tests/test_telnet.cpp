@@ -48,6 +48,22 @@ TEST_P(Telnet, RepliesWholeAndAtEverySplit) {
 
 std::string hexText(std::string_view s) { return hexOf(Bytes(s.begin(), s.end())); }
 
+// A host's NEW-ENVIRON SEND asking for its seed variable with `seed` as the value (255 doubled on
+// the wire), then every variable; `after` follows the subnegotiation.
+Bytes environSend(const Bytes& seed, const Bytes& after) {
+    Bytes b = {0xFF, 0xFA, 39, 1, 3};
+    const std::string_view name = "IBMRSEED";
+    b.insert(b.end(), name.begin(), name.end());
+    b.push_back(1);
+    for (const std::uint8_t x : seed) {
+        b.push_back(x);
+        if (x == 0xFF) b.push_back(x);
+    }
+    b.insert(b.end(), {0, 3, 0xFF, 0xF0});
+    b.insert(b.end(), after.begin(), after.end());
+    return b;
+}
+
 const TelnetCase kCases[] = {
     {"DataAndDoubledIac", {0x01, 0xFF, 0xFF, 0x02}, 0, "", "", "01 FF 02 "},
     {"EorAndOtherCommandsDropped", {0x41, 0xFF, 0xEF, 0x42, 0xFF, 0xF1, 0xFF, 0xF9, 0xFF, 0x10, 0x43}, 0, "", "",
@@ -59,8 +75,12 @@ const TelnetCase kCases[] = {
     {"EchoDontAgreed", {0xFF, 0xFE, 1}, 0, "", "FF FC 01 |", ""},
     {"SgaWill", {0xFF, 0xFB, 3}, 0, "", "FF FD 03 FF FB 03 FF FD 01 |", ""},
     {"SgaDoWhileOnSaysNothing", {0xFF, 0xFD, 3}, 0, "", "", ""},
+    // The host acknowledges our WONT 3 with DONT 3 before it asks DO 3.
     {"SgaWontThenDoThenDont",
-     {0xFF, 0xFC, 3, 0xFF, 0xFC, 3, 0xFF, 0xFD, 3, 0xFF, 0xFE, 3}, 0, "", "FF FE 03 FF FC 03 |FF FD 03 |", ""},
+     {0xFF, 0xFC, 3, 0xFF, 0xFC, 3, 0xFF, 0xFE, 3, 0xFF, 0xFD, 3, 0xFF, 0xFE, 3}, 0, "", "FF FE 03 FF FC 03 |FF FD 03 |",
+     ""},
+    // A DO 3 that answers our WONT 3 contradicts it: the option stays off and the DO goes unanswered.
+    {"SgaDoCrossingOurWontLeavesItOff", {0xFF, 0xFC, 3, 0xFF, 0xFD, 3, 0xFF, 0xFE, 3}, 0, "", "FF FE 03 FF FC 03 |", ""},
     {"SgaDontWhileOn", {0xFF, 0xFE, 3}, 0, "", "FF FE 03 |", ""},
     {"EndOfRecordAllVerbs", {0xFF, 0xFB, 25, 0xFF, 0xFC, 25, 0xFF, 0xFD, 25, 0xFF, 0xFE, 25}, 0, "",
      "FF FD 19 |FF FE 19 |FF FB 19 |FF FC 19 |", ""},
@@ -98,6 +118,26 @@ const TelnetCase kCases[] = {
     {"EnvironOtherSubcommand", {0xFF, 0xFA, 39, 2, 0xFF, 0xF0}, 0, "", "FF F0 |", ""},
     {"UnknownOption", {0xFF, 0xFB, 5, 0xFF, 0xFD, 5, 0xFF, 0xFC, 5, 0xFF, 0xFE, 5}, 0, "", "FF FE 05 |FF FC 05 |", ""},
     {"SubnegotiationOfOtherOptionIgnored", {0xFF, 0xFA, 31, 1, 2, 0xFF, 0xF0, 0x41}, 0, "", "", "41 "},
+    // Inside a subnegotiation a host doubles the byte 255: IAC IAC is one byte of it, IAC SE ends it.
+    {"EnvironSeedHoldingIac", environSend({0x01, 0xFF, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}, {0x41, 0xFF, 0xFF, 0x42}),
+     0, "DSP01", "FF FA 27 00 03 " + hexText("IBMRSEED") + "00 03 " + hexText("DEVNAME") + "01 " + hexText("DSP01") +
+         "FF F0 |",
+     "41 FF 42 "},
+    {"EnvironSeedAllIac", environSend(Bytes(8, 0xFF), {0x41}), 3, "",
+     "FF FA 27 00 03 " + hexText("IBMRSEED") + "00 03 " + hexText("DEVNAME") + "01 03 " + hexText("CODEPAGE") + "01 " +
+         hexText("933") + "03 " + hexText("CHARSET") + "01 " + hexText("1173") + "FF F0 |",
+     "41 "},
+    {"DoubledIacRightBeforeTheEnd", {0xFF, 0xFA, 24, 1, 0xFF, 0xFF, 0xFF, 0xF0, 0x42}, 0, "",
+     "FF FA 18 00 " + hexText("IBM-3179-2") + "FF F0 |", "42 "},
+    {"DoubledIacAsTheSubcommandIsNoSend", {0xFF, 0xFA, 24, 0xFF, 0xFF, 0xFF, 0xF0, 0x42}, 0, "", "", "42 "},
+    // Any other command inside ends the subnegotiation and is then read as the command it is.
+    {"NegotiationInsideEndsTheSubnegotiation", {0xFF, 0xFA, 24, 1, 0xFF, 0xFD, 24, 0x42}, 0, "",
+     "FF FA 18 00 " + hexText("IBM-3179-2") + "FF F0 |FF FB 18 |", "42 "},
+    {"OtherCommandInsideEndsTheSubnegotiation", {0xFF, 0xFA, 24, 1, 0xFF, 0xF1, 0x42}, 0, "",
+     "FF FA 18 00 " + hexText("IBM-3179-2") + "FF F0 |", "42 "},
+    // Our own answers double the 255s they carry.
+    {"EnvironNameHoldingIacDoubled", {0xFF, 0xFA, 39, 1, 0xFF, 0xF0}, 0, "A\xFF" "B",
+     "FF FA 27 00 03 " + hexText("IBMRSEED") + "00 03 " + hexText("DEVNAME") + "01 41 FF FF 42 FF F0 |", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Telnet, testing::ValuesIn(kCases),
@@ -132,9 +172,10 @@ TEST(TelnetLayer, FlagsFollowTheNegotiation) {
     EXPECT_TRUE(t.remoteEor());
     EXPECT_TRUE(t.localEor());
     EXPECT_TRUE(t.echo());
+    // A host that goes ahead may still echo: WONT SUPPRESS-GO-AHEAD leaves the echo as agreed.
     const Bytes off = {0xFF, 0xFC, 3};
     t.feed(off);
-    EXPECT_FALSE(t.echo());
+    EXPECT_TRUE(t.echo());
     EXPECT_FALSE(t.suppressGoAhead());
 }
 
