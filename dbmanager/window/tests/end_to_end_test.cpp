@@ -7,6 +7,8 @@
 #include "dbmanager/window/server_link.h"
 #include "tests/peers/wireless_terminal.h"
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <thread>
 
@@ -210,6 +212,46 @@ TEST_F(EndToEnd, TheGridShowsATerminalsInsertAtTheEarlyRefresh) {
     EXPECT_EQ(rs->valueAt(2, 0).toString(), "C3");
     EXPECT_EQ(rs->valueAt(2, 1).toInt(), 7);
     main->mnuFileExit_Click();
+}
+
+// While the program runs, nothing holds a read transaction open (so that SQLite's checkpoints keep
+// the log short); once the template is closed, or the program exits, Dbf.db stands alone.
+TEST_F(EndToEnd, NothingHoldsTheDatabaseOpenOnceItsTemplateOrTheProgramEnds) {
+    for (const bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "Exit" : "Close");
+        for (const auto& e : std::filesystem::directory_iterator(userDir.path())) std::filesystem::remove_all(e.path());
+        const auto copy = prepareRun(4);
+        ASSERT_NE(port, 0);
+        start(copy.string());
+        importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
+        main->tlbCmdBtn_ButtonClick("ConnectRF");
+        ASSERT_TRUE(main->rfLinkVisible);
+        WirelessTerminal t;
+        t.setSourceAddress("127.0.0.2");
+        ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+        EXPECT_EQ(t.request("U11A1,1"), "U11OK\r");
+        EXPECT_EQ(t.request("I11C3,7"), "I11OK\r");
+        EXPECT_EQ(t.request("Q11C3"), "D11C3,7\r");
+        main->tmrRFManager_Timer();   // the grid reads the table
+        ASSERT_NE(frmRFManager().shown(), nullptr);
+        {
+            // Another program's checkpoint finds no reader in its way.
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open(user("Dbf.db").c_str(), &other), SQLITE_OK);
+            sqlite3_stmt* q = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(other, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &q, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+            EXPECT_EQ(sqlite3_column_int(q, 0), 0) << "a connection holds a read transaction";
+            sqlite3_finalize(q);
+            sqlite3_close(other);
+        }
+        if (exit) main->mnuFileExit_Click();
+        else main->mnuFileClose_Click();
+        // The link is still on after Close: its terminals are answered without the database.
+        if (!exit) EXPECT_EQ(t.request("Q11C3"), "D11\r");
+        EXPECT_EQ(userFiles("Dbf.db"), std::vector<std::string>{"Dbf.db"});
+        EXPECT_EQ(errorLog(), "");
+    }
 }
 
 // The start-up reload runs unattended: a step that fails is told as a notice (and logged), never in
