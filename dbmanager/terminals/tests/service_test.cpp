@@ -291,6 +291,16 @@ struct OnePass final : TerminalPass {
     void post(LinkEvent e) override { events.push_back(std::move(e)); }
 };
 
+// The replies of one pass of `requests` (slot, line) through `service`, in order.
+std::vector<std::string> passReplies(DbmTerminalService& service, const std::vector<std::pair<int, std::string>>& requests) {
+    OnePass pass;
+    for (const auto& [slot, line] : requests) service.request(pass, slot, line);
+    service.commit(pass, pass.replies);
+    std::vector<std::string> out;
+    for (const auto& r : pass.replies) out.push_back(r.bytes);
+    return out;
+}
+
 // In one pass, a terminal updates a table that another program has just dropped, between other
 // terminals' updates of a good table: only its own request fails; the others commit and get OK.
 TEST_P(Served, ATableDroppedByAnotherProgramFailsOnlyItsOwnRequestInThePass) {
@@ -304,32 +314,15 @@ TEST_P(Served, ATableDroppedByAnotherProgramFailsOnlyItsOwnRequestInThePass) {
     CloseCurrentDatabase();
     service->publish(TemplateSnapshot::FromModel());
     // A first pass: both tables answer (their statements and layouts are kept).
-    {
-        OnePass pass;
-        service->request(pass, 1, "U12K000,1");
-        service->request(pass, 2, "U22K000,1");
-        service->commit(pass, pass.replies);
-        ASSERT_EQ(pass.replies.size(), 2u);
-        EXPECT_EQ(pass.replies[0].bytes, "U12OK\r");
-        EXPECT_EQ(pass.replies[1].bytes, "U22OK\r");
-    }
+    EXPECT_EQ(passReplies(*service, {{1, "U12K000,1"}, {2, "U22K000,1"}}), (std::vector<std::string>{"U12OK\r", "U22OK\r"}));
     {
         Database other;
         ASSERT_TRUE(other.open(connection));
         other.exec("DROP TABLE \"Gone\"");
     }
     Notices().take();
-    OnePass pass;
-    service->request(pass, 1, "U12K000,2");
-    service->request(pass, 2, "U22K000,2");
-    service->request(pass, 3, "U12K001,5");
-    service->request(pass, 4, "I13NEW,9");
-    service->commit(pass, pass.replies);
-    ASSERT_EQ(pass.replies.size(), 4u);
-    EXPECT_EQ(pass.replies[0].bytes, "U12OK\r");
-    EXPECT_EQ(pass.replies[1].bytes, "U22NG\r");
-    EXPECT_EQ(pass.replies[2].bytes, "U12OK\r");
-    EXPECT_EQ(pass.replies[3].bytes, "I13OK\r");
+    EXPECT_EQ(passReplies(*service, {{1, "U12K000,2"}, {2, "U22K000,2"}, {3, "U12K001,5"}, {4, "I13NEW,9"}}),
+              (std::vector<std::string>{"U12OK\r", "U22NG\r", "U12OK\r", "I13OK\r"}));
     // The failure is told (and logged); the good writes are in the table.
     EXPECT_EQ(Notices().size(), 1u);
     CloseCurrentDatabase();

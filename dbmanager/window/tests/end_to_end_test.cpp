@@ -66,6 +66,15 @@ protected:
         dialogs.onWinsock = [this, terminals] { M().Winsock = {static_cast<std::int16_t>(port), terminals}; };
         return templateFile();
     }
+    // A run on the template's copy with Stock (A1 5, B2 6) imported and the link on.
+    void startLinkedWithStock() {
+        const auto copy = prepareRun(4);
+        ASSERT_NE(port, 0);
+        start(copy.string());
+        importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
+        main->tlbCmdBtn_ButtonClick("ConnectRF");
+        ASSERT_TRUE(main->rfLinkVisible);
+    }
     std::string queryA1() {
         WirelessTerminal t;
         t.setSourceAddress("127.0.0.250");
@@ -183,12 +192,8 @@ TEST_F(EndToEnd, AHundredTerminalsThenARelinkAtTheNextStart) {
 }
 
 TEST_F(EndToEnd, TheGridShowsATerminalsInsertAtTheEarlyRefresh) {
-    const auto copy = prepareRun(4);
-    ASSERT_NE(port, 0);
-    start(copy.string());
-    importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
-    main->tlbCmdBtn_ButtonClick("ConnectRF");
-    ASSERT_TRUE(main->rfLinkVisible);
+    startLinkedWithStock();
+    if (HasFatalFailure()) return;
     auto& w = frmRFManager();
     ASSERT_NE(w.shown(), nullptr);
     ASSERT_EQ(w.shown()->recordCount(), 2);
@@ -220,12 +225,8 @@ TEST_F(EndToEnd, NothingHoldsTheDatabaseOpenOnceItsTemplateOrTheProgramEnds) {
     for (const bool exit : {false, true}) {
         SCOPED_TRACE(exit ? "Exit" : "Close");
         for (const auto& e : std::filesystem::directory_iterator(userDir.path())) std::filesystem::remove_all(e.path());
-        const auto copy = prepareRun(4);
-        ASSERT_NE(port, 0);
-        start(copy.string());
-        importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
-        main->tlbCmdBtn_ButtonClick("ConnectRF");
-        ASSERT_TRUE(main->rfLinkVisible);
+        startLinkedWithStock();
+        if (HasFatalFailure()) return;
         WirelessTerminal t;
         t.setSourceAddress("127.0.0.2");
         ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));

@@ -42,13 +42,8 @@ protected:
         importLookup("Stock", lines, [&] { c->mnuFileConvertDB_Click(1); });
         ASSERT_EQ(M().Lookup[1].TableName, "Stock");
         c->mnuRFLinkConnect_Click();
-        M().Atf.LoadAtStartup = 1;
-        G().ProgramVersion = BuiltProgramVersion();
-        c->mnuFileExit_Click();
-        ASSERT_TRUE(c->ended);
-        c.reset();
-        CloseCurrentDatabase();
-        ReleaseSingleInstance();
+        exitForTheProgram();
+        if (HasFatalFailure()) return;
         // The program reads its own texts (the menus' access keys among them).
         fs::copy_file(DBM_RESOURCE_FILE, programDir / "Resource.mst", fs::copy_options::overwrite_existing);
     }
