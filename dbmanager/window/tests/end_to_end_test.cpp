@@ -7,6 +7,7 @@
 #include "dbmanager/window/server_link.h"
 #include "tests/peers/wireless_terminal.h"
 
+#include <QSqlQuery>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -253,6 +254,30 @@ TEST_F(EndToEnd, NothingHoldsTheDatabaseOpenOnceItsTemplateOrTheProgramEnds) {
         EXPECT_EQ(userFiles("Dbf.db"), std::vector<std::string>{"Dbf.db"});
         EXPECT_EQ(errorLog(), "");
     }
+}
+
+// A template closed and opened again, its lookup imported anew: the earlier Dbf.db is set aside, and
+// the terminals' writes go to the new one (the network thread let go of the old file at Close).
+TEST_F(EndToEnd, AfterCloseTerminalsWriteToTheNewDatabaseNotToTheOneSetAside) {
+    startLinkedWithStock();
+    if (HasFatalFailure()) return;
+    WirelessTerminal t;
+    t.setSourceAddress("127.0.0.2");
+    ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+    EXPECT_EQ(t.request("U11A1,1"), "U11OK\r");
+    main->mnuFileClose_Click();
+    ui->answerFile(templateFile().string());
+    main->mnuFileOpenATF_Click();
+    ASSERT_TRUE(MainController::TemplateOpen());
+    importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
+    EXPECT_EQ(userFiles("Dbf.db.").size(), 1u);
+    EXPECT_EQ(t.request("U11A1,100"), "U11OK\r");
+    main->mnuFileExit_Click();
+    Database db;
+    ASSERT_TRUE(db.open(SqliteConnectionString(user("Dbf.db"))));
+    QSqlQuery q = db.exec("SELECT \"Qty\" FROM \"Stock\" WHERE \"Code\" = 'A1'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 105);
 }
 
 // The start-up reload runs unattended: a step that fails is told as a notice (and logged), never in
