@@ -206,6 +206,15 @@ void ReportAndGoOn(std::string_view module, std::string_view procedure, long num
     }
 }
 
+void LogNotice(Notice n) {
+    try {
+        appendToLog(G().paths.ErrorLstPath,
+                    platform::codepage::fromUtf8("***" + n.title + " " + GeneralDateText(Now()) + "***\r\n" + n.text + "\r\n\r\n"));
+    } catch (...) {
+    }
+    Notices().post(std::move(n));
+}
+
 void ReportException(std::string_view module, std::string_view procedure, const std::exception& e,
                      ErrorOrigin origin) {
     long number = err::Unknown;

@@ -131,6 +131,10 @@ bool Trap(std::string_view module, std::string_view procedure, F&& f, ErrorOrigi
     return false;
 }
 
+// A notice that is not a failure but must be kept (files set aside): appended to Error.lst as a
+// block of its own (heading with its title and the time, its text, an empty line) and posted.
+void LogNotice(Notice n);
+
 // The pieces of a report, as the log and the box show them.
 std::string ErrorLogBlock(std::string_view module, std::string_view procedure, long number,
                           std::string_view description, const rfline::DateTime& when);

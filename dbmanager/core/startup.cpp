@@ -69,15 +69,21 @@ std::string languageName() {
 void SetCloseDatabaseHook(std::function<void()> hook) { closeDatabaseHook() = std::move(hook); }
 
 std::vector<fs::path> SetAside(const std::vector<fs::path>& files) {
-    const std::string stamp = stampNow();
     std::vector<fs::path> kept;
+    for (auto& k : SetAsideNamed(files)) kept.push_back(std::move(k.kept));
+    return kept;
+}
+
+std::vector<KeptFile> SetAsideNamed(const std::vector<fs::path>& files) {
+    const std::string stamp = stampNow();
+    std::vector<KeptFile> kept;
     for (const auto& file : files) {
         if (!present(file)) continue;
         const bool database = !G().paths.DbfMdbPath.empty() && file == G().paths.DbfMdbPath;
         if (database && closeDatabaseHook()) closeDatabaseHook()();
         const fs::path target = freeName(file, stamp);
         renameOrThrow(file, target);
-        kept.push_back(target);
+        kept.push_back({file, target});
         if (database) {
             for (const char* suffix : {"-wal", "-shm", "-journal"}) {
                 fs::path side = file.string() + suffix;
@@ -86,6 +92,22 @@ std::vector<fs::path> SetAside(const std::vector<fs::path>& files) {
         }
     }
     return kept;
+}
+
+std::string SetAsideText(const std::vector<KeptFile>& kept) {
+    if (kept.empty()) return {};
+    std::string text = UiText(kTextSetAsideIn) + " " + kept.front().original.parent_path().string() + ":";
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        text += (i ? ", " : " ") + kept[i].original.filename().string() + UiText(kTextSetAsideAs) + kept[i].kept.filename().string();
+    return text;
+}
+
+std::vector<fs::path> SetAsideAndTell(const std::vector<fs::path>& files) {
+    auto kept = SetAsideNamed(files);
+    if (!kept.empty()) LogNotice({UiText(75), SetAsideText(kept)});
+    std::vector<fs::path> names;
+    for (auto& k : kept) names.push_back(std::move(k.kept));
+    return names;
 }
 
 bool AcquireSingleInstance() {

@@ -13,6 +13,9 @@ inline constexpr char kAlreadyRunningMessage[] = "The VA RodoReva Deririz-ERAVA 
 inline constexpr int kTextKeptAfterVersionChange = 496;
 inline constexpr int kTextKeptUnreadable = 497;
 inline constexpr int kTextKeptAs = 498;
+// UI texts of the notice that tells which files a command set aside.
+inline constexpr int kTextSetAsideIn = 499;
+inline constexpr int kTextSetAsideAs = 500;
 
 // The program entry: false when the start ends here (another copy runs). A failure during start-up
 // ends the program through the error reporter. `showMainWindow` runs last; start-up ends after it.
@@ -40,6 +43,16 @@ void TellSetAsideFiles();
 // are passed over; the database is closed first (its journal merged) and its journal files follow
 // it. Answers the new names; throws RuntimeError when a rename fails (nothing further is moved).
 std::vector<std::filesystem::path> SetAside(const std::vector<std::filesystem::path>& files);
+// The same, with each file's old name beside its new one.
+struct KeptFile {
+    std::filesystem::path original, kept;
+};
+std::vector<KeptFile> SetAsideNamed(const std::vector<std::filesystem::path>& files);
+// What the user is told of files set aside: their folder and each one's old and new name.
+std::string SetAsideText(const std::vector<KeptFile>& kept);
+// SetAside for a command (Close, Exit, Open, an import): the files set aside, if any, are told once,
+// in the status bar and in Error.lst.
+std::vector<std::filesystem::path> SetAsideAndTell(const std::vector<std::filesystem::path>& files);
 // Closes the database before it is set aside (the database layer installs it).
 void SetCloseDatabaseHook(std::function<void()> hook);
 

@@ -174,7 +174,7 @@ void InDatabasetoCreateTable(int k, const std::string& name) {
     if (!g.DatabaseReady) {
         // A new default database; the old one is kept aside, never deleted.
         CloseCurrentDatabase();
-        SetAside({g.paths.DbfMdbPath});
+        SetAsideAndTell({g.paths.DbfMdbPath});
         M().Atf.ConnectionString = SqliteConnectionString(g.paths.DbfMdbPath);
     }
     // The connected database (the default one, or a data link's server).

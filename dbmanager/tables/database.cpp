@@ -215,7 +215,15 @@ void Database::close() {
     if (batchOpen_) batchLost_ = true;
     batchOpen_ = false;
     if (db_.isValid()) {
+        const bool wasOpen = db_.isOpen();
         db_.close();
+        // A SQLite connection that does not close (a statement still open on it) stays open for
+        // the process's life and leaves its log beside the file.
+        if (wasOpen && db_.lastError().type() == QSqlError::ConnectionError)
+            ReportAndGoOn("Database", "close", err::Database,
+                          "The database " + (engine_ == Engine::SQLite ? spec_.dataSource : spec_.database) +
+                              " could not be closed: " + errorText(db_.lastError()),
+                          ErrorOrigin::Notice);
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
     }
@@ -248,8 +256,10 @@ KeptQuery& Database::execKept(const QString& sql, const std::vector<QVariant>& v
     if (!isOpen()) throw DbError(err::Database, "The database is not open");
     auto it = kept_.find(sql);
     if (it == kept_.end()) {
-        // The texts vary only with the template and with which columns an update sets.
-        if (kept_.size() >= 256) kept_.clear();
+        // The texts vary only with the template and with which columns an update sets. A full
+        // cache lets go of the statements that no caller holds (those run and not yet finished).
+        if (kept_.size() >= kKeptStatements)
+            std::erase_if(kept_, [](const auto& entry) { return !entry.second->held_; });
         auto k = std::make_unique<KeptQuery>();
         if (raw_) {
             const int rc = sqlite3_prepare16_v3(raw_, sql.utf16(), static_cast<int>(sql.size() * sizeof(char16_t)),
@@ -264,10 +274,13 @@ KeptQuery& Database::execKept(const QString& sql, const std::vector<QVariant>& v
     }
     KeptQuery& k = *it->second;
     std::string error;
+    const bool heldBefore = k.held_;
     if (!k.run(raw_, values, error)) {
-        kept_.erase(it);
+        // Made again at its next run, unless a caller still holds it.
+        if (!heldBefore) kept_.erase(it);
         throw DbError(err::Database, error);
     }
+    k.held_ = true;
     if (k.stmt_) {
         // SQLite made the statement again: some table's layout changed since the columns were read.
         const int reprepared = sqlite3_stmt_status(k.stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
@@ -372,7 +385,17 @@ QVariant KeptQuery::value(int i) const {
     }
     default: {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-        QString text = QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i));
+        const int n = sqlite3_column_bytes(stmt_, i);
+        QString text;
+        if (std::none_of(t, t + n, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            text = QString::fromLatin1(t, n);
+        } else {
+            // Beyond ASCII the text is read as Qt SQL reads it, through SQLite's own UTF-16
+            // conversion: bytes that are not valid UTF-8 (a lone 80-BF byte, a cut sequence) come
+            // out as they do in the grid, not as a replacement character.
+            const auto* u = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, i));
+            text = QString::fromUtf16(u, sqlite3_column_bytes16(stmt_, i) / static_cast<int>(sizeof(char16_t)));
+        }
         if (text.isNull()) text = QLatin1String("");   // an empty text is not a Null
         return QVariant(std::move(text));
     }
@@ -380,6 +403,7 @@ QVariant KeptQuery::value(int i) const {
 }
 
 void KeptQuery::finish() {
+    held_ = false;
     if (query_) {
         query_->finish();
         return;
@@ -434,6 +458,16 @@ void Database::rollback() {
         return;
     }
     db_.rollback();
+}
+
+bool Database::usable() {
+    if (!isOpen() || (batch_ && batchLost_)) return false;
+    try {
+        exec(QStringLiteral("SELECT 1"));
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 void Database::beginBatch() {

@@ -94,6 +94,7 @@ private:
     std::unique_ptr<QSqlQuery> query_;   // PostgreSQL
     sqlite3_stmt* stmt_ = nullptr;       // SQLite
     enum class At { Done, FirstRow, Row } at_ = At::Done;
+    bool held_ = false;                  // run and not yet finished: a caller reads it
     int reprepared_ = 0;                 // times SQLite made it again for a changed schema
 };
 
@@ -137,7 +138,9 @@ public:
     QSqlQuery exec(const QString& sql, const std::vector<QVariant>& values = {});
     // Runs `sql` as a statement kept prepared on this connection: made once, then reused with the
     // values bound in order; throws DbError. The query stays the connection's: read it, then let
-    // it go with finish() (it holds no lock once finished).
+    // it go with finish() (it holds no lock once finished). Up to kKeptStatements are kept; one
+    // that is run and not yet finished is never let go while more are made.
+    static constexpr std::size_t kKeptStatements = 256;
     KeptQuery& execKept(const QString& sql, const std::vector<QVariant>& values = {});
     // Forgets the kept statements (the tables, their mapping or the data link changed), with the
     // texts and table layouts they were made from.
@@ -171,6 +174,11 @@ public:
     void beginBatch();
     bool commitBatch(std::string* error = nullptr);
     bool inBatch() const { return batch_; }
+    // The batch's transaction is open (a write of the batch has begun).
+    bool batchOpen() const { return batchOpen_; }
+    // After a failed statement: true when the connection still answers and the batch (if one runs)
+    // still holds, so that only the failed operation is lost.
+    bool usable();
     // While on, columns() reads each table's columns once (a run of requests that change no table
     // layout). Off forgets them on PostgreSQL; SQLite keeps them until a kept statement finds the
     // schema changed (SQLite then makes it again), the statements are forgotten or the connection

@@ -285,8 +285,10 @@ void reportFailure(std::string_view procedure, int t, const std::exception& e) {
     ReportAndGoOn("DataArrival", std::string(procedure) + "(" + std::to_string(t) + ")",
                   dynamic_cast<const RuntimeError*>(&e) ? static_cast<const RuntimeError&>(e).number() : err::Unknown,
                   e.what(), ErrorOrigin::Notice);
-    // The connection may be gone: it is opened again at the next request.
-    CloseCurrentDatabase();
+    // One statement's failure (a table another program dropped, a column it renamed) ends its
+    // request alone: its savepoint is rolled back and the pass's other work commits. A connection
+    // that no longer answers is closed, to be opened again at the next request.
+    if (!CurrentDatabase().usable()) CloseCurrentDatabase();
 }
 
 // One attempt of an update: "OK", "NG", or ConcurrencyError.
@@ -413,10 +415,22 @@ std::optional<std::string> InDatabasetoQuery(const TemplateSnapshot& s, int t, i
         auto p = operands(s, t, n);
         const std::string key(keyIn);
         const auto& l = p.l;
-        Table table(s, OpenCurrentDatabase(s.Atf.ConnectionString), l, p.f);
+        auto& db = OpenCurrentDatabase(s.Atf.ConnectionString);
+        Table table(s, db, l, p.f);
         if (!table.keyValid()) return std::string();
         if (chars(key) > l.FieldLength[l.KeyField]) return std::string();
-        auto row = table.findKey(key);
+        // On PostgreSQL a failed statement spoils its whole transaction: inside a pass's open one,
+        // a query gets a savepoint of its own, as a write has.
+        const bool savepoint = db.engine() == Engine::PostgreSQL && db.batchOpen();
+        std::optional<Table::Row> row;
+        if (savepoint) db.begin();
+        try {
+            row = table.findKey(key);
+        } catch (...) {
+            if (savepoint) db.rollback();
+            throw;
+        }
+        if (savepoint) db.commit();
         if (!row) {
             touched = {Touch::None, {}};
             return std::string();

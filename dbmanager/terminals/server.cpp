@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 
 namespace dbm {
 
@@ -227,6 +228,24 @@ void TerminalServer::Disconnect() {
     connected_ = false;
     slots_.assign(1, SlotView{});
     resetPanels();
+}
+
+void TerminalServer::releaseDatabase() {
+    if (!core_.running()) return;
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> released = done->get_future();
+    TerminalService* service = &service_;
+    // A task the stopping thread drops breaks the promise: the wait ends then too.
+    if (!core_.execute([service, done](platform::net::Pass&) {
+            service->release([done] {
+                try {
+                    done->set_value();
+                } catch (const std::future_error&) {
+                }
+            });
+        }))
+        return;
+    released.wait();
 }
 
 bool TerminalServer::ChangePort(int port, ErrorOrigin origin) {

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -77,6 +78,9 @@ public:
     virtual void commit(TerminalPass&, std::vector<platform::net::Reply>& /*replies*/) {}
     // The network thread ends (Disconnect, a port change): release what belongs to it.
     virtual void finished() {}
+    // The window's side lets go of the database (the template closes, the program ends): close
+    // the network thread's connection once the pass's work is committed, then call `done`.
+    virtual void release(std::function<void()> done) { done(); }
 };
 
 class TerminalServer {
@@ -101,6 +105,9 @@ public:
     bool Connect(int port, int clientCount, ErrorOrigin origin = ErrorOrigin::Command);
     // Every slot closed and removed, the listener closed, the panels reset. Idempotent.
     void Disconnect();
+    // Waits until the network thread has closed its database connection (the service's release);
+    // at once when the link is off (the connection went with the thread). The link stays on.
+    void releaseDatabase();
     // The link is on: the listener runs (the toolbar of slots shows).
     bool connected() const { return connected_; }
 

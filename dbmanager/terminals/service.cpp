@@ -65,6 +65,7 @@ void DbmTerminalService::commit(TerminalPass& pass, std::vector<platform::net::R
         }
     }
     writes_.clear();
+    if (!releases_.empty()) releaseNow();
     if (receive_) pass.post(std::move(*receive_));
     if (refresh_) pass.post(std::move(*refresh_));
     receive_.reset();
@@ -83,12 +84,26 @@ void DbmTerminalService::commit(TerminalPass& pass, std::vector<platform::net::R
 }
 
 void DbmTerminalService::finished() {
-    handler_.reset();
     lines_.clear();
     writes_.clear();
     receive_.reset();
     refresh_.reset();
+    releaseNow();
+}
+
+void DbmTerminalService::release(std::function<void()> done) {
+    releases_.push_back(std::move(done));
+    // The pass's writes are committed first (commit() then releases).
+    if (!CurrentDatabase().inBatch()) releaseNow();
+}
+
+void DbmTerminalService::releaseNow() {
+    // The next request of an open work area makes the statements and the connection again.
+    handler_.reset();
     ReleaseThreadDatabase();
+    std::vector<std::function<void()>> done;
+    done.swap(releases_);
+    for (auto& f : done) f();
 }
 
 } // namespace dbm

@@ -5,6 +5,7 @@
 // Reading object. What the window shows (the "Receive" panel, the RF Reading tab and lines, the
 // touched record and an early refresh) goes back as link events, at most one of each panel's kind
 // per pass; the refusal notices go to the notice queue.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,7 @@ public:
     void request(TerminalPass& pass, int slot, std::string_view request) override;
     void commit(TerminalPass& pass, std::vector<platform::net::Reply>& replies) override;
     void finished() override;
+    void release(std::function<void()> done) override;
 
 private:
     RFReading& rf_;
@@ -47,6 +49,9 @@ private:
     std::vector<Write> writes_;   // replies of this pass's updates and inserts
     // The last of the pass, for the window.
     std::optional<LinkEvent> receive_, refresh_;
+    // Releases asked for while the pass had writes to commit: done after its commit.
+    std::vector<std::function<void()>> releases_;
+    void releaseNow();
 };
 
 } // namespace dbm

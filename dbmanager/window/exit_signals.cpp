@@ -34,7 +34,9 @@ bool CatchExitSignals(std::function<void()> onSignal) {
     sa.sa_handler = onExitSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &sa, nullptr) == 0 && ::sigaction(SIGINT, &sa, nullptr) == 0;
+    // SIGHUP: the session ends (a desktop logout, a closed terminal).
+    return ::sigaction(SIGTERM, &sa, nullptr) == 0 && ::sigaction(SIGINT, &sa, nullptr) == 0 &&
+           ::sigaction(SIGHUP, &sa, nullptr) == 0;
 }
 
 } // namespace dbm

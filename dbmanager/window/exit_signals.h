@@ -1,6 +1,6 @@
 #pragma once
-// SIGTERM and SIGINT end the program as closing its window does: the signal is turned into a byte
-// on a socket pair and read on the event loop, where `onSignal` runs.
+// SIGTERM, SIGINT and SIGHUP end the program as closing its window does: the signal is turned into
+// a byte on a socket pair and read on the event loop, where `onSignal` runs.
 #include <functional>
 
 namespace dbm {

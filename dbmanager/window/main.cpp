@@ -1,6 +1,7 @@
 // DataLoomcraft: start-up, then the main window bound to its controller, shown through the forms
 // bridge. The whole command line is the path of a template to open.
 #include "dbmanager/core/startup.h"
+#include "dbmanager/tables/database.h"
 #include "dbmanager/window/exit_signals.h"
 #include "dbmanager/window/main_window.h"
 #include "platform/forms/qt/bridge.h"
@@ -14,11 +15,16 @@ int main(int argc, char** argv) {
     const std::string commandLine = dbm::CommandLineOf(argc, argv);
     std::unique_ptr<dbm::DataLoomcraftApp> app;
     forms::SetWaitPump([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    return forms::qt::run(argc, argv, [&]() -> forms::Form& {
+    const int rc = forms::qt::run(argc, argv, [&]() -> forms::Form& {
         if (!dbm::Main([&] { app = dbm::MakeApp(commandLine); })) std::exit(0); // another copy runs
         auto& window = dbm::AppWindow(*app);
-        // SIGTERM and SIGINT end the program as closing the window does.
+        // SIGTERM, SIGINT and SIGHUP end the program as closing the window does.
         dbm::CatchExitSignals([&window] { window.userClose(); });
         return window;
     });
+    // Exit has closed the database; whatever a path past it opened closes here, before the
+    // process ends, so that SQLite merges its log into the file.
+    app.reset();
+    dbm::ReleaseThreadDatabase();
+    return rc;
 }

@@ -447,6 +447,12 @@ void MainController::ConnectDatabase(bool atStartup) {
     });
     if (ok && !resetTemplate) return;
     if (!ok) resetTemplate = true;
+    // Nothing stays open on a database that did not come up.
+    Trap(kModule, "ConnectDatabase", [&] {
+        frmRFManager().Form_Unload();
+        syncWorkArea();
+        closeDatabases();
+    }, atStartup ? ErrorOrigin::Notice : ErrorOrigin::Command);
     InitialAtfProperty();
     InitialFormProperty();
     if (resetDatabase) InitialDatabasePropery();
@@ -484,7 +490,7 @@ void MainController::SaveAllFileProperties() {
         // and Atf.ini keeps the preferences (start-up reload, protections, password).
         const auto& p = G().paths;
         const AtfSettingsRecord kept = a;
-        SetAside({p.FormIniPath, p.DbfIniPath, p.DbfMdbPath});
+        SetAsideAndTell({p.FormIniPath, p.DbfIniPath, p.DbfMdbPath});
         AtfSettingsRecord d;
         d.LoadAtStartup = kept.LoadAtStartup;
         d.RFLinkWasConnected = kept.RFLinkWasConnected;
@@ -544,13 +550,13 @@ void MainController::openTemplate() {
             c.menu(ConvertMenuName(i)).enabled = true;
             c.entry("Convert", convertEntryKey(i)).enabled = true;
         }
-        if (present(p.RfreadingIniPath) && !a.AtfRFReadingForm) SetAside({p.RfreadingIniPath});
+        if (present(p.RfreadingIniPath) && !a.AtfRFReadingForm) SetAsideAndTell({p.RfreadingIniPath});
         rfSetUp = a.AtfRFReadingForm;
     } else if (a.AtfRFReadingForm) {
         c.menu("mnuHelpAboutATF").enabled = c.menu("mnuFilePreferences").enabled = true;
         c.menu("mnuFileOpenDatabase").caption = UiText(83);
         c.entry("OpenFile", "Database").caption = UiText(104);
-        SetAside({p.DbfIniPath, p.DbfMdbPath});
+        SetAsideAndTell({p.DbfIniPath, p.DbfMdbPath});
         rfSetUp = true;
     }
     if (rfSetUp) {
@@ -582,9 +588,17 @@ void MainController::mnuFileOpenDatabase_Click() {
 
 void MainController::mnuFileClose_Click() { Trap(kModule, "mnuFileClose_Click", [&] { closeTemplate(); }); }
 
+void MainController::closeDatabases() {
+    frmRFManager().dropShown();
+    link_.ReleaseDatabase();
+    CloseCurrentDatabase();
+}
+
 void MainController::closeTemplate() {
     frmRFManager().Form_Unload();
     syncWorkArea();
+    // Before the settings are saved: the database may be set aside with them.
+    closeDatabases();
     if (M().Atf.AtfFormCount > 0) SaveAllFileProperties();
     InitialAtfProperty();
     InitialFormProperty();
@@ -725,6 +739,7 @@ void MainController::exitProgram() {
     }
     frmRFManager().Form_Unload();
     syncWorkArea();
+    closeDatabases();
     if (M().Atf.AtfFormCount > 0) SaveAllFileProperties();
     link_.CloseRFReadingFile();
     G().RFReadingStarted = false;

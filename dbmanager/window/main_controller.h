@@ -83,6 +83,9 @@ public:
     virtual void ResetRecordCount() {}
     // Closes the output file (when open) and clears RFReadingStarted.
     virtual void CloseRFReadingFile() = 0;
+    // Returns once the terminal requests hold no connection to the database (the template closes,
+    // the program ends); the link stays as it is.
+    virtual void ReleaseDatabase() {}
 };
 
 enum class RecordCommand { Add, Edit, Delete, Find, Sort };
@@ -157,7 +160,7 @@ public:
     void mnuFilePrint_Click();
     void mnuFilePreferences_Click();
     void mnuFileExit_Click();
-    // Closing the window by its frame (or a SIGTERM/SIGINT): the same as Exit.
+    // Closing the window by its frame (or a SIGTERM, SIGINT or SIGHUP): the same as Exit.
     void MDIForm_Unload() { mnuFileExit_Click(); }
     // Help menu.
     void mnuHelpAbout_Click();
@@ -221,6 +224,9 @@ private:
     void showRFReadingButtons();
     void applyPendingTouch();
     void disableOpenDatabase();
+    // Every connection of the program to the database closed (the shown table's, the terminal
+    // requests', the window's), so that the database file stands alone.
+    void closeDatabases();
     bool guard(bool promptApplies);
     void later(std::function<void()> f);
 

@@ -25,6 +25,7 @@ public:
     bool CreateRFReadingFile() override;
     bool AppendRFReadingFile() override;
     void CloseRFReadingFile() override;
+    void ReleaseDatabase() override { server_.releaseDatabase(); }
     void publish(TemplateSnapshotPtr snapshot) override { service_.publish(std::move(snapshot)); }
     void ResetRecordCount() override { rf_.resetCount(); }
 

@@ -1,8 +1,11 @@
 #include "DbFixture.h"
+#include "Files.h"
 #include "dbmanager/tables/convert.h"
 #include "dbmanager/tables/recordset.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -441,6 +444,89 @@ TEST_P(DbEngineTest, KeptStatementsGiveAndBindValuesAsQtSqlDoes) {
         EXPECT_EQ(found.value(0).toLongLong(), static_cast<qlonglong>(i));
         found.finish();
     }
+}
+
+// Text that is not valid UTF-8 (a cp1252 file imported by another tool) reads as Qt SQL reads it,
+// so that the grid and the terminal see the same value.
+TEST_P(DbEngineTest, KeptStatementsReadTextThatIsNotUtf8AsQtSqlDoes) {
+    if (pg()) GTEST_SKIP() << "PostgreSQL keeps no text that is not valid in its encoding";
+    auto& d = db();
+    d.exec("CREATE TABLE \"t\" (k INTEGER, v TEXT)");
+    const char* bytes[] = {
+        "3235B043",       // "25", a lone B0 (cp1252 degree sign), "C"
+        "80", "BF", "41BF80",   // lone continuation bytes
+        "41E282",         // a three-byte sequence cut at the end
+        "E28241",         // ... and cut before an ASCII letter
+        "F09F98",         // a four-byte sequence cut
+        "C080", "41C08042",     // an overlong NUL
+        "EDA080",         // an encoded surrogate
+        "C3A9E282AC",     // valid: e acute, euro sign
+    };
+    for (std::size_t i = 0; i < std::size(bytes); ++i)
+        d.exec(QStringLiteral("INSERT INTO \"t\" (k, v) VALUES (?, CAST(X'%1' AS TEXT))").arg(bytes[i]),
+               {static_cast<qlonglong>(i)});
+    for (std::size_t i = 0; i < std::size(bytes); ++i) {
+        SCOPED_TRACE(bytes[i]);
+        QSqlQuery plain = d.exec("SELECT v FROM \"t\" WHERE k = ?", {static_cast<qlonglong>(i)});
+        ASSERT_TRUE(plain.next());
+        KeptQuery& kept = d.execKept("SELECT v FROM \"t\" WHERE k = ?", {static_cast<qlonglong>(i)});
+        ASSERT_TRUE(kept.next());
+        EXPECT_EQ(kept.value(0), plain.value(0));
+        EXPECT_EQ(kept.value(0).toString().toStdU16String(), plain.value(0).toString().toStdU16String());
+        kept.finish();
+    }
+}
+
+// A full cache lets go of statements no caller holds: one held meanwhile still reads its rows.
+TEST_P(DbEngineTest, AKeptQueryHeldWhileManyOthersAreKeptStillRuns) {
+    // Qt's PostgreSQL driver reads one query's results at a time on a connection.
+    if (pg()) GTEST_SKIP() << "PostgreSQL queries are not read interleaved";
+    auto& d = db();
+    d.exec("CREATE TABLE \"t\" (x INTEGER)");
+    for (int i = 1; i <= 3; ++i) d.exec("INSERT INTO \"t\" VALUES (?)", {i});
+    KeptQuery& held = d.execKept("SELECT x FROM \"t\" WHERE x >= ? ORDER BY x", {1});
+    ASSERT_TRUE(held.next());
+    EXPECT_EQ(held.value(0).toInt(), 1);
+    for (std::size_t i = 0; i < Database::kKeptStatements + 50; ++i) {
+        KeptQuery& other = d.execKept(QStringLiteral("SELECT x + %1 FROM \"t\" WHERE x = ?").arg(i), {2});
+        ASSERT_TRUE(other.next());
+        EXPECT_EQ(other.value(0).toLongLong(), static_cast<qlonglong>(i + 2));
+        other.finish();
+    }
+    EXPECT_LE(d.keptStatements(), Database::kKeptStatements + 1);
+    ASSERT_TRUE(held.next());
+    EXPECT_EQ(held.value(0).toInt(), 2);
+    ASSERT_TRUE(held.next());
+    EXPECT_EQ(held.value(0).toInt(), 3);
+    EXPECT_FALSE(held.next());
+    held.finish();
+    // Once finished it may go like any other.
+    for (std::size_t i = 0; i < Database::kKeptStatements; ++i)
+        d.execKept(QStringLiteral("SELECT x - %1 FROM \"t\"").arg(i)).finish();
+    EXPECT_LE(d.keptStatements(), Database::kKeptStatements);
+}
+
+// A SQLite connection that cannot close (a statement left open on it) says so in Error.lst.
+TEST_P(DbEngineTest, AConnectionThatCannotCloseSaysSoInErrorLst) {
+    if (pg()) GTEST_SKIP() << "a PostgreSQL connection always closes";
+    Database d;
+    ASSERT_TRUE(d.open(connection));
+    sqlite3* raw = *static_cast<sqlite3* const*>(d.handle().driver()->handle().constData());
+    sqlite3_stmt* stray = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT 1", -1, &stray, nullptr), SQLITE_OK);
+    d.close();
+    const std::string log = corvane::test::readText(user("Error.lst"));
+    EXPECT_NE(log.find("could not be closed"), std::string::npos) << log;
+    EXPECT_NE(log.find(user("Dbf.db").string()), std::string::npos) << log;
+    EXPECT_EQ(Notices().take().size(), 1u);
+    sqlite3_finalize(stray);
+    EXPECT_EQ(sqlite3_close(raw), SQLITE_OK);
+    // A connection that closes says nothing.
+    Database clean;
+    ASSERT_TRUE(clean.open(connection));
+    clean.execKept("SELECT 1").finish();
+    clean.close();
+    EXPECT_EQ(corvane::test::readText(user("Error.lst")), log);
 }
 
 TEST_P(DbEngineTest, AKeptWriteRunsOnceHoweverOftenItsRowsAreAskedFor) {

@@ -14,6 +14,7 @@
 
 #include <QSqlQuery>
 
+#include <map>
 #include <set>
 
 
@@ -277,6 +278,58 @@ TEST_P(Served, BatchSharesOneCommitAndLosesAllWithItsConnection) {
     EXPECT_FALSE(CurrentDatabase().commitBatch(&error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(rows(), kTerminals + 2);
+}
+
+// One pass as the server runs it, without sockets: its replies in the order they were queued.
+struct OnePass final : TerminalPass {
+    std::vector<platform::net::Reply> replies;
+    std::vector<LinkEvent> events;
+    std::size_t SendCommand(int slot, std::string_view reply) override {
+        replies.push_back({static_cast<platform::net::ConnectionId>(slot), std::string(reply)});
+        return replies.size() - 1;
+    }
+    void post(LinkEvent e) override { events.push_back(std::move(e)); }
+};
+
+// The replies of one pass of `requests` (slot, line) through `service`, in order.
+std::vector<std::string> passReplies(DbmTerminalService& service, const std::vector<std::pair<int, std::string>>& requests) {
+    OnePass pass;
+    for (const auto& [slot, line] : requests) service.request(pass, slot, line);
+    service.commit(pass, pass.replies);
+    std::vector<std::string> out;
+    for (const auto& r : pass.replies) out.push_back(r.bytes);
+    return out;
+}
+
+// In one pass, a terminal updates a table that another program has just dropped, between other
+// terminals' updates of a good table: only its own request fails; the others commit and get OK.
+TEST_P(Served, ATableDroppedByAnotherProgramFailsOnlyItsOwnRequestInThePass) {
+    // Lookup 2 "Gone": Stock's layout in a table of its own.
+    M().Lookup[2] = M().Lookup[1];
+    M().Lookup[2].TableName = "Gone";
+    M().Atf.AtfLookupEnabled[2] = true;
+    M().Atf.AtfLookupCount = 2;
+    InDatabasetoCreateTable(2, "Gone");
+    db().exec("INSERT INTO \"Gone\" (\"Code\", \"Qty\") VALUES ('K000', 0)");
+    CloseCurrentDatabase();
+    service->publish(TemplateSnapshot::FromModel());
+    // A first pass: both tables answer (their statements and layouts are kept).
+    EXPECT_EQ(passReplies(*service, {{1, "U12K000,1"}, {2, "U22K000,1"}}), (std::vector<std::string>{"U12OK\r", "U22OK\r"}));
+    {
+        Database other;
+        ASSERT_TRUE(other.open(connection));
+        other.exec("DROP TABLE \"Gone\"");
+    }
+    Notices().take();
+    EXPECT_EQ(passReplies(*service, {{1, "U12K000,2"}, {2, "U22K000,2"}, {3, "U12K001,5"}, {4, "I13NEW,9"}}),
+              (std::vector<std::string>{"U12OK\r", "U22NG\r", "U12OK\r", "I13OK\r"}));
+    // The failure is told (and logged); the good writes are in the table.
+    EXPECT_EQ(Notices().size(), 1u);
+    CloseCurrentDatabase();
+    std::map<std::string, int> rows;
+    QSqlQuery q = db().exec("SELECT \"Code\", \"Qty\" FROM \"Stock\" WHERE \"Code\" IN ('K000', 'K001', 'NEW')");
+    while (q.next()) rows[q.value(0).toString().toStdString()] = q.value(1).toInt();
+    EXPECT_EQ(rows, (std::map<std::string, int>{{"K000", 3}, {"K001", 5}, {"NEW", 9}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Served, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);

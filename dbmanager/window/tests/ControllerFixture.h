@@ -166,6 +166,18 @@ protected:
         c = std::make_unique<MainController>(link, dialogs);
         c->post = [this](std::function<void()> f) { pending.push_back(std::move(f)); };
     }
+    // The end of a run whose settings the real program starts on next: the start-up reload asked
+    // for, Exit (with the version a start sets, which the fixture's fresh run lost), and the
+    // database and the single-instance lock let go.
+    void exitForTheProgram() {
+        M().Atf.LoadAtStartup = 1;
+        G().ProgramVersion = BuiltProgramVersion();
+        c->mnuFileExit_Click();
+        ASSERT_TRUE(c->ended);
+        c.reset();
+        CloseCurrentDatabase();
+        ReleaseSingleInstance();
+    }
     // Loads the window and runs every step of the reload.
     void load(const std::string& commandLine = "") {
         c->MDIForm_Load(commandLine);

@@ -424,6 +424,35 @@ TEST_F(ControllerTest, SaveAllFilePropertiesCases) {
     }
 }
 
+// A second template whose lookup was never imported, closed: the first one's database and settings
+// files are set aside, and the user is told once (status bar and Error.lst) which files were kept
+// and under which names.
+TEST_F(ControllerTest, ClosingATemplateNeverImportedTellsOnceWhichFilesWereKept) {
+    load();
+    openTemplate(writeTemplate("first.crw", {1}, false));
+    importLookup("Stock", "A1,5\r\n", [&] { c->mnuFileConvertDB_Click(1); });
+    c->mnuFileClose_Click();
+    openTemplate(writeTemplate("second.crw", {1}, false));
+    Notices().take();
+    const std::string logBefore = errorLog();
+    c->mnuFileClose_Click();
+    const std::string stamp = ".20260305-070809.bak";
+    const std::string told = "T499 " + userDir.str() + ": Form.iniT500Form.ini" + stamp + ", Dbf.iniT500Dbf.ini" + stamp +
+                             ", Dbf.dbT500Dbf.db" + stamp;
+    const auto notices = Notices().take();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "T75");
+    EXPECT_EQ(notices[0].text, told);
+    for (const char* f : {"Form.ini", "Dbf.ini", "Dbf.db"}) EXPECT_TRUE(fileThere(user(f + stamp))) << f;
+    EXPECT_TRUE(userFiles("Dbf.db-").empty());
+    const std::string log = errorLog().substr(logBefore.size());
+    EXPECT_EQ(log, "***T75 " + GeneralDateText(test::fixedTime()) + "***\r\n" + told + "\r\n\r\n");
+    // Closing with nothing to set aside tells nothing.
+    openTemplate(writeTemplate("third.crw", {1}, false));
+    c->mnuFileClose_Click();
+    EXPECT_TRUE(Notices().take().empty());
+}
+
 TEST_F(ControllerTest, APreferencesOnlyAtfIniStartsWithNoTemplateAndKeepsThePassword) {
     load();
     openTemplate(writeTemplate("t.crw", {1}, false));

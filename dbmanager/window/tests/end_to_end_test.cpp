@@ -7,6 +7,9 @@
 #include "dbmanager/window/server_link.h"
 #include "tests/peers/wireless_terminal.h"
 
+#include <QSqlQuery>
+#include <sqlite3.h>
+
 #include <atomic>
 #include <thread>
 
@@ -63,6 +66,15 @@ protected:
         };
         dialogs.onWinsock = [this, terminals] { M().Winsock = {static_cast<std::int16_t>(port), terminals}; };
         return templateFile();
+    }
+    // A run on the template's copy with Stock (A1 5, B2 6) imported and the link on.
+    void startLinkedWithStock() {
+        const auto copy = prepareRun(4);
+        ASSERT_NE(port, 0);
+        start(copy.string());
+        importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
+        main->tlbCmdBtn_ButtonClick("ConnectRF");
+        ASSERT_TRUE(main->rfLinkVisible);
     }
     std::string queryA1() {
         WirelessTerminal t;
@@ -181,12 +193,8 @@ TEST_F(EndToEnd, AHundredTerminalsThenARelinkAtTheNextStart) {
 }
 
 TEST_F(EndToEnd, TheGridShowsATerminalsInsertAtTheEarlyRefresh) {
-    const auto copy = prepareRun(4);
-    ASSERT_NE(port, 0);
-    start(copy.string());
-    importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
-    main->tlbCmdBtn_ButtonClick("ConnectRF");
-    ASSERT_TRUE(main->rfLinkVisible);
+    startLinkedWithStock();
+    if (HasFatalFailure()) return;
     auto& w = frmRFManager();
     ASSERT_NE(w.shown(), nullptr);
     ASSERT_EQ(w.shown()->recordCount(), 2);
@@ -210,6 +218,66 @@ TEST_F(EndToEnd, TheGridShowsATerminalsInsertAtTheEarlyRefresh) {
     EXPECT_EQ(rs->valueAt(2, 0).toString(), "C3");
     EXPECT_EQ(rs->valueAt(2, 1).toInt(), 7);
     main->mnuFileExit_Click();
+}
+
+// While the program runs, nothing holds a read transaction open (so that SQLite's checkpoints keep
+// the log short); once the template is closed, or the program exits, Dbf.db stands alone.
+TEST_F(EndToEnd, NothingHoldsTheDatabaseOpenOnceItsTemplateOrTheProgramEnds) {
+    for (const bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "Exit" : "Close");
+        for (const auto& e : std::filesystem::directory_iterator(userDir.path())) std::filesystem::remove_all(e.path());
+        startLinkedWithStock();
+        if (HasFatalFailure()) return;
+        WirelessTerminal t;
+        t.setSourceAddress("127.0.0.2");
+        ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+        EXPECT_EQ(t.request("U11A1,1"), "U11OK\r");
+        EXPECT_EQ(t.request("I11C3,7"), "I11OK\r");
+        EXPECT_EQ(t.request("Q11C3"), "D11C3,7\r");
+        main->tmrRFManager_Timer();   // the grid reads the table
+        ASSERT_NE(frmRFManager().shown(), nullptr);
+        {
+            // Another program's checkpoint finds no reader in its way.
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open(user("Dbf.db").c_str(), &other), SQLITE_OK);
+            sqlite3_stmt* q = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(other, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &q, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+            EXPECT_EQ(sqlite3_column_int(q, 0), 0) << "a connection holds a read transaction";
+            sqlite3_finalize(q);
+            sqlite3_close(other);
+        }
+        if (exit) main->mnuFileExit_Click();
+        else main->mnuFileClose_Click();
+        // The link is still on after Close: its terminals are answered without the database.
+        if (!exit) EXPECT_EQ(t.request("Q11C3"), "D11\r");
+        EXPECT_EQ(userFiles("Dbf.db"), std::vector<std::string>{"Dbf.db"});
+        EXPECT_EQ(errorLog(), "");
+    }
+}
+
+// A template closed and opened again, its lookup imported anew: the earlier Dbf.db is set aside, and
+// the terminals' writes go to the new one (the network thread let go of the old file at Close).
+TEST_F(EndToEnd, AfterCloseTerminalsWriteToTheNewDatabaseNotToTheOneSetAside) {
+    startLinkedWithStock();
+    if (HasFatalFailure()) return;
+    WirelessTerminal t;
+    t.setSourceAddress("127.0.0.2");
+    ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+    EXPECT_EQ(t.request("U11A1,1"), "U11OK\r");
+    main->mnuFileClose_Click();
+    ui->answerFile(templateFile().string());
+    main->mnuFileOpenATF_Click();
+    ASSERT_TRUE(MainController::TemplateOpen());
+    importLookup("Stock", "A1,5\r\nB2,6\r\n", [&] { main->tlbCmdBtn_ButtonClick("Convert"); });
+    EXPECT_EQ(userFiles("Dbf.db.").size(), 1u);
+    EXPECT_EQ(t.request("U11A1,100"), "U11OK\r");
+    main->mnuFileExit_Click();
+    Database db;
+    ASSERT_TRUE(db.open(SqliteConnectionString(user("Dbf.db"))));
+    QSqlQuery q = db.exec("SELECT \"Qty\" FROM \"Stock\" WHERE \"Code\" = 'A1'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 105);
 }
 
 // The start-up reload runs unattended: a step that fails is told as a notice (and logged), never in

@@ -150,14 +150,7 @@ protected:
         ASSERT_EQ(M().Lookup[1].TableName, "Goods");
         c->tlbCmdBtn_ButtonClick("ConnectRF");
         ASSERT_EQ(link.calls.back(), "Connect " + std::to_string(port) + " " + std::to_string(kTerminals + 2));
-        M().Atf.LoadAtStartup = 1;
-        // A start sets the version the settings are written with; the fixture's fresh run lost it.
-        G().ProgramVersion = BuiltProgramVersion();
-        c->mnuFileExit_Click();
-        ASSERT_TRUE(c->ended);
-        c.reset();
-        CloseCurrentDatabase();
-        ReleaseSingleInstance();
+        exitForTheProgram();
     }
 };
 

@@ -1,0 +1,174 @@
+// The real program on an X server of its own (Xvfb, driven with xdotool) leaves one database file
+// that holds everything: a lookup imported into Dbf.db, the program started on it (the start-up
+// reload relinks the terminals), a terminal's update and insert answered "OK", then the program or
+// its database ended by File > Exit, the window's close box, File > Close, SIGTERM or SIGHUP.
+// Afterwards a copy of Dbf.db alone, opened with the sqlite3 library, holds every answered row, and
+// no -wal or -shm file is left beside it. Skips without Xvfb or xdotool.
+#include "ControllerFixture.h"
+
+#include "Files.h"
+#include "dbmanager/terminals/tests/LinkFixture.h"
+#include "tests/peers/wireless_terminal.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <thread>
+
+// Last: it brings Xlib, whose macros would clash with names in the headers above.
+#include "tests/x11/x_session.h"
+
+namespace dbm {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using peers::WirelessTerminal;
+
+enum class End { Exit, CloseBox, Close, Sigterm, Sighup };
+
+class ProgramExit : public test::ControllerTest, public ::testing::WithParamInterface<End> {
+protected:
+    int port = 0;
+
+    // A run of the program's own code: lookup 1 (Code key, Qty) imported from 25 lines into Dbf.db,
+    // the terminals linked, the start-up reload asked for, then Exit.
+    void saveSettingsOfAnImportedRun() {
+        dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
+        load();
+        openTemplate(writeTemplate("app.crw", {1}, false));
+        std::string lines;
+        for (int i = 1; i <= 25; ++i) lines += "K" + std::to_string(i) + "," + std::to_string(i) + "\r\n";
+        importLookup("Stock", lines, [&] { c->mnuFileConvertDB_Click(1); });
+        ASSERT_EQ(M().Lookup[1].TableName, "Stock");
+        c->mnuRFLinkConnect_Click();
+        exitForTheProgram();
+        if (HasFatalFailure()) return;
+        // The program reads its own texts (the menus' access keys among them).
+        fs::copy_file(DBM_RESOURCE_FILE, programDir / "Resource.mst", fs::copy_options::overwrite_existing);
+    }
+
+    // Code -> Qty of a copy of Dbf.db alone, read with the sqlite3 library.
+    std::map<std::string, int> rowsOfACopy() {
+        corvane::test::TempDir elsewhere;
+        const fs::path copy = elsewhere / "Dbf.db";
+        fs::copy_file(user("Dbf.db"), copy);
+        std::map<std::string, int> rows;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "the copy does not open: " << sqlite3_errmsg(db);
+            sqlite3_close(db);
+            return rows;
+        }
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT \"Code\", \"Qty\" FROM \"Stock\"", -1, &q, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << "no table in the copy: " << sqlite3_errmsg(db);
+        while (q && sqlite3_step(q) == SQLITE_ROW)
+            rows[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))] = sqlite3_column_int(q, 1);
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+        return rows;
+    }
+    std::vector<std::string> logFiles() const {
+        std::vector<std::string> out;
+        for (const char* side : {"Dbf.db-wal", "Dbf.db-shm", "Dbf.db-journal"})
+            if (fs::exists(user(side))) out.push_back(side);
+        return out;
+    }
+};
+
+TEST_P(ProgramExit, DbfDbAloneHoldsEveryAnsweredRowAndNoLogIsLeft) {
+    if (!corvane::x11::onPath("Xvfb") || !corvane::x11::onPath("xdotool") || !corvane::x11::onPath("timeout"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup)";
+    corvane::x11::XServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    port = test::freeLinkPort();
+    ASSERT_NE(port, 0);
+    saveSettingsOfAnImportedRun();
+    if (HasFatalFailure()) return;
+
+    // The X keyboard library reads past its strings' ends: a strict string check would stop the
+    // program inside it. Leaks are the sanitizer tests' business; here the exit code is the point.
+    std::string asan = "detect_leaks=0";
+    if (const char* a = std::getenv("ASAN_OPTIONS")) {
+        asan = a;
+        for (const char* from : {"strict_string_checks=1", "detect_leaks=1"})
+            if (auto at = asan.find(from); at != std::string::npos)
+                asan.replace(at, std::strlen(from), std::string(from).substr(0, std::strlen(from) - 1) + "0");
+    }
+    corvane::x11::Program program(DATALOOMCRAFT_PROGRAM, {},
+                                  {{"DISPLAY", x.name()}, {"QT_QPA_PLATFORM", "xcb"}, {"CORVANE_CODEPAGE", "cp1252"},
+                                   {"ASAN_OPTIONS", asan}});
+    // The program reloads and listens by itself.
+    WirelessTerminal t(5s);
+    bool serving = false;
+    for (const auto deadline = corvane::x11::Clock::now() + 90s; !serving && corvane::x11::Clock::now() < deadline && !program.exited();) {
+        if (t.connected() || t.connect(static_cast<std::uint16_t>(port))) serving = t.request("Q11K1") == std::optional<std::string>("D11K1,1\r");
+        if (!serving) {
+            t.close();
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ASSERT_TRUE(serving) << "the program did not reload and serve the table:\n" << errorLog();
+    EXPECT_EQ(t.request("U11K7,70"), "U11OK\r");
+    EXPECT_EQ(t.request("I11N1,99"), "I11OK\r");
+    EXPECT_EQ(t.request("Q11K7"), "D11K7,70\r");
+
+    unsigned long main = 0;
+    ASSERT_TRUE(corvane::x11::waitFor([&] { return (main = x.windowNamed(program.pid(), "DataLoomcraft")) != 0; }, 60s))
+        << "no main window";
+    switch (GetParam()) {
+    case End::Exit:
+    case End::Close: {
+        // The File menu by its access key, then the entry by its own.
+        const bool done = corvane::x11::waitFor([&] {
+            x.keys(main, "alt+f");
+            std::this_thread::sleep_for(300ms);
+            x.grab().save(QString::fromStdString((corvane::x11::pictureDir() / "dataloomcraft_file_menu.png").string()));
+            // "&Close database" shares its key with "&Convert Lookup Text..." (disabled by now): the
+            // menu opens on Close, the key moves the mark to Convert, again back to Close, and
+            // Return takes it.
+            x.xdo(GetParam() == End::Exit ? std::string("key x") : std::string("key c c Return"));
+            const auto until = corvane::x11::Clock::now() + 3s;
+            while (corvane::x11::Clock::now() < until) {
+                if (program.exited()) return true;
+                if (GetParam() == End::Close && t.request("Q11K1") == std::optional<std::string>("D11\r")) return true;
+                std::this_thread::sleep_for(100ms);
+            }
+            x.xdo("key Escape Escape");
+            return false;
+        }, 60s);
+        ASSERT_TRUE(done) << "File > " << (GetParam() == End::Exit ? "Exit" : "Close") << " did not happen";
+        break;
+    }
+    case End::CloseBox: x.askToClose(main); break;
+    case End::Sigterm: ::kill(program.pid(), SIGTERM); break;
+    case End::Sighup: ::kill(program.pid(), SIGHUP); break;   // the session ends
+    }
+    if (GetParam() == End::Close) {
+        // The program runs on without a template: nothing of it holds the database now.
+        EXPECT_TRUE(corvane::x11::waitFor([&] { return logFiles().empty(); }, 30s)) << "left: " << logFiles().size();
+        EXPECT_FALSE(program.exited());
+    } else {
+        ASSERT_TRUE(corvane::x11::waitFor([&] { return program.exited(); }, 60s)) << "the program did not end";
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+    EXPECT_EQ(logFiles(), std::vector<std::string>{});
+    const auto rows = rowsOfACopy();
+    EXPECT_EQ(rows.size(), 26u);
+    EXPECT_EQ(rows.count("K7") ? rows.at("K7") : -1, 70);
+    EXPECT_EQ(rows.count("N1") ? rows.at("N1") : -1, 99);
+    EXPECT_EQ(rows.count("K25") ? rows.at("K25") : -1, 25);
+    EXPECT_EQ(errorLog(), "");
+}
+
+std::string endName(const ::testing::TestParamInfo<End>& info) {
+    static const char* const names[] = {"Exit", "CloseBox", "Close", "Sigterm", "Sighup"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ProgramExit, ::testing::Values(End::Exit, End::CloseBox, End::Close, End::Sigterm, End::Sighup),
+                         endName);
+
+} // namespace
+} // namespace dbm
