@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QImage>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace dbm {
@@ -35,6 +36,19 @@ void grab(forms::Form& f, const std::string& name) {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_TRUE(forms::qt::grabToPng(f, QString::fromStdString(path.string()))) << path;
     EXPECT_FALSE(QImage(QString::fromStdString(path.string())).isNull());
+}
+
+// The darkest pixel of a tab as the bar draws it (0 black, 765 white): its caption's ink.
+int tabInk(QTabBar* bar, int tab) {
+    const QImage img = bar->grab().toImage();
+    const QRect r = bar->tabRect(tab) & img.rect();
+    int darkest = 3 * 255;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            darkest = std::min(darkest, c.red() + c.green() + c.blue());
+        }
+    return darkest;
 }
 
 class QtWindows : public test::ControllerTest {
@@ -139,7 +153,8 @@ TEST_F(QtWindows, AUsersPathAndPictures) {
 }
 
 // The work area's tabs switch its pages by a click and by the arrow keys, a tab is enabled
-// exactly when its page is, and no page title stands over a tab.
+// exactly when its page is (a disabled one drawn disabled, a click on it doing nothing), and no
+// page title stands over a tab.
 TEST_F(QtWindows, WorkAreaTabsSwitchPagesByMouseAndKeyboard) {
     start();
     QWidget* window = forms::qt::windowFor(*w);
@@ -162,6 +177,8 @@ TEST_F(QtWindows, WorkAreaTabsSwitchPagesByMouseAndKeyboard) {
     EXPECT_TRUE(bar->isTabEnabled(0));
     EXPECT_TRUE(bar->isTabEnabled(1));
     EXPECT_EQ(frmRFManager().page, 0);
+    const int enabledInk = tabInk(bar, 1);
+    EXPECT_LT(enabledInk, 3 * 100);
 
     // Every title shown lies below the row of tabs.
     auto titlesClearOfTheTabs = [&] {
@@ -206,6 +223,10 @@ TEST_F(QtWindows, WorkAreaTabsSwitchPagesByMouseAndKeyboard) {
     EXPECT_TRUE(bar->isTabEnabled(0));
     EXPECT_FALSE(bar->isTabEnabled(1));
     EXPECT_EQ(bar->currentIndex(), 0);
+    // Drawn disabled: its caption is grey where an enabled tab's is black.
+    EXPECT_LT(tabInk(bar, 0), 3 * 100);
+    EXPECT_GT(tabInk(bar, 1), enabledInk + 3 * 60);
+    grab(*w, "work-area-rf-reading-tab-disabled.png");
     const int page = frmRFManager().page;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     QApplication::processEvents();
