@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTest>
+#include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
 #include <QTableView>
@@ -232,6 +233,98 @@ TEST_F(QtWindows, WorkAreaTabsSwitchPagesByMouseAndKeyboard) {
     QApplication::processEvents();
     EXPECT_EQ(frmRFManager().page, page);
     EXPECT_EQ(bar->currentIndex(), 0);
+}
+
+// The grid of the work area as the user drives it: a click on a row gives it the focus, then the
+// keys move the current record (the recordset reads the rows it reaches, a page at a time) and the
+// rows shown follow it; the scroll bar, shown when the rows do not all fit, has the first row shown
+// as its value, the rows shown whole as its page step and the last first row as its maximum.
+TEST_F(QtWindows, GridKeysMoveTheCurrentRecord) {
+    start();
+    forms::qt::windowFor(*w)->show();
+    ui->answerFile(writeTemplate("app.crw", {1}, false).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    test::writeFile(user("Stock.txt"), "A1,5\r\n");
+    ui->answerFile(user("Stock.txt").string());
+    forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB1");
+    ASSERT_EQ(w->work.listDB.ListCount(), 1);
+    const QString table = CurrentDatabase().quote(w->work.listDB.List(0));
+    auto* view = qobject_cast<QTableView*>(forms::qt::widgetFor(w->work.dgrdDB));
+    ASSERT_NE(view, nullptr);
+    QScrollBar* bar = view->verticalScrollBar();
+
+    enum Key { Down, Up, PageDown, PageUp, CtrlHome, CtrlEnd };
+    const std::vector<Key> keys{Down, Down, PageDown, PageDown, Up, PageUp, CtrlEnd, Down, PageUp, PageUp,
+                                CtrlHome, Up, PageDown, CtrlEnd, CtrlHome};
+    for (const long rows : {0L, 1L, 21L, 22L, 26L, 300L, 100000L}) {
+        SCOPED_TRACE("rows " + std::to_string(rows));
+        CurrentDatabase().exec("DELETE FROM " + table);
+        CurrentDatabase().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO " +
+                                   table + " SELECT printf('R%06d', i), i FROM n WHERE i <= ?",
+                               {QVariant(static_cast<qlonglong>(rows)), QVariant(static_cast<qlonglong>(rows))});
+        frmRFManager().RefreshDataBase();
+        w->sync();
+        QApplication::processEvents();
+        Recordset* rs = frmRFManager().shown();
+        ASSERT_NE(rs, nullptr);
+        ASSERT_EQ(rs->recordCount(), rows);
+        ASSERT_EQ(view->model()->rowCount(), rows);
+
+        // The rows shown whole: the page.
+        const int page = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
+        ASSERT_GT(page, 1);
+        const long lastTop = std::max(0L, rows - page);
+        long current = -1, top = 0;
+        auto check = [&](const std::string& step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(w->work.dgrdDB.Row(), current);
+            EXPECT_EQ(rs->absolutePosition(), current + 1);
+            if (current >= 0) {
+                const QString code = QString::asprintf("R%06ld", current + 1);
+                EXPECT_EQ(rs->value(0).toString(), code);
+                EXPECT_EQ(view->currentIndex().row(), current);
+                EXPECT_EQ(view->model()->index(static_cast<int>(current), 0).data().toString(), code);
+            }
+            EXPECT_EQ(view->rowAt(0), rows ? top : -1);
+            EXPECT_EQ(bar->value(), top);
+            if (rows > 0) EXPECT_EQ(bar->pageStep(), std::min<long>(page, rows));
+            EXPECT_EQ(bar->maximum(), lastTop);
+            EXPECT_EQ(bar->isVisible(), lastTop > 0);
+        };
+
+        // A click on the fourth row shown (the thumb at the top first); an empty table has none.
+        bar->setValue(0);
+        const QModelIndex fourth = view->model()->index(static_cast<int>(std::min(3L, rows - 1)), 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, fourth.isValid() ? view->visualRect(fourth).center() : QPoint(5, 5));
+        QApplication::processEvents();
+        EXPECT_TRUE(w->work.dgrdDB.hasFocus());
+        EXPECT_EQ(QApplication::focusWidget(), view);
+        if (rows > 0) current = fourth.row();
+        else current = -1;
+        check("click");
+
+        for (const Key k : keys) {
+            static const std::map<Key, std::pair<Qt::Key, const char*>> qt{
+                {Down, {Qt::Key_Down, "Down"}},         {Up, {Qt::Key_Up, "Up"}},
+                {PageDown, {Qt::Key_PageDown, "Page Down"}}, {PageUp, {Qt::Key_PageUp, "Page Up"}},
+                {CtrlHome, {Qt::Key_Home, "Ctrl+Home"}}, {CtrlEnd, {Qt::Key_End, "Ctrl+End"}}};
+            const auto [key, name] = qt.at(k);
+            const Qt::KeyboardModifiers mods = k == CtrlHome || k == CtrlEnd ? Qt::ControlModifier : Qt::NoModifier;
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : forms::qt::windowFor(*w), key, mods);
+            QApplication::processEvents();
+            if (rows > 0) {
+                const long want = k == Down ? current + 1 : k == Up ? current - 1 : k == PageDown ? current + page
+                                : k == PageUp ? current - page : k == CtrlHome ? 0 : rows - 1;
+                current = std::clamp(want, 0L, rows - 1);
+                // The rows shown move only as far as the current one needs to be seen.
+                if (current < top) top = current;
+                if (current >= top + page) top = current - page + 1;
+            }
+            check(name);
+        }
+    }
+    grab(*w, "work-area-grid-keys.png");
 }
 
 TEST_F(QtWindows, WinsockPropertiesPicture) {
