@@ -17,7 +17,11 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTableView>
+
+#include <fstream>
+#include <iterator>
 
 namespace dbm {
 namespace {
@@ -325,6 +329,54 @@ TEST_F(QtWindows, GridKeysMoveTheCurrentRecord) {
         }
     }
     grab(*w, "work-area-grid-keys.png");
+}
+
+// A notice longer than the status bar shows cut at a word with the whole text in its tooltip,
+// at every width of the window; Error.lst holds it whole.
+TEST_F(QtWindows, ALongNoticeIsCutAtAWordAndWholeInTheTooltip) {
+    start();
+    QWidget* window = forms::qt::windowFor(*w);
+    window->show();
+    std::string description = "The terminal asked for a lookup table";
+    while (description.size() < 600) description += " that this template does not have, so its request was refused";
+    ReportAndGoOn("Requests", "sckConnect_DataArrival (7)", 5, description, ErrorOrigin::Notice);
+    w->sync();
+    QApplication::processEvents();
+    auto* bar = window->findChild<QStatusBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto labels = bar->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 4);
+    QLabel* panel = labels.back();
+    ASSERT_NE(w->noticeText.find(description), std::string::npos);
+    const QString whole = QString::fromStdString(w->noticeText);
+    const QString oneLine = whole.simplified();
+
+    for (const int width : {12000, 10000}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        w->Move(0, 0, width, 8400);
+        QApplication::processEvents();
+        const QString shown = panel->text();
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        const QString kept = shown.chopped(1);
+        EXPECT_GT(kept.size(), 20);
+        EXPECT_TRUE(oneLine.startsWith(kept)) << kept.toStdString();
+        EXPECT_EQ(oneLine.at(kept.size()), QLatin1Char(' ')) << kept.toStdString(); // the next word is left out whole
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown), panel->contentsRect().width());
+        EXPECT_LT(panel->geometry().right(), bar->width());
+        EXPECT_EQ(panel->toolTip().simplified(), oneLine);
+    }
+    grab(*w, "main-long-notice.png");
+
+    std::ifstream log(G().paths.ErrorLstPath, std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find(description), std::string::npos);
+
+    // A notice that fits shows whole, without a tooltip.
+    Notices().post({"T428", "short"});
+    w->sync();
+    QApplication::processEvents();
+    EXPECT_EQ(panel->text(), QString::fromStdString(w->noticeText));
+    EXPECT_TRUE(panel->toolTip().isEmpty());
 }
 
 TEST_F(QtWindows, WinsockPropertiesPicture) {
