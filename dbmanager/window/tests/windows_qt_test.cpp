@@ -363,6 +363,7 @@ TEST_F(QtWindows, ALongNoticeIsCutAtAWordAndWholeInTheTooltip) {
         EXPECT_EQ(oneLine.at(kept.size()), QLatin1Char(' ')) << kept.toStdString(); // the next word is left out whole
         EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown), panel->contentsRect().width());
         EXPECT_LT(panel->geometry().right(), bar->width());
+        for (int i = 1; i < labels.size(); ++i) EXPECT_GT(labels[i]->x(), labels[i - 1]->geometry().right()) << i; // side by side
         EXPECT_EQ(panel->toolTip().simplified(), oneLine);
     }
     grab(*w, "main-long-notice.png");

@@ -213,9 +213,10 @@ public:
     explicit PanelLabel(QWidget* parent) : QLabel(parent) {
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
         setTextFormat(Qt::PlainText);
-        // Its width is the panel's, never the text's: a long text must not widen the bar.
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
+    // Its width is the panel's, never the text's: a long text must not widen the bar.
+    QSize sizeHint() const override { return {minimumWidth(), QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {minimumWidth(), QLabel::minimumSizeHint().height()}; }
     void setWhole(const QString& text) {
         if (text == whole_) return;
         whole_ = text;
