@@ -483,6 +483,7 @@ public:
     std::function<void()> RowColChange;
     void userMoveTo(int row);
     void userSetColWidth(int col, int twips);
+    bool takesFocus() const override { return true; }
 private:
     RowSource* source_ = nullptr;
     int rows_ = 0, row_ = -1;

@@ -152,8 +152,12 @@ void chooseButtonMenu(Toolbar& bar, const std::string& key, const std::string& m
 }
 
 void clickRow(DataGrid& grid, int row) {
+    // As the view delivers it: the press takes the focus, then the row moves; a press that could
+    // not take the focus (Validate) moves nothing.
     grid.userMouseDown();
+    if (!grid.hasFocus()) return;
     grid.userMoveTo(row);
+    grid.userMouseUp();
 }
 
 } // namespace forms::test

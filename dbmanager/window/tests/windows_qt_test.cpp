@@ -14,8 +14,14 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTest>
+#include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTableView>
+
+#include <fstream>
+#include <iterator>
 
 namespace dbm {
 namespace {
@@ -35,6 +41,19 @@ void grab(forms::Form& f, const std::string& name) {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_TRUE(forms::qt::grabToPng(f, QString::fromStdString(path.string()))) << path;
     EXPECT_FALSE(QImage(QString::fromStdString(path.string())).isNull());
+}
+
+// The darkest pixel of a tab as the bar draws it (0 black, 765 white): its caption's ink.
+int tabInk(QTabBar* bar, int tab) {
+    const QImage img = bar->grab().toImage();
+    const QRect r = bar->tabRect(tab) & img.rect();
+    int darkest = 3 * 255;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            darkest = std::min(darkest, c.red() + c.green() + c.blue());
+        }
+    return darkest;
 }
 
 class QtWindows : public test::ControllerTest {
@@ -139,7 +158,8 @@ TEST_F(QtWindows, AUsersPathAndPictures) {
 }
 
 // The work area's tabs switch its pages by a click and by the arrow keys, a tab is enabled
-// exactly when its page is, and no page title stands over a tab.
+// exactly when its page is (a disabled one drawn disabled, a click on it doing nothing), and no
+// page title stands over a tab.
 TEST_F(QtWindows, WorkAreaTabsSwitchPagesByMouseAndKeyboard) {
     start();
     QWidget* window = forms::qt::windowFor(*w);
@@ -162,6 +182,8 @@ TEST_F(QtWindows, WorkAreaTabsSwitchPagesByMouseAndKeyboard) {
     EXPECT_TRUE(bar->isTabEnabled(0));
     EXPECT_TRUE(bar->isTabEnabled(1));
     EXPECT_EQ(frmRFManager().page, 0);
+    const int enabledInk = tabInk(bar, 1);
+    EXPECT_LT(enabledInk, 3 * 100);
 
     // Every title shown lies below the row of tabs.
     auto titlesClearOfTheTabs = [&] {
@@ -206,11 +228,156 @@ TEST_F(QtWindows, WorkAreaTabsSwitchPagesByMouseAndKeyboard) {
     EXPECT_TRUE(bar->isTabEnabled(0));
     EXPECT_FALSE(bar->isTabEnabled(1));
     EXPECT_EQ(bar->currentIndex(), 0);
+    // Drawn disabled: its caption is grey where an enabled tab's is black.
+    EXPECT_LT(tabInk(bar, 0), 3 * 100);
+    EXPECT_GT(tabInk(bar, 1), enabledInk + 3 * 60);
+    grab(*w, "work-area-rf-reading-tab-disabled.png");
     const int page = frmRFManager().page;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     QApplication::processEvents();
     EXPECT_EQ(frmRFManager().page, page);
     EXPECT_EQ(bar->currentIndex(), 0);
+}
+
+// The grid of the work area as the user drives it: a click on a row gives it the focus, then the
+// keys move the current record (the recordset reads the rows it reaches, a page at a time) and the
+// rows shown follow it; the scroll bar, shown when the rows do not all fit, has the first row shown
+// as its value, the rows shown whole as its page step and the last first row as its maximum.
+TEST_F(QtWindows, GridKeysMoveTheCurrentRecord) {
+    start();
+    forms::qt::windowFor(*w)->show();
+    ui->answerFile(writeTemplate("app.crw", {1}, false).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    test::writeFile(user("Stock.txt"), "A1,5\r\n");
+    ui->answerFile(user("Stock.txt").string());
+    forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB1");
+    ASSERT_EQ(w->work.listDB.ListCount(), 1);
+    const QString table = CurrentDatabase().quote(w->work.listDB.List(0));
+    auto* view = qobject_cast<QTableView*>(forms::qt::widgetFor(w->work.dgrdDB));
+    ASSERT_NE(view, nullptr);
+    QScrollBar* bar = view->verticalScrollBar();
+
+    enum Key { Down, Up, PageDown, PageUp, CtrlHome, CtrlEnd };
+    const std::vector<Key> keys{Down, Down, PageDown, PageDown, Up, PageUp, CtrlEnd, Down, PageUp, PageUp,
+                                CtrlHome, Up, PageDown, CtrlEnd, CtrlHome};
+    for (const long rows : {0L, 1L, 21L, 22L, 26L, 300L, 100000L}) {
+        SCOPED_TRACE("rows " + std::to_string(rows));
+        CurrentDatabase().exec("DELETE FROM " + table);
+        CurrentDatabase().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO " +
+                                   table + " SELECT printf('R%06d', i), i FROM n WHERE i <= ?",
+                               {QVariant(static_cast<qlonglong>(rows)), QVariant(static_cast<qlonglong>(rows))});
+        frmRFManager().RefreshDataBase();
+        w->sync();
+        QApplication::processEvents();
+        Recordset* rs = frmRFManager().shown();
+        ASSERT_NE(rs, nullptr);
+        ASSERT_EQ(rs->recordCount(), rows);
+        ASSERT_EQ(view->model()->rowCount(), rows);
+
+        // The rows shown whole: the page.
+        const int page = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
+        ASSERT_GT(page, 1);
+        const long lastTop = std::max(0L, rows - page);
+        long current = -1, top = 0;
+        auto check = [&](const std::string& step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(w->work.dgrdDB.Row(), current);
+            EXPECT_EQ(rs->absolutePosition(), current + 1);
+            if (current >= 0) {
+                const QString code = QString::asprintf("R%06ld", current + 1);
+                EXPECT_EQ(rs->value(0).toString(), code);
+                EXPECT_EQ(view->currentIndex().row(), current);
+                EXPECT_EQ(view->model()->index(static_cast<int>(current), 0).data().toString(), code);
+            }
+            EXPECT_EQ(view->rowAt(0), rows ? top : -1);
+            EXPECT_EQ(bar->value(), top);
+            if (rows > 0) EXPECT_EQ(bar->pageStep(), std::min<long>(page, rows));
+            EXPECT_EQ(bar->maximum(), lastTop);
+            EXPECT_EQ(bar->isVisible(), lastTop > 0);
+        };
+
+        // A click on the fourth row shown (the thumb at the top first); an empty table has none.
+        bar->setValue(0);
+        const QModelIndex fourth = view->model()->index(static_cast<int>(std::min(3L, rows - 1)), 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, fourth.isValid() ? view->visualRect(fourth).center() : QPoint(5, 5));
+        QApplication::processEvents();
+        EXPECT_TRUE(w->work.dgrdDB.hasFocus());
+        EXPECT_EQ(QApplication::focusWidget(), view);
+        if (rows > 0) current = fourth.row();
+        else current = -1;
+        check("click");
+
+        for (const Key k : keys) {
+            static const std::map<Key, std::pair<Qt::Key, const char*>> qt{
+                {Down, {Qt::Key_Down, "Down"}},         {Up, {Qt::Key_Up, "Up"}},
+                {PageDown, {Qt::Key_PageDown, "Page Down"}}, {PageUp, {Qt::Key_PageUp, "Page Up"}},
+                {CtrlHome, {Qt::Key_Home, "Ctrl+Home"}}, {CtrlEnd, {Qt::Key_End, "Ctrl+End"}}};
+            const auto [key, name] = qt.at(k);
+            const Qt::KeyboardModifiers mods = k == CtrlHome || k == CtrlEnd ? Qt::ControlModifier : Qt::NoModifier;
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : forms::qt::windowFor(*w), key, mods);
+            QApplication::processEvents();
+            if (rows > 0) {
+                const long want = k == Down ? current + 1 : k == Up ? current - 1 : k == PageDown ? current + page
+                                : k == PageUp ? current - page : k == CtrlHome ? 0 : rows - 1;
+                current = std::clamp(want, 0L, rows - 1);
+                // The rows shown move only as far as the current one needs to be seen.
+                if (current < top) top = current;
+                if (current >= top + page) top = current - page + 1;
+            }
+            check(name);
+        }
+    }
+    grab(*w, "work-area-grid-keys.png");
+}
+
+// A notice longer than the status bar shows cut at a word with the whole text in its tooltip,
+// at every width of the window; Error.lst holds it whole.
+TEST_F(QtWindows, ALongNoticeIsCutAtAWordAndWholeInTheTooltip) {
+    start();
+    QWidget* window = forms::qt::windowFor(*w);
+    window->show();
+    std::string description = "The terminal asked for a lookup table";
+    while (description.size() < 600) description += " that this template does not have, so its request was refused";
+    ReportAndGoOn("Requests", "sckConnect_DataArrival (7)", 5, description, ErrorOrigin::Notice);
+    w->sync();
+    QApplication::processEvents();
+    auto* bar = window->findChild<QStatusBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto labels = bar->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 4);
+    QLabel* panel = labels.back();
+    ASSERT_NE(w->noticeText.find(description), std::string::npos);
+    const QString whole = QString::fromStdString(w->noticeText);
+    const QString oneLine = whole.simplified();
+
+    for (const int width : {12000, 10000}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        w->Move(0, 0, width, 8400);
+        QApplication::processEvents();
+        const QString shown = panel->text();
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        const QString kept = shown.chopped(1);
+        EXPECT_GT(kept.size(), 20);
+        EXPECT_TRUE(oneLine.startsWith(kept)) << kept.toStdString();
+        EXPECT_EQ(oneLine.at(kept.size()), QLatin1Char(' ')) << kept.toStdString(); // the next word is left out whole
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown), panel->contentsRect().width());
+        EXPECT_LT(panel->geometry().right(), bar->width());
+        for (int i = 1; i < labels.size(); ++i) EXPECT_GT(labels[i]->x(), labels[i - 1]->geometry().right()) << i; // side by side
+        EXPECT_EQ(panel->toolTip().simplified(), oneLine);
+    }
+    grab(*w, "main-long-notice.png");
+
+    std::ifstream log(G().paths.ErrorLstPath, std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find(description), std::string::npos);
+
+    // A notice that fits shows whole, without a tooltip.
+    Notices().post({"T428", "short"});
+    w->sync();
+    QApplication::processEvents();
+    EXPECT_EQ(panel->text(), QString::fromStdString(w->noticeText));
+    EXPECT_TRUE(panel->toolTip().isEmpty());
 }
 
 TEST_F(QtWindows, WinsockPropertiesPicture) {

@@ -13,8 +13,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -203,6 +205,59 @@ protected:
     virtual int top(int height) const = 0;
 };
 
+// A status bar panel: one line. A text wider than the panel is cut after its last whole word that
+// fits, with "…" (within a word only when the first word alone is too wide), and the whole text
+// is the panel's tooltip.
+class PanelLabel : public QLabel {
+public:
+    explicit PanelLabel(QWidget* parent) : QLabel(parent) {
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setTextFormat(Qt::PlainText);
+    }
+    // Its width is the panel's, never the text's: a long text must not widen the bar.
+    QSize sizeHint() const override { return {minimumWidth(), QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {minimumWidth(), QLabel::minimumSizeHint().height()}; }
+    void setWhole(const QString& text) {
+        if (text == whole_) return;
+        whole_ = text;
+        fit();
+    }
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        fit();
+    }
+    void changeEvent(QEvent* e) override {
+        QLabel::changeEvent(e);
+        if (e->type() == QEvent::FontChange) fit();
+    }
+private:
+    void fit() {
+        static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
+        const QString line = QString(whole_).replace(breaks, QStringLiteral(" "));
+        const QFontMetrics fm = fontMetrics();
+        const int room = contentsRect().width() - 2 * margin() - std::max(0, indent());
+        QString shown = line;
+        if (fm.horizontalAdvance(line) > room) {
+            const QString dots = QStringLiteral("\u2026");
+            shown = fm.elidedText(line, Qt::ElideRight, room);
+            QString kept = shown.endsWith(dots) ? shown.chopped(dots.size()) : shown;
+            // Back to the end of a word unless the cut already falls between two.
+            if (kept.size() < line.size() && line.at(kept.size()) != QLatin1Char(' ')) {
+                const qsizetype blank = kept.lastIndexOf(QLatin1Char(' '));
+                if (blank > 0) kept.truncate(blank);
+            }
+            while (kept.endsWith(QLatin1Char(' '))) kept.chop(1);
+            shown = kept + dots;
+        }
+        if (text() != shown) setText(shown);
+        QString tip = shown == line ? QString() : QString(whole_).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (Qt::mightBeRichText(tip)) tip = Qt::convertFromPlainText(tip); // shown as written
+        if (toolTip() != tip) setToolTip(tip);
+    }
+    QString whole_;
+};
+
 class StatusItem : public KeepsClicks<StretchedItem> {
 public:
     using KeepsClicks::KeepsClicks;
@@ -222,16 +277,14 @@ protected:
                 }
                 labels_.clear();
                 for (std::size_t i = 0; i < panels.size(); ++i) {
-                    auto* l = new QLabel(s);
-                    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-                    l->setTextFormat(Qt::PlainText);
+                    auto* l = new PanelLabel(s);
                     s->addWidget(l, i + 1 == panels.size() ? 1 : 0);
                     labels_.push_back(l);
                 }
                 win_.watch(s, this);
             }
             for (std::size_t i = 0; i < panels.size(); ++i) {
-                labels_[i]->setText(qs(panels[i].text));
+                labels_[i]->setWhole(qs(panels[i].text));
                 if (i + 1 < panels.size()) labels_[i]->setFixedWidth(twipsToPixels(panels[i].width));
                 else labels_[i]->setMinimumWidth(twipsToPixels(panels[i].width));
             }
@@ -246,7 +299,7 @@ protected:
         }
     }
 private:
-    std::vector<QLabel*> labels_;
+    std::vector<PanelLabel*> labels_;
 };
 
 class ToolbarItem : public StretchedItem {

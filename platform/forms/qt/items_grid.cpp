@@ -262,7 +262,20 @@ private:
     int rows_ = 0, cols_ = 0;
 };
 
-// Read-only: the row the user selects and the widths the user drags go to the model.
+// The data grid's view. Taking the focus makes no row current (the model's row stays, -1 for
+// none); a click or a key does.
+class DataGridView : public QTableView {
+public:
+    using QTableView::QTableView;
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QAbstractScrollArea::focusInEvent(e);
+        viewport()->update();
+    }
+};
+
+// Read-only: the row the user selects (a click, the keys) and the widths the user drags go to the
+// model.
 class DataGridItem : public Item {
 public:
     using Item::Item;
@@ -276,7 +289,7 @@ protected:
     QTableView* widget() const { return static_cast<QTableView*>(widget_); }
     Roles roles() const override { return Roles::Edit; }
     QWidget* create(QWidget* parent) override {
-        auto* t = new QTableView(parent);
+        auto* t = new DataGridView(parent);
         model_ = new DataGridModel(t);
         model_->grid = &grid();
         t->setModel(model_);
@@ -285,6 +298,9 @@ protected:
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         t->setWordWrap(false);
         t->setTabKeyNavigation(false);
+        // The scroll bar counts rows, whatever the desktop's style prefers: its value is the first
+        // row shown, its page the rows shown whole.
+        t->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
         QObject::connect(t->horizontalHeader(), &QHeaderView::sectionResized, t, [this](int col, int, int px) {
             if (pushing() || !control_) return;

@@ -661,7 +661,10 @@ void FormWindow::push(Prop p) {
     if (all(Prop::BackColor) || all(Prop::ForeColor)) {
         QPalette pal = client_->palette();
         pal.setColor(QPalette::Window, toQColor(form_->BackColor()));
-        pal.setColor(QPalette::WindowText, toQColor(form_->ForeColor()));
+        // Disabled text keeps the style's own colour: a disabled control (a tab, a label) must
+        // look disabled whatever the form's text colour.
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+            pal.setColor(g, QPalette::WindowText, toQColor(form_->ForeColor()));
         client_->setPalette(pal);
     }
     if (all(Prop::Font)) {

@@ -12,6 +12,13 @@ struct Page : UserControl {
     TextBox& PB = add<TextBox>("PB");
 };
 
+struct FiveRows : RowSource {
+    int rowCount() const override { return 5; }
+    int columnCount() const override { return 2; }
+    std::string columnName(int c) const override { return "C" + std::to_string(c); }
+    std::string cellText(int r, int c) const override { return std::to_string(r) + ":" + std::to_string(c); }
+};
+
 struct FocusForm : Form {
     TreeView& T = add<TreeView>("T");
     TextBox& A = add<TextBox>("A");
@@ -25,17 +32,21 @@ struct FocusForm : Form {
     UpDown& U = add<UpDown>("U");
     Page& P = add<Page>("P");
     Page& Q = add<Page>("Q");
+    DataGrid& D = add<DataGrid>("D");
+    FiveRows rows;
     Trace t;
     FocusForm() {
         for (auto [c, n] : std::initializer_list<std::pair<Control*, const char*>>{
                  {&T, "T"}, {&A, "A"}, {&B, "B"}, {&C, "C"}, {&FB, "FB"}, {&CB, "CB"}, {&O(0), "O0"}, {&O(1), "O1"},
-                 {&G, "G"}, {&U, "U"}, {&P.PA, "PA"}, {&P.PB, "PB"}, {&Q.PA, "QA"}, {&Q.PB, "QB"}})
+                 {&G, "G"}, {&U, "U"}, {&P.PA, "PA"}, {&P.PB, "PB"}, {&Q.PA, "QA"}, {&Q.PB, "QB"}, {&D, "D"}})
             record(*c, n, t);
         P.ExitFocus = [this] { t.push_back("P.ExitFocus"); };
         G.setRows(5);
         G.setCols(3);
         G.RowColChange = [this] { t.push_back("G.RowColChange"); };
         U.Change = [this] { t.push_back("U.Change"); };
+        D.setSource(&rows);
+        D.RowColChange = [this] { t.push_back("D.RowColChange " + std::to_string(D.Row())); };
         O(0).setValue(true);
     }
     std::string focused() const { return ActiveControl() ? ActiveControl()->Name() : "-"; }
@@ -100,6 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
         FocusCase{"ClickGridCell", nullptr, [](FocusForm& f) { test::clickCell(f.G, 2, 1); },
                   {"G.RowColChange", "G.MouseDown", "A.Validate", "A.LostFocus", "G.GotFocus", "G.MouseUp", "G.Click"},
                   "G"},
+        // A data grid takes the focus as the press reaches it; the row moves once it has it.
+        FocusCase{"ClickDataGridRow", nullptr, [](FocusForm& f) { test::clickRow(f.D, 2); },
+                  {"D.MouseDown", "A.Validate", "A.LostFocus", "D.GotFocus", "D.RowColChange 2", "D.MouseUp", "D.Click"},
+                  "D"},
+        FocusCase{"ClickDataGridRowCancelledByValidate",
+                  [](FocusForm& f) { f.A.Validate = [](bool& cancel) { cancel = true; }; },
+                  [](FocusForm& f) { test::clickRow(f.D, 2); }, {"D.MouseDown"}, "A"},
         FocusCase{"UpDownTakesNoFocus", nullptr, [](FocusForm& f) { test::clickUp(f.U); },
                   {"U.MouseDown", "U.Change", "U.MouseUp"}, "A"},
         FocusCase{"MessageBoxInsideLostFocus",
