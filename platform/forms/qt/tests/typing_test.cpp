@@ -1,6 +1,7 @@
 // Every character a user types reaches KeyPress and the control, sent as an X keyboard sends it:
 // the Qt key of the character, Shift where the US layout needs it, and the text.
 #include "fixture.h"
+#include "TypedKeys.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -36,40 +37,9 @@ struct TypingForm : Form {
     }
 };
 
-// All printable ASCII, then the letters of cp1252 that Western European keyboards type and the euro.
-std::u32string everyCharacter() {
-    std::u32string s;
-    for (char32_t c = 0x20; c < 0x7F; ++c) s += c;
-    return s + U"àáâäçèéêëìíîïñòóôöùúûüýÿßÀÉÖÜ€";
-}
-
-// The key event of `c` as the X server delivers it on a US keyboard with the other characters
-// mapped to keys of their own: Qt's key is the character (letters in upper case), Shift is held
-// for the upper cases and the shifted punctuation.
-struct XKey {
-    Qt::Key key;
-    Qt::KeyboardModifiers mods;
-};
-XKey xKeyOf(char32_t c) {
-    static const std::u32string shifted = U"~!@#$%^&*()_+{}|:\"<>?";
-    if (c >= 'a' && c <= 'z') return {Qt::Key(Qt::Key_A + (c - 'a')), Qt::NoModifier};
-    if (c >= 'A' && c <= 'Z') return {Qt::Key(c), Qt::ShiftModifier};
-    if (c < 0x7F) return {Qt::Key(c), shifted.find(c) != std::u32string::npos ? Qt::ShiftModifier : Qt::NoModifier};
-    const QString upper = QString::fromUcs4(&c, 1).toUpper();
-    const char32_t u = upper.size() == 1 && upper[0].unicode() <= 0xFF ? upper[0].unicode() : c;
-    return {Qt::Key(u), (u == c && c >= 0xC0 && c <= 0xDE && c != 0xD7) ? Qt::ShiftModifier : Qt::NoModifier};
-}
-
-void typeX(QWidget* w, const std::u32string& typed) {
-    for (char32_t c : typed) {
-        const XKey k = xKeyOf(c);
-        const QString text = QString::fromUcs4(&c, 1);
-        QTest::sendKeyEvent(QTest::Press, w, k.key, text, k.mods);
-        QTest::sendKeyEvent(QTest::Release, w, k.key, text, k.mods);
-    }
-}
-
-std::string utf8(const std::u32string& s) { return QString::fromUcs4(s.data(), qsizetype(s.size())).toStdString(); }
+using corvane::test::everyTypedCharacter;
+using corvane::test::typeAsX;
+std::string utf8(const std::u32string& s) { return corvane::test::utf8Of(s); }
 
 class Typing : public Shown {
 protected:
@@ -94,7 +64,7 @@ protected:
 };
 
 TEST_F(Typing, EveryCharacterReachesKeyPressOnceAndTheControl) {
-    const std::u32string typed = everyCharacter();
+    const std::u32string typed = everyTypedCharacter();
     struct Case {
         const char* name;
         Control& control;
@@ -116,7 +86,7 @@ TEST_F(Typing, EveryCharacterReachesKeyPressOnceAndTheControl) {
         c.control.KeyPress = [&](int& k) { pressed += char32_t(k); };
         QWidget* w = focusOn(c.control);
         ASSERT_NE(w, nullptr);
-        typeX(w, typed);
+        typeAsX(w, typed);
         EXPECT_EQ(utf8(pressed), utf8(typed));
         EXPECT_EQ(c.text(), utf8(typed));
         EXPECT_EQ(c.shown(widget(c.control)).toStdString(), utf8(typed));
@@ -131,7 +101,7 @@ TEST_F(Typing, KeyDownSeesTheUSKeyOfShiftedPunctuationAndCanStillCancel) {
     };
     QWidget* w = focusOn(f.txt);
     const std::u32string shifted = U"~!@#$%^&*()_+{}|:\"<>?";
-    typeX(w, shifted);
+    typeAsX(w, shifted);
     const std::vector<std::pair<int, int>> want = {
         {192, ShiftMask}, {'1', ShiftMask}, {'2', ShiftMask}, {'3', ShiftMask}, {'4', ShiftMask}, {'5', ShiftMask},
         {'6', ShiftMask}, {'7', ShiftMask}, {'8', ShiftMask}, {'9', ShiftMask}, {'0', ShiftMask}, {189, ShiftMask},
@@ -140,7 +110,7 @@ TEST_F(Typing, KeyDownSeesTheUSKeyOfShiftedPunctuationAndCanStillCancel) {
     EXPECT_EQ(down, want);
     // The keys handled today keep their codes; a letter of no US key comes with no code.
     down.clear();
-    typeX(w, U";=,-./`[\\]'aZ5é€");
+    typeAsX(w, U";=,-./`[\\]'aZ5é€");
     EXPECT_EQ(down, (std::vector<std::pair<int, int>>{{186, 0}, {187, 0}, {188, 0}, {189, 0}, {190, 0}, {191, 0},
                                                        {192, 0}, {219, 0}, {220, 0}, {221, 0}, {222, 0}, {'A', 0},
                                                        {'Z', ShiftMask}, {'5', 0}, {0, 0}, {0, 0}}));
@@ -153,7 +123,7 @@ TEST_F(Typing, KeyDownSeesTheUSKeyOfShiftedPunctuationAndCanStillCancel) {
     f.txt.KeyDown = [](int& k, int shift) {
         if (k == 186 && (shift & ShiftMask)) k = 0;
     };
-    typeX(w, U"a:b;c");
+    typeAsX(w, U"a:b;c");
     EXPECT_EQ(utf8(pressed), "ab;c");
     EXPECT_EQ(f.txt.Text(), "ab;c");
 }
@@ -178,7 +148,7 @@ TEST_F(Typing, ControlsKeepTheirOwnRules) {
         f.txt.KeyPress = c.keyPress;
         f.txt.setText("");
         f.txt.setMaxLength(c.maxLength);
-        typeX(w, c.typed);
+        typeAsX(w, c.typed);
         EXPECT_EQ(f.txt.Text(), c.text);
         EXPECT_EQ(static_cast<QLineEdit*>(w)->text().toStdString(), c.text);
     }
