@@ -66,6 +66,9 @@ public:
     // Hides every editor without committing anything (an edit that belongs to what was shown
     // before, when the page is bound again).
     void hideAll();
+    // Enter in `editor`: the focus goes back to the grid (the editor's Validate may keep it), then
+    // the editor is committed and hidden; the grid's GotFocus does not open it again.
+    void closeByEnter(forms::Control& editor);
 
     // ---- tab order ----
     // Places the grid right after `c` in the tab order, counted once the grid has left its old
@@ -103,6 +106,7 @@ private:
     forms::FlexGrid& grid_;
     std::vector<Editor> editors_;
     int row_ = 1;
+    const forms::Control* closing_ = nullptr; // the editor Enter is closing
     int tabPos_ = -1;
     int tabFirstRow_ = 1, tabFirstCol_ = 0, tabWidth_ = 1;
 };
