@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -159,6 +160,56 @@ public:
     void click(int x, int y) const {
         xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
         xdo("click 1");
+    }
+
+    // The window's top left corner on the screen.
+    QPoint origin(unsigned long window) const {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return {x, y};
+    }
+    // A click at (x, y) inside `window`.
+    void clickIn(unsigned long window, int x, int y) const {
+        const QPoint o = origin(window);
+        click(o.x() + x, o.y() + y);
+    }
+    // Types `text` (UTF-8, no single quote) as keys into whatever has the keyboard focus; xdotool
+    // maps a character of no key onto a spare key code, as an input of that character would.
+    void type(const std::string& text) const { xdo("type --clearmodifiers --delay 20 -- '" + text + "'"); }
+
+    // The text the clipboard holds (UTF-8); empty when no owner answers in time.
+    std::string clipboard() const {
+        const Window w = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+        const Atom selection = XInternAtom(display_, "CLIPBOARD", False);
+        const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+        const Atom into = XInternAtom(display_, "CORVANE_CLIPBOARD", False);
+        XConvertSelection(display_, selection, utf8, into, w, CurrentTime);
+        XFlush(display_);
+        std::string text;
+        waitFor(
+            [&] {
+                XEvent e{};
+                while (XCheckTypedWindowEvent(display_, w, SelectionNotify, &e)) {
+                    if (e.xselection.property == None) return true;
+                    Atom type = 0;
+                    int format = 0;
+                    unsigned long count = 0, left = 0;
+                    unsigned char* data = nullptr;
+                    if (XGetWindowProperty(display_, w, into, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count,
+                                           &left, &data) == Success &&
+                        data) {
+                        text.assign(reinterpret_cast<const char*>(data), count);
+                        XFree(data);
+                    }
+                    return true;
+                }
+                return false;
+            },
+            10s);
+        XDestroyWindow(display_, w);
+        XFlush(display_);
+        return text;
     }
 
     // What a window manager sends when the user closes a window.

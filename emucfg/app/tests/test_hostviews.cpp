@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QInputMethodEvent>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,13 @@ TEST_F(HostViews, VtSendsEveryTypedCharacterAsItsCodePageByte) {
     for (char c = 0x20; c < 0x7F; ++c) want += c;
     want += "\xE0\xE1\xE2\xE4\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF\xF1\xF2\xF3\xF4\xF6\xF9\xFA\xFB\xFC\xFD\xFF\xDF"
             "\xC0\xC9\xD6\xDC\x80";
+    EXPECT_TRUE(spin([&] { return h->seen().data.size() >= want.size(); }));
+    EXPECT_EQ(h->seen().data, want);
+    // Text an input method composes (a dead key, AltGr) goes the same way.
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("\u00E9\u20AC"));
+    QApplication::sendEvent(view, &composed);
+    want += "\xE9\x80";
     EXPECT_TRUE(spin([&] { return h->seen().data.size() >= want.size(); }));
     EXPECT_EQ(h->seen().data, want);
 }

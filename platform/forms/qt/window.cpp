@@ -924,10 +924,20 @@ bool FormWindow::eventFilter(QObject* o, QEvent* e) {
     }
     case QEvent::InputMethod: {
         // Text composed by an input method is typed text: each character goes through KeyPress.
-        if (!item || !item->control() || item->chars() != Item::Chars::Edit || form_->ActiveControl() != item->control())
+        if (!item || !item->control() || item->chars() == Item::Chars::Widget || form_->ActiveControl() != item->control())
             return false;
         auto* ie = static_cast<QInputMethodEvent*>(e);
         if (ie->commitString().isEmpty()) return false;
+        if (item->chars() == Item::Chars::Model) {
+            QPointer<FormWindow> self(this);
+            guarded([&] {
+                for (char32_t cp : ie->commitString().toUcs4()) {
+                    if (!self || !form_) return;
+                    form_->userChar(int(cp));
+                }
+            });
+            return true;
+        }
         QString kept;
         QPointer<FormWindow> self(this);
         guarded([&] { kept = throughKeyPress(ie->commitString()); });

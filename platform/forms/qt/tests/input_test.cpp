@@ -77,6 +77,14 @@ class Input : public Shown {
 protected:
     void SetUp() override { w_ = show(f); }
     QLineEdit* line(TextBox& t) { return static_cast<QLineEdit*>(widget(t)); }
+    // Counts the box's changes and records its KeyPress codes, then runs `rule` (if any) on each.
+    static void watch(TextBox& t, int& changes, std::vector<int>& pressed, std::function<void(int&)> rule) {
+        t.Change = [&changes] { ++changes; };
+        t.KeyPress = [&pressed, rule = std::move(rule)](int& k) {
+            pressed.push_back(k);
+            if (rule) rule(k);
+        };
+    }
     EntryForm f;
     QWidget* w_ = nullptr;
 };
@@ -104,11 +112,7 @@ TEST_F(Input, TypingRunsKeyPressThenChangeOncePerEdit) {
         f.txtA.setMaxLength(c.maxLength);
         int changes = 0;
         std::vector<int> pressed;
-        f.txtA.Change = [&] { ++changes; };
-        f.txtA.KeyPress = [&](int& k) {
-            pressed.push_back(k);
-            if (c.keyPress) c.keyPress(k);
-        };
+        watch(f.txtA, changes, pressed, c.keyPress);
         f.txtA.SetFocus();
         for (const char* p = c.typed; *p; ++p) {
             if (*p == '\b') QTest::keyClick(line(f.txtA), Qt::Key_Backspace);
@@ -144,11 +148,7 @@ TEST_F(Input, InputMethodTextGoesThroughKeyPress) {
         f.txtA.setText("");
         int changes = 0;
         std::vector<int> pressed;
-        f.txtA.Change = [&] { ++changes; };
-        f.txtA.KeyPress = [&](int& k) {
-            pressed.push_back(k);
-            if (c.keyPress) c.keyPress(k);
-        };
+        watch(f.txtA, changes, pressed, c.keyPress);
         QInputMethodEvent composed;
         composed.setCommitString(QString::fromUtf8(c.commit));
         QApplication::sendEvent(line(f.txtA), &composed);
