@@ -246,11 +246,14 @@ TEST_F(ProgramUnderX, EmulationConfiguratorVTMainWindowAndAboutBox) {
 // accented letters and the euro sign, sent by xdotool as an X keyboard sends them.
 const std::string kTypedAscii = "a:b!c@d#e$f%g^h&i*j(k)l_m+n{o}p|q~r<s>t?u\"v";
 const std::string kTypedAccented = "a\u00E9b\u00F6c\u00DFd\u20ACe";
+// The keys of a keyboard that types them.
+const std::vector<std::string> kAccentedKeys = {"eacute", "odiaeresis", "ssharp", "EuroSign"};
 
 // The designer's Startup page: the "1.Run Prog." prompt box of the main menu holds 16 bytes for this
 // terminal type and cuts longer text, so the ASCII line goes in pieces, each into an emptied box.
 // What the box shows is read back through the clipboard (its whole text selected and copied).
 TEST_F(ProgramUnderX, LoomcraftPromptBoxShowsWhatWasTyped) {
+    ASSERT_TRUE(x.addKeys(kAccentedKeys));
     Program p(LOOMCRAFT_PROGRAM, {}, env());
     const unsigned long main = awaitWindow(p, "untitled(Corvane S) - Loomcraft");
     ASSERT_NE(main, 0u);
@@ -274,6 +277,7 @@ TEST_F(ProgramUnderX, LoomcraftPromptBoxShowsWhatWasTyped) {
 
 // DataLoomcraft's Find box over a table imported from a text file: it shows what was typed.
 TEST_F(ProgramUnderX, DataLoomcraftFindBoxShowsWhatWasTyped) {
+    ASSERT_TRUE(x.addKeys(kAccentedKeys));
     const fs::path crw = storeTemplate(false);
     const fs::path text = work() / "Stock.txt";
     std::ofstream(text, std::ios::binary) << "A1,5\r\nB2,6\r\n";

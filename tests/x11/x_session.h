@@ -178,6 +178,34 @@ public:
     // maps a character of no key onto a spare key code, as an input of that character would.
     void type(const std::string& text) const { xdo("type --clearmodifiers --delay 20 -- '" + text + "'"); }
 
+    // Gives each character (by its keysym name, "eacute") a key of its own on an unused key code,
+    // as a keyboard of that language has one. xdotool otherwise maps a spare key for each such
+    // character while it types and maps it back at once, which a loaded client may read too late.
+    bool addKeys(const std::vector<std::string>& keysyms) const {
+        int low = 0, high = 0, per = 0;
+        XDisplayKeycodes(display_, &low, &high);
+        KeySym* map = XGetKeyboardMapping(display_, KeyCode(low), high - low + 1, &per);
+        if (!map) return false;
+        std::vector<int> free;
+        for (int code = high; code >= low; --code) {
+            bool unused = true;
+            for (int i = 0; i < per; ++i) unused = unused && map[(code - low) * per + i] == NoSymbol;
+            if (unused) free.push_back(code);
+        }
+        XFree(map);
+        if (free.size() < keysyms.size()) return false;
+        for (std::size_t k = 0; k < keysyms.size(); ++k) {
+            const KeySym sym = XStringToKeysym(keysyms[k].c_str());
+            if (sym == NoSymbol) return false;
+            KeySym lower = 0, upper = 0;
+            XConvertCase(sym, &lower, &upper);
+            KeySym pair[2] = {lower, upper};
+            XChangeKeyboardMapping(display_, free[k], 2, pair, 1);
+        }
+        XSync(display_, False);
+        return true;
+    }
+
     // The text the clipboard holds (UTF-8); empty when no owner answers in time.
     std::string clipboard() const {
         const Window w = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
