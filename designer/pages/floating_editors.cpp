@@ -63,9 +63,9 @@ void FloatingEditors::closeByEnter(forms::Control& editor) {
     if (!editor.hasFocus() && openEditor() == &editor) commitOpen();
 }
 
-void FloatingEditors::open(forms::Control& editor) {
+bool FloatingEditors::open(forms::Control& editor) {
     const Editor* e = find(editor);
-    if (!e || closing_ == &editor) return;
+    if (!e || closing_ == &editor) return false;
     // Pages set their editors' KeyPress after add(): Enter is taken on the way in, once.
     if (!editor.KeyPress.target<EnterCommits>()) editor.KeyPress = EnterCommits{this, &editor, std::move(editor.KeyPress)};
     const int row = grid_.Row();
@@ -76,6 +76,7 @@ void FloatingEditors::open(forms::Control& editor) {
     // The editor works on this row until it is committed, whatever row the grid moves to.
     row_ = row;
     editor.SetFocus();
+    return true;
 }
 
 bool FloatingEditors::open(int col) {

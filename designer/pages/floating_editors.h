@@ -47,8 +47,9 @@ public:
     // cell's left less 10 twips, its top likewise; its size is kept.
     void place(forms::Control& editor) const;
     // Opens `editor` (one of the editors) on the grid's current cell: place, fill from that row,
-    // show, bring to the front, remember the row, give it the focus.
-    void open(forms::Control& editor);
+    // show, bring to the front, remember the row, give it the focus. False when it is not opened:
+    // not one of the editors, or the one Enter is closing.
+    bool open(forms::Control& editor);
     // Opens the editor of column `col`; false (and nothing happens) for a column without one.
     bool open(int col);
 

@@ -69,6 +69,7 @@ TEST_F(GrabbedWLookupPage, EnterClosesTheLengthEditorKeepingTheTypedLength) {
     QApplication::processEvents();
     EXPECT_FALSE(p.txtLength.Visible());
     EXPECT_FALSE(VisibleWidget(p.txtLength));
+    EXPECT_FALSE(p.txtLength.Enabled());
     EXPECT_TRUE(p.MSHFgd.hasFocus());
     EXPECT_EQ(p.MSHFgd.TextMatrix(1, 3), "42");
     EXPECT_EQ(t.FieldLength[0], 42);
