@@ -42,8 +42,7 @@ struct EnterCommits {
     void operator()(int& keyAscii) const {
         if (keyAscii == forms::key::Return && editor->Visible()) {
             keyAscii = 0;
-            editors->grid().SetFocus();
-            if (!editor->hasFocus() && editors->openEditor() == editor) editors->commitOpen();
+            editors->closeByEnter(*editor);
             return;
         }
         if (pageKeyPress) pageKeyPress(keyAscii);
@@ -52,9 +51,21 @@ struct EnterCommits {
 
 } // namespace
 
-void FloatingEditors::open(forms::Control& editor) {
+void FloatingEditors::closeByEnter(forms::Control& editor) {
+    // A page whose grid opens the current cell's editor on getting the focus must not open the
+    // one that Enter is closing.
+    struct Closing {
+        const forms::Control*& slot;
+        ~Closing() { slot = nullptr; }
+    } closing{closing_};
+    closing_ = &editor;
+    grid_.SetFocus();
+    if (!editor.hasFocus() && openEditor() == &editor) commitOpen();
+}
+
+bool FloatingEditors::open(forms::Control& editor) {
     const Editor* e = find(editor);
-    if (!e) return;
+    if (!e || closing_ == &editor) return false;
     // Pages set their editors' KeyPress after add(): Enter is taken on the way in, once.
     if (!editor.KeyPress.target<EnterCommits>()) editor.KeyPress = EnterCommits{this, &editor, std::move(editor.KeyPress)};
     const int row = grid_.Row();
@@ -65,6 +76,7 @@ void FloatingEditors::open(forms::Control& editor) {
     // The editor works on this row until it is committed, whatever row the grid moves to.
     row_ = row;
     editor.SetFocus();
+    return true;
 }
 
 bool FloatingEditors::open(int col) {

@@ -47,8 +47,9 @@ public:
     // cell's left less 10 twips, its top likewise; its size is kept.
     void place(forms::Control& editor) const;
     // Opens `editor` (one of the editors) on the grid's current cell: place, fill from that row,
-    // show, bring to the front, remember the row, give it the focus.
-    void open(forms::Control& editor);
+    // show, bring to the front, remember the row, give it the focus. False when it is not opened:
+    // not one of the editors, or the one Enter is closing.
+    bool open(forms::Control& editor);
     // Opens the editor of column `col`; false (and nothing happens) for a column without one.
     bool open(int col);
 
@@ -66,6 +67,9 @@ public:
     // Hides every editor without committing anything (an edit that belongs to what was shown
     // before, when the page is bound again).
     void hideAll();
+    // Enter in `editor`: the focus goes back to the grid (the editor's Validate may keep it), then
+    // the editor is committed and hidden; the grid's GotFocus does not open it again.
+    void closeByEnter(forms::Control& editor);
 
     // ---- tab order ----
     // Places the grid right after `c` in the tab order, counted once the grid has left its old
@@ -103,6 +107,7 @@ private:
     forms::FlexGrid& grid_;
     std::vector<Editor> editors_;
     int row_ = 1;
+    const forms::Control* closing_ = nullptr; // the editor Enter is closing
     int tabPos_ = -1;
     int tabFirstRow_ = 1, tabFirstCol_ = 0, tabWidth_ = 1;
 };

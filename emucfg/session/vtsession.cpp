@@ -62,7 +62,10 @@ void VtHostSession::keyDown(vt::Key key) {
 
 void VtHostSession::typeCharacter(std::uint8_t ch) {
     if (!isOpen()) return;
-    if (ch != '\r') send(std::span(&ch, 1));
+    // A data byte 255 goes as IAC IAC, or the host would take it for a telnet command.
+    static constexpr std::uint8_t kDataIac[2] = {0xFF, 0xFF};
+    if (ch == 0xFF) send(std::span(kDataIac));
+    else if (ch != '\r') send(std::span(&ch, 1));
     if (!engine_.screen().remoteEcho) {
         engine_.localEcho(ch);
         if (changed_) {

@@ -342,16 +342,16 @@ void HostSessionWindows::keyPress(int& keyAscii) {
         if (ch >= 0x20 && ch <= 0x7E) afterTnKey(tn_->keyToHost(ch));
         return;
     }
-    // A character of the current code page as its byte.
-    std::uint8_t byte;
+    // A character as its bytes in the current code page, one at a time: a double-byte character
+    // arrives as its lead and trail bytes, as a keyboard of that code page types it.
     if (ch < 0x80) {
-        byte = static_cast<std::uint8_t>(ch);
-    } else {
-        const std::string bytes = platform::codepage::fromUtf8(forms::utf8::encode(ch));
-        if (bytes.size() != 1) return;
-        byte = static_cast<std::uint8_t>(bytes[0]);
+        vt_->typeCharacter(static_cast<std::uint8_t>(ch));
+        return;
     }
-    vt_->typeCharacter(byte);
+    for (const char b : platform::codepage::fromUtf8(forms::utf8::encode(ch))) {
+        if (!vt_ || !vt_->isOpen()) return;
+        vt_->typeCharacter(static_cast<std::uint8_t>(b));
+    }
 }
 
 } // namespace emucfg::ui

@@ -215,7 +215,9 @@ bool Form::userKeyDown(int keyCode, int shift) {
         int code = keyCode;
         if (active_) fire(active_->KeyDown, code, shift);
         if (code == 0) {
-            used = true;
+            // Only a handler that zeroed a real code takes the key; a key without a code of its own
+            // (an accented letter, the euro sign) goes on to KeyPress.
+            used = keyCode != 0;
             return;
         }
         const int mods = shift & (CtrlMask | AltMask);

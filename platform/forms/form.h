@@ -123,7 +123,8 @@ public:
     // User input delivered to the form (routed to the active control).
     // A key went down: KeyDown of the focused control, then the form's keys (Tab, Shift+Tab,
     // Enter for the default button, Esc for the cancel button, menu shortcuts). Answers whether the
-    // form used the key; a key it did not use is the widget's own (editing, arrows).
+    // form used the key; a key it did not use is the widget's own (editing, arrows). A KeyDown that
+    // zeroes the code uses the key; a code of 0 (a key with no code) is not used here.
     bool userKeyDown(int keyCode, int shift = 0);
     void userKeyUp(int keyCode, int shift = 0);
     // A character key for the focused control (after userKeyDown left it): KeyPress, then its use.

@@ -187,6 +187,14 @@ void VtHost::serve(int fd) {
                 }
                 break;
             case 1:
+                if (b == IAC) {   // a data byte 255
+                    seen_.data += static_cast<char>(b);
+                    line += static_cast<char>(b);
+                    if (options_.echo && stage != 2) out += {char(IAC), char(IAC)};
+                    afterCr = false;
+                    state = 0;
+                    break;
+                }
                 command.push_back(b);
                 if (b == SB) {
                     state = 3;

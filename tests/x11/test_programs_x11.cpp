@@ -10,6 +10,7 @@
 #include "dbmanager/model/settings.h"
 #include "dbmanager/model/tests/TemplateBytes.h"
 #include "tools/wlanread/settings.h"
+#include "tests/peers/vt_host.h"
 #include "x_session.h"
 
 namespace {
@@ -64,8 +65,8 @@ protected:
         for (const auto& [id, name] : x.windowsOf(p.pid())) all += "\"" + name + "\" ";
         return all;
     }
-    // A picture of the whole screen once the windows have painted (two grabs alike, bounded).
-    void picture(const std::string& name) {
+    // The screen once the windows have painted (two grabs alike, bounded).
+    QImage settled() {
         QImage shot;
         waitFor(
             [&] {
@@ -75,9 +76,60 @@ protected:
                 return same;
             },
             10s);
+        return shot;
+    }
+    // A picture of the whole screen once the windows have painted.
+    void picture(const std::string& name) {
+        const QImage shot = settled();
         const fs::path file = pictureDir() / name;
         ASSERT_TRUE(shot.save(QString::fromStdString(file.string()))) << file;
     }
+    // Clicks at (x, y) in `window` until a window of `p` titled `title` comes (bounded); its id.
+    unsigned long clickUntilShown(Program& p, unsigned long window, int x0, int y0, const std::string& title) {
+        unsigned long shown = 0;
+        for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+            x.clickIn(window, x0, y0);
+            waitFor([&] { return (shown = x.windowNamed(p.pid(), title)) != 0; }, 10s);
+        }
+        EXPECT_NE(shown, 0u) << "no window \"" << title << "\"; shown: " << titles(p);
+        return shown;
+    }
+    // A click in the text box at (x, y) of `window`, its text deleted, then `text` typed.
+    void typeIntoEmptied(unsigned long window, int x0, int y0, const std::string& text) {
+        x.clickIn(window, x0, y0);
+        x.xdo("key --clearmodifiers End shift+Home BackSpace");
+        x.type(text);
+    }
+    // The focused box's whole text, selected and copied as a user would.
+    std::string copiedText() {
+        x.xdo("key --clearmodifiers End shift+Home ctrl+c");
+        return x.clipboard();
+    }
+
+    // Work/Store.crw: a template whose form 1 uses lookup 1 ("Code", "Qty", comma-separated), and
+    // with `rfForm` an RF Reading form 2.
+    fs::path storeTemplate(bool rfForm) const {
+        dbm::test::TemplateBytes t;
+        t.useForm(1, 1, {1, 2});
+        t.useLookup(1, {5, 6});
+        t.lookup(1, 2) = ',';
+        t.setText(&t.lookup(1, 21), "Code");
+        t.setText(&t.lookup(1, 41), "Qty");
+        if (rfForm) t.useForm(2, 4, {1});
+        const fs::path crw = work() / "Store.crw";
+        std::ofstream(crw, std::ios::binary).write(reinterpret_cast<const char*>(t.b.data()), std::streamsize(t.b.size()));
+        return crw;
+    }
+    // The configurator shows its About box over its main window at start; Enter (OK) closes it.
+    void dismissAbout(Program& p) {
+        const std::string aboutTitle = "The Emulation Loomcraft";
+        for (int attempt = 0; attempt < 5 && x.windowNamed(p.pid(), aboutTitle); ++attempt) {
+            x.keys(x.windowNamed(p.pid(), aboutTitle), "Return");
+            waitFor([&] { return x.windowNamed(p.pid(), aboutTitle) == 0; }, 5s);
+        }
+        EXPECT_EQ(x.windowNamed(p.pid(), aboutTitle), 0u);
+    }
+
     // Closes the window as a window manager would and waits for the program's end (bounded).
     void closeAndAwaitEnd(Program& p, unsigned long window) {
         x.askToClose(window);
@@ -94,11 +146,7 @@ protected:
         const unsigned long about = awaitWindow(p, aboutTitle);
         ASSERT_NE(about, 0u);
         picture("emucfg-" + edition + "-about.png");
-        for (int attempt = 0; attempt < 5 && x.windowNamed(p.pid(), aboutTitle); ++attempt) {
-            x.keys(about, "Return");
-            waitFor([&] { return x.windowNamed(p.pid(), aboutTitle) == 0; }, 5s);
-        }
-        EXPECT_EQ(x.windowNamed(p.pid(), aboutTitle), 0u);
+        dismissAbout(p);
         picture("emucfg-" + edition + "-main.png");
         closeAndAwaitEnd(p, main);
     }
@@ -130,15 +178,7 @@ TEST_F(ProgramUnderX, LoomcraftMainWindowAndAboutBox) {
 
 // A template with a lookup and an RF Reading form: both pages of the work area are enabled.
 TEST_F(ProgramUnderX, DataLoomcraftRFReadingSetUpThenItsTabsSwitchByMouse) {
-    dbm::test::TemplateBytes t;
-    t.useForm(1, 1, {1, 2});
-    t.useLookup(1, {5, 6});
-    t.lookup(1, 2) = ',';
-    t.setText(&t.lookup(1, 21), "Code");
-    t.setText(&t.lookup(1, 41), "Qty");
-    t.useForm(2, 4, {1});
-    const fs::path crw = work() / "Store.crw";
-    std::ofstream(crw, std::ios::binary).write(reinterpret_cast<const char*>(t.b.data()), std::streamsize(t.b.size()));
+    const fs::path crw = storeTemplate(true);
     // Where RF Reading records go: the set-up dialog shows it, the user confirms.
     fs::create_directories(userDir("dataloomcraft"));
     dbm::RFReadingSettingsRecord rf;
@@ -200,6 +240,112 @@ TEST_F(ProgramUnderX, EmulationConfiguratorTN5250MainWindowAndAboutBox) {
 
 TEST_F(ProgramUnderX, EmulationConfiguratorVTMainWindowAndAboutBox) {
     configurator(EMUCFG_VT_PROGRAM, "Emulation Loomcraft - VT", "vt");
+}
+
+// Typed characters reach the boxes and the host as typed: the shifted punctuation of a US keyboard,
+// accented letters and the euro sign, sent by xdotool as an X keyboard sends them.
+const std::string kTypedAscii = "a:b!c@d#e$f%g^h&i*j(k)l_m+n{o}p|q~r<s>t?u\"v";
+const std::string kTypedAccented = "a\u00E9b\u00F6c\u00DFd\u20ACe";
+// The keys of a keyboard that types them.
+const std::vector<std::string> kAccentedKeys = {"eacute", "odiaeresis", "ssharp", "EuroSign"};
+
+// The designer's Startup page: the "1.Run Prog." prompt box of the main menu holds 16 bytes for this
+// terminal type and cuts longer text, so the ASCII line goes in pieces, each into an emptied box.
+// What the box shows is read back through the clipboard (its whole text selected and copied).
+TEST_F(ProgramUnderX, LoomcraftPromptBoxShowsWhatWasTyped) {
+    ASSERT_TRUE(x.addKeys(kAccentedKeys));
+    Program p(LOOMCRAFT_PROGRAM, {}, env());
+    const unsigned long main = awaitWindow(p, "untitled(Corvane S) - Loomcraft");
+    ASSERT_NE(main, 0u);
+    // The project tree has the focus on its root: Down shows the Startup page.
+    x.keys(main, "Down");
+    settled();
+    const std::vector<std::string> pieces = {kTypedAscii.substr(0, 16), kTypedAscii.substr(16, 16), kTypedAscii.substr(32),
+                                             kTypedAccented};
+    for (const std::string& piece : pieces) {
+        SCOPED_TRACE(piece);
+        std::string shown;
+        for (int attempt = 0; attempt < 3 && shown != piece; ++attempt) {
+            typeIntoEmptied(main, 702, 205, piece);   // the "1.Run Prog." box
+            shown = copiedText();
+        }
+        EXPECT_EQ(shown, piece);
+    }
+    picture("loomcraft-typed-prompt.png");
+    p.terminate();
+}
+
+// DataLoomcraft's Find box over a table imported from a text file: it shows what was typed.
+TEST_F(ProgramUnderX, DataLoomcraftFindBoxShowsWhatWasTyped) {
+    ASSERT_TRUE(x.addKeys(kAccentedKeys));
+    const fs::path crw = storeTemplate(false);
+    const fs::path text = work() / "Stock.txt";
+    std::ofstream(text, std::ios::binary) << "A1,5\r\nB2,6\r\n";
+
+    Program p(DATALOOMCRAFT_PROGRAM, {crw.string()}, env());
+    const unsigned long main = awaitWindow(p, "DataLoomcraft");
+    ASSERT_NE(main, 0u);
+    settled();
+    // Convert: the lookup's records from the text file, shown with the first one current.
+    const unsigned long chooser = clickUntilShown(p, main, 88, 30, "Lookup Import 1 - Select a Text File");
+    ASSERT_NE(chooser, 0u);
+    x.focus(chooser);
+    x.type(text.string());
+    x.xdo("key --clearmodifiers Return");
+    ASSERT_TRUE(waitFor([&] { return x.windowNamed(p.pid(), "Lookup Import 1 - Select a Text File") == 0; }, 30s));
+    settled();
+    const unsigned long find = clickUntilShown(p, main, 285, 30, "Find Record");
+    ASSERT_NE(find, 0u);
+    settled();
+    for (const std::string& typed : {kTypedAscii, kTypedAccented}) {
+        SCOPED_TRACE(typed);
+        typeIntoEmptied(find, 220, 58, typed);   // the value box
+        EXPECT_EQ(copiedText(), typed);
+    }
+    picture("dataloomcraft-typed-find.png");
+    p.terminate();
+}
+
+// The VT edition connected to the simulated host: the port set on the settings sheet, the address
+// in the host dialog; what is typed in the terminal view reaches the host byte for byte.
+TEST_F(ProgramUnderX, EmulationConfiguratorVTSendsWhatWasTyped) {
+    auto host = peers::VtHost::start();
+    Program p(EMUCFG_VT_PROGRAM, {}, env());
+    const unsigned long main = awaitWindow(p, "Emulation Loomcraft - VT");
+    ASSERT_NE(main, 0u);
+    ASSERT_NE(awaitWindow(p, "The Emulation Loomcraft"), 0u);
+    dismissAbout(p);
+    settled();
+    // A product, then the Wireless LAN page of the settings sheet: the host's port.
+    x.clickIn(main, 650, 28);
+    settled();
+    x.clickIn(main, 625, 47);
+    settled();
+    x.clickIn(main, 160, 30);   // Configure
+    settled();
+    x.clickIn(main, 285, 150);  // the Wireless LAN tab
+    settled();
+    typeIntoEmptied(main, 574, 216, std::to_string(host->port()));   // Telnet Port
+    settled();
+    picture("emucfg-vt-port.png");
+    x.clickIn(main, 719, 566);  // OK
+    settled();
+    // Connect: the host dialog takes the address in four boxes.
+    const unsigned long dialog = clickUntilShown(p, main, 283, 30, "Host IP");
+    ASSERT_NE(dialog, 0u);
+    settled();
+    const int boxes[] = {37, 97, 157, 217};
+    const char* octets[] = {"127", "0", "0", "1"};
+    for (int i = 0; i < 4; ++i) typeIntoEmptied(dialog, boxes[i], 50, octets[i]);
+    x.clickIn(dialog, 299, 19);   // OK
+    ASSERT_TRUE(host->waitFor([](const peers::VtHost::Seen& s) { return s.loginPrompt; }, 60s))
+        << "the configurator did not connect";
+    settled();
+    x.type(kTypedAscii);
+    EXPECT_TRUE(host->waitFor([&](const peers::VtHost::Seen& s) { return s.data.size() >= kTypedAscii.size(); }, 30s));
+    EXPECT_EQ(host->seen().data, kTypedAscii);
+    picture("emucfg-vt-typed.png");
+    p.terminate();
 }
 
 // Quenby's main dialog, and the box of a program file that cannot be read.

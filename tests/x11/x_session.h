@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -159,6 +160,84 @@ public:
     void click(int x, int y) const {
         xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
         xdo("click 1");
+    }
+
+    // The window's top left corner on the screen.
+    QPoint origin(unsigned long window) const {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return {x, y};
+    }
+    // A click at (x, y) inside `window`.
+    void clickIn(unsigned long window, int x, int y) const {
+        const QPoint o = origin(window);
+        click(o.x() + x, o.y() + y);
+    }
+    // Types `text` (UTF-8, no single quote) as keys into whatever has the keyboard focus; xdotool
+    // maps a character of no key onto a spare key code, as an input of that character would.
+    void type(const std::string& text) const { xdo("type --clearmodifiers --delay 20 -- '" + text + "'"); }
+
+    // Gives each character (by its keysym name, "eacute") a key of its own on an unused key code,
+    // as a keyboard of that language has one. xdotool otherwise maps a spare key for each such
+    // character while it types and maps it back at once, which a loaded client may read too late.
+    bool addKeys(const std::vector<std::string>& keysyms) const {
+        int low = 0, high = 0, per = 0;
+        XDisplayKeycodes(display_, &low, &high);
+        KeySym* map = XGetKeyboardMapping(display_, KeyCode(low), high - low + 1, &per);
+        if (!map) return false;
+        std::vector<int> free;
+        for (int code = high; code >= low; --code) {
+            bool unused = true;
+            for (int i = 0; i < per; ++i) unused = unused && map[(code - low) * per + i] == NoSymbol;
+            if (unused) free.push_back(code);
+        }
+        XFree(map);
+        if (free.size() < keysyms.size()) return false;
+        for (std::size_t k = 0; k < keysyms.size(); ++k) {
+            const KeySym sym = XStringToKeysym(keysyms[k].c_str());
+            if (sym == NoSymbol) return false;
+            KeySym lower = 0, upper = 0;
+            XConvertCase(sym, &lower, &upper);
+            KeySym pair[2] = {lower, upper};
+            XChangeKeyboardMapping(display_, free[k], 2, pair, 1);
+        }
+        XSync(display_, False);
+        return true;
+    }
+
+    // The text the clipboard holds (UTF-8); empty when no owner answers in time.
+    std::string clipboard() const {
+        const Window w = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+        const Atom selection = XInternAtom(display_, "CLIPBOARD", False);
+        const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+        const Atom into = XInternAtom(display_, "CORVANE_CLIPBOARD", False);
+        XConvertSelection(display_, selection, utf8, into, w, CurrentTime);
+        XFlush(display_);
+        std::string text;
+        waitFor(
+            [&] {
+                XEvent e{};
+                while (XCheckTypedWindowEvent(display_, w, SelectionNotify, &e)) {
+                    if (e.xselection.property == None) return true;
+                    Atom type = 0;
+                    int format = 0;
+                    unsigned long count = 0, left = 0;
+                    unsigned char* data = nullptr;
+                    if (XGetWindowProperty(display_, w, into, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count,
+                                           &left, &data) == Success &&
+                        data) {
+                        text.assign(reinterpret_cast<const char*>(data), count);
+                        XFree(data);
+                    }
+                    return true;
+                }
+                return false;
+            },
+            10s);
+        XDestroyWindow(display_, w);
+        XFlush(display_);
+        return text;
     }
 
     // What a window manager sends when the user closes a window.

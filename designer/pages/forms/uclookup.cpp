@@ -386,16 +386,20 @@ void ucLookup::optField_Click(int index) {
 
 // ---- cells ----------------------------------------------------------------------------------
 
+void ucLookup::OpenEditor(forms::TextBox& box) {
+    const bool wasEnabled = box.Enabled();
+    box.setEnabled(true);
+    if (!editors.open(box)) box.setEnabled(wasEnabled); // the one Enter closes stays as it left
+}
+
 void ucLookup::OpenCell() {
     const int r = MSHFgd.Row(), c = MSHFgd.Col();
     if (r < 1 || r > ShownCount() || c < 1) return;
     if (c == ColOffset) {
         if (Delimited()) return;
-        txtOffset.setEnabled(true);
-        editors.open(txtOffset);
+        OpenEditor(txtOffset);
     } else if (c == ColLength) {
-        txtLength.setEnabled(true);
-        editors.open(txtLength);
+        OpenEditor(txtLength);
     } else {
         // A key beyond the fields (the count was lowered since) enters at field 1.
         int key = Rec().Primary_Key;

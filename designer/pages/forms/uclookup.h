@@ -99,6 +99,7 @@ private:
     void OpenCell();
     void Editor_GotFocus(forms::TextBox& box);
     void Editor_Change(forms::TextBox& box);
+    void OpenEditor(forms::TextBox& box);
     bool Editor_KeyDown(int keyCode); // true: the key was used
     void txtOffset_LostFocus();
     void txtLength_LostFocus();

@@ -225,5 +225,21 @@ TEST_F(FloatingEditorsTest, EnterCommitsTheOpenEditorAndGivesTheGridTheFocus) {
     EXPECT_TRUE(page.commits.empty());
 }
 
+// On a page whose grid opens the current cell's editor when it gets the focus, Enter still closes
+// the editor: the grid keeps the focus; a key on the grid opens it again.
+TEST_F(FloatingEditorsTest, EnterClosesTheEditorWhereTheGridOpensCellsOnFocus) {
+    page.grid.GotFocus = [&] { page.editors.open(page.grid.Col()); };
+    Select(2, 2);
+    page.editors.open(2);
+    ft::type(page, "Y");
+    ft::pressKey(page, forms::key::Return);
+    EXPECT_FALSE(page.txt.Visible());
+    EXPECT_TRUE(page.grid.hasFocus());
+    EXPECT_EQ(page.commits, (std::vector<std::pair<std::string, int>>{{"txt", 2}}));
+    // Opened again by code, it opens as before.
+    EXPECT_TRUE(page.editors.open(page.txt));
+    EXPECT_TRUE(page.txt.hasFocus());
+}
+
 } // namespace
 } // namespace designer

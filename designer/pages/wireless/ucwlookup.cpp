@@ -442,8 +442,9 @@ void ucWLookup::OpenCell() {
         return;
     }
     forms::Control* editor = editors.editorOf(c);
+    const bool wasEnabled = editor->Enabled();
     editor->setEnabled(true);
-    editors.open(*editor);
+    if (!editors.open(*editor)) editor->setEnabled(wasEnabled); // the one Enter closes stays as it left
 }
 
 void ucWLookup::cmbDataType_Click() {

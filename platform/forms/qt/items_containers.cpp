@@ -74,10 +74,13 @@ protected:
 class PictureItem : public ContainerItem {
 public:
     using ContainerItem::ContainerItem;
+    // Its KeyPress takes the characters (a terminal view), input-method text included.
+    Chars chars() const override { return Chars::Model; }
 protected:
     PictureBox& pic() const { return static_cast<PictureBox&>(*control_); }
     QWidget* create(QWidget* parent) override {
         auto* w = new PictureWidget(parent);
+        w->setAttribute(Qt::WA_InputMethodEnabled);
         w->paint = [this, w](QPainter& p) { draw(w, p); };
         return w;
     }

@@ -161,22 +161,51 @@ int keyCodeOf(int k, Qt::KeyboardModifiers m) {
     case Qt::Key_Down: return key::Down;
     case Qt::Key_Insert: return key::Insert;
     case Qt::Key_Delete: return key::Delete;
-    case Qt::Key_Semicolon: return 186;
-    case Qt::Key_Equal: return 187;
-    case Qt::Key_Comma: return 188;
-    case Qt::Key_Minus: return 189;
-    case Qt::Key_Period: return 190;
-    case Qt::Key_Slash: return 191;
-    case Qt::Key_QuoteLeft: return 192;
-    case Qt::Key_BracketLeft: return 219;
-    case Qt::Key_Backslash: return 220;
-    case Qt::Key_BracketRight: return 221;
-    case Qt::Key_Apostrophe: return 222;
     default: break;
     }
-    if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
-    if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
+    // Qt names a character key by the character it types, and those of printable ASCII by their codes.
+    if (k > 0x20 && k < 0x7F) return keyCodeOfChar(char32_t(k));
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return key::F1 + (k - Qt::Key_F1);
+    return 0;
+}
+
+int keyCodeOfChar(char32_t c) {
+    if (c >= '0' && c <= '9') return int(c);
+    if (c >= 'A' && c <= 'Z') return int(c);
+    if (c >= 'a' && c <= 'z') return int(c - 'a' + 'A');
+    // The physical key of the US layout that types `c`, unshifted or with Shift.
+    switch (c) {
+    case ';': case ':': return 186;
+    case '=': case '+': return 187;
+    case ',': case '<': return 188;
+    case '-': case '_': return 189;
+    case '.': case '>': return 190;
+    case '/': case '?': return 191;
+    case '`': case '~': return 192;
+    case '[': case '{': return 219;
+    case '\\': case '|': return 220;
+    case ']': case '}': return 221;
+    case '\'': case '"': return 222;
+    case ')': return '0';
+    case '!': return '1';
+    case '@': return '2';
+    case '#': return '3';
+    case '$': return '4';
+    case '%': return '5';
+    case '^': return '6';
+    case '&': return '7';
+    case '*': return '8';
+    case '(': return '9';
+    case ' ': return key::Space;
+    default: return 0;
+    }
+}
+
+int keyCodeOf(const QKeyEvent& e) {
+    if (const int code = keyCodeOf(e.key(), e.modifiers())) return code;
+    // A key that Qt could not name (a remapped key, an unusual layout) by the one character it types.
+    const auto cps = e.text().toUcs4();
+    if (cps.size() == 1 && cps[0] < 0x7F) return keyCodeOfChar(cps[0]);
     return 0;
 }
 
@@ -775,13 +804,27 @@ void FormWindow::forward(QObject* target, QEvent* e) {
     QCoreApplication::sendEvent(target, e);
 }
 
+QString FormWindow::throughKeyPress(const QString& text) {
+    QString kept;
+    QPointer<FormWindow> self(this);
+    for (char32_t cp : text.toUcs4()) {
+        const int k = form_->userKeyPress(int(cp));
+        if (!self || !form_) break;
+        if (k >= 32) kept += QString::fromUcs4(reinterpret_cast<const char32_t*>(&k), 1);
+    }
+    return kept;
+}
+
 bool FormWindow::key(Item* item, QObject* target, QKeyEvent* e) {
     if (!form_) return false;
-    const int code = keyCodeOf(e->key(), e->modifiers());
+    const int code = keyCodeOf(*e);
     int shift = shiftOf(e->modifiers());
     if (e->key() == Qt::Key_Backtab) shift |= ShiftMask;
     const int ascii = keyAsciiOf(*e);
     if (code == 0 && ascii == 0) return false; // keys the classic forms never saw
+    // A key that types several characters at once (a compose sequence) types each in turn.
+    const QString text = e->text();
+    const bool several = ascii >= 32 && text.toUcs4().size() > 1;
     flushDirty();
     QPointer<FormWindow> self(this);
     guarded([&] {
@@ -791,11 +834,25 @@ bool FormWindow::key(Item* item, QObject* target, QKeyEvent* e) {
         Control* active = form_->ActiveControl();
         Item* focused = active ? itemFor(active) : nullptr;
         if (!focused || focused->chars() == Item::Chars::Model) {
-            if (ascii) form_->userChar(ascii);
+            if (several) {
+                for (char32_t cp : text.toUcs4()) {
+                    if (!self || !form_) return;
+                    form_->userChar(int(cp));
+                }
+            } else if (ascii) {
+                form_->userChar(ascii);
+            }
             return;
         }
         QObject* to = (item == focused) ? target : focused->focusTarget();
         if (!to) return;
+        if (several) {
+            const QString kept = throughKeyPress(text);
+            if (!self || !form_ || kept.isEmpty() || !focused->control()) return;
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, kept);
+            forward(to, &typed);
+            return;
+        }
         if (ascii) {
             const int k = form_->userKeyPress(ascii);
             if (!self || !form_ || k == 0 || !focused->control()) return;
@@ -834,7 +891,7 @@ bool FormWindow::eventFilter(QObject* o, QEvent* e) {
     }
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(e);
-        const int code = keyCodeOf(ke->key(), ke->modifiers());
+        const int code = keyCodeOf(*ke);
         if (code) form_->userKeyUp(code, shiftOf(ke->modifiers()));
         return false;
     }
@@ -870,19 +927,23 @@ bool FormWindow::eventFilter(QObject* o, QEvent* e) {
     }
     case QEvent::InputMethod: {
         // Text composed by an input method is typed text: each character goes through KeyPress.
-        if (!item || !item->control() || item->chars() != Item::Chars::Edit || form_->ActiveControl() != item->control())
+        if (!item || !item->control() || item->chars() == Item::Chars::Widget || form_->ActiveControl() != item->control())
             return false;
         auto* ie = static_cast<QInputMethodEvent*>(e);
         if (ie->commitString().isEmpty()) return false;
+        if (item->chars() == Item::Chars::Model) {
+            QPointer<FormWindow> self(this);
+            guarded([&] {
+                for (char32_t cp : ie->commitString().toUcs4()) {
+                    if (!self || !form_) return;
+                    form_->userChar(int(cp));
+                }
+            });
+            return true;
+        }
         QString kept;
         QPointer<FormWindow> self(this);
-        guarded([&] {
-            for (char32_t cp : ie->commitString().toUcs4()) {
-                const int k = form_->userKeyPress(int(cp));
-                if (!self || !form_) return;
-                if (k >= 32) kept += QString::fromUcs4(reinterpret_cast<const char32_t*>(&k), 1);
-            }
-        });
+        guarded([&] { kept = throughKeyPress(ie->commitString()); });
         if (!self || !form_) return true;
         ie->setCommitString(kept, ie->replacementStart(), ie->replacementLength());
         return false;

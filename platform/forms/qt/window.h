@@ -32,8 +32,12 @@ std::string str(const QString& s);
 // Caption with access keys as rich text: the marked letter underlined, "&&" one "&".
 QString accessKeyHtml(const std::string& caption);
 // Key codes and shift state of a Qt key event; the character it types (0: none), as KeyPress sees it.
-// Numeric-pad keys (KeypadModifier) get the pad's own codes.
+// Numeric-pad keys (KeypadModifier) get the pad's own codes. A character key has the code of the
+// key that types it on a US keyboard, Shift or not (':' is 186, '!' is '1'); a key with no such key,
+// an accented letter or the euro sign, has none (0), and its character still goes to KeyPress.
 int keyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers = {});
+int keyCodeOf(const QKeyEvent& e);
+int keyCodeOfChar(char32_t c);
 int shiftOf(Qt::KeyboardModifiers m);
 int keyAsciiOf(const QKeyEvent& e);
 
@@ -145,6 +149,8 @@ private:
     void controlDestroyed(Item* item);
     void notifyHidden();
     bool key(Item* item, QObject* target, QKeyEvent* e);
+    // Each character of `text` through the model's KeyPress: what it lets through, as changed.
+    QString throughKeyPress(const QString& text);
     void forward(QObject* target, QEvent* e);
     int menuBarHeight() const;
 

@@ -2,6 +2,11 @@
 // stamps, through the Qt bridge (offscreen).
 // A smoke test: it shows that the page builds its widgets and writes a picture for people to look
 // at; what the picture holds is not asserted here (the layout check asserts geometry).
+// Then the length editor driven by real key events.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
 #include "designer/pages/tests/hosted_page_fixture.h"
 #include "designer/pages/tests/page_picture.h"
 #include "designer/pages/wireless/ucwlookup.h"
@@ -35,6 +40,41 @@ TEST_F(GrabbedWLookupPage, SmokeWritesAPictureOfAFiveFieldTable) {
     GrabWindow("ucwlookup-corvane-s-wlan.png");
     if (HasFatalFailure()) return;
     EXPECT_EQ(s.PjtModified, 0);
+}
+
+// A length typed into the Max Length editor, then Enter: the editor closes and the cell and the
+// record keep the typed value, as Enter does in the grid's other editors.
+TEST_F(GrabbedWLookupPage, EnterClosesTheLengthEditorKeepingTheTypedLength) {
+    Start(kTypeSWlan);
+    WLookupRecord& t = s.W.Lookup[0];
+    t.Number_of_Fields = 2;
+    t.Delimiter = ';';
+    t.FieldName[0].set("Code");
+    t.FieldName[1].set("Name");
+    t.FieldLength[0] = 13;
+    t.FieldLength[1] = 20;
+    ChooseNode("Lookup1");
+    ucWLookup& p = Page();
+    ASSERT_NE(forms::qt::windowFor(*win), nullptr);
+    QApplication::processEvents();
+    forms::test::clickCell(p.MSHFgd, 1, 3);
+    ASSERT_TRUE(p.txtLength.Visible());
+    QApplication::processEvents();
+    auto* box = Shown<QLineEdit>(p.txtLength);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClicks(box, "42");
+    EXPECT_EQ(box->text(), "42");
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(p.txtLength.Visible());
+    EXPECT_FALSE(VisibleWidget(p.txtLength));
+    EXPECT_FALSE(p.txtLength.Enabled());
+    EXPECT_TRUE(p.MSHFgd.hasFocus());
+    EXPECT_EQ(p.MSHFgd.TextMatrix(1, 3), "42");
+    EXPECT_EQ(t.FieldLength[0], 42);
+    EXPECT_EQ(t.FieldLength[1], 20);
+    EXPECT_EQ(s.PjtModified, 1);
 }
 
 } // namespace

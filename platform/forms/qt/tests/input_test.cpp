@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 namespace forms_qt_tests {
@@ -76,6 +77,14 @@ class Input : public Shown {
 protected:
     void SetUp() override { w_ = show(f); }
     QLineEdit* line(TextBox& t) { return static_cast<QLineEdit*>(widget(t)); }
+    // Counts the box's changes and records its KeyPress codes, then runs `rule` (if any) on each.
+    static void watch(TextBox& t, int& changes, std::vector<int>& pressed, std::function<void(int&)> rule) {
+        t.Change = [&changes] { ++changes; };
+        t.KeyPress = [&pressed, rule = std::move(rule)](int& k) {
+            pressed.push_back(k);
+            if (rule) rule(k);
+        };
+    }
     EntryForm f;
     QWidget* w_ = nullptr;
 };
@@ -103,11 +112,7 @@ TEST_F(Input, TypingRunsKeyPressThenChangeOncePerEdit) {
         f.txtA.setMaxLength(c.maxLength);
         int changes = 0;
         std::vector<int> pressed;
-        f.txtA.Change = [&] { ++changes; };
-        f.txtA.KeyPress = [&](int& k) {
-            pressed.push_back(k);
-            if (c.keyPress) c.keyPress(k);
-        };
+        watch(f.txtA, changes, pressed, c.keyPress);
         f.txtA.SetFocus();
         for (const char* p = c.typed; *p; ++p) {
             if (*p == '\b') QTest::keyClick(line(f.txtA), Qt::Key_Backspace);
@@ -121,18 +126,39 @@ TEST_F(Input, TypingRunsKeyPressThenChangeOncePerEdit) {
 }
 
 TEST_F(Input, InputMethodTextGoesThroughKeyPress) {
-    int changes = 0;
-    f.txtA.Change = [&] { ++changes; };
-    f.txtA.KeyPress = [&](int& k) {
-        if (k < '0' || k > '9') k = 0;
+    // Dead keys, compose, AltGr and a Japanese input method all commit text; each character goes
+    // through KeyPress in order, once.
+    const struct {
+        const char* name;
+        const char* commit;
+        std::function<void(int&)> keyPress;
+        const char* text;
+    } cases[] = {
+        {"ASCII, filtered", "1a2", [](int& k) { if (k < '0' || k > '9') k = 0; }, "12"},
+        {"dead key", "\u00E9", nullptr, "\u00E9"},
+        {"compose", "\u00F1", nullptr, "\u00F1"},
+        {"AltGr", "\u20AC", nullptr, "\u20AC"},
+        {"Japanese", "\u65E5\u672C\u8A9E\u30C6\u30B9\u30C8", nullptr, "\u65E5\u672C\u8A9E\u30C6\u30B9\u30C8"},
+        {"changed by KeyPress", "\u00E9:", [](int& k) { if (k == 0xE9) k = 'E'; }, "E:"},
     };
     f.txtA.SetFocus();
-    QInputMethodEvent composed;
-    composed.setCommitString("1a2");
-    QApplication::sendEvent(line(f.txtA), &composed);
-    EXPECT_EQ(f.txtA.Text(), "12");
-    EXPECT_EQ(line(f.txtA)->text(), "12");
-    EXPECT_EQ(changes, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.txtA.Change = nullptr;
+        f.txtA.setText("");
+        int changes = 0;
+        std::vector<int> pressed;
+        watch(f.txtA, changes, pressed, c.keyPress);
+        QInputMethodEvent composed;
+        composed.setCommitString(QString::fromUtf8(c.commit));
+        QApplication::sendEvent(line(f.txtA), &composed);
+        std::vector<int> want;
+        for (char32_t cp : QString::fromUtf8(c.commit).toUcs4()) want.push_back(int(cp));
+        EXPECT_EQ(pressed, want);
+        EXPECT_EQ(f.txtA.Text(), c.text);
+        EXPECT_EQ(line(f.txtA)->text().toStdString(), c.text);
+        EXPECT_EQ(changes, 1);
+    }
 }
 
 TEST_F(Input, PasteIsNotFilteredButCutAtMaxLength) {
