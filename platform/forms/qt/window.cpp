@@ -722,8 +722,8 @@ void FormWindow::applyWindowStyle() {
     flags.setFlag(Qt::WindowStaysOnTopHint, st.alwaysOnTop);
     flags.setFlag(Qt::WindowDoesNotAcceptFocus, st.noActivate);
     if (st.noMaximize) {
-        // The buttons spelled out: a customised frame shows only the hints it names. Not every
-        // window manager drops its maximise button for that hint; all of them do for a window
+        // The buttons spelled out: a customised frame shows only the hints it names. A window
+        // manager that ignores the hint (openbox) still neither maximises nor resizes a window
         // whose least and largest sizes are one, which the fixed client and layout give.
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint;
