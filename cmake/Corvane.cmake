@@ -4,6 +4,17 @@
 #   NO_MAIN: the sources bring their own main().
 # corvane_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
 #   A Google Benchmark executable in <build>/bench, built only with CORVANE_BENCHMARKS (preset bench).
+
+# The environment every test runs with (env(1) and these words before its command).
+macro(corvane_test_env out)
+  find_program(CORVANE_ENV_PROGRAM env REQUIRED)
+  set(${out}
+    "CORVANE_TEST_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endmacro()
+
 function(corvane_add_test name)
   cmake_parse_arguments(T "QT;NO_MAIN" "" "SOURCES;LIBS" ${ARGN})
   if(NOT CORVANE_TESTS)
@@ -18,21 +29,32 @@ function(corvane_add_test name)
   # Each test runs with its environment set by env(1): the sanitizer options go with the test, so a
   # plain `ctest --test-dir` behaves like the preset. (gtest_discover_tests keeps only the first
   # entry of a list in its ENVIRONMENT property, so the environment cannot go there.)
-  set(env
-    "CORVANE_TEST_BUILD_DIR=${CMAKE_BINARY_DIR}"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
-    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  corvane_test_env(env)
   if(T_QT)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  find_program(CORVANE_ENV_PROGRAM env REQUIRED)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CORVANE_ENV_PROGRAM};${env}")
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 600)
+endfunction()
+
+# corvane_add_scaled_layout_test(<test executable> <gtest filter>)
+#   Runs the layout tests of <test executable> that the filter names once more at a scale factor of
+#   1.5 (QT_SCALE_FACTOR, offscreen), as the CTest test <test executable>.scaled. The offscreen
+#   screen is a desktop's 1920 x 1080 (its own 800 x 600 would be 533 x 400 at that scale, smaller
+#   than any screen a window sized to the screen meets).
+function(corvane_add_scaled_layout_test name filter)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  corvane_test_env(env)
+  add_test(NAME ${name}.scaled
+    COMMAND ${CORVANE_ENV_PROGRAM} ${env} QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen_screen.json QT_SCALE_FACTOR=1.5
+      $<TARGET_FILE:${name}> "--gtest_filter=${filter}")
+  set_tests_properties(${name}.scaled PROPERTIES TIMEOUT 600)
 endfunction()
 
 function(corvane_add_benchmark name)

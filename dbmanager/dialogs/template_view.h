@@ -67,8 +67,9 @@ public:
     forms::ComboBox& cboLookupID = add<forms::ComboBox>("cboLookupID", {1440, 420, 1695, 315}, sstATF);
     forms::TextBox& txtLookupName = add<forms::TextBox>("txtLookupName", {4560, 420, 2055, 315}, sstATF);
     forms::TextBox& txtFieldNo = add<forms::TextBox>("txtFieldNo", {7920, 420, 615, 315}, sstATF);
-    forms::Frame& famField = add<forms::Frame>("lblfamField", {240, 780, 4695, 435}, sstATF);
-    forms::ControlArray<forms::OptionButton> optField{*this, "optField", std::vector<forms::Rect>{{120, 120, 2175, 255}, {2400, 120, 2175, 255}}, famField};
+    // The two options below the group's title, not over it.
+    forms::Frame& famField = add<forms::Frame>("lblfamField", {240, 750, 4695, 495}, sstATF);
+    forms::ControlArray<forms::OptionButton> optField{*this, "optField", std::vector<forms::Rect>{{120, 225, 2175, 255}, {2400, 225, 2175, 255}}, famField};
     forms::Label& lblDelimiter = add<forms::Label>("lblDelimiter", {5160, 900, 1095, 255}, sstATF);
     forms::TextBox& txtDelimiter = add<forms::TextBox>("txtDelimiter", {6360, 840, 615, 315}, sstATF);
     forms::TextBox& txtDate = add<forms::TextBox>("txtDate", {1440, 1260, 2295, 315}, sstATF);

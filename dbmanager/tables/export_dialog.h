@@ -17,8 +17,9 @@ public:
 
     forms::Label& lblFrame1 = add<forms::Label>("lblFrame1", {120, 120, 4695, 255});
     forms::Frame& Frame1 = add<forms::Frame>("Frame1", {120, 360, 4695, 2055});
-    forms::ControlArray<forms::OptionButton> optField{*this, "optField", {{240, 300, 2055, 255}, {240, 780, 2055, 255}}, Frame1};
-    forms::ComboBox& cboFixed = add<forms::ComboBox>("cboFixed", {2400, 240, 2175, 315}, Frame1);
+    // The padding list as wide as its longest style, so a disabled list still shows the whole text.
+    forms::ControlArray<forms::OptionButton> optField{*this, "optField", {{240, 300, 1935, 255}, {240, 780, 2055, 255}}, Frame1};
+    forms::ComboBox& cboFixed = add<forms::ComboBox>("cboFixed", {2280, 240, 2295, 315}, Frame1);
     forms::Label& lblDelimiter = add<forms::Label>("lblDelimiter", {480, 1200, 1815, 255}, Frame1);
     forms::ComboBox& cboDelimiter = add<forms::ComboBox>("cboDelimiter", {2400, 1140, 1095, 315}, Frame1);
     forms::CheckBox& chkDelSpace = add<forms::CheckBox>("chkDelSpace", {480, 1620, 4095, 255}, Frame1);

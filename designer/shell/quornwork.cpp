@@ -44,6 +44,8 @@ frmQuornwork::frmQuornwork(ShellFolders folders) : folders_(std::move(folders)) 
     forms::setAppTitle(kProgramTitle);
     setCaption("untitled - Loomcraft");
     setGeometry({0, 0, kOuterWidth, kOuterHeight});
+    // One size only (Form_Resize): a minimise button, no maximise button.
+    setWindowStyle({.noMaximize = true});
     buildMenus();
 
     Toolbar1.Add("New", "New", forms::Toolbar::Default, "New");

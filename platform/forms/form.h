@@ -94,9 +94,10 @@ public:
     int ScaleHeight() const { return Height(); }
 
     // How the desktop shows the window beyond the usual frame: a notice floats above the other
-    // windows without a frame and never takes the focus. The view reads it when it shows the form.
+    // windows without a frame and never takes the focus; a window of one fixed size offers no
+    // maximise button and stays in its normal state. The view reads it when it shows the form.
     struct WindowStyle {
-        bool frameless = false, alwaysOnTop = false, noActivate = false;
+        bool frameless = false, alwaysOnTop = false, noActivate = false, noMaximize = false;
         bool operator==(const WindowStyle&) const = default;
     };
     const WindowStyle& windowStyle() const { return windowStyle_; }

@@ -4,6 +4,7 @@
 // Skips when Xvfb or xdotool is missing (scripts/setup installs both).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "TempDir.h"
@@ -173,6 +174,69 @@ TEST_F(ProgramUnderX, LoomcraftMainWindowAndAboutBox) {
     picture("loomcraft-about.png");
     x.keys(about, "Return");
     EXPECT_TRUE(waitFor([&] { return x.windowNamed(p.pid(), "About Loomcraft") == 0; }, 30s));
+    closeAndAwaitEnd(p, main);
+}
+
+// The designer's window has one size: under a window manager (openbox) it offers no maximise
+// action, and a maximise request as wmctrl sends it leaves it at 12435 x 8580 twips (829 pixels
+// wide; the menu bar comes on top of the 572 pixels of the form).
+TEST_F(ProgramUnderX, LoomcraftStaysItsSizeWhenAWindowManagerIsAskedToMaximiseIt) {
+    if (!onPath("openbox") || !onPath("wmctrl")) GTEST_SKIP() << "openbox or wmctrl is not installed (scripts/setup)";
+    std::string openbox = output("command -v openbox");
+    while (!openbox.empty() && openbox.back() == '\n') openbox.pop_back();
+    Program wm(openbox, {"--sm-disable"}, env());
+    Display* d = x.display();
+    const Atom supporting = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    auto property = [d](Window w, Atom name) {
+        std::vector<unsigned long> out;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, w, name, 0, 64, False, AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data && format == 32)
+            for (unsigned long i = 0; i < count; ++i) out.push_back(reinterpret_cast<unsigned long*>(data)[i]);
+        if (data) XFree(data);
+        return out;
+    };
+    ASSERT_TRUE(waitFor([&] { return !property(DefaultRootWindow(d), supporting).empty(); }, 60s)) << "openbox did not start";
+
+    Program p(LOOMCRAFT_PROGRAM, {}, env());
+    const unsigned long main = awaitWindow(p, "untitled(Corvane S) - Loomcraft");
+    ASSERT_NE(main, 0u);
+    x.xdo("windowactivate --sync " + std::to_string(main)); // :ACTIVE: is the window the manager activated
+    auto size = [&] {
+        XWindowAttributes a{};
+        XGetWindowAttributes(d, main, &a);
+        return QSize(a.width, a.height);
+    };
+    const QSize before = size();
+    EXPECT_EQ(before.width(), 12435 / 15);
+    EXPECT_GE(before.height(), 8580 / 15);
+    const Atom maxHorz = XInternAtom(d, "_NET_WM_ACTION_MAXIMIZE_HORZ", False);
+    const Atom maxVert = XInternAtom(d, "_NET_WM_ACTION_MAXIMIZE_VERT", False);
+    const Atom allowed = XInternAtom(d, "_NET_WM_ALLOWED_ACTIONS", False);
+    ASSERT_TRUE(waitFor([&] { return !property(main, allowed).empty(); }, 30s)) << "openbox did not manage the window";
+    for (unsigned long a : property(main, allowed)) EXPECT_TRUE(a != maxHorz && a != maxVert) << "the window manager offers to maximise";
+    picture("loomcraft-window-manager-frame.png");
+
+    const std::string wmctrl = "DISPLAY=" + x.name() + " timeout 10 wmctrl -r :ACTIVE: -b ";
+    ASSERT_EQ(std::system((wmctrl + "add,maximized_vert,maximized_horz").c_str()), 0);
+    // The window manager takes requests in order: once the next one shows, the maximise request
+    // has been dealt with.
+    ASSERT_EQ(std::system((wmctrl + "add,above").c_str()), 0);
+    const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+    const Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+    const Atom maximizedHorz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    ASSERT_TRUE(waitFor([&] {
+        const auto s = property(main, state);
+        return std::find(s.begin(), s.end(), above) != s.end();
+    }, 30s));
+    EXPECT_TRUE(waitFor([&] {
+        const auto s = property(main, state);
+        return size() == before && std::find(s.begin(), s.end(), maximizedHorz) == s.end();
+    }, 10s)) << "now " << size().width() << " x " << size().height() << ", was " << before.width() << " x " << before.height();
+    picture("loomcraft-after-maximise-request.png");
     closeAndAwaitEnd(p, main);
 }
 

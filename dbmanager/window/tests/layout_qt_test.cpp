@@ -1,4 +1,6 @@
-// The layout check over DataLoomcraft: the main window and every dialog.
+// The layout check over DataLoomcraft, in the texts it ships with: the main window (with no
+// template, with one open, and with a table and RF Reading on the work area's two pages) and
+// every dialog.
 #include "ControllerFixture.h"
 
 #include "dbmanager/dialogs/preferences_dialogs.h"
@@ -17,12 +19,24 @@
 
 #include <QApplication>
 
+#include <fstream>
+#include <sstream>
+
 namespace dbm {
 namespace {
 
 class Layout : public test::ControllerTest {
 protected:
     forms::qt::QtDesktop desktop;
+    void SetUp() override {
+        ControllerTest::SetUp();
+        std::ifstream in(DBM_RESOURCE_FILE, std::ios::binary);
+        std::ostringstream texts;
+        texts << in.rdbuf();
+        ASSERT_FALSE(texts.str().empty()) << DBM_RESOURCE_FILE;
+        startWithTexts(texts.str());
+        fresh();
+    }
     void TearDown() override {
         forms::qt::closeWindows();
         forms::resetInstances();
@@ -39,9 +53,39 @@ TEST_F(Layout, MainWindow) {
     mdiMain w(main, nullptr);
     main.MDIForm_Load("");
     w.Show();
-    w.sync();
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    EXPECT_LAYOUT_FITS(w);
+    auto settle = [&] {
+        w.sync();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    };
+    settle();
+    {
+        SCOPED_TRACE("no template");
+        EXPECT_LAYOUT_FITS(w);
+    }
+    // A template with a lookup and an RF Reading form: the Convert drop-down, then both pages.
+    dialogs.onRFReading = [&](bool) {
+        M().RFReading.Directory = userDir.str();
+        M().RFReading.FileName = "out.txt";
+    };
+    ui->answerFile(writeTemplate("app.crw", {1}, true).string());
+    main.mnuFileOpenATF_Click();
+    ASSERT_TRUE(MainController::TemplateOpen());
+    settle();
+    {
+        SCOPED_TRACE("template open");
+        EXPECT_LAYOUT_FITS(w);
+    }
+    test::writeFile(user("Stock.txt"), "A1,5\r\nB2,6\r\n");
+    ui->answerFile(user("Stock.txt").string());
+    forms::test::chooseButtonMenu(w.tlbCmdBtn, "Convert", "ConvertDB1");
+    settle();
+    ASSERT_TRUE(w.work.sstRF.TabEnabled(0) && w.work.sstRF.TabEnabled(1));
+    for (int page : {0, 1}) {
+        SCOPED_TRACE("work area on page " + std::to_string(page));
+        w.work.sstRF.userChooseTab(page);
+        settle();
+        EXPECT_LAYOUT_FITS(w);
+    }
     w.Hide();
 }
 
@@ -73,6 +117,13 @@ TEST_F(Layout, EveryDialog) {
     shown<frmAbout>();
     shown<frmDataLink>();
     shown<frmTextFieldProperties>();
+    {
+        // Lookups with a delimiter: the delimited layout, the padding list disabled.
+        SCOPED_TRACE("delimited");
+        M().Atf.AtfLookupCount = 1;
+        M().Lookup[1].Delimiter = 44;
+        shown<frmTextFieldProperties>();
+    }
     shown<frmMapLookupFile>();
     shown<frmPrintAdoDB>();
     shown<frmAddAdoDB>();

@@ -35,6 +35,13 @@ void visit(forms::Node* n, std::vector<forms::Node*>& out) {
     }
 }
 
+// The wireless lookup page before its first binding, walked as a hidden page of the stack: its
+// language texts give the length column the long "Maximum Length" header, which the binding's
+// field-layout switch replaces with "Max Length" before the page is ever shown.
+const std::vector<layoutcheck::Allowed> kUnboundPages = {
+    {"*", "ucWLookup.MSHFgd.cell(0,3)", "text", "the long header of the unbound page", "Selframe page ucWLookup"},
+};
+
 TEST_F(ShellLayoutTest, EveryPageOfEachTerminalType) {
     ASSERT_TRUE(layoutcheck::measuredAsShipped());
     for (const char* type : {"Corvane S", "Corvane R", "Corvane S WLAN", "Corvane R WLAN"}) {
@@ -44,7 +51,7 @@ TEST_F(ShellLayoutTest, EveryPageOfEachTerminalType) {
         settingsType(type);
         frmQuornwork& win = start();
         forms::qt::windowFor(win);
-        EXPECT_LAYOUT_FITS(win);
+        EXPECT_LAYOUT_FITS(win, kUnboundPages);
         std::vector<forms::Node*> nodes;
         for (int i = 1; i <= win.TreeView1.NodeCount(); ++i)
             if (!win.TreeView1.Nodes(i).Parent()) visit(&win.TreeView1.Nodes(i), nodes);
@@ -52,7 +59,7 @@ TEST_F(ShellLayoutTest, EveryPageOfEachTerminalType) {
             SCOPED_TRACE(n->Key() + " " + n->Text());
             if (n->Parent()) n->Parent()->setExpanded(true);
             forms::test::clickNode(win.TreeView1, n->Key());
-            EXPECT_LAYOUT_FITS(win);
+            EXPECT_LAYOUT_FITS(win, kUnboundPages);
         }
         // The symbology page shows one symbology's settings at a time: each of them.
         forms::test::clickNode(win.TreeView1, "B");
@@ -67,7 +74,7 @@ TEST_F(ShellLayoutTest, EveryPageOfEachTerminalType) {
             ASSERT_FALSE(n->Key().empty());
             if (n->Parent()) n->Parent()->setExpanded(true);
             forms::test::clickNode(symbologies, n->Key());
-            EXPECT_LAYOUT_FITS(win);
+            EXPECT_LAYOUT_FITS(win, kUnboundPages);
         }
     }
 }

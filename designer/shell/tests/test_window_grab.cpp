@@ -1,6 +1,7 @@
 // The main window shown through Qt (offscreen): one picture per terminal type in the build tree.
 #include <cstdlib>
 
+#include <QApplication>
 #include <QWidget>
 
 #include "platform/forms/qt/bridge.h"
@@ -72,6 +73,35 @@ TEST_F(ShellWindowTest, RegisteredPagesGrabbed) {
     std::filesystem::remove(png);
     ASSERT_TRUE(forms::qt::grabToPng(win, QString::fromStdString(png.string())));
     EXPECT_TRUE(services_.errors.empty());
+}
+
+// One fixed size: a minimise button but no maximise button, and a maximise request (as a window
+// manager sends it) leaves the window as it was.
+TEST_F(ShellWindowTest, NoMaximiseButtonAndAMaximiseRequestIsRefused) {
+    frmQuornwork& win = start();
+    win.Show();
+    QWidget* shown = forms::qt::windowFor(win);
+    ASSERT_NE(shown, nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(shown->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(shown->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    const QSize before = shown->size();
+    shown->setWindowState(Qt::WindowMaximized);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown->windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(win.windowState(), forms::WindowState::Normal);
+    EXPECT_EQ(shown->size(), before);
+    EXPECT_EQ(win.Width(), 12435);
+    EXPECT_EQ(win.Height(), 8580);
+    // Minimised and restored, as the button offers.
+    shown->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_EQ(win.windowState(), forms::WindowState::Minimized);
+    shown->setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_EQ(win.windowState(), forms::WindowState::Normal);
+    EXPECT_EQ(win.Width(), 12435);
 }
 
 } // namespace

@@ -359,6 +359,7 @@ protected:
             if (a) {
                 // Drop-down entries: the arrow opens them, the button's face is the button.
                 auto* menu = new QMenu(t);
+                menu->setFont(windowFont()); // a popup takes the application's font, not its bar's
                 menus_.push_back(menu);
                 for (int m = 0; m < int(b.menus.size()); ++m) {
                     const auto& e = b.menus[m];
@@ -655,6 +656,7 @@ void FormWindow::addMenuItems(Container& parent, QWidget* menu) {
         const QString caption = m->isSeparator() ? QString() : qs(m->Caption());
         if (!m->items().empty()) {
             QMenu* sub = bar ? bar->addMenu(caption) : popup->addMenu(caption);
+            sub->setFont(windowFont()); // a popup takes the application's font, not the window's
             mi->bind(sub->menuAction(), sub);
             addMenuItems(*m, sub);
         } else {

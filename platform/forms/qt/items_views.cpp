@@ -48,6 +48,10 @@ protected:
         auto* t = new QTreeWidget(parent);
         t->setHeaderHidden(true);
         t->setColumnCount(1);
+        // The column as wide as the widest node: a longer node scrolls into sight instead of
+        // being cut short.
+        t->header()->setStretchLastSection(false);
+        t->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         t->setSelectionMode(QAbstractItemView::SingleSelection);
         QObject::connect(t, &QTreeWidget::currentItemChanged, t, [this](QTreeWidgetItem* cur, QTreeWidgetItem*) {
             if (pushing() || !control_ || !cur) return;

@@ -681,6 +681,7 @@ void FormWindow::push(Prop p) {
     if (all(Prop::Geometry)) {
         const int w = twipsToPixels(form_->Width()), h = twipsToPixels(form_->Height());
         if (w > 0 && h > 0 && client_->size() != QSize(w, h)) {
+            if (form_->windowStyle().noMaximize) client_->setFixedSize(w, h);
             client_->resize(w, h);
             resize(w, h + menuBarHeight());
         }
@@ -752,6 +753,17 @@ void FormWindow::applyWindowStyle() {
     flags.setFlag(Qt::FramelessWindowHint, st.frameless);
     flags.setFlag(Qt::WindowStaysOnTopHint, st.alwaysOnTop);
     flags.setFlag(Qt::WindowDoesNotAcceptFocus, st.noActivate);
+    if (st.noMaximize) {
+        // The buttons spelled out: a customised frame shows only the hints it names. A window
+        // manager that ignores the hint (openbox) still neither maximises nor resizes a window
+        // whose least and largest sizes are one, which the fixed client and layout give.
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint;
+        flags &= ~Qt::WindowMaximizeButtonHint;
+        const int w = twipsToPixels(form_->Width()), h = twipsToPixels(form_->Height());
+        if (w > 0 && h > 0) client_->setFixedSize(w, h);
+        layout_->setSizeConstraint(QLayout::SetFixedSize);
+    }
     setAttribute(Qt::WA_ShowWithoutActivating, st.noActivate);
     if (flags == windowFlags()) return;
     const bool shown = isVisible();
@@ -973,6 +985,11 @@ void FormWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange || pushing() || !form_) return;
     const Qt::WindowStates s = windowState();
+    if ((s & Qt::WindowMaximized) && form_->windowStyle().noMaximize) {
+        // A window manager's maximise request, which a window without the button refuses.
+        setWindowState(s & ~Qt::WindowMaximized);
+        return;
+    }
     const WindowState want = (s & Qt::WindowMinimized) ? WindowState::Minimized
                            : (s & Qt::WindowMaximized) ? WindowState::Maximized
                                                         : WindowState::Normal;
