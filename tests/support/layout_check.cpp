@@ -262,7 +262,7 @@ private:
         case forms::Kind::TreeView:
         case forms::Kind::ListView:
         case forms::Kind::ListBox: items(w, name); break;
-        case forms::Kind::StatusBar: panels(w, name); break;
+        case forms::Kind::StatusBar: panels(static_cast<forms::StatusBar&>(c), w, name); break;
         case forms::Kind::TabStrip:
         case forms::Kind::TabControl: tabs(w, name); break;
         case forms::Kind::FlexGrid: grid(static_cast<forms::FlexGrid&>(c), w, name); break;
@@ -384,14 +384,20 @@ private:
         }
     }
 
-    // Status-bar panels are labels.
-    void panels(QWidget& w, const std::string& name) {
+    // Status-bar panels are labels. The bridge cuts a text too long for its panel (a run-time
+    // notice), so the whole text the program set is what is measured: a state the check sees must
+    // show whole.
+    void panels(forms::StatusBar& c, QWidget& w, const std::string& name) {
         auto* bar = qobject_cast<QStatusBar*>(&w);
         if (!bar) return;
-        int i = 0;
-        for (QLabel* l : bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-            ++i;
-            if (l->isVisibleTo(window_)) label(*l, name + ".panel(" + std::to_string(i) + ")", l->text().toStdString());
+        const auto labels = bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        const auto& texts = c.panels();
+        for (qsizetype i = 0; i < labels.size() && std::size_t(i) < texts.size(); ++i) {
+            if (!labels[i]->isVisibleTo(window_)) continue;
+            std::string text = plain(texts[std::size_t(i)].text);
+            for (char& ch : text)
+                if (ch == '\r' || ch == '\n') ch = ' ';   // one line, as the panel shows it
+            label(*labels[i], name + ".panel(" + std::to_string(i + 1) + ")", text);
         }
     }
 
