@@ -53,6 +53,7 @@
 #include "dbmanager/window/server_link.h"
 #include "dbmanager/window/work_area.h"
 #include "tests/peers/load_generator.h"
+#include "tests/peers/plain_server.h"
 
 namespace {
 
@@ -234,50 +235,23 @@ std::string checkTable(const std::filesystem::path& file, Profile p) {
 
 // ---- the baseline ----
 
-// One epoll loop; per pass over the ready sockets: receive, cut at CR, run the request's
-// statements (prepared once; the writes of the pass in one transaction, each in a savepoint) or
-// write the RF Reading line; then one commit (or one fdatasync); then the replies.
-class PlainServer {
+// peers::PlainServer's loop; per pass: run each request's statements (prepared once; the writes
+// of the pass in one transaction, each in a savepoint) or write the RF Reading line; then one
+// commit (or one fdatasync); then the replies.
+class PlainServer : public peers::PlainServer {
 public:
     // `file` empty: every request is answered at once with a fitting reply, no work.
     PlainServer(const std::filesystem::path& file, const std::filesystem::path& readings) : file_(file) {
         if (!readings.empty()) lines_ = ::open(readings.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        int one = 1;
-        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listen_, 128);
-        socklen_t len = sizeof a;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ep_ = ::epoll_create1(EPOLL_CLOEXEC);
-        add(listen_);
-        thread_ = std::thread([this] { loop(); });
+        start();
     }
-    ~PlainServer() {
-        stop_ = true;
-        thread_.join();
-        for (auto& [fd, c] : conns_) ::close(fd);
-        ::close(ep_);
-        ::close(listen_);
+    ~PlainServer() override {
+        stop();
         if (lines_ >= 0) ::close(lines_);
     }
-    std::uint16_t port() const { return port_; }
 
 private:
-    struct Conn {
-        std::string in, out;
-    };
     enum Stmt { Find, Update, Insert, Begin, Commit, Savepoint, Release, Rollback, kStmts };
-    void add(int fd) {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.fd = fd;
-        ::epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev);
-    }
     bool run(Stmt s) {
         sqlite3_stmt* st = stmts_[s];
         const int rc = sqlite3_step(st);
@@ -357,73 +331,37 @@ private:
         run(Release);
         return reply + (ok ? "OK\r" : "NG\r");
     }
-    void loop() {
+    void begin() override {
         if (!file_.empty() && !open()) std::fprintf(stderr, "plain: cannot open %s: %s\n", file_.c_str(), sqlite3_errmsg(db_));
-        std::vector<epoll_event> ready(1024);
-        std::vector<int> answered;
-        char buf[4096];
-        while (!stop_) {
-            const int n = ::epoll_wait(ep_, ready.data(), static_cast<int>(ready.size()), 20);
-            bool inTransaction = false, lines = false;
-            std::vector<std::pair<int, std::size_t>> writes;   // replies that wait for the commit
-            for (int k = 0; k < n; ++k) {
-                const int fd = ready[static_cast<std::size_t>(k)].data.fd;
-                if (fd == listen_) {
-                    int c;
-                    while ((c = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
-                        const int one = 1;
-                        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                        conns_[c];
-                        add(c);
-                    }
-                    continue;
-                }
-                Conn& c = conns_[fd];
-                const ssize_t got = ::recv(fd, buf, sizeof buf, 0);
-                if (got <= 0) {
-                    if (got < 0 && errno == EAGAIN) continue;
-                    ::epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
-                    ::close(fd);
-                    conns_.erase(fd);
-                    continue;
-                }
-                c.in.append(buf, static_cast<std::size_t>(got));
-                std::size_t cr;
-                while ((cr = c.in.find('\r')) != std::string::npos) {
-                    const std::string req = c.in.substr(0, cr);
-                    c.in.erase(0, cr + 1);
-                    if (req.size() < 3) continue;
-                    bool line = false;
-                    const std::string reply = handle(inTransaction, req, line);
-                    lines = lines || line;
-                    if (c.out.empty()) answered.push_back(fd);
-                    if (req[0] != 'Q') writes.emplace_back(fd, c.out.size());
-                    c.out += reply;
-                }
-            }
-            bool ok = true;
-            if (inTransaction) ok = run(Commit);
-            if (lines && ::fdatasync(lines_) != 0) ok = false;
-            if (!ok)
-                for (const auto& [fd, at] : writes) conns_[fd].out.replace(at + 3, 2, "NG");
-            for (int fd : answered) {
-                Conn& c = conns_[fd];
-                (void)!::send(fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
-                c.out.clear();
-            }
-            answered.clear();
-        }
+    }
+    void end() override {
         for (sqlite3_stmt*& st : stmts_) sqlite3_finalize(st);
         if (db_) sqlite3_close(db_);
+    }
+    void record(int fd, std::string& out, std::string_view rec) override {
+        const std::string_view req = rec.substr(0, rec.size() - 1);
+        if (req.size() < 3) return;
+        bool line = false;
+        const std::string reply = handle(inTransaction_, req, line);
+        wroteLines_ = wroteLines_ || line;
+        if (req[0] != 'Q') writes_.emplace_back(fd, out.size());
+        out += reply;
+    }
+    void endPass() override {
+        bool ok = true;
+        if (inTransaction_) ok = run(Commit);
+        if (wroteLines_ && ::fdatasync(lines_) != 0) ok = false;
+        if (!ok)
+            for (const auto& [fd, at] : writes_) out(fd).replace(at + 3, 2, "NG");
+        inTransaction_ = wroteLines_ = false;
+        writes_.clear();
     }
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmts_[kStmts] = {};
-    int lines_ = -1, listen_ = -1, ep_ = -1;
-    std::uint16_t port_ = 0;
-    std::unordered_map<int, Conn> conns_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    int lines_ = -1;
+    bool inTransaction_ = false, wroteLines_ = false;
+    std::vector<std::pair<int, std::size_t>> writes_;   // replies that wait for the commit
 };
 
 // ---- DataLoomcraft as the program runs it (the one place that uses its API) ----

@@ -31,6 +31,7 @@
 #include <unordered_map>
 
 #include "tests/peers/load_generator.h"
+#include "tests/peers/plain_server.h"
 #include "tools/wlanread/server.h"
 
 namespace {
@@ -157,125 +158,56 @@ void BM_OstrelOnCore(benchmark::State& state) {
     }
 }
 
-// The baseline: one epoll loop; per batch of ready sockets: receive, cut at CR, build the line,
-// write(2) it; then one fdatasync; then the answers.
-class PlainServer {
+// The baseline: peers::PlainServer's loop; per pass: build each record's line and write(2) it;
+// then one fdatasync; then the answers.
+class PlainServer : public peers::PlainServer {
 public:
     // `path` empty: no file at all, every record is answered "OK" at once.
-    PlainServer(const std::string& path, const ostrel::Settings& s) : settings_(s) {
+    PlainServer(const std::string& path, const ostrel::Settings& s)
+        : peers::PlainServer(kTerminals + 1), options_(ostrel::lineOptions(s)), delimiter_(ostrel::delimiterChar(s.delimiterIndex)) {
         if (!path.empty()) file_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        int one = 1;
-        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listen_, kTerminals + 1);
-        socklen_t len = sizeof a;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ep_ = ::epoll_create1(EPOLL_CLOEXEC);
-        add(listen_, -1);
-        thread_ = std::thread([this] { loop(); });
+        start();
     }
-    ~PlainServer() {
-        stop_ = true;
-        thread_.join();
-        for (auto& [fd, c] : conns_) ::close(fd);
-        ::close(ep_);
-        ::close(listen_);
+    ~PlainServer() override {
+        stop();
         if (file_ >= 0) ::close(file_);
     }
-    std::uint16_t port() const { return port_; }
 
 private:
-    struct Conn {
-        std::string in, out;
+    struct Pending {
+        int fd;
+        std::size_t at;
+        char form;
     };
-    void add(int fd, int) {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.fd = fd;
-        ::epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev);
-    }
-    void loop() {
-        const rfline::LineOptions options = ostrel::lineOptions(settings_);
-        const char delimiter = ostrel::delimiterChar(settings_.delimiterIndex);
-        std::vector<epoll_event> ready(1024);
-        std::vector<int> answered;
-        struct Pending {
-            int fd;
-            std::size_t at;
-            char form;
-        };
-        std::vector<Pending> written;
-        char buf[4096];
-        off_t end = 0;
-        while (!stop_) {
-            const int n = ::epoll_wait(ep_, ready.data(), static_cast<int>(ready.size()), 20);
-            const off_t batchStart = end;
-            for (int k = 0; k < n; ++k) {
-                const int fd = ready[static_cast<std::size_t>(k)].data.fd;
-                if (fd == listen_) {
-                    int c;
-                    while ((c = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
-                        const int one = 1;
-                        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                        conns_[c];
-                        add(c, 0);
-                    }
-                    continue;
-                }
-                Conn& c = conns_[fd];
-                const ssize_t got = ::recv(fd, buf, sizeof buf, 0);
-                if (got <= 0) {
-                    if (got < 0 && errno == EAGAIN) continue;
-                    ::epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
-                    ::close(fd);
-                    conns_.erase(fd);
-                    continue;
-                }
-                c.in.append(buf, static_cast<std::size_t>(got));
-                std::size_t cr;
-                while ((cr = c.in.find('\r')) != std::string::npos) {
-                    const std::string_view rec(c.in.data(), cr + 1);
-                    if (file_ < 0 && rec.size() >= 4) {
-                        if (c.out.empty()) answered.push_back(fd);
-                        c.out += ostrel::answer(rec[2], true);
-                    } else if (rec.size() >= 4 && rec[0] == 'I' && rec[1] == '4') {
-                        const std::string line =
-                            rfline::buildLine(rec.substr(3, rec.size() - 4), delimiter, options, rfline::localNow());
-                        const bool ok = ::write(file_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-                        if (ok) end += static_cast<off_t>(line.size());
-                        if (c.out.empty()) answered.push_back(fd);
-                        if (ok) written.push_back({fd, c.out.size(), rec[2]});
-                        c.out += ostrel::answer(rec[2], ok);
-                    }
-                    c.in.erase(0, cr + 1);
-                }
+    void record(int fd, std::string& out, std::string_view rec) override {
+        if (rec.size() < 4) return;
+        if (file_ < 0) {
+            out += ostrel::answer(rec[2], true);
+        } else if (rec[0] == 'I' && rec[1] == '4') {
+            const std::string line = rfline::buildLine(rec.substr(3, rec.size() - 4), delimiter_, options_, rfline::localNow());
+            const bool ok = ::write(file_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+            if (ok) {
+                end_ += static_cast<off_t>(line.size());
+                written_.push_back({fd, out.size(), rec[2]});
             }
-            if (!written.empty() && ::fdatasync(file_) != 0) {
-                if (::ftruncate(file_, batchStart) != 0) { /* nothing more to do */ }
-                ::lseek(file_, batchStart, SEEK_SET);
-                end = batchStart;
-                for (const Pending& p : written) conns_[p.fd].out.replace(p.at, 6, ostrel::answer(p.form, false));
-            }
-            written.clear();
-            for (int fd : answered) {
-                Conn& c = conns_[fd];
-                (void)!::send(fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
-                c.out.clear();
-            }
-            answered.clear();
+            out += ostrel::answer(rec[2], ok);
         }
     }
-    ostrel::Settings settings_;
-    int file_ = -1, listen_ = -1, ep_ = -1;
-    std::uint16_t port_ = 0;
-    std::unordered_map<int, Conn> conns_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    void endPass() override {
+        if (!written_.empty() && ::fdatasync(file_) != 0) {
+            if (::ftruncate(file_, passStart_) != 0) { /* nothing more to do */ }
+            ::lseek(file_, passStart_, SEEK_SET);
+            end_ = passStart_;
+            for (const Pending& p : written_) out(p.fd).replace(p.at, 6, ostrel::answer(p.form, false));
+        }
+        written_.clear();
+        passStart_ = end_;
+    }
+    const rfline::LineOptions options_;
+    const char delimiter_;
+    int file_ = -1;
+    off_t end_ = 0, passStart_ = 0;
+    std::vector<Pending> written_;
 };
 
 void BM_PlainEpoll(benchmark::State& state) {
