@@ -402,7 +402,10 @@ void mdiMain::sync() {
     staRFLink.setFontName(c_.statusFont.name);
     staRFLink.setFontCharset(c_.statusFont.charset);
     int p = 1;
-    for (const char* key : {"Receive", "Send", "LocalPort"}) staRFLink.setPanelText(p++, c_.panels[key].text);
+    for (const char* key : {"Receive", "Send", "LocalPort"}) {
+        staRFLink.setPanelToolTip(p, c_.panels[key].tooltip);
+        staRFLink.setPanelText(p++, c_.panels[key].text);
+    }
     showNotices();
     syncTerminals();
     auto& w = frmRFManager();

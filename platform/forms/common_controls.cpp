@@ -778,7 +778,7 @@ void TabControl::userChooseTab(int p) {
 }
 
 void StatusBar::Add(std::string key, std::string text, int width) {
-    panels_.push_back({std::move(key), std::move(text), width});
+    panels_.push_back({std::move(key), std::move(text), width, {}});
     notify(Prop::Items);
 }
 const StatusBar::Panel& StatusBar::Panels(int index) const {
@@ -789,6 +789,12 @@ void StatusBar::setPanelText(int index, std::string text) {
     if (index < 1 || index > Count()) throw std::out_of_range("Index out of bounds");
     if (panels_[index - 1].text == text) return;
     panels_[index - 1].text = std::move(text);
+    notify(Prop::Items);
+}
+void StatusBar::setPanelToolTip(int index, std::string text) {
+    if (index < 1 || index > Count()) throw std::out_of_range("Index out of bounds");
+    if (panels_[index - 1].toolTip == text) return;
+    panels_[index - 1].toolTip = std::move(text);
     notify(Prop::Items);
 }
 void StatusBar::setSimple(bool v) {

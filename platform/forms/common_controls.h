@@ -385,12 +385,13 @@ private:
 
 class StatusBar : public Control {
 public:
-    struct Panel { std::string key, text; int width; };
+    struct Panel { std::string key, text; int width; std::string toolTip; };
     StatusBar() : Control(Kind::StatusBar) {}
     void Add(std::string key, std::string text = {}, int width = 1440);
     int Count() const { return int(panels_.size()); }
     const Panel& Panels(int index) const;            // 1-based
     void setPanelText(int index, std::string text);
+    void setPanelToolTip(int index, std::string text);
     const std::vector<Panel>& panels() const { return panels_; }
     bool Simple() const { return simple_; }
     void setSimple(bool v);                         // one text over the whole bar

@@ -332,7 +332,7 @@ TEST_F(QtWindows, GridKeysMoveTheCurrentRecord) {
 }
 
 // A notice longer than the status bar shows cut at a word with the whole text in its tooltip,
-// at every width of the window; Error.lst holds it whole.
+// at every width of the window; Error.lst holds it whole. The link's panels keep their own tooltips.
 TEST_F(QtWindows, ALongNoticeIsCutAtAWordAndWholeInTheTooltip) {
     start();
     QWidget* window = forms::qt::windowFor(*w);
@@ -346,6 +346,12 @@ TEST_F(QtWindows, ALongNoticeIsCutAtAWordAndWholeInTheTooltip) {
     ASSERT_NE(bar, nullptr);
     const auto labels = bar->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 4);
+    // The link's panels carry their own tooltips.
+    for (int i = 0; i < 3; ++i) {
+        const int ui = i == 2 ? 126 : 123 + i;
+        EXPECT_FALSE(dbm::UiText(ui).empty());
+        EXPECT_EQ(labels[i]->toolTip().toStdString(), dbm::UiText(ui)) << "panel " << i + 1;
+    }
     QLabel* panel = labels.back();
     ASSERT_NE(w->noticeText.find(description), std::string::npos);
     const QString whole = QString::fromStdString(w->noticeText);

@@ -210,7 +210,7 @@ protected:
 
 // A status bar panel: one line. A text wider than the panel is cut after its last whole word that
 // fits, with "…" (within a word only when the first word alone is too wide), and the whole text
-// is the panel's tooltip.
+// is then the panel's tooltip in place of its own.
 class PanelLabel : public QLabel {
 public:
     explicit PanelLabel(QWidget* parent) : QLabel(parent) {
@@ -220,9 +220,10 @@ public:
     // Its width is the panel's, never the text's: a long text must not widen the bar.
     QSize sizeHint() const override { return {minimumWidth(), QLabel::sizeHint().height()}; }
     QSize minimumSizeHint() const override { return {minimumWidth(), QLabel::minimumSizeHint().height()}; }
-    void setWhole(const QString& text) {
-        if (text == whole_) return;
+    void setWhole(const QString& text, const QString& ownTip) {
+        if (text == whole_ && ownTip == ownTip_) return;
         whole_ = text;
+        ownTip_ = ownTip;
         fit();
     }
 protected:
@@ -254,11 +255,11 @@ private:
             shown = kept + dots;
         }
         if (text() != shown) setText(shown);
-        QString tip = shown == line ? QString() : QString(whole_).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QString tip = shown == line ? ownTip_ : QString(whole_).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (Qt::mightBeRichText(tip)) tip = Qt::convertFromPlainText(tip); // shown as written
         if (toolTip() != tip) setToolTip(tip);
     }
-    QString whole_;
+    QString whole_, ownTip_;
 };
 
 class StatusItem : public KeepsClicks<StretchedItem> {
@@ -287,7 +288,7 @@ protected:
                 win_.watch(s, this);
             }
             for (std::size_t i = 0; i < panels.size(); ++i) {
-                labels_[i]->setWhole(qs(panels[i].text));
+                labels_[i]->setWhole(qs(panels[i].text), qs(panels[i].toolTip));
                 if (i + 1 < panels.size()) labels_[i]->setFixedWidth(twipsToPixels(panels[i].width));
                 else labels_[i]->setMinimumWidth(twipsToPixels(panels[i].width));
             }
