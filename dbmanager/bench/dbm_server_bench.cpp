@@ -59,10 +59,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int envInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
-}
+using peers::envInt;
 
 const int kSeconds = envInt("CORVANE_BENCH_SECONDS", 5);
 const int kTerminals = std::clamp(envInt("CORVANE_BENCH_TERMINALS", 100), 1, 100);

@@ -102,12 +102,9 @@ std::string SetAsideText(const std::vector<KeptFile>& kept) {
     return text;
 }
 
-std::vector<fs::path> SetAsideAndTell(const std::vector<fs::path>& files) {
-    auto kept = SetAsideNamed(files);
+void SetAsideAndTell(const std::vector<fs::path>& files) {
+    const auto kept = SetAsideNamed(files);
     if (!kept.empty()) LogNotice({UiText(75), SetAsideText(kept)});
-    std::vector<fs::path> names;
-    for (auto& k : kept) names.push_back(std::move(k.kept));
-    return names;
 }
 
 bool AcquireSingleInstance() {

@@ -52,7 +52,7 @@ std::vector<KeptFile> SetAsideNamed(const std::vector<std::filesystem::path>& fi
 std::string SetAsideText(const std::vector<KeptFile>& kept);
 // SetAside for a command (Close, Exit, Open, an import): the files set aside, if any, are told once,
 // in the status bar and in Error.lst.
-std::vector<std::filesystem::path> SetAsideAndTell(const std::vector<std::filesystem::path>& files);
+void SetAsideAndTell(const std::vector<std::filesystem::path>& files);
 // Closes the database before it is set aside (the database layer installs it).
 void SetCloseDatabaseHook(std::function<void()> hook);
 

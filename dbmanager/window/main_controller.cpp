@@ -448,11 +448,7 @@ void MainController::ConnectDatabase(bool atStartup) {
     if (ok && !resetTemplate) return;
     if (!ok) resetTemplate = true;
     // Nothing stays open on a database that did not come up.
-    Trap(kModule, "ConnectDatabase", [&] {
-        frmRFManager().Form_Unload();
-        syncWorkArea();
-        closeDatabases();
-    }, atStartup ? ErrorOrigin::Notice : ErrorOrigin::Command);
+    Trap(kModule, "ConnectDatabase", [&] { closeDatabases(); }, atStartup ? ErrorOrigin::Notice : ErrorOrigin::Command);
     InitialAtfProperty();
     InitialFormProperty();
     if (resetDatabase) InitialDatabasePropery();
@@ -589,14 +585,14 @@ void MainController::mnuFileOpenDatabase_Click() {
 void MainController::mnuFileClose_Click() { Trap(kModule, "mnuFileClose_Click", [&] { closeTemplate(); }); }
 
 void MainController::closeDatabases() {
+    frmRFManager().Form_Unload();
+    syncWorkArea();
     frmRFManager().dropShown();
     link_.ReleaseDatabase();
     CloseCurrentDatabase();
 }
 
 void MainController::closeTemplate() {
-    frmRFManager().Form_Unload();
-    syncWorkArea();
     // Before the settings are saved: the database may be set aside with them.
     closeDatabases();
     if (M().Atf.AtfFormCount > 0) SaveAllFileProperties();
@@ -737,8 +733,6 @@ void MainController::exitProgram() {
         SaveWinsockIniProperty();
         M().Atf.RFLinkWasConnected = 1;
     }
-    frmRFManager().Form_Unload();
-    syncWorkArea();
     closeDatabases();
     if (M().Atf.AtfFormCount > 0) SaveAllFileProperties();
     link_.CloseRFReadingFile();

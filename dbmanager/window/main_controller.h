@@ -224,8 +224,8 @@ private:
     void showRFReadingButtons();
     void applyPendingTouch();
     void disableOpenDatabase();
-    // Every connection of the program to the database closed (the shown table's, the terminal
-    // requests', the window's), so that the database file stands alone.
+    // The work area unloaded and every connection of the program to the database closed (the shown
+    // table's, the terminal requests', the window's), so that the database file stands alone.
     void closeDatabases();
     bool guard(bool promptApplies);
     void later(std::function<void()> f);

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -252,6 +253,11 @@ LoadResult runLoad(const LoadOptions& o) {
     result.elapsed = last - began;
     std::sort(result.latenciesUs.begin(), result.latenciesUs.end());
     return result;
+}
+
+int envInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
 }
 
 } // namespace peers

@@ -58,4 +58,7 @@ std::string loadReading(int t, int r, std::size_t size);
 // Connects every terminal, then runs them until each has had all its replies or the deadline.
 LoadResult runLoad(const LoadOptions& options);
 
+// A benchmark's setting from the environment (CORVANE_BENCH_...), `fallback` when unset or empty.
+int envInt(const char* name, int fallback);
+
 } // namespace peers

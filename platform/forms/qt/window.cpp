@@ -827,6 +827,14 @@ QString FormWindow::throughKeyPress(const QString& text) {
     return kept;
 }
 
+void FormWindow::typeIntoModel(const QString& text) {
+    QPointer<FormWindow> self(this);
+    for (char32_t cp : text.toUcs4()) {
+        if (!self || !form_) return;
+        form_->userChar(int(cp));
+    }
+}
+
 bool FormWindow::key(Item* item, QObject* target, QKeyEvent* e) {
     if (!form_) return false;
     const int code = keyCodeOf(*e);
@@ -846,14 +854,8 @@ bool FormWindow::key(Item* item, QObject* target, QKeyEvent* e) {
         Control* active = form_->ActiveControl();
         Item* focused = active ? itemFor(active) : nullptr;
         if (!focused || focused->chars() == Item::Chars::Model) {
-            if (several) {
-                for (char32_t cp : text.toUcs4()) {
-                    if (!self || !form_) return;
-                    form_->userChar(int(cp));
-                }
-            } else if (ascii) {
-                form_->userChar(ascii);
-            }
+            if (several) typeIntoModel(text);
+            else if (ascii) form_->userChar(ascii);
             return;
         }
         QObject* to = (item == focused) ? target : focused->focusTarget();
@@ -944,13 +946,7 @@ bool FormWindow::eventFilter(QObject* o, QEvent* e) {
         auto* ie = static_cast<QInputMethodEvent*>(e);
         if (ie->commitString().isEmpty()) return false;
         if (item->chars() == Item::Chars::Model) {
-            QPointer<FormWindow> self(this);
-            guarded([&] {
-                for (char32_t cp : ie->commitString().toUcs4()) {
-                    if (!self || !form_) return;
-                    form_->userChar(int(cp));
-                }
-            });
+            guarded([&] { typeIntoModel(ie->commitString()); });
             return true;
         }
         QString kept;

@@ -151,6 +151,8 @@ private:
     bool key(Item* item, QObject* target, QKeyEvent* e);
     // Each character of `text` through the model's KeyPress: what it lets through, as changed.
     QString throughKeyPress(const QString& text);
+    // Each character of `text` typed into the model's own control (one the model edits itself).
+    void typeIntoModel(const QString& text);
     void forward(QObject* target, QEvent* e);
     int menuBarHeight() const;
 

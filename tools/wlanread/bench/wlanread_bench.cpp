@@ -38,10 +38,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int envInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
-}
+using peers::envInt;
 
 const int kTerminals = envInt("CORVANE_BENCH_TERMINALS", 512);
 const int kRecords = envInt("CORVANE_BENCH_RECORDS", 200);
