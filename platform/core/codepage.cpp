@@ -259,4 +259,17 @@ std::string fromUtf8(std::string_view utf8, char replacement) {
     return out;
 }
 
+std::optional<std::string> fromUtf8Exact(std::string_view utf8) {
+    if (allAscii(utf8)) return std::string(utf8);
+    // Two different replacements: a character the code page lacks shows as either, a real '?' or
+    // '*' as both.
+    std::string a = fromUtf8(utf8, '\x01'), b = fromUtf8(utf8, '\x02');
+    if (a != b) return std::nullopt;
+    return a;
+}
+
+std::filesystem::path pathFromAnsi(std::string_view ansi) { return std::filesystem::path(toUtf8(ansi)); }
+
+std::filesystem::path pathFromText(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
+
 } // namespace platform::codepage

@@ -1,6 +1,8 @@
 #pragma once
 // The system's ANSI code page. Project files and the wire hold texts as bytes of this code page;
 // widgets show them as Unicode (UTF-8 here).
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,5 +34,14 @@ std::string toUtf8(std::string_view bytes, std::string_view codePage);
 bool isLeadByte(unsigned char b, std::string_view codePage);
 // UTF-8 to ANSI bytes; characters the code page lacks become `replacement`.
 std::string fromUtf8(std::string_view utf8, char replacement = '?');
+// UTF-8 to ANSI bytes, or nothing when the code page cannot hold every character: for a name or a
+// setting that must not be saved with a '?' in place of what the user typed.
+std::optional<std::string> fromUtf8Exact(std::string_view utf8);
+
+// File-system names are UTF-8 whatever the code page. A path kept as code-page bytes (a settings
+// file, a record) reaches the disk through pathFromAnsi; a path the user typed (the model's UTF-8
+// text) through pathFromText. Neither ever hands the code-page bytes to the file system.
+std::filesystem::path pathFromAnsi(std::string_view ansi);
+std::filesystem::path pathFromText(std::string_view utf8);
 
 } // namespace platform::codepage

@@ -189,4 +189,29 @@ TEST(Codepage, Cp1253IsSingleByte) {
     EXPECT_EQ(fromUtf8("\u03B1"), "\xE1");
 }
 
+TEST(Codepage, ExactConversionAndPaths) {
+    struct Case {
+        const char* cp;
+        const char* utf8;
+        std::optional<std::string> ansi;
+    };
+    const Case cases[] = {
+        {"cp1252", "rf-\u00E9\u20AC.txt", std::string("rf-\xE9\x80.txt")},
+        {"cp1252", "a?b*c", std::string("a?b*c")},
+        {"cp1252", "\u8868", std::nullopt},           // no kanji in cp1252
+        {"cp1252", "bad\xFF", std::nullopt},           // not UTF-8
+        {"cp932", "\u7D50\u679C\u30BD.txt", std::string("\x8C\x8B\x89\xCA\x83\x5C.txt")},
+        {"cp932", "\u20AC", std::nullopt},             // no euro in cp932
+    };
+    for (const auto& c : cases) {
+        Pinned pin(c.cp);
+        EXPECT_EQ(fromUtf8Exact(c.utf8), c.ansi) << c.cp << " " << c.utf8;
+        if (c.ansi) {
+            // The file system gets the UTF-8 name from either side of the boundary.
+            EXPECT_EQ(pathFromAnsi(*c.ansi).native(), c.utf8) << c.cp;
+            EXPECT_EQ(pathFromText(c.utf8).native(), c.utf8) << c.cp;
+        }
+    }
+}
+
 } // namespace
