@@ -387,7 +387,7 @@ TEST_F(QtWindows, FindShowsTheFoundRecordAtOnce) {
             EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(cur))) << "the found row is out of sight";
             EXPECT_EQ(ui->messages.size(), s.message ? 1u : 0u);
             if (s.message && !ui->messages.empty())
-                EXPECT_EQ(ui->messages.front().request.prompt, "No matching record was found.");
+                EXPECT_EQ(ui->messages.front().request.prompt, UiText(372));
         }
         forms::test::click(f.get<forms::CommandButton>("cmdCancel"));
     });
