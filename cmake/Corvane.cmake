@@ -44,8 +44,8 @@ endfunction()
 # corvane_add_scaled_layout_test(<test executable> <gtest filter>)
 #   Runs the layout tests of <test executable> that the filter names once more at a scale factor of
 #   1.5 (QT_SCALE_FACTOR, offscreen), as the CTest test <test executable>.scaled. The offscreen
-#   screen is a desktop's 1920 x 1080 (its own 800 x 600 would be 533 x 400 at that scale, smaller
-#   than any screen a window sized to the screen meets).
+#   screen is 1280 x 1024, an X server's and many a laptop's (853 x 683 at that scale: a window sized
+#   to the screen meets it); its own 800 x 600 would be 533 x 400, smaller than any screen in use.
 function(corvane_add_scaled_layout_test name filter)
   if(NOT TARGET ${name})
     return()

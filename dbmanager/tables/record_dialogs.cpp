@@ -257,8 +257,8 @@ void frmSortAdoDB::cmdStart_Click() {
 void ShowRecordDialog(RecordCommand command, const std::function<void()>& tableShown) {
     struct Hook {
         std::function<void()> before;
-        explicit Hook(const std::function<void()>& f) : before(TableReselected()) { TableReselected() = f; }
-        ~Hook() { TableReselected() = before; }
+        explicit Hook(const std::function<void()>& f) : before(ShownChanged()) { ShownChanged() = f; }
+        ~Hook() { ShownChanged() = before; }
     } hook(tableShown);
     // A table that cannot be shown has been reported; no dialog opens over it.
     if (!Trap("mdiMain", "tlbCmdBtn_ButtonClick", [] { ReselectTable(G().CurrentTable); })) return;

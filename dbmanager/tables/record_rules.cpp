@@ -125,12 +125,12 @@ Recordset& ReselectTable(int lookup) {
         G().CurrentTable = lookup;
         // Selects the lookup's row of the table list (through its row map) and shows its table.
         w.showLookup(lookup);
-        if (const auto& changed = TableReselected()) changed();
+        if (const auto& changed = ShownChanged()) changed();
     }
     return *w.shown();
 }
 
-std::function<void()>& TableReselected() {
+std::function<void()>& ShownChanged() {
     static std::function<void()> f;
     return f;
 }
@@ -251,7 +251,7 @@ void RecordTable::reread() {
     } catch (const DbError&) {
         // The next refresh tells; the grid shows nothing meanwhile.
         w.dropShown();
-        if (const auto& changed = TableReselected()) changed();
+        if (const auto& changed = ShownChanged()) changed();
     }
 }
 
@@ -277,8 +277,11 @@ bool RecordTable::checkFind(std::string_view title, int position, std::string_vi
 
 bool RecordTable::find(bool forward, int position, int typeCode, std::string_view valueAnsi) {
     Recordset& rs = table();
-    return InDatabasetoFindData(forward ? 2 : 3, rs, names_.at(static_cast<std::size_t>(position)), typeCode, valueAnsi,
-                                rs.absolutePosition());
+    const bool found = InDatabasetoFindData(forward ? 2 : 3, rs, names_.at(static_cast<std::size_t>(position)), typeCode,
+                                            valueAnsi, rs.absolutePosition());
+    // The grid shows the found record now, not at the next refresh.
+    if (const auto& changed = ShownChanged()) changed();
+    return found;
 }
 
 void RecordTable::sort(int position, bool descending) {

@@ -56,8 +56,9 @@ RowDialogFit FitRowDialog(int rows, int frameTop, int firstTextTop, int buttonHe
 // can make it do so while a dialog is open), its row in the table list is selected again, which
 // shows this table. Throws DbError when the table cannot be shown.
 Recordset& ReselectTable(int lookup);
-// Called after the dialogs made another recordset the shown one (the main window shows it then).
-std::function<void()>& TableReselected();
+// Called after the dialogs made another recordset the shown one or moved its current record (the
+// main window shows it then, before the dialog takes the next event).
+std::function<void()>& ShownChanged();
 
 // One record dialog's table: the lookup it works on, the rules of its rows and, for Edit and
 // Delete, the record it was opened on.

@@ -29,7 +29,9 @@
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTableView>
+#include <QLayout>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <map>
@@ -266,6 +268,7 @@ private:
         case forms::Kind::TabStrip:
         case forms::Kind::TabControl: tabs(w, name); break;
         case forms::Kind::FlexGrid: grid(static_cast<forms::FlexGrid&>(c), w, name); break;
+        case forms::Kind::Toolbar: toolbar(w, name); break;
         default: break;
         }
     }
@@ -420,6 +423,16 @@ private:
         }
     }
 
+    // A toolbar's overflow button shows only when buttons are hidden behind it: one that shows while
+    // every button has its place leads nowhere.
+    void toolbar(QWidget& w, const std::string& name) {
+        auto* bar = qobject_cast<QToolBar*>(&w);
+        if (!bar) return;
+        if (bar->layout()) bar->layout()->activate();
+        for (QToolButton* b : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly))
+            if (b->isVisible()) report(name, "", "overflow", bar->sizeHint(), bar->size());
+    }
+
     void tabs(QWidget& w, const std::string& name) {
         auto* bar = w.findChild<QTabBar*>();
         if (!bar) return;
@@ -502,6 +515,11 @@ std::string describe(const std::vector<Problem>& problems) {
         if (!p.page.empty()) s << " (on " << p.page << ")";
         if (p.what == "font") {
             s << " draws in " << p.text << ", not the windows' " << p.neededW << "px font\n";
+            continue;
+        }
+        if (p.what == "overflow") {
+            s << " shows its overflow button: it asks " << p.neededW << "x" << p.neededH << ", has " << p.availableW << "x"
+              << p.availableH << "\n";
             continue;
         }
         if (p.what == "text") s << " \"" << p.text << "\" needs " << p.neededW << "x" << p.neededH << ", has ";

@@ -24,7 +24,8 @@ namespace layoutcheck {
 struct Problem {
     std::string form, control, text;
     std::string what;       // "text" (the caption does not fit), "outside" (the widget leaves its parent)
-                            // or "font" (a menu draws in another font than the windows')
+                            // "font" (a menu draws in another font than the windows') or "overflow"
+                            // (a toolbar shows its overflow button)
     int neededW = 0, neededH = 0, availableW = 0, availableH = 0;
     std::string page;       // the tab page or stacked page it is on when that does not show now
 };

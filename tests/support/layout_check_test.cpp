@@ -123,6 +123,18 @@ const Case kCases[] = {
          });
      },
      "menu(File) draws in"},
+    {"a toolbar with more buttons than it has room for",
+     [](forms::Form& f) {
+         auto& bar = f.add<forms::Toolbar>("tlbMain", {0, 0, 6000, 420});
+         bar.Add("New", "New");
+         bar.Add("Open", "Open");
+         // A control placed after the buttons: the bar keeps room for it, and only for it.
+         f.add<forms::ComboBox>("cboModel", {3000, 15, 1500, 315}, bar).setStyle(forms::ComboBox::DropDownList);
+         return std::function<void()>([&bar] {
+             for (int i = 1; i <= 8; ++i) bar.Add("More" + std::to_string(i), "More " + std::to_string(i));
+         });
+     },
+     "tlbMain shows its overflow button"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }

@@ -331,6 +331,70 @@ TEST_F(QtWindows, GridKeysMoveTheCurrentRecord) {
     grab(*w, "work-area-grid-keys.png");
 }
 
+// Find's Next and Previous show the record they found in the grid at once: the view's current row
+// is the found record, in sight, before the dialog takes its next event; the message only when
+// nothing is found, with the record left where it was.
+TEST_F(QtWindows, FindShowsTheFoundRecordAtOnce) {
+    start();
+    forms::qt::windowFor(*w)->show();
+    ui->answerFile(writeTemplate("app.crw", {1}, false).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    test::writeFile(user("Stock.txt"), "A1,5\r\n");
+    ui->answerFile(user("Stock.txt").string());
+    forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB1");
+    ASSERT_EQ(w->work.listDB.ListCount(), 1);
+    const QString table = CurrentDatabase().quote(w->work.listDB.List(0));
+    // 301 rows; the second column holds 50 in rows 50, 150 and 250.
+    CurrentDatabase().exec("DELETE FROM " + table);
+    CurrentDatabase().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 301) INSERT INTO " +
+                           table + " SELECT printf('A%04d', i), i % 100 FROM n");
+    frmRFManager().RefreshDataBase();
+    frmRFManager().shown()->setAbsolutePosition(301);
+    w->sync();
+    QApplication::processEvents();
+    auto* view = qobject_cast<QTableView*>(forms::qt::widgetFor(w->work.dgrdDB));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->currentIndex().row(), 300);
+
+    struct Step {
+        bool next;
+        long row; // 1-based, where the current record is after the click
+        bool message;
+    };
+    const Step steps[] = {{false, 250, false}, {false, 150, false}, {true, 250, false}, {true, 250, true},
+                          {false, 150, false}, {false, 50, false},  {false, 50, true},  {true, 150, false}};
+    WindowDialogs real;
+    real.tableShown = [this] { w->sync(); };
+    bool ran = false;
+    ui->onModal("frmFindAdoDB", [&](forms::Form& f) {
+        ran = true;
+        auto& field = f.get<forms::ComboBox>("cboField");
+        ASSERT_GE(field.ListCount(), 2);
+        field.setListIndex(1);
+        forms::test::focus(f.get<forms::TextBox>("txtData"));
+        forms::test::type(f, "50");
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(s.next ? "Next" : "Previous") + " to " + std::to_string(s.row));
+            ui->messages.clear();
+            forms::test::click(f.get<forms::CommandButton>(s.next ? "cmdNext" : "cmdPrevious"));
+            // No event loop pass between the click and these checks.
+            const QModelIndex cur = view->currentIndex();
+            EXPECT_EQ(frmRFManager().shown()->absolutePosition(), s.row);
+            EXPECT_EQ(w->work.dgrdDB.Row(), s.row - 1);
+            EXPECT_EQ(cur.row(), s.row - 1);
+            EXPECT_EQ(view->model()->index(static_cast<int>(s.row - 1), 0).data().toString(),
+                      QString::asprintf("A%04ld", s.row));
+            EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(cur))) << "the found row is out of sight";
+            EXPECT_EQ(ui->messages.size(), s.message ? 1u : 0u);
+            if (s.message && !ui->messages.empty())
+                EXPECT_EQ(ui->messages.front().request.prompt, UiText(372));
+        }
+        forms::test::click(f.get<forms::CommandButton>("cmdCancel"));
+    });
+    real.recordDialog(RecordCommand::Find);
+    EXPECT_TRUE(ran);
+}
+
 // A notice longer than the status bar shows cut at a word with the whole text in its tooltip,
 // at every width of the window; Error.lst holds it whole. The link's panels keep their own tooltips.
 TEST_F(QtWindows, ALongNoticeIsCutAtAWordAndWholeInTheTooltip) {

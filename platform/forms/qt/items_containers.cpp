@@ -313,18 +313,10 @@ public:
     QWidget* container() const override { return widget_; }
     // Buttons show their captions here, so they may reach further than the images they stand for:
     // a placed control moves right of the last button rather than cover it.
-    int childLeft(int x) const override {
-        auto* t = static_cast<QToolBar*>(widget_);
-        if (!t) return x;
-        if (t->layout()) t->layout()->activate(); // the buttons where they will stand
-        int end = 0;
-        for (QAction* a : t->actions())
-            if (a != spacer_ && a->isVisible())
-                if (QWidget* w = t->widgetForAction(a)) end = std::max(end, w->geometry().right() + 4);
-        return std::max(x, end);
-    }
+    int childLeft(int x) const override { return std::max(x, buttonsEnd() + 4); }
     void place() override {
         StretchedItem::place();
+        fitGap();
         placeChildren();
     }
 protected:
@@ -406,6 +398,31 @@ protected:
         place();
     }
 private:
+    // Right of the last button, as the bar lays its buttons out: from their sizes, so that it holds
+    // before the bar was ever shown (a hidden bar's buttons have no places yet).
+    int buttonsEnd() const {
+        auto* t = static_cast<QToolBar*>(widget_);
+        if (!t || !t->layout()) return -1;
+        QStyle* st = t->style();
+        const int spacing = st->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, t);
+        const int margin = st->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, t) + st->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, t);
+        t->layout()->invalidate(); // a gap resized just now counts with its new width
+        int end = t->layout()->sizeHint().width() - margin;
+        if (QWidget* gap = spacer_ ? t->widgetForAction(spacer_) : nullptr) end -= gap->minimumWidth() + spacing;
+        return end - 1;
+    }
+    // The gap after the buttons holds the placed controls and no more: wider, and the bar would show
+    // its overflow button for room nothing uses (on a narrow screen, or scaled).
+    void fitGap() {
+        auto* t = static_cast<QToolBar*>(widget_);
+        QWidget* gap = t && spacer_ ? t->widgetForAction(spacer_) : nullptr;
+        if (!gap || !control_) return;
+        const int end = buttonsEnd();
+        int need = 1;
+        for (Control* c : bar().children())
+            need = std::max(need, childLeft(twipsToPixels(c->Left())) + twipsToPixels(c->Width()) - end);
+        if (gap->minimumWidth() != need || gap->maximumWidth() != need) gap->setFixedWidth(need);
+    }
     void placeChildren() {
         if (!control_) return;
         for (Control* c : bar().children())

@@ -3,6 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 #include <QScrollBar>
 #include <QTableView>
 #include <QWheelEvent>
@@ -262,6 +263,24 @@ private:
     int rows_ = 0, cols_ = 0;
 };
 
+// Headings as the data grid shows them: one too long for its column keeps its start (that is what
+// tells columns apart) and is cut at its end, where the style would cut a centred text at both ends.
+class HeadingsCutAtTheEnd : public QHeaderView {
+public:
+    explicit HeadingsCutAtTheEnd(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* o, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(o, logicalIndex);
+        QStyleOptionHeader probe = *o;
+        probe.rect = QRect(0, 0, sectionSize(logicalIndex), height());
+        const int room = style()->subElementRect(QStyle::SE_HeaderLabel, &probe, this).width();
+        if (fontMetrics().horizontalAdvance(o->text) > room) o->text = fontMetrics().elidedText(o->text, Qt::ElideRight, room);
+    }
+};
+
 // The data grid's view. Taking the focus makes no row current (the model's row stays, -1 for
 // none); a click or a key does.
 class DataGridView : public QTableView {
@@ -302,6 +321,7 @@ protected:
         // row shown, its page the rows shown whole.
         t->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
+        t->setHorizontalHeader(new HeadingsCutAtTheEnd(t));
         QObject::connect(t->horizontalHeader(), &QHeaderView::sectionResized, t, [this](int col, int, int px) {
             if (pushing() || !control_) return;
             grid().userSetColWidth(col, pixelsToTwips(px));

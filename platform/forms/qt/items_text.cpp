@@ -43,6 +43,20 @@ private:
     int ch_;
 };
 
+// A text box shows its selection only while it has the focus, as the platform's edit boxes do; the
+// model's selection comes back with the focus.
+class HidesSelection : public QLineEdit {
+public:
+    HidesSelection(QWidget* parent, std::function<void()> focused) : QLineEdit(parent), focused_(std::move(focused)) {}
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        if (focused_) focused_();
+    }
+private:
+    std::function<void()> focused_;
+};
+
 class TextBoxItem : public Item {
 public:
     using Item::Item;
@@ -70,7 +84,11 @@ protected:
             QObject::connect(m, &QPlainTextEdit::selectionChanged, m, [this] { selectionFromWidget(); });
             return m;
         }
-        auto* l = new QLineEdit(parent);
+        auto* l = new HidesSelection(parent, [this] {
+            if (!control_) return;
+            FormWindow::Pushing guard(win_);
+            pushSelection();
+        });
         line_ = l;
         QObject::connect(l, &QLineEdit::textEdited, l, [this, l](const QString& t) { edited(t, l->cursorPosition()); });
         QObject::connect(l, &QLineEdit::cursorPositionChanged, l, [this] { selectionFromWidget(); });
@@ -133,8 +151,11 @@ private:
         if (line_) {
             const int s = line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
             const int n = line_->hasSelectedText() ? line_->selectionLength() : 0;
-            if (s == a && n == b - a) return;
-            if (b > a) line_->setSelection(a, b - a);
+            // A box without the focus shows no selection; the model keeps it for the focus to bring back.
+            // (The window's focus widget, whether or not the window is the active one.)
+            const bool shows = line_->window()->focusWidget() == line_;
+            if (s == a && n == (shows ? b - a : 0)) return;
+            if (b > a && shows) line_->setSelection(a, b - a);
             else line_->setCursorPosition(a);
         } else if (multi_) {
             QTextCursor c = multi_->textCursor();

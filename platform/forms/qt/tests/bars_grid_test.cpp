@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -19,9 +20,12 @@ using namespace forms;
 
 struct Rows : RowSource {
     int rows = 50, cols = 10;
+    std::string firstName; // column 0's name when set
     int rowCount() const override { return rows; }
     int columnCount() const override { return cols; }
-    std::string columnName(int c) const override { return "Col" + std::to_string(c); }
+    std::string columnName(int c) const override {
+        return c == 0 && !firstName.empty() ? firstName : "Col" + std::to_string(c);
+    }
     std::string cellText(int r, int c) const override { return std::to_string(r) + "," + std::to_string(c); }
 };
 
@@ -122,6 +126,49 @@ TEST_F(BarsAndGrid, GridReadsTheSourceAndReportsTheRow) {
     EXPECT_EQ(view->model()->rowCount(), 3);
     EXPECT_EQ(view->columnWidth(3), forms::qt::twipsToPixels(3000));
     EXPECT_EQ(f.t, (Trace{"row 4", "row 7", "row 2"}));
+}
+
+// The texts a header paints, as its style draws them (after any eliding of its own).
+class PaintedTexts : public QProxyStyle {
+public:
+    struct Label {
+        QString text;
+        QRect rect;
+    };
+    mutable std::vector<Label> drawn;
+    void drawItemText(QPainter* p, const QRect& r, int flags, const QPalette& pal, bool enabled, const QString& text,
+                      QPalette::ColorRole role = QPalette::NoRole) const override {
+        drawn.push_back({text, r});
+        QProxyStyle::drawItemText(p, r, flags, pal, enabled, text, role);
+    }
+};
+
+// A heading too long for its column shows its start: the end is what is cut, so that columns whose
+// names begin alike can still be told apart.
+TEST_F(BarsAndGrid, ALongHeadingIsCutAtItsEnd) {
+    rows.firstName = ":b(c)_d!e@f#g$h%i\u00B7j&k*l+m=n~o^p;q'r\"s<t>u,v.w/x?y|z \u20AC end";
+    f.grd.setSource(&rows);
+    f.grd.setColWidth(0, 1200);
+    show(f);
+    auto* view = qobject_cast<QTableView*>(widget(f.grd));
+    ASSERT_NE(view, nullptr);
+    QHeaderView* header = view->horizontalHeader();
+    auto* style = new PaintedTexts;
+    style->setParent(header);
+    header->setStyle(style);
+    header->grab(); // paints every section through the style
+    const QString name = QString::fromStdString(rows.firstName);
+    const QFontMetrics fm(header->font());
+    bool seen = false;
+    for (const auto& l : style->drawn) {
+        if (!l.text.startsWith(":b(")) continue;
+        seen = true;
+        SCOPED_TRACE(l.text.toStdString());
+        EXPECT_LT(l.text.size(), name.size()) << "the whole name was handed over to be clipped";
+        EXPECT_TRUE(name.startsWith(l.text.chopped(1))) << "the start of the name is not what shows";
+        EXPECT_LE(fm.horizontalAdvance(l.text), l.rect.width()) << "the shown text is wider than its section";
+    }
+    EXPECT_TRUE(seen) << "column 0's heading was not painted with the start of its name";
 }
 
 } // namespace

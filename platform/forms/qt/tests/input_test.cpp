@@ -279,7 +279,14 @@ TEST_F(Input, CodeChangesShowWithoutRunningHandlersTwice) {
     f.txtB.setText("hello");
     f.txtB.setSelStart(1);
     f.txtB.setSelLength(3);
+    // A box without the focus shows no selection; the focus brings the model's back.
+    EXPECT_EQ(line(f.txtB)->selectedText(), "");
+    EXPECT_EQ(f.txtB.SelLength(), 3);
+    f.txtB.SetFocus();
+    QApplication::processEvents();
     EXPECT_EQ(line(f.txtB)->selectedText(), "ell");
+    EXPECT_EQ(f.txtB.SelStart(), 1);
+    EXPECT_EQ(f.txtB.SelLength(), 3);
 }
 
 TEST_F(Input, ClickElsewhereRunsValidateAndCancelKeepsTheFocus) {
