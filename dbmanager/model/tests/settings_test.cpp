@@ -294,6 +294,27 @@ TEST_F(Settings, TheTemplatePathIsKeptInTheCodePage) {
     }
 }
 
+// RF Reading's default folder is the user folder, held in the code page like a folder the user
+// chose; one the code page cannot hold is left for the user to choose.
+TEST_F(Settings, TheDefaultOutputFolderIsTheUserFolderInTheCodePage) {
+    struct Case {
+        const char* codePage;
+        const char* folder;
+        const char* held;
+    } cases[] = {
+        {"cp1252", "/home/Donn\u00E9es", "/home/Donn\xE9""es"},
+        {"cp932", "/home/\u8868\u30BD", "/home/\x95\x5C\x83\x5C"},
+        {"cp1252", "/home/\u8868", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        platform::codepage::setCurrent(c.codePage);
+        G().paths.userDir = fs::path(c.folder);
+        InitialRFReadingProperty();
+        EXPECT_EQ(M().RFReading.Directory, c.held);
+    }
+}
+
 TEST_F(Settings, InitialAtfPropertyKeepsThePreferencesWhileAtfIniExists) {
     InitialAtfProperty();
     EXPECT_EQ(M().Atf.BracketNames, 1);
