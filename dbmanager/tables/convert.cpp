@@ -183,12 +183,13 @@ void InDatabasetoCreateTable(int k, const std::string& name) {
     if (name.empty()) throw RuntimeError(err::Database, "A table needs a name");
     const auto layout = LookupTableLayout(*l);
     std::vector<std::string> seen;
+    using platform::codepage::toUtf8;
     for (const auto& c : layout) {
-        if (c.name.empty()) throw RuntimeError(err::Database, "A column of table " + platform::codepage::toUtf8(name) + " has no name");
+        if (c.name.empty()) throw RuntimeError(err::Database, "A column of table " + toUtf8(name) + " has no name");
         const std::string key = lowerAscii(c.name);
         for (const auto& s : seen)
-            if (s == key) throw RuntimeError(err::Database, "Table " + platform::codepage::toUtf8(name) + " would have two columns named " +
-                                                                    platform::codepage::toUtf8(c.name));
+            if (s == key)
+                throw RuntimeError(err::Database, "Table " + toUtf8(name) + " would have two columns named " + toUtf8(c.name));
         seen.push_back(key);
     }
     QStringList defs;
