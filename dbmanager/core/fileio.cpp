@@ -1,6 +1,7 @@
 #include "dbmanager/core/fileio.h"
 
 #include "dbmanager/core/globals.h"
+#include "platform/core/codepage.h"
 #include "platform/forms/services.h"
 
 #include <filesystem>
@@ -93,7 +94,7 @@ std::optional<std::string> runDialog(bool save, std::string_view title, const st
 std::string OpenDialog(std::string_view title, std::string& s) {
     auto chosen = runDialog(false, title, s);
     if (!chosen || chosen->empty()) return {};
-    std::string name = std::filesystem::path(*chosen).filename().string();
+    std::string name = platform::codepage::pathFromText(*chosen).filename().string();
     if (name.empty()) return {};
     s = *chosen;
     return name;
@@ -102,7 +103,7 @@ std::string OpenDialog(std::string_view title, std::string& s) {
 std::string SaveAsDialog(std::string_view title, std::string& s) {
     auto chosen = runDialog(true, title, s);
     if (!chosen || chosen->empty()) return {};
-    s = std::filesystem::path(*chosen).filename().string();
+    s = platform::codepage::pathFromText(*chosen).filename().string();
     return *chosen;
 }
 

@@ -26,7 +26,7 @@ private:
 
 // True when `value` suits the data type (0 any text without NUL/CR/LF, 1 digits, 2 digits and
 // points, 3 letters A-Z/a-z, 4 one logical character, other any); otherwise a message titled
-// `title` has told the user why.
+// `title` has told the user why. `fieldName` is shown (UTF-8); `value` is code-page bytes.
 bool CheckFieldDataProperty(std::string_view title, int dataType, std::string_view fieldName,
                             std::string_view value);
 // The same test without a message.
@@ -41,7 +41,8 @@ struct AcceleratedCaption {
 AcceleratedCaption GetAccelerator(std::string_view caption);
 
 // The open dialog: `s` holds the filter on entry and the chosen full path on return; the result
-// is the chosen file's name without folder, "" on Cancel (s then keeps the filter).
+// is the chosen file's name without folder, "" on Cancel (s then keeps the filter). Names and
+// paths are the file system's UTF-8, as typed.
 std::string OpenDialog(std::string_view title, std::string& s);
 // The save dialog: on return `s` holds the chosen name without folder; the result is the full
 // path, "" on Cancel.

@@ -7,8 +7,22 @@
 namespace dbm {
 
 std::string ResourceLineText(std::string_view line) {
-    // 1-based positions as the rule is stated.
     std::size_t q = line.find('"');
+    if (q != std::string_view::npos) {
+        // A quote inside a text is written twice; the first quote standing alone ends the text.
+        std::string text;
+        for (std::size_t i = q + 1; i < line.size(); ++i) {
+            if (line[i] != '"') {
+                text += line[i];
+            } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                text += '"';
+                ++i;
+            } else {
+                return text;
+            }
+        }
+    }
+    // No closing quote: 1-based positions as the rule is stated.
     long s = q == std::string_view::npos ? 1 : static_cast<long>(q) + 2;
     long e = 0;
     if (static_cast<std::size_t>(s - 1) <= line.size()) {

@@ -1,13 +1,15 @@
 #pragma once
-// Resource.mst: 500 lines, one UI text a line, taken between the first two double quotes.
+// Resource.mst: 500 lines, one UI text a line, taken between the first two double quotes; a quote
+// inside a text is written twice ("").
 #include <array>
 #include <string>
 #include <string_view>
 
 namespace dbm {
 
-// The text of one line: from just after the first double quote (the line's start when it has none)
-// up to the next double quote, counted as |end - start| characters (fewer where the line ends).
+// The text of one line: from just after the first double quote up to the next double quote that
+// is not doubled, each "" giving one quote. Without a closing quote: from just after the first
+// quote (the line's start when it has none), |0 - start| characters (fewer where the line ends).
 std::string ResourceLineText(std::string_view line);
 
 struct ResourceTexts {

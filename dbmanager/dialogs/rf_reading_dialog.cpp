@@ -211,16 +211,23 @@ bool frmRFReading::message(const std::string& text, forms::Control& focus) {
 
 void frmRFReading::cmdOK_Click() {
     namespace fs = std::filesystem;
+    using platform::codepage::pathFromText;
     auto& r = M().RFReading;
-    const std::string directory = platform::codepage::fromUtf8(txtDirectory.Text());
-    const std::string fileName = platform::codepage::fromUtf8(txtFileName.Text());
+    // The checks look at the characters typed and ask the file system for their UTF-8 names; what
+    // is stored is the settings file's code-page bytes, and only a name the code page holds.
+    const std::string& directoryText = txtDirectory.Text();
+    const std::string& fileNameText = txtFileName.Text();
     std::error_code ec;
-    if (directory.empty()) return (void)message(UiText(179), txtDirectory);
-    if (!fs::is_directory(directory, ec)) return (void)message(txtDirectory.Text() + UiText(180), txtDirectory);
-    if (fileName.empty()) return (void)message(UiText(181), txtFileName);
-    const std::string joined = directory.back() == '/' ? directory + fileName : directory + "/" + fileName;
-    if (cboFileMode.ListIndex() == 2 && fs::exists(joined, ec)) return (void)message(txtFileName.Text() + UiText(182), cboFileMode);
-    if (fileName.find_first_of("\"|><?*:/\\") != std::string::npos) return (void)message(UiText(181), txtFileName);
+    if (directoryText.empty()) return (void)message(UiText(179), txtDirectory);
+    if (!fs::is_directory(pathFromText(directoryText), ec)) return (void)message(directoryText + UiText(180), txtDirectory);
+    if (fileNameText.empty()) return (void)message(UiText(181), txtFileName);
+    const fs::path joined = pathFromText(directoryText) / pathFromText(fileNameText);
+    if (cboFileMode.ListIndex() == 2 && fs::exists(joined, ec)) return (void)message(fileNameText + UiText(182), cboFileMode);
+    if (fileNameText.find_first_of("\"|><?*:/\\") != std::string::npos) return (void)message(UiText(181), txtFileName);
+    const auto directory = platform::codepage::fromUtf8Exact(directoryText);
+    if (!directory) return (void)message(directoryText + UiText(kTextNotInCodePage), txtDirectory);
+    const auto fileName = platform::codepage::fromUtf8Exact(fileNameText);
+    if (!fileName) return (void)message(fileNameText + UiText(kTextNotInCodePage), txtFileName);
     auto code = [&](forms::TextBox& box, bool on, int stored, int text) -> int {
         const double v = std::nearbyint(leadingNumber(box.Text()));
         if (v >= 1 && v <= 255) return static_cast<int>(v);
@@ -244,15 +251,15 @@ void frmRFReading::cmdOK_Click() {
     if (dateSep < 0) return;
     const int timeSep = separator(txtTimeSeparator, stamps && chkAddTimeSeparator.Value() == 1, r.TimeSeparator, 186);
     if (timeSep < 0) return;
-    if (fileName != r.FileName) {
+    if (*fileName != r.FileName) {
         r.RecordCount = 0;
         auto& w = frmRFManager();
         if (w.FormLoaded) w.rfReadingText.clear();
     }
     auto flag = [](forms::CheckBox& c) { return static_cast<std::uint8_t>(c.Value() == 1 ? 1 : 0); };
     auto index = [](forms::ComboBox& c) { return static_cast<std::uint8_t>(std::max(0, c.ListIndex())); };
-    r.Directory = directory;
-    r.FileName = fileName;
+    r.Directory = *directory;
+    r.FileName = *fileName;
     r.FileMode = index(cboFileMode);
     r.AddReturn = flag(chkAddReturn);
     r.AddLineFeed = flag(chkAddLineFeed);

@@ -11,7 +11,7 @@ namespace dbm {
 namespace {
 
 std::string plain(int k) { return GetAccelerator(UiText(k)).caption; }
-std::string ansi(const std::string& s) { return platform::codepage::toUtf8(s); }
+std::string utf8(const std::string& ansiText) { return platform::codepage::toUtf8(ansiText); }
 
 // An entry of a name list; "" for a code outside it.
 template <class List> std::string nameOf(const List& list, int code) {
@@ -61,11 +61,11 @@ void frmAtfFilePropertiesMore::ShowField(int form, int i) {
         if (text) white(*text, on);
     };
     option(chkInitialize, &txtInitialize, F.InitialOn[i] == 1);
-    txtInitialize.setText(ansi(F.InitialValue[i]));
+    txtInitialize.setText(utf8(F.InitialValue[i]));
     option(chkPrefix, &txtPrefix, F.PrefixOn[i] == 1);
-    txtPrefix.setText(ansi(F.Prefix[i]));
+    txtPrefix.setText(utf8(F.Prefix[i]));
     option(chkSuffix, &txtSuffix, F.SuffixOn[i] == 1);
-    txtSuffix.setText(ansi(F.Suffix[i]));
+    txtSuffix.setText(utf8(F.Suffix[i]));
     const bool partial = F.PartialOn[i] == 1;
     option(chkExtractBarcode, nullptr, partial);
     lblBarcodeStart.setEnabled(partial);
@@ -75,7 +75,7 @@ void frmAtfFilePropertiesMore::ShowField(int form, int i) {
     txtBarcodeStart.setText(std::to_string(F.PartialStart[i] == 0 ? 1 : F.PartialStart[i]));
     txtBarcodeLength.setText(std::to_string(F.PartialLength[i] >= 1 && F.PartialLength[i] <= 50 ? F.PartialLength[i] : 50));
     option(chkLeading, &txtLeading, F.LeadCodeOn[i] == 1);
-    txtLeading.setText(ansi(F.LeadCode[i]));
+    txtLeading.setText(utf8(F.LeadCode[i]));
     option(chkAutoEnter, nullptr, F.AutoEnter[i] == 1);
 }
 
@@ -154,8 +154,8 @@ void frmAtfFileProperties::Form_Load() {
     lblATFname.setCaption(plain(379));
     lblATFversion.setCaption(plain(380));
     cmdOK.setCaption(UiText(381));
-    txtATFname.setText(ansi(M().Atf.AtfPath));
-    txtATFversion.setText(ansi(M().Atf.AtfTag));
+    txtATFname.setText(utf8(M().Atf.AtfPath));
+    txtATFversion.setText(utf8(M().Atf.AtfTag));
 
     sstATF.setTabCaption(0, plain(382));
     sstATF.setTabCaption(1, plain(398));
@@ -223,7 +223,7 @@ void frmAtfFileProperties::ShowFormProperties() {
         else if (d == 6) EnableFormComponents(i, true, false, false, false, true, false);
         else if (d == 7 || d == 9) EnableFormComponents(i, true, false, false, false, false, false);
         else EnableFormComponents(i, false, false, false, false, false, false);
-        txtPrompt(i).setText(ansi(F.Prompt[i]));
+        txtPrompt(i).setText(utf8(F.Prompt[i]));
         txtInputSource(i).setText(nameOf(g.InputTypeNames, F.InputType[i]));
         txtMinLen(i).setText(std::to_string(F.MinLength[i]));
         txtMaxLen(i).setText(std::to_string(F.MaxLength[i]));
@@ -242,7 +242,7 @@ void frmAtfFileProperties::ShowLookupProperties() {
     const auto& g = G();
     txtFieldNo.setText(std::to_string(L.FieldCount));
     white(txtLookupName, L.FieldCount != 0);
-    txtLookupName.setText(ansi(L.TableName));
+    txtLookupName.setText(utf8(L.TableName));
     const bool delimited = L.Delimiter != 0;
     optField(0).setEnabled(!delimited);
     optField(1).setEnabled(delimited);
@@ -256,7 +256,7 @@ void frmAtfFileProperties::ShowLookupProperties() {
         const bool used = i <= L.FieldCount;
         EnableLookupComponents(i, used, used, used, used);
         txtLookupType(i).setText(nameOf(g.FieldTypeNames, L.FieldType[i]));
-        txtFieldName(i).setText(ansi(L.FieldName[i]));
+        txtFieldName(i).setText(utf8(L.FieldName[i]));
         txtLength(i).setText(std::to_string(L.FieldLength[i]));
         if (i == L.KeyField) {
             optKeyField(i).setEnabled(true);

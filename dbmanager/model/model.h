@@ -79,7 +79,7 @@ struct AtfSettingsRecord {
     bool MappedNamesInUse = false;
     std::uint8_t AtfDelimiterIndex = 0;
     std::int16_t DatabaseSource = 0;
-    std::string ConnectionString;
+    std::string ConnectionString; // the one text held in UTF-8: a file system path and server names
     // Preferences (lines 13-19).
     std::int16_t LoadAtStartup = 0, RFLinkWasConnected = 0, ProtectRFLink = 0, ProtectDataEditing = 0,
                  ProtectRFReading = 0;

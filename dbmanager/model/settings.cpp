@@ -269,7 +269,9 @@ void InitialDatabasePropery() {
 
 void InitialRFReadingProperty() {
     RFReadingSettingsRecord r;
-    r.Directory = G().paths.userDir.string();
+    // The settings hold code-page bytes: a user folder the code page cannot hold is left for the
+    // user to choose (the dialog asks for a folder).
+    r.Directory = platform::codepage::fromUtf8Exact(G().paths.userDir.string()).value_or("");
     M().RFReading = r;
 }
 
@@ -303,12 +305,24 @@ std::string AtfIniText(const AtfIniContent& c) {
     return o.s;
 }
 
+namespace {
+// The template path is kept in the code page. An earlier version wrote it as the file system's
+// UTF-8: a line that is valid UTF-8 beyond ASCII (code-page text beyond ASCII practically never
+// is) and that the code page can hold is taken as that. One it cannot hold stays as read, so the
+// next save writes it back unchanged.
+std::string templatePathOf(std::string line) {
+    if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return line;
+    if (auto ansi = platform::codepage::fromUtf8Exact(line)) return *ansi;
+    return line;
+}
+} // namespace
+
 AtfIniContent ParseAtfIni(std::string_view bytes) {
     In in(bytes);
     AtfIniContent c;
     auto& a = c.atf;
     c.version = in.text();
-    a.AtfPath = in.text();
+    a.AtfPath = templatePathOf(in.text());
     a.AtfTag = in.text();
     a.AtfFormCount = in.integer();
     in.booleans(a.AtfFormEnabled, 1, kForms);

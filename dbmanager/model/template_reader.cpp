@@ -196,9 +196,15 @@ std::string OpenATF(const std::string& pathIn) {
         if (OpenDialog(title, s).empty()) return {};
         path = s;
     }
+    // Atf.ini keeps the path in the code page: one it cannot hold is refused, never kept with '?'.
+    const auto heldPath = platform::codepage::fromUtf8Exact(path);
+    if (!heldPath) {
+        message(path + UiText(kTextNotInCodePage), title);
+        return {};
+    }
     auto record = std::make_unique<designer::WProjectRecord>();
     std::memset(static_cast<void*>(record.get()), 0, sizeof *record);
-    const auto read = designer::ReadProjectFile(path, *record);
+    const auto read = designer::ReadProjectFile(platform::codepage::pathFromText(path), *record);
     const std::string tag(record->Tag.raw().substr(0, 9));
     if (!read.ok || !TemplateTagAccepted(tag)) {
         message(path + UiText(129), title);
@@ -232,7 +238,7 @@ std::string OpenATF(const std::string& pathIn) {
         message(path + UiText(134), title);
         return failed();
     }
-    a.AtfPath = path;
+    a.AtfPath = *heldPath;
     a.AtfTag = tag;
     const std::uint8_t delimiter = reinterpret_cast<const std::uint8_t*>(&record->Startup)[199];
     a.AtfDelimiterIndex = delimiter <= 4 ? delimiter : 0;

@@ -12,8 +12,9 @@ inline constexpr std::size_t kLookupBlockSize = 201;
 using FormBlock = std::array<std::uint8_t, kFormBlockSize>;
 using LookupBlock = std::array<std::uint8_t, kLookupBlockSize>;
 
-// Opens the template at `path` (the open dialog asks when it is empty) into the model. Answers the
-// path, or "" on cancel or failure (after its message).
+// Opens the template at `path` (the file system's UTF-8; the open dialog asks when it is empty) into
+// the model, which keeps the path in the code page. Answers the path, or "" on cancel or failure
+// (after its message).
 std::string OpenATF(const std::string& path);
 
 // One form or lookup block into its record: 0 not used, 1 read and counted, 2 invalid (message

@@ -127,7 +127,7 @@ public:
             if (type == 0) v = firstChars(v, len);
             if (v.empty()) return BadLine;
             while (!v.empty() && v.back() == ' ') v.pop_back();
-            if (!CheckFieldDataProperty(title_, type, l_.FieldName[f], v)) return Refused;
+            if (!CheckFieldDataProperty(title_, type, platform::codepage::toUtf8(l_.FieldName[f]), v)) return Refused;
             // A value its column cannot hold.
             if (type == 1 && !fitsLong(v)) return BadLine;
             if (type == 2 && !fitsDouble(v)) return BadLine;
@@ -183,11 +183,13 @@ void InDatabasetoCreateTable(int k, const std::string& name) {
     if (name.empty()) throw RuntimeError(err::Database, "A table needs a name");
     const auto layout = LookupTableLayout(*l);
     std::vector<std::string> seen;
+    using platform::codepage::toUtf8;
     for (const auto& c : layout) {
-        if (c.name.empty()) throw RuntimeError(err::Database, "A column of table " + name + " has no name");
+        if (c.name.empty()) throw RuntimeError(err::Database, "A column of table " + toUtf8(name) + " has no name");
         const std::string key = lowerAscii(c.name);
         for (const auto& s : seen)
-            if (s == key) throw RuntimeError(err::Database, "Table " + name + " would have two columns named " + c.name);
+            if (s == key)
+                throw RuntimeError(err::Database, "Table " + toUtf8(name) + " would have two columns named " + toUtf8(c.name));
         seen.push_back(key);
     }
     QStringList defs;
@@ -215,12 +217,20 @@ bool ConvertTexttoDatabase(int k, ImportTarget& target) {
     if (fileName.empty() || s.empty()) return false;
     const std::string path = s;
     if (fileName.size() >= 3 && lowerAscii(fileName.substr(fileName.size() - 3)) == "crw") return false;
-    const std::string N = fileName.substr(0, fileName.find('.'));
+    // The table takes the characters of the file's name; the lookup keeps them as the settings'
+    // code-page bytes, so a name the code page cannot hold is refused.
+    const std::string shownName = fileName.substr(0, fileName.find('.'));
+    const auto held = platform::codepage::fromUtf8Exact(shownName);
+    if (!held) {
+        forms::MsgBox(fileName + UiText(kTextNotInCodePage), forms::mb::Exclamation, title);
+        return false;
+    }
+    const std::string N = *held;
     for (int n = 1; n <= kLookups; ++n)
         if (M().Atf.AtfLookupEnabled[static_cast<std::size_t>(n)] && M().Lookup[n].TableName == N) return false;
 
     const std::string procedure = "ConvertTexttoDatabase(" + std::to_string(k) + ")";
-    if (!Trap("FileIO", "InDatabasetoCreateTable(" + std::to_string(k) + ":" + N + ")",
+    if (!Trap("FileIO", "InDatabasetoCreateTable(" + std::to_string(k) + ":" + shownName + ")",
               [&] { InDatabasetoCreateTable(k, N); }))
         return false;
     l.TableName = N;
@@ -231,7 +241,7 @@ bool ConvertTexttoDatabase(int k, ImportTarget& target) {
     const bool done = Trap("FileIO", procedure, [&] {
         Database& db = OpenCurrentDatabase(M().Atf.ConnectionString);
         const auto columns = db.columns(N);
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(platform::codepage::pathFromText(path), std::ios::binary);
         if (!in) throw RuntimeError(err::FileNotFound, "Cannot read " + path);
         in.seekg(0, std::ios::end);
         const long long length = static_cast<long long>(in.tellg());

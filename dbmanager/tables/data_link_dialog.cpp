@@ -3,7 +3,6 @@
 #include "dbmanager/core/errors.h"
 #include "dbmanager/core/fileio.h"
 #include "dbmanager/model/model.h"
-#include "platform/core/codepage.h"
 #include "platform/forms/desktop.h"
 
 namespace dbm {
@@ -12,9 +11,6 @@ namespace {
 
 constexpr char kModule[] = "frmDataLink";
 constexpr char kTitle[] = "Data Link Properties";
-
-std::string ansi(const std::string& utf8) { return platform::codepage::fromUtf8(utf8); }
-std::string utf8(const std::string& ansiText) { return platform::codepage::toUtf8(ansiText); }
 
 } // namespace
 
@@ -51,14 +47,15 @@ void frmDataLink::Form_Load() {
     setTop(forms::Screen::Height() / 2 - Height() / 2);
     setLeft(forms::Screen::Width() / 2 - Width() / 2);
 
-    // Start from the stored link; the password is never stored, so its box starts empty.
+    // Start from the stored link; the password is never stored, so its box starts empty. The
+    // connection string holds the file system's and the server's UTF-8 names: shown as they are.
     const ConnectionSpec spec = DataLinkDefaults(M().Atf.ConnectionString);
     const bool server = spec.engine == Engine::PostgreSQL;
-    txtFile.setText(server ? std::string() : utf8(spec.dataSource));
-    txtHost.setText(server ? utf8(spec.host) : "localhost");
+    txtFile.setText(server ? std::string() : spec.dataSource);
+    txtHost.setText(server ? spec.host : "localhost");
     txtPort.setText(std::to_string(server ? spec.port : 5432));
-    txtDatabase.setText(server ? utf8(spec.database) : std::string());
-    txtUser.setText(server ? utf8(spec.user) : std::string());
+    txtDatabase.setText(server ? spec.database : std::string());
+    txtUser.setText(server ? spec.user : std::string());
     txtPassword.setText("");
     (server ? optServer : optSQLite).setValue(true);
     kindChanged();
@@ -80,7 +77,7 @@ void frmDataLink::kindChanged() {
 void frmDataLink::cmdBrowse_Click() {
     std::string s = "SQLite database (*.db;*.sqlite;*.sqlite3)|*.db;*.sqlite;*.sqlite3|All files (*.*)|*.*";
     if (OpenDialog("Select SQLite Database", s).empty()) return;
-    txtFile.setText(utf8(s));
+    txtFile.setText(s);
 }
 
 bool frmDataLink::refuse(const std::string& text, forms::Control& focus) {
@@ -93,14 +90,14 @@ std::optional<DataLinkChoice> frmDataLink::choice() {
     DataLinkChoice c;
     if (optSQLite.Value()) {
         c.spec.engine = Engine::SQLite;
-        c.spec.dataSource = ansi(forms::Trim(txtFile.Text()));
+        c.spec.dataSource = forms::Trim(txtFile.Text());
         if (c.spec.dataSource.empty()) return refuse("Please name a database file.", txtFile), std::nullopt;
         return c;
     }
     c.spec.engine = Engine::PostgreSQL;
-    c.spec.host = ansi(forms::Trim(txtHost.Text()));
-    c.spec.database = ansi(forms::Trim(txtDatabase.Text()));
-    c.spec.user = ansi(forms::Trim(txtUser.Text()));
+    c.spec.host = forms::Trim(txtHost.Text());
+    c.spec.database = forms::Trim(txtDatabase.Text());
+    c.spec.user = forms::Trim(txtUser.Text());
     c.password = txtPassword.Text();
     const std::string port = forms::Trim(txtPort.Text());
     long value = 0;

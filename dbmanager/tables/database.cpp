@@ -40,6 +40,7 @@ std::string errorText(const QSqlError& e) { return e.text().toStdString(); }
 
 QString ToQ(std::string_view ansi) { return QString::fromStdString(platform::codepage::toUtf8(ansi)); }
 std::string FromQ(const QString& s) { return platform::codepage::fromUtf8(s.toStdString()); }
+std::string ShownText(const QString& s) { return s.toStdString(); }
 
 std::optional<ConnectionSpec> ParseConnectionString(std::string_view s) {
     ConnectionSpec spec;
@@ -159,7 +160,8 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
     spec_ = spec;
     if (spec.engine == Engine::SQLite) {
         std::error_code ec;
-        if (mustExist && !std::filesystem::is_regular_file(spec.dataSource, ec)) {
+        // The connection string names the file as the file system does (UTF-8).
+        if (mustExist && !std::filesystem::is_regular_file(platform::codepage::pathFromText(spec.dataSource), ec)) {
             if (error) *error = "No database file " + spec.dataSource;
             return false;
         }

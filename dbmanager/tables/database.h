@@ -98,9 +98,12 @@ private:
     int reprepared_ = 0;                 // times SQLite made it again for a changed schema
 };
 
-// ANSI bytes <-> Qt text.
+// Code-page bytes (settings, templates, the wire) <-> the database's text.
 QString ToQ(std::string_view ansi);
 std::string FromQ(const QString& s);
+// The database's text as a window shows it (UTF-8): every character as stored, none through the
+// code page.
+std::string ShownText(const QString& s);
 
 class Database {
 public:

@@ -68,6 +68,11 @@ std::string ExportValueText(const QVariant& v) {
     }
 }
 
+std::string ShownValueText(const QVariant& v) {
+    if (v.isValid() && !v.isNull() && v.typeId() == QMetaType::QString) return ShownText(v.toString());
+    return platform::codepage::toUtf8(ExportValueText(v));
+}
+
 int ExportTextWidth(std::string_view ansi) {
     // In the ANSI code page a double-byte character is two bytes: the byte count is the width.
     return static_cast<int>(std::min<std::size_t>(ansi.size(), kExportWidthCap));
@@ -294,12 +299,14 @@ void WriteExportText(const fs::path& target, std::string_view bytes) {
 }
 
 void SaveDatabaseAs(const std::vector<int>& rows, const std::function<void(const std::string&)>& layoutDialog) {
-    std::string path, name;
+    fs::path path;
+    std::string name;
     bool text = false;
     for (;;) {
         std::string s = kSaveAsFilter;
-        path = SaveAsDialog(UiText(316), s);
-        if (path.empty()) return;
+        const std::string chosen = SaveAsDialog(UiText(316), s);
+        if (chosen.empty()) return;
+        path = platform::codepage::pathFromText(chosen);
         name = s;
         if (IsOwnDatabase(path)) {
             forms::MsgBox(name + UiText(317), forms::mb::Exclamation, UiText(316));

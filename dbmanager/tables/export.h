@@ -29,6 +29,8 @@ TextLayout CurrentTextLayout();
 
 // A value as the text file holds it (ANSI bytes): "" for a null, numbers with "." whatever the locale.
 std::string ExportValueText(const QVariant& v);
+// The same value as a window or a report shows it (UTF-8): a text with every character it holds.
+std::string ShownValueText(const QVariant& v);
 // Width of ANSI text: a double-byte character counts 2; at most 100.
 int ExportTextWidth(std::string_view ansi);
 // The width of a column found by its name (mapped names or the lookup's own, exactly); -1 when no

@@ -3,6 +3,7 @@
 #include "dbmanager/core/errors.h"
 #include "dbmanager/core/globals.h"
 #include "dbmanager/window/work_area.h"
+#include "platform/core/codepage.h"
 
 #include <QDate>
 #include <QLocale>
@@ -69,7 +70,7 @@ void frmPrintAdoDB::Form_Load() {
     InitialCaption();
     const auto& s = G().PrintSettings;
     auto& w = frmRFManager();
-    txtTitle.setText(!s.Title.empty() ? s.Title : ToQ(w.rowText(w.selectedRow())).toStdString());
+    txtTitle.setText(!s.Title.empty() ? s.Title : platform::codepage::toUtf8(w.rowText(w.selectedRow())));
     txtPerson.setText(s.Person);
     txtField.setText(MillimetreText(s.Field));
     txtLine.setText(MillimetreText(s.Line));

@@ -1,5 +1,7 @@
 #include "dbmanager/tables/recordset.h"
 
+#include "platform/core/codepage.h"
+
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -109,19 +111,19 @@ void Recordset::recount() {
 
 void Recordset::requery() {
     const auto all = db_.columns(table_);
-    if (all.empty()) throw DbError(err::Database, "No table " + table_);
+    if (all.empty()) throw DbError(err::Database, "No table " + platform::codepage::toUtf8(table_));
     std::vector<ColumnInfo> fields;
     if (select_.empty() || select_.all) {
         fields = all;
     } else {
         for (const auto& c : select_.columns) {
             auto it = std::find_if(all.begin(), all.end(), [&](const ColumnInfo& i) { return i.name == c; });
-            if (it == all.end()) throw DbError(err::Database, "No column " + c + " in " + table_);
+            if (it == all.end()) throw DbError(err::Database, "No column " + platform::codepage::toUtf8(c) + " in " + platform::codepage::toUtf8(table_));
             fields.push_back(*it);
         }
     }
     if (!sort_.empty() && std::none_of(all.begin(), all.end(), [&](const ColumnInfo& i) { return i.name == sort_.column; }))
-        throw DbError(err::Database, "No column " + sort_.column + " in " + table_);
+        throw DbError(err::Database, "No column " + platform::codepage::toUtf8(sort_.column) + " in " + platform::codepage::toUtf8(table_));
     fields_ = std::move(fields);
     // The stamp before the count: a write in between shows as a change at the next look.
     stamp_ = stamp();
@@ -323,7 +325,7 @@ std::optional<QVariant> numberOf(std::string_view v) {
 std::optional<QVariant> Recordset::matchValue(std::string_view column, std::string_view value, bool numeric, QString& cmp) {
     const auto cols = db_.columns(table_);
     auto it = std::find_if(cols.begin(), cols.end(), [&](const ColumnInfo& c) { return c.name == column; });
-    if (it == cols.end()) throw DbError(err::Database, "No column " + std::string(column) + " in " + table_);
+    if (it == cols.end()) throw DbError(err::Database, "No column " + platform::codepage::toUtf8(column) + " in " + platform::codepage::toUtf8(table_));
     cmp = db_.quote(column);
     if (numeric) return numberOf(value);
     // A text key against a column of another type compares as text rather than failing.

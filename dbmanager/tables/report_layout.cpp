@@ -56,10 +56,10 @@ ReportData ReadReportData(const std::string& connectionString, int lookup, const
     QSqlQuery q = db.exec(ReportQuery(db, table, select, sort));
     ReportData d;
     const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) d.fields.push_back(rec.fieldName(i).toStdString());
+    for (int i = 0; i < rec.count(); ++i) d.fields.push_back(ShownText(rec.fieldName(i)));
     while (q.next()) {
         std::vector<std::string> row;
-        for (int i = 0; i < rec.count(); ++i) row.push_back(platform::codepage::toUtf8(ExportValueText(q.value(i))));
+        for (int i = 0; i < rec.count(); ++i) row.push_back(ShownValueText(q.value(i)));
         d.rows.push_back(std::move(row));
     }
     return d;

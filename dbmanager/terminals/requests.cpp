@@ -105,7 +105,7 @@ struct Table {
 
     Table(const TemplateSnapshot& snapshot, Database& d, const AtfLookupPropertyRecord& lookup, const AtfFormPropertyRecord& form)
         : s(snapshot), db(d), l(lookup), f(form), layout(d.sharedColumns(lookup.TableName)), cols(*layout) {
-        if (cols.empty()) throw DbError(err::Database, "No table " + lookup.TableName);
+        if (cols.empty()) throw DbError(err::Database, "No table " + platform::codepage::toUtf8(lookup.TableName));
     }
     QString id() const { return db.engine() == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid"); }
     int find(const std::string& name) const {

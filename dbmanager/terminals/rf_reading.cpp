@@ -2,6 +2,7 @@
 
 #include "dbmanager/core/globals.h"
 #include "dbmanager/terminals/link.h"
+#include "platform/core/codepage.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +12,7 @@
 
 namespace dbm {
 
-RFReadingFile::Open RFReadingFile::open(const std::string& path, int mode, std::string* error) {
+RFReadingFile::Open RFReadingFile::open(const std::filesystem::path& path, int mode, std::string* error) {
     close();
     // Lines go at the file's end in every mode (SyncedLines appends); 0 and 2 start a new file.
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY;
@@ -29,8 +30,8 @@ RFReadingFile::Open RFReadingFile::open(const std::string& path, int mode, std::
         ::close(fd);
         return Open::Failed;
     }
-    lines_.attach(fd, S_ISREG(st.st_mode), path);
-    path_ = path;
+    lines_.attach(fd, S_ISREG(st.st_mode), path.string());
+    path_ = path.string();
     return Open::Opened;
 }
 
@@ -92,9 +93,14 @@ void RFReading::configure(const RFReadingSettingsRecord& settings, const RFReadi
 
 namespace {
 
-std::string joinPath(const std::string& directory, const std::string& name) {
-    if (directory.empty()) return name;
-    return directory.back() == '/' ? directory + name : directory + "/" + name;
+// Directory and FileName hold the settings file's code-page bytes; the file system gets the
+// characters they stand for. Its UTF-8 name also goes into every message.
+std::string outputPath(const RFReadingSettingsRecord& s) {
+    const std::string& directory = s.Directory;
+    const std::string joined = directory.empty()          ? s.FileName
+                               : directory.back() == '/' ? directory + s.FileName
+                                                         : directory + "/" + s.FileName;
+    return platform::codepage::pathFromAnsi(joined).string();
 }
 
 } // namespace
@@ -102,7 +108,7 @@ std::string joinPath(const std::string& directory, const std::string& name) {
 bool RFReading::CreateRFReadingFile(ErrorOrigin origin) {
     std::unique_lock lock(mutex_);
     if (file_.isOpen()) return true;
-    const std::string path = joinPath(settings_.Directory, settings_.FileName);
+    const std::string path = outputPath(settings_);
     std::string error;
     const auto r = file_.open(path, settings_.FileMode, &error);
     if (r == RFReadingFile::Open::Opened) return true;
@@ -121,7 +127,7 @@ bool RFReading::CreateRFReadingFile(ErrorOrigin origin) {
 bool RFReading::Start(ErrorOrigin origin, std::string_view procedure) {
     std::unique_lock lock(mutex_);
     if (!file_.isOpen()) {
-        const std::string path = joinPath(settings_.Directory, settings_.FileName);
+        const std::string path = outputPath(settings_);
         std::string error;
         if (file_.open(path, 1, &error) != RFReadingFile::Open::Opened) {
             running_ = false;
@@ -154,7 +160,7 @@ bool RFReading::running() const {
 
 std::string RFReading::path() const {
     std::lock_guard lock(mutex_);
-    return joinPath(settings_.Directory, settings_.FileName);
+    return outputPath(settings_);
 }
 
 void RFReading::setSyncFunction(RFReadingFile::SyncFn fn) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -33,9 +34,10 @@ public:
 
     // Mode 1 appends (creating a missing file), 2 creates a new file and refuses an existing one,
     // any other mode creates or empties. `error` gets the system's reason on failure.
-    Open open(const std::string& path, int mode, std::string* error = nullptr);
+    Open open(const std::filesystem::path& path, int mode, std::string* error = nullptr);
     void close();
     bool isOpen() const { return lines_.isOpen(); }
+    // The file's name as the file system has it (UTF-8).
     const std::string& path() const { return path_; }
 
     // The whole line or nothing: a short or failed write is cut back.

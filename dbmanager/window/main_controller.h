@@ -176,7 +176,7 @@ public:
     // The refresh timer fired (the work area's timer is the main window's tmrRFManager).
     void tmrRFManager_Timer();
 
-    // What the server reports for the panels.
+    // What the server reports for the panels, as the characters shown (UTF-8).
     void setReceived(const std::string& request) { panels["Receive"].text = request; }
     void setSent(const std::string& reply) { panels["Send"].text = reply; }
     // A terminal request went to lookup `lookup`'s table: the work area shows it (on the Database
@@ -189,7 +189,7 @@ public:
     void syncWorkArea();
     // An RF Reading record arrived: the work area shows its RF Reading page.
     void showRFReadingPage();
-    // An RF Reading line is on disk; `count` records were written so far.
+    // An RF Reading line (its characters, UTF-8) is on disk; `count` records were written so far.
     void addRFReadingLine(const std::string& line, long long count);
 
     // Routines of the load, the reload and the database connection (public for the window and tests).

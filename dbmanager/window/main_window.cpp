@@ -19,6 +19,7 @@
 #include "dbmanager/window/preferences.h"
 #include "dbmanager/window/server_link.h"
 #include "dbmanager/window/work_area.h"
+#include "platform/core/codepage.h"
 #include "platform/forms/desktop.h"
 
 #include <QCoreApplication>
@@ -106,12 +107,14 @@ WorkAreaLayout LayoutWorkArea(double W, double H, bool lookups, bool rf) {
 int RecordsetRows::rowCount() const { return rs ? static_cast<int>(rs->recordCount()) : 0; }
 int RecordsetRows::columnCount() const { return rs ? static_cast<int>(rs->fields().size()) : 0; }
 std::string RecordsetRows::columnName(int col) const {
-    return rs && col >= 0 && col < columnCount() ? rs->fields()[static_cast<std::size_t>(col)].name : std::string();
+    return rs && col >= 0 && col < columnCount()
+               ? platform::codepage::toUtf8(rs->fields()[static_cast<std::size_t>(col)].name)
+               : std::string();
 }
 std::string RecordsetRows::cellText(int row, int col) const {
     if (!rs) return {};
     const QVariant v = rs->valueAt(row, col);
-    return v.isNull() ? std::string() : FromQ(v.toString());
+    return v.isNull() ? std::string() : ShownText(v.toString());
 }
 
 // ---- Work area ----------------------------------------------------------------------------------
@@ -237,10 +240,10 @@ void RFManagerView::sync() {
 
     // The table list, in the model's lookup order.
     bool same = listDB.ListCount() == w.rowCount();
-    for (int r = 0; same && r < w.rowCount(); ++r) same = listDB.List(r) == ToQ(w.rowText(r)).toStdString();
+    for (int r = 0; same && r < w.rowCount(); ++r) same = listDB.List(r) == platform::codepage::toUtf8(w.rowText(r));
     if (!same) {
         listDB.Clear();
-        for (int r = 0; r < w.rowCount(); ++r) listDB.AddItem(ToQ(w.rowText(r)).toStdString());
+        for (int r = 0; r < w.rowCount(); ++r) listDB.AddItem(platform::codepage::toUtf8(w.rowText(r)));
     }
     if (listDB.ListIndex() != w.selectedRow()) listDB.setListIndex(w.selectedRow());
     const bool tables = w.rowCount() > 0;

@@ -2,6 +2,7 @@
 
 #include "dbmanager/core/globals.h"
 #include "dbmanager/model/model.h"
+#include "platform/core/codepage.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -50,13 +51,16 @@ void ServerLink::CloseRFReadingFile() {
 }
 
 void ServerLink::pollInto(MainController& c) {
+    // What a terminal sent or was sent is code-page bytes; the window shows its characters. The
+    // early refresh's row stays bytes: the database lookup converts it.
+    using platform::codepage::toUtf8;
     for (const auto& e : server_.poll()) {
         switch (e.kind) {
-        case LinkEvent::Kind::Receive: c.setReceived(e.text); break;
-        case LinkEvent::Kind::Send: c.setSent(e.text); break;
+        case LinkEvent::Kind::Receive: c.setReceived(toUtf8(e.text)); break;
+        case LinkEvent::Kind::Send: c.setSent(toUtf8(e.text)); break;
         case LinkEvent::Kind::EarlyRefresh: c.requestEarlyRefresh(static_cast<int>(e.count), e.touch, e.text); break;
         case LinkEvent::Kind::RFReadingPage: c.showRFReadingPage(); break;
-        case LinkEvent::Kind::RFReadingLine: c.addRFReadingLine(e.text, e.count); break;
+        case LinkEvent::Kind::RFReadingLine: c.addRFReadingLine(toUtf8(e.text), e.count); break;
         default: break; // slots: the server's slot() holds them
         }
     }

@@ -30,7 +30,7 @@ public:
     int page = 0;            // 0 Database, 1 RF Reading
     RefreshTimer timer;
     std::string receiveText; // the status bar's "Receive" panel
-    std::string rfReadingText;
+    std::string rfReadingText; // the lines received, as shown (UTF-8)
     long long progressMax = 0, progressValue = 0;
     DisplayFont dataFont;    // the data control's font: the system language's once the database is ready
 

@@ -38,6 +38,27 @@ TEST_F(Reporter, LogBlockByteForByte) {
               "\r\n");
 }
 
+// A user folder whose name holds characters beyond ASCII keeps Error.lst under that name; a
+// description naming a file by its characters is logged in the code page.
+TEST_F(Reporter, ErrorLstIsInTheUserFolderAsNamed) {
+    for (const char* cp : {"cp1252", "cp932"}) {
+        SCOPED_TRACE(cp);
+        platform::codepage::setCurrent(cp);
+        const std::string folder = std::string(cp) == "cp932" ? "\u8868\u30BD\u65E5\u672C" : "Donn\u00E9es \u20AC";
+        const fs::path dir = userDir / fs::path(folder);
+        fs::create_directories(dir);
+        corvane::test::ScopedEnv env{"CORVANE_USER_DIR", dir.string()};
+        startWithTexts();
+        ReportAndGoOn("FileIO", "CreateRFReadingFile", 75, (dir / "out.txt").string() + ": No such file or directory",
+                      ErrorOrigin::Notice);
+        const std::string log = corvane::test::readText(dir / "Error.lst");
+        EXPECT_NE(log.find(platform::codepage::fromUtf8(dir.string()) + "/out.txt"), std::string::npos) << log;
+        const auto notices = Notices().take();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].text.find((dir / "out.txt").string()), std::string::npos);
+    }
+}
+
 TEST_F(Reporter, AfterStartUpACommandsFailureIsLoggedShownAndReturns) {
     ReportRuntimeError("DataProperty", "ReadFormIniProperty", 13, "Type mismatch");
     ReportRuntimeError("DataProperty", "ReadFormIniProperty", 13, "Type mismatch");

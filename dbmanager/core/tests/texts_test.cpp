@@ -2,6 +2,7 @@
 
 #include "DbmFixture.h"
 #include "dbmanager/core/lines.h"
+#include "platform/core/codepage.h"
 
 #include <filesystem>
 
@@ -23,6 +24,12 @@ TEST(ResourceLineText, TakesTheTextBetweenTheFirstTwoQuotes) {
         {"ab\"c", "c"},
         {"\"x", "x"},
         {"7 \"a b\tc\" \"second\"", "a b\tc"},
+        // A quote inside a text is written twice.
+        {"181 \"cannot hold \"\" | > <\"", "cannot hold \" | > <"},
+        {"1 \"\"\"\"", "\""},
+        {"1 \"say \"\"hi\"\"\" comment \"x\"", "say \"hi\""},
+        {"1 \"\" \"\"", ""},
+        {"1 \"open \"\"end", "open "},            // never closed: the counted rule
     };
     for (const auto& c : cases) EXPECT_EQ(ResourceLineText(c.line), c.text) << c.line;
 }
@@ -66,6 +73,21 @@ TEST_F(ShippedResource, HasFiveHundredLinesAndLoads) {
     };
     for (auto [button, menu] : {std::pair{105, 95}, {106, 96}, {108, 87}, {109, 88}, {110, 89}, {122, 93}})
         EXPECT_EQ(UiText(button), plain(UiText(menu))) << button;
+    // A text with a quote in it reads whole, whatever the code page.
+    for (const char* cp : {"cp1252", "cp932"}) {
+        platform::codepage::setCurrent(cp);
+        startWithTexts(*bytes);
+        EXPECT_EQ(UiText(181), "A file name cannot hold \" | > < ? * : / or \\.") << cp;
+    }
+    // Every line is a number and one quoted text: nothing of it is cut or left behind.
+    const auto lines = SplitLines(*bytes);
+    for (int k = 1; k <= 500; ++k) {
+        const std::string& line = lines[static_cast<std::size_t>(k - 1)];
+        const std::string quoted = line.substr(line.find('"'));
+        std::string rewritten = "\"";
+        for (char ch : UiText(k)) rewritten += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        EXPECT_EQ(quoted, rewritten + "\"") << k;
+    }
     // Every dialog's OK and Cancel say the same.
     for (int ok : {160, 381, 427, 431, 444, 457, 462}) EXPECT_EQ(UiText(ok), UiText(79)) << ok;
     for (int cancel : {458, 463}) EXPECT_EQ(UiText(cancel), UiText(161)) << cancel;

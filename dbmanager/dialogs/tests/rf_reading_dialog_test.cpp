@@ -2,10 +2,12 @@
 // button, the checks of OK in their order and the first set-up that cannot be cancelled.
 #include "dbmanager/dialogs/rf_reading_dialog.h"
 
+#include "dbmanager/core/lines.h"
 #include "dbmanager/core/tests/DbmFixture.h"
 #include "dbmanager/model/model.h"
 #include "dbmanager/model/settings.h"
 #include "dbmanager/window/work_area.h"
+#include "platform/core/codepage.h"
 
 namespace dbm {
 namespace {
@@ -181,6 +183,80 @@ TEST_F(RFReadingDialog, OKStoresWithQuietResetsAndResetsTheCounter) {
     forms::test::click(g.cmdOK);
     EXPECT_EQ(M().RFReading.RecordCount, 5);
     w.FormLoaded = 0;
+}
+
+// Names are checked as the characters typed and stored as the settings file's code-page bytes; a
+// name the code page cannot hold is refused, never stored with a '?'.
+TEST_F(RFReadingDialog, NamesAreTheCharactersTyped) {
+    struct Case {
+        const char* codePage;
+        const char* folder;       // made under the user folder
+        const char* fileName;
+        const char* folderBytes;  // what Rfreading.ini keeps; nullptr: refused
+        const char* fileNameBytes;
+        const char* focus;        // where a refusal leaves the focus
+    } cases[] = {
+        {"cp1252", "Donn\u00E9es", "rf-\u00E9\u20AC.txt", "Donn\xE9""es", "rf-\xE9\x80.txt", nullptr},
+        {"cp1252", "25\u00B0C", "a:(\u20AC\u00DC_.txt", nullptr, nullptr, "txtFileName"},   // a colon
+        {"cp1252", "plain", "\u8868.txt", nullptr, nullptr, "txtFileName"},                  // no kanji
+        {"cp1252", "\u53D7", "out.txt", nullptr, nullptr, "txtDirectory"},
+        // 0x5C and 0x7C as second bytes: a backslash and a bar only in the bytes.
+        {"cp932", "\u53D7\u4FE1\u8868", "\u7D50\u679C\u30BD.txt", "\x8E\xF3\x90M\x95\x5C",
+         "\x8C\x8B\x89\xCA\x83\x5C.txt", nullptr},
+        {"cp932", "plain", "\u8868\u30BD\u65E5\u672C\u30FC.txt", "plain", "\x95\x5C\x83\x5C\x93\xFA\x96\x7B\x81\x5B.txt", nullptr},
+        {"cp932", "plain", "\u20AC.txt", nullptr, nullptr, "txtFileName"},                    // no euro
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codePage) + " " + c.folder + "/" + c.fileName);
+        platform::codepage::setCurrent(c.codePage);
+        ui->messages.clear();
+        std::filesystem::remove(G().paths.RfreadingIniPath);
+        const auto folder = userDir / std::filesystem::path(c.folder);
+        std::filesystem::create_directories(folder);
+        M().RFReading.FileName = "before.txt";
+        auto& f = forms::instance<frmRFReading>();
+        f.txtDirectory.setText(folder.string());
+        f.txtFileName.setText(c.fileName);
+        forms::test::click(f.cmdOK);
+        if (!c.folderBytes) {
+            ASSERT_EQ(ui->messages.size(), 1u);
+            const std::string& prompt = ui->messages[0].request.prompt;
+            if (std::string(c.fileName).find(':') != std::string::npos) EXPECT_EQ(prompt, "T181");
+            else if (std::string(c.focus) == "txtFileName") EXPECT_EQ(prompt, std::string(c.fileName) + "T468");
+            else EXPECT_EQ(prompt, folder.string() + "T468");
+            ASSERT_NE(f.ActiveControl(), nullptr);
+            EXPECT_EQ(f.ActiveControl()->Name(), c.focus);
+            EXPECT_EQ(M().RFReading.FileName, "before.txt");
+            EXPECT_FALSE(std::filesystem::exists(G().paths.RfreadingIniPath));
+            forms::Unload(f);
+            continue;
+        }
+        EXPECT_TRUE(ui->messages.empty()) << (ui->messages.empty() ? "" : ui->messages[0].request.prompt);
+        EXPECT_FALSE(f.Loaded());
+        const std::string folderBytes = platform::codepage::fromUtf8(userDir.str()) + "/" + c.folderBytes;
+        EXPECT_EQ(M().RFReading.Directory, folderBytes);
+        EXPECT_EQ(M().RFReading.FileName, c.fileNameBytes);
+        const auto ini = ReadWholeFile(G().paths.RfreadingIniPath);
+        ASSERT_TRUE(ini);
+        EXPECT_EQ(ini->substr(0, ini->find("\r\n", ini->find("\r\n") + 2)), folderBytes + "\r\n" + c.fileNameBytes);
+        // Shown again as typed.
+        auto& g = forms::instance<frmRFReading>();
+        EXPECT_EQ(g.txtDirectory.Text(), folder.string());
+        EXPECT_EQ(g.txtFileName.Text(), c.fileName);
+        forms::Unload(g);
+    }
+}
+
+// With mode 2 the existing file is found by the characters of its name.
+TEST_F(RFReadingDialog, AnExistingFileIsFoundByItsCharacters) {
+    platform::codepage::setCurrent("cp932");
+    test::writeFile(userDir / std::filesystem::path("\u7D50\u679C\u30BD.txt"), "x");
+    auto& f = forms::instance<frmRFReading>();
+    f.txtFileName.setText("\u7D50\u679C\u30BD.txt");
+    f.cboFileMode.setListIndex(2);
+    forms::test::click(f.cmdOK);
+    EXPECT_EQ(prompts(), std::vector<std::string>{"\u7D50\u679C\u30BD.txtT182"});
+    forms::Unload(f);
 }
 
 TEST_F(RFReadingDialog, TheFirstSetUpCannotBeCancelled) {

@@ -3,6 +3,7 @@
 #include "dbmanager/core/tests/DbmFixture.h"
 #include "dbmanager/core/lines.h"
 #include "dbmanager/model/password.h"
+#include "platform/core/codepage.h"
 #include "Permissions.h"
 
 #include <sys/stat.h>
@@ -263,6 +264,55 @@ TEST_F(Settings, AtfCountsAndTheMendedSave) {
     writeFile(user("Atf.ini"), text);
     EXPECT_FALSE(ReadAtfIniProperty());
     EXPECT_EQ(M().Atf.AtfFormCount, 6);
+}
+
+// Atf.ini keeps the template path in the code page; a line an earlier version wrote in UTF-8 reads
+// as the same characters.
+TEST_F(Settings, TheTemplatePathIsKeptInTheCodePage) {
+    struct Case {
+        const char* codePage;
+        std::string line;      // line 2 as found in the file
+        std::string held;      // the path in memory (code-page bytes), written back as such
+    } cases[] = {
+        {"cp1252", "/d/Donn\xE9""es \x80/app.crw", "/d/Donn\xE9""es \x80/app.crw"},
+        {"cp1252", "/d/Donn\u00E9es \u20AC/app.crw", "/d/Donn\xE9""es \x80/app.crw"},
+        {"cp1252", "/d/plain/app.crw", "/d/plain/app.crw"},
+        {"cp1252", "/d/\u8868/app.crw", "/d/\u8868/app.crw"},     // not in the code page: kept as read
+        {"cp932", "/d/\x95\x5C\x83\x5C/app.crw", "/d/\x95\x5C\x83\x5C/app.crw"},
+        {"cp932", "/d/\u8868\u30BD/app.crw", "/d/\x95\x5C\x83\x5C/app.crw"},
+        {"cp932", "/d/\x8C\x8B\x89\xCA/app.crw", "/d/\x8C\x8B\x89\xCA/app.crw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codePage) + " " + c.line);
+        platform::codepage::setCurrent(c.codePage);
+        AtfIniContent in;
+        in.version = "1.03.02";
+        in.atf.AtfPath = c.line;
+        const AtfIniContent read = ParseAtfIni(AtfIniText(in));
+        EXPECT_EQ(read.atf.AtfPath, c.held);
+        EXPECT_EQ(SplitLines(AtfIniText(read))[1], c.held);
+    }
+}
+
+// RF Reading's default folder is the user folder, held in the code page like a folder the user
+// chose; one the code page cannot hold is left for the user to choose.
+TEST_F(Settings, TheDefaultOutputFolderIsTheUserFolderInTheCodePage) {
+    struct Case {
+        const char* codePage;
+        const char* folder;
+        const char* held;
+    } cases[] = {
+        {"cp1252", "/home/Donn\u00E9es", "/home/Donn\xE9""es"},
+        {"cp932", "/home/\u8868\u30BD", "/home/\x95\x5C\x83\x5C"},
+        {"cp1252", "/home/\u8868", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        platform::codepage::setCurrent(c.codePage);
+        G().paths.userDir = fs::path(c.folder);
+        InitialRFReadingProperty();
+        EXPECT_EQ(M().RFReading.Directory, c.held);
+    }
 }
 
 TEST_F(Settings, InitialAtfPropertyKeepsThePreferencesWhileAtfIniExists) {

@@ -124,6 +124,41 @@ TEST_F(Template, FormsAndLookupsAsTheReaderTakesThem) {
     EXPECT_EQ(M().Atf.AtfPath, (userDir / "app.crw").string());
 }
 
+// The template is opened by the characters of its path; the model keeps the path in the code page
+// (as Atf.ini does), and a path the code page cannot hold is refused with a message.
+TEST_F(Template, APathIsOpenedAsTypedAndKeptInTheCodePage) {
+    struct Case {
+        const char* codePage;
+        const char* folder;
+        const char* held;   // the folder's code-page bytes; nullptr: refused
+    } cases[] = {
+        {"cp1252", "Donn\u00E9es \u20AC", "Donn\xE9""es \x80"},
+        {"cp932", "\u8868\u30BD\u65E5\u672C", "\x95\x5C\x83\x5C\x93\xFA\x96\x7B"},
+        {"cp1252", "\u8868", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codePage) + " " + c.folder);
+        platform::codepage::setCurrent(c.codePage);
+        ResetModel();
+        ui->messages.clear();
+        const auto dir = userDir / std::filesystem::path(c.folder);
+        std::filesystem::create_directories(dir);
+        const auto path = dir / "app.crw";
+        const TemplateBytes t = simple();
+        test::writeFile(path, std::string_view(reinterpret_cast<const char*>(t.b.data()), t.b.size()));
+        const std::string got = OpenATF(path.string());
+        if (!c.held) {
+            EXPECT_EQ(got, "");
+            ASSERT_EQ(ui->messages.size(), 1u);
+            EXPECT_EQ(ui->messages[0].request.prompt, path.string() + "T468");
+            EXPECT_EQ(M().Atf.AtfPath, "");
+            continue;
+        }
+        EXPECT_EQ(got, path.string());
+        EXPECT_EQ(M().Atf.AtfPath, platform::codepage::fromUtf8(userDir.str()) + "/" + c.held + "/app.crw");
+    }
+}
+
 TEST_F(Template, FailureTable) {
     struct Case {
         const char* what;

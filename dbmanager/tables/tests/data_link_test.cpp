@@ -7,6 +7,7 @@
 #include "dbmanager/tables/data_link.h"
 #include "dbmanager/tables/data_link_dialog.h"
 #include "dbmanager/window/main_window.h"
+#include "platform/core/codepage.h"
 
 #include <chrono>
 #include <fstream>
@@ -103,6 +104,35 @@ TEST_P(DataLink, StoresTheStringWithoutThePassword) {
     });
     EXPECT_EQ(dialogs.DataLinkProperties(), 0);
     EXPECT_EQ(M().Atf.ConnectionString, stored);
+}
+
+// A SQLite file whose name holds characters beyond ASCII: the link opens it by that name, stores
+// it as it is, and the next open shows it as typed.
+TEST_P(DataLink, AFileIsLinkedByTheCharactersOfItsName) {
+    if (pg()) GTEST_SKIP() << "a file, not a server";
+    for (const char* cp : {"cp1252", "cp932"}) {
+        SCOPED_TRACE(cp);
+        platform::codepage::setCurrent(cp);
+        const std::string name = std::string(cp) == "cp932" ? "\u8868\u30BD\u65E5\u672C.db" : "Donn\u00E9es \u20AC.db";
+        const auto file = userDir / std::filesystem::path(name);
+        std::filesystem::copy_file(spec.dataSource, file, std::filesystem::copy_options::overwrite_existing);
+        ui->onModal("frmDataLink", [&](forms::Form& form) {
+            auto& f = static_cast<frmDataLink&>(form);
+            forms::test::click(f.optSQLite);
+            ui->answerFile(file.string());
+            forms::test::click(f.cmdBrowse);
+            EXPECT_EQ(f.txtFile.Text(), file.string());
+            forms::test::click(f.cmdOK);
+        });
+        EXPECT_EQ(dialogs.DataLinkProperties(), 2);
+        EXPECT_EQ(M().Atf.ConnectionString, SqliteConnectionString(file));
+        ui->onModal("frmDataLink", [&](forms::Form& form) {
+            auto& f = static_cast<frmDataLink&>(form);
+            EXPECT_EQ(f.txtFile.Text(), file.string());
+            forms::test::click(f.cmdCancel);
+        });
+        dialogs.DataLinkProperties();
+    }
 }
 
 TEST_P(DataLink, CancelAndTheCloseBoxChangeNothing) {

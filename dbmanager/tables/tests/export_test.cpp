@@ -6,6 +6,7 @@
 #include "dbmanager/tables/export.h"
 #include "dbmanager/tables/export_dialog.h"
 #include "dbmanager/window/work_area.h"
+#include "platform/core/codepage.h"
 
 #include "FileSizeLimit.h"
 #include "Files.h"
@@ -118,6 +119,49 @@ TEST_P(TextExport, DoubleByteCharactersCountTwo) {
     table(1, "J", {{"N", 6, "VARCHAR(6)"}}, {{QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC")}});
     open();
     EXPECT_EQ(exportText({0}, fixed(0)), golden("double_byte.txt"));
+}
+
+// Save As creates the file the user named, by its characters, as a text file (its lines in the
+// code page) and as a database file; the table keeps its name.
+TEST_P(TextExport, TheFileIsTheOneNamed) {
+    struct Case {
+        const char* codePage;
+        const char* name;       // the file's name without its extension, as typed
+        const char* table;      // code-page bytes
+        const char* value;      // UTF-8 in the database
+        const char* line;       // the text file's line
+    } cases[] = {
+        {"cp1252", "Donn\u00E9es \u20AC", "Mesures \xE9\x80", "25\u00B0C", "25\xB0" "C"},
+        {"cp932", "\u8868\u30BD\u65E5\u672C", "\x8D\xDD\x8C\xC9\x95\x5C", "\u8868\u30BD", "\x95\x5C\x83\x5C"},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        platform::codepage::setCurrent(c.codePage);
+        ++k;
+        table(k, c.table, {{"V", 4, "VARCHAR(4)"}}, {{QString::fromUtf8(c.value)}});
+        open();
+        const int row = frmRFManager().rowOfLookup(k);
+        ASSERT_GE(row, 0);
+        const fs::path text = userDir / fs::path(std::string(c.name) + ".txt");
+        ui->answerFile(text.string());
+        ui->onModal("frmTextFieldProperties", [](forms::Form& f) {
+            auto& d = static_cast<frmTextFieldProperties&>(f);
+            forms::test::click(d.optField(1));
+            forms::test::click(d.cmdOK);
+        });
+        SaveDatabaseAs({row}, ShowTextFieldProperties);
+        EXPECT_EQ(readText(text), std::string(c.line) + "\r\n");
+        const fs::path copy = userDir / fs::path(std::string(c.name) + ".db");
+        ui->answerFile(copy.string());
+        SaveDatabaseAs({row}, nullptr);
+        EXPECT_TRUE(ui->messages.empty());
+        Database d;
+        std::string error;
+        ASSERT_TRUE(d.open(SqliteConnectionString(copy), &error, true)) << error;
+        EXPECT_TRUE(d.hasTable(c.table));
+        d.close();
+    }
 }
 
 TEST_P(TextExport, DelimitedWithoutTrailingSpacesNullAndDecimalPoint) {

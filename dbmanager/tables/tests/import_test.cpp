@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 #include "dbmanager/tables/convert.h"
 #include "dbmanager/tables/recordset.h"
+#include "platform/core/codepage.h"
 
 #include <QSqlQuery>
 
@@ -217,6 +218,54 @@ TEST_P(Import, ATableThatCannotBeMadeFailsThroughTheReporter) {
         EXPECT_EQ(M().Lookup[1].TableName, "");
     }
     EXPECT_NE(corvane::test::readText(user("Error.lst")).find("InDatabasetoCreateTable(1:bad1)"), std::string::npos);
+}
+
+// A new table takes the characters of its file's name; one the code page cannot hold is refused
+// with a message. A table that an earlier version named by the UTF-8 bytes read as code-page
+// characters keeps opening under the name the settings hold.
+TEST_P(Import, TheTableIsNamedByTheCharactersOfItsFile) {
+    struct Case {
+        const char* codePage;
+        const char* file;
+        const char* table;   // code-page bytes; nullptr: refused
+    } cases[] = {
+        {"cp932", "\u5728\u5EAB\u8868.txt", "\x8D\xDD\x8C\xC9\x95\x5C"},
+        {"cp932", "\u8868\u30BD.txt", "\x95\x5C\x83\x5C"},
+        {"cp1252", "Donn\u00E9es \u20AC.txt", "Donn\xE9""es \x80"},
+        {"cp1252", "\u5728\u5EAB.txt", nullptr},
+        {"cp932", "caf\u00E9\u0153.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codePage) + " " + c.file);
+        platform::codepage::setCurrent(c.codePage);
+        ui->messages.clear();
+        const bool ok = import(c.file, "A1,5\r\n");
+        if (!c.table) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(prompts(), std::vector<std::string>{std::string(c.file) + "T468"});
+            EXPECT_EQ(M().Lookup[1].TableName, "");
+            continue;
+        }
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(M().Lookup[1].TableName, c.table);
+        const std::string name = std::string(c.file).substr(0, std::string(c.file).find('.'));
+        bool found = false;
+        QSqlQuery q = pg() ? CurrentDatabase().exec(QStringLiteral("SELECT tablename FROM pg_tables"))
+                           : CurrentDatabase().exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (q.next()) found |= q.value(0).toString().toStdString() == name;
+        EXPECT_TRUE(found) << name;
+        EXPECT_EQ(rows(c.table), (std::vector<std::vector<std::string>>{{"A1", "5"}}));
+        CurrentDatabase().exec(QStringLiteral("DROP TABLE ") + CurrentDatabase().quote(c.table));
+        M().Lookup[1].TableName.clear();
+    }
+    // Named by an earlier Convert: the UTF-8 bytes of the name taken as cp932 characters.
+    platform::codepage::setCurrent("cp932");
+    const std::string wrong = "\u5728\u5EAB\u8868";
+    CurrentDatabase().exec(QStringLiteral("CREATE TABLE ") + CurrentDatabase().quote(wrong) + QStringLiteral(" (Code TEXT, Qty INTEGER)"));
+    CurrentDatabase().exec(QStringLiteral("INSERT INTO ") + CurrentDatabase().quote(wrong) + QStringLiteral(" VALUES ('B2', 6)"));
+    EXPECT_EQ(rows(wrong), (std::vector<std::vector<std::string>>{{"B2", "6"}}));
+    EXPECT_EQ(ToQ(wrong).toStdString(), "\u8768\uFF68\u880E\uFF6B\u9666\uFF68");
+    EXPECT_TRUE(CurrentDatabase().hasTable(wrong));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Import, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);

@@ -130,6 +130,20 @@ TEST_P(ReportSource, SelectListAndSortOrderTheReport) {
     EXPECT_EQ(d.rows[2], (std::vector<std::string>{"5", "A1"}));
 }
 
+// The report shows every character the database holds, also one the session's code page lacks
+// (a linked database's text), and the field names as stored.
+TEST_P(ReportSource, TheReportShowsTheStoredCharacters) {
+    stock();
+    db().exec("ALTER TABLE \"Stock\" ADD COLUMN \"R\u00E9f\" VARCHAR(8)");
+    db().exec("UPDATE \"Stock\" SET \"Code\" = ?, \"R\u00E9f\" = ? WHERE \"Qty\" = 9",
+              {QString::fromUtf8("X\u00C9\u20AC\u00FC:"), QString::fromUtf8("\u8868 25\u00B0C")});
+    M().Lookup[2].SelectList = SelectSpec::of({"Code", "R\xE9" "f"});
+    const auto d = ReadReportData(connection, 2, "Stock");
+    EXPECT_EQ(d.fields, (std::vector<std::string>{"Code", "R\u00E9f"}));
+    ASSERT_EQ(d.rows.size(), 3u);
+    EXPECT_EQ(d.rows[0], (std::vector<std::string>{"X\u00C9\u20AC\u00FC:", "\u8868 25\u00B0C"}));
+}
+
 TEST_P(ReportSource, DialogProposesTheTableAndStoresTheBoxes) {
     stock();
     struct Recorder : ReportPrinter {

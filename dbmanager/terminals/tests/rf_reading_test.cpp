@@ -4,6 +4,7 @@
 
 #include "dbmanager/core/tests/DbmFixture.h"
 #include "Files.h"
+#include "platform/core/codepage.h"
 
 #include <filesystem>
 #include <fstream>
@@ -195,6 +196,44 @@ TEST_F(RFReadingTest, FileThatCannotBeOpenedLeavesRFReadingStoppedAndTheProgramR
     rf->configure(settings, tmpl);
     EXPECT_TRUE(rf->Start(ErrorOrigin::Notice));
     EXPECT_TRUE(fs::exists(user("Out.txt")));
+}
+
+// The settings hold the folder and the name as code-page bytes: the file system gets their
+// characters, and a message names the file by them.
+TEST_F(RFReadingTest, TheOutputFileIsNamedByTheCharactersOfItsSettings) {
+    struct Case {
+        const char* codePage;
+        const char* folder;   // UTF-8
+        const char* name;
+    } cases[] = {
+        {"cp1252", "Donn\u00E9es", "rf-\u00E9\u20AC.txt"},
+        {"cp932", "\u53D7\u4FE1\u8868", "\u7D50\u679C\u30BD.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        platform::codepage::setCurrent(c.codePage);
+        const fs::path folder = userDir / fs::path(c.folder);
+        const fs::path file = folder / fs::path(c.name);
+        settings.Directory = platform::codepage::fromUtf8(folder.string());
+        settings.FileName = platform::codepage::fromUtf8(c.name);
+        settings.FileMode = 2;
+        // Its folder missing: the message names it as typed.
+        rf->configure(settings, tmpl);
+        EXPECT_FALSE(rf->CreateRFReadingFile(ErrorOrigin::Notice));
+        const auto notices = Notices().take();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].text.find(file.string()), std::string::npos) << notices[0].text;
+        fs::create_directory(folder);
+        EXPECT_TRUE(rf->CreateRFReadingFile(ErrorOrigin::Notice));
+        EXPECT_TRUE(rf->Start(ErrorOrigin::Notice));
+        EXPECT_EQ(record("42ABC"), "I42OK\r");
+        EXPECT_EQ(rf->path(), file.string());
+        rf->Stop();
+        EXPECT_EQ(corvane::test::readText(file), "ABC\r\n");
+        std::vector<fs::path> there;
+        for (const auto& e : fs::directory_iterator(folder)) there.push_back(e.path());
+        EXPECT_EQ(there, std::vector<fs::path>{file});
+    }
 }
 
 TEST_F(RFReadingTest, WriteThatFailsGetsNoOkAndTheNextRecordTriesAgain) {

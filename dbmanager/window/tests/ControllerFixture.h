@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -192,17 +193,19 @@ protected:
         }
     }
 
-    // Templates: lookups 1-3 named in `lookups` get a form and two fields (Code, Qty); `rf` adds an
-    // RF Reading form.
-    std::filesystem::path writeTemplate(const std::string& name, std::vector<int> lookups, bool rf) {
+    // Templates: lookups 1-3 named in `lookups` get a form and two fields (Code, Qty, or the names
+    // given as the template's code-page bytes, of the lengths given); `rf` adds an RF Reading form.
+    std::filesystem::path writeTemplate(const std::string& name, std::vector<int> lookups, bool rf,
+                                        const std::array<std::string, 2>& fields = {"Code", "Qty"},
+                                        const std::array<std::uint8_t, 2>& lengths = {5, 6}) {
         TemplateBytes t;
         int form = 1;
         for (int k : lookups) {
             t.useForm(form++, k, {1, 2});
-            t.useLookup(k, {5, 6});
+            t.useLookup(k, {lengths[0], lengths[1]});
             t.lookup(k, 2) = ',';
-            t.setText(&t.lookup(k, 21), "Code");
-            t.setText(&t.lookup(k, 41), "Qty");
+            t.setText(&t.lookup(k, 21), fields[0]);
+            t.setText(&t.lookup(k, 41), fields[1]);
             t.lookup(k, 13 + 1) = 1;
         }
         if (rf) t.useForm(form, 4, {1});

@@ -3,6 +3,12 @@
 // user's path through the real window on the real terminal link.
 #include "ControllerFixture.h"
 
+#include "dbmanager/dialogs/rf_reading_dialog.h"
+#include "dbmanager/tables/record_dialogs.h"
+#include "dbmanager/tables/recordset.h"
+#include "dbmanager/core/lines.h"
+#include "platform/core/codepage.h"
+
 #include "dbmanager/terminals/tests/LinkFixture.h"
 #include "dbmanager/window/main_window.h"
 #include "platform/forms/qt/bridge.h"
@@ -12,6 +18,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTest>
 #include <QHeaderView>
@@ -448,6 +458,166 @@ TEST_F(QtWindows, ALongNoticeIsCutAtAWordAndWholeInTheTooltip) {
     QApplication::processEvents();
     EXPECT_EQ(panel->text(), QString::fromStdString(w->noticeText));
     EXPECT_TRUE(panel->toolTip().isEmpty());
+}
+
+// Text beyond ASCII shows as it is stored, in a cp1252 and a cp932 session: field names from the
+// template (the grid's headings), a key from the lookup text that Convert imports, a key a terminal
+// adds over the link, a key typed in the Edit dialog and an RF Reading record. What Qt shows (the
+// grid's cells and headings, the table list, the RF Reading box, the Receive panel, the Edit
+// dialog) is what the database and the line hold.
+struct StoredTextCase {
+    const char* codePage;
+    const char* language;
+    std::string table;                  // the lookup text's name
+    std::array<std::string, 2> fields;  // the template's field names
+    std::string imported, fromTerminal, typed, reading;
+};
+
+class StoredText : public QtWindows, public ::testing::WithParamInterface<StoredTextCase> {};
+
+TEST_P(StoredText, ShowsAsStored) {
+    const auto& c = GetParam();
+    using platform::codepage::fromUtf8;
+    platform::codepage::setCurrent(c.codePage);
+    G().SystemLanguage = c.language;
+    start();
+    dialogs.onRFReading = [&](bool) {
+        M().RFReading.Directory = userDir.str();
+        M().RFReading.FileName = "out.txt";
+    };
+    ui->answerFile(writeTemplate("app.crw", {1}, true, {fromUtf8(c.fields[0]), fromUtf8(c.fields[1])}, {12, 6}).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    ASSERT_TRUE(MainController::TemplateOpen());
+    const auto lookupText = userDir / std::filesystem::path(c.table + ".txt");
+    test::writeFile(lookupText, fromUtf8(c.imported) + ",1\r\nE1,2\r\n");
+    ui->answerFile(lookupText.string());
+    forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB1");
+    ASSERT_EQ(w->work.dgrdDB.Rows(), 2);
+
+    const int port = test::freeLinkPort();
+    ASSERT_NE(port, 0);
+    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
+    forms::test::clickButton(w->tlbCmdBtn, "ConnectRF");
+    {
+        peers::WirelessTerminal t;
+        ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+        EXPECT_EQ(t.request("I11" + fromUtf8(c.fromTerminal) + ",3"), "I11OK\r");
+        EXPECT_EQ(t.request("I42" + fromUtf8(c.reading)), "I42OK\r");
+        pollUntil([&] { return w->work.txtRecord.Text().find(c.reading) != std::string::npos; });
+    }
+    QApplication::processEvents();
+    QWidget* window = forms::qt::windowFor(*w);
+    QWidget* boxWidget = forms::qt::widgetFor(w->work.txtRecord);
+    ASSERT_NE(boxWidget, nullptr);
+    auto* box = qobject_cast<QPlainTextEdit*>(boxWidget);
+    ASSERT_NE(box, nullptr) << boxWidget->metaObject()->className();
+    EXPECT_TRUE(box->toPlainText().startsWith(QString::fromStdString(c.reading))) << box->toPlainText().toStdString();
+    EXPECT_FALSE(box->toPlainText().contains(QChar(0xFFFD)));
+    auto* bar = window->findChild<QStatusBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto panels = bar->findChildren<QLabel*>();
+    ASSERT_FALSE(panels.empty());
+    EXPECT_EQ(panels[0]->text().toStdString(), "I42" + c.reading);
+
+    // The Edit dialog shows the terminal's key, then takes the typed one in place of E1.
+    frmRFManager().page = 0;
+    Recordset* rs = frmRFManager().shown();
+    ASSERT_NE(rs, nullptr);
+    rs->requery();
+    auto editRow = [&](long position, const std::function<void(frmEditAdoDB&)>& script) {
+        rs->setAbsolutePosition(position);
+        w->sync();
+        bool shown = false;
+        ui->onModal("frmEditAdoDB", [&](forms::Form& f) {
+            shown = true;
+            forms::qt::windowFor(f)->show();
+            QApplication::processEvents();
+            script(static_cast<frmEditAdoDB&>(f));
+        });
+        ShowRecordDialog(RecordCommand::Edit);
+        EXPECT_TRUE(shown);
+    };
+    editRow(3, [&](frmEditAdoDB& f) {
+        auto* edit = qobject_cast<QLineEdit*>(forms::qt::widgetFor(f.txtField(0)));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text().toStdString(), c.fromTerminal);
+        forms::test::click(f.cmdCancel);
+    });
+    editRow(2, [&](frmEditAdoDB& f) {
+        forms::test::focus(f.txtField(0));
+        f.txtField(0).userSetText("");
+        forms::test::type(f, c.typed);
+        forms::test::click(f.cmdUpdate);
+    });
+    EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().request.prompt;
+    frmRFManager().RefreshDataBase();
+    w->sync();
+    QApplication::processEvents();
+
+    // What the database holds, and what the grid shows.
+    std::vector<std::string> stored;
+    QSqlQuery q = CurrentDatabase().exec("SELECT * FROM " + CurrentDatabase().quote(M().Lookup[1].TableName) + " ORDER BY rowid");
+    while (q.next()) stored.push_back(q.value(0).toString().toStdString());
+    EXPECT_EQ(stored, (std::vector<std::string>{c.imported, c.typed, c.fromTerminal}));
+    auto* view = qobject_cast<QTableView*>(forms::qt::widgetFor(w->work.dgrdDB));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->model()->rowCount(), 3);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(view->model()->index(r, 0).data().toString().toStdString(), stored[static_cast<std::size_t>(r)]);
+    for (int col = 0; col < 2; ++col)
+        EXPECT_EQ(view->model()->headerData(col, Qt::Horizontal).toString().toStdString(), c.fields[static_cast<std::size_t>(col)]);
+    auto* list = qobject_cast<QListWidget*>(forms::qt::widgetFor(w->work.listDB));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text().toStdString(), c.table);
+    grab(*w, std::string("stored-text-") + c.codePage + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, StoredText,
+    ::testing::Values(StoredTextCase{"cp1252", "English", "Mesures", {"R\u00E9f\u00E9rence", "Qt\u00E9"},
+                                     "25\u00B0C", "X\u00C9\u20AC\u00FC:", "a:(\u20AC\u00DC_",
+                                     "\u00E0\u00E7\u00E9\u20AC\u00FC"},
+                      StoredTextCase{"cp932", "Japanese", "\u5728\u5EAB\u8868", {"\u54C1\u540D", "\u6570\u91CF"},
+                                     "\u8868\u30BD", "\u65E5\u672C\u8A9E", "\uFF71\uFF72\u6F22\u5B57",
+                                     "\u53D7\u4FE1\u8868\u30BD"}),
+    [](const auto& info) { return std::string(info.param.codePage); });
+
+// RF Reading into a folder and a file whose names hold accents and the euro sign, both chosen in the
+// settings dialog: the terminal is answered OK and the line is in the file of that UTF-8 name.
+TEST_F(QtWindows, RFReadingWritesTheFileNamedInItsDialog) {
+    const std::filesystem::path folder = userDir / std::filesystem::path("Donn\u00E9es");
+    std::filesystem::create_directory(folder);
+    start();
+    dialogs.onRFReading = [&](bool) {
+        auto& f = forms::instance<frmRFReading>();
+        forms::Load(f);
+        f.txtDirectory.setText(folder.string());
+        f.txtFileName.setText("rf-\u00E9\u20AC.txt");
+        forms::test::click(f.cmdOK);
+        EXPECT_FALSE(f.Loaded());
+    };
+    ui->answerFile(writeTemplate("rf.crw", {1}, true).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    ASSERT_TRUE(MainController::TemplateOpen());
+    EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().request.prompt;
+    const int port = test::freeLinkPort();
+    ASSERT_NE(port, 0);
+    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
+    forms::test::clickButton(w->tlbCmdBtn, "ConnectRF");
+    {
+        peers::WirelessTerminal t;
+        ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+        EXPECT_EQ(t.request("I42ABC"), "I42OK\r");
+    }
+    const auto file = folder / std::filesystem::path("rf-\u00E9\u20AC.txt");
+    const auto bytes = ReadWholeFile(file);
+    ASSERT_TRUE(bytes) << file;
+    EXPECT_EQ(*bytes, "ABC\r\n");
+    // Nothing under the code-page bytes of either name.
+    EXPECT_FALSE(std::filesystem::exists(userDir / "Donn\xE9" "es"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "rf-\xE9\x80.txt"));
+    for (const auto& e : std::filesystem::directory_iterator(folder)) EXPECT_EQ(e.path(), file);
+    forms::test::clickButton(w->tlbCmdBtn, "Exit");
 }
 
 TEST_F(QtWindows, WinsockPropertiesPicture) {
