@@ -41,6 +41,29 @@ const char* boxCharacter(std::uint8_t b) {
 
 std::string twoDigits(int r) { return (r < 10 ? "0" : "") + std::to_string(r); }
 
+// What a cell shows in code page `cp`: a double-byte pair as one character over two cells when
+// `next` (the byte of the following cell of the same run, -1 when there is none) completes it;
+// else the byte alone, one cell, so a lone or broken lead byte shows as it is.
+struct Shown {
+    std::string text;
+    int cells;
+};
+Shown cellText(std::uint8_t b, int next, std::string_view cp) {
+    if (next > 0 && platform::codepage::isLeadByte(b, cp)) {
+        const char pair[2] = {static_cast<char>(b), static_cast<char>(next)};
+        std::string one = platform::codepage::toUtf8(std::string_view(pair, 2), cp);
+        if (forms::utf8::length(one) == 1 && one != "\uFFFD") return {std::move(one), 2};
+    }
+    const char one = static_cast<char>(b);
+    return {platform::codepage::toUtf8(std::string_view(&one, 1), cp), 1};
+}
+
+// Fills the cells from (x1, y1) to (x2, y2), in twips, without the far edges: a filled box takes
+// its corner pixels in, and a row's last line of pixels would be the first of the next row.
+void fillCells(forms::PictureBox& pic, int x1, int y1, int x2, int y2, forms::Color c) {
+    pic.Box(x1, y1, x2 - kTwips, y2 - kTwips, c, true);
+}
+
 // The 5250 key code of a PC key in the view; 0 for a key that is not the view's.
 int tnKeyCode(int pcKey) {
     using namespace forms;
@@ -206,24 +229,12 @@ void HostSessionWindows::paintTn(forms::PictureBox& pic) {
             int c = col;
             while (c < end) {
                 const std::uint8_t b = s.charAt(c, row);
-                int cells = 1;
-                std::string shown;
-                if (attr == 7) {
-                    shown = " ";
-                } else if (b == 0) {
-                    shown = " ";
-                } else if (c + 1 < end && platform::codepage::isLeadByte(b, cp) && s.charAt(c + 1, row) != 0) {
-                    const char pair[2] = {static_cast<char>(b), static_cast<char>(s.charAt(c + 1, row))};
-                    shown = platform::codepage::toUtf8(std::string_view(pair, 2), cp);
-                    cells = 2;
-                } else {
-                    const char one = static_cast<char>(b);
-                    shown = platform::codepage::toUtf8(std::string_view(&one, 1), cp);
-                }
+                const auto [shown, cells] = attr == 7 || b == 0 ? Shown{" ", 1}
+                                                                : cellText(b, c + 1 < end ? s.charAt(c + 1, row) : -1, cp);
                 if (attr != 7) {
                     const bool reverse = attr & 1;
                     const forms::Color fg = reverse ? forms::color::White : forms::color::Black;
-                    if (reverse) pic.Box(c * cw, y, (c + cells) * cw, y + ch, forms::color::Black, true);
+                    if (reverse) fillCells(pic, c * cw, y, (c + cells) * cw, y + ch, forms::color::Black);
                     pic.PrintCells(c * cw, y, shown, cw * cells, ch, fg);
                     if (attr & 4) pic.Line(c * cw, y + ch + kTwips, (c + cells) * cw, y + ch + kTwips, fg);
                 }
@@ -246,7 +257,7 @@ void HostSessionWindows::paintTn(forms::PictureBox& pic) {
     }
     if (pic.hasFocus()) {
         const int x = s.cursorColumn * cw, y = s.cursorRow * pitch * kTwips;
-        pic.Box(x, y + ch - 2 * kTwips, x + cw, y + ch, forms::color::Black, true);
+        fillCells(pic, x, y + ch - 2 * kTwips, x + cw, y + ch, forms::color::Black);
     }
 }
 
@@ -256,6 +267,8 @@ void HostSessionWindows::paintVt(forms::PictureBox& pic) {
     cellWidth_ = std::max(8, widthPx / kColumns);
     cellHeight_ = std::max(16, heightPx / kRows);
     const int cw = cellWidth_ * kTwips, ch = cellHeight_ * kTwips;
+    // The screen's bytes are the session's character set: a double-byte pair is one character.
+    const std::string cp = platform::codepage::current();
     for (int row = 0; row < kRows; ++row) {
         std::string text, marks;
         bool any = false;
@@ -263,27 +276,33 @@ void HostSessionWindows::paintVt(forms::PictureBox& pic) {
         while (col < kColumns) {
             const bool reverse = s.reverseAt(row, col);
             int end = col;
-            std::string run;
-            while (end < kColumns && s.reverseAt(row, end) == reverse) {
-                const std::uint8_t b = s.charAt(row, end);
-                const char* box = s.lineDrawnAt(row, end) ? boxCharacter(b) : nullptr;
-                std::string shown;
-                if (box) shown = box;
-                else if (b == 0) shown = " ";
-                else {
-                    const char one = static_cast<char>(b);
-                    shown = platform::codepage::toUtf8(std::string_view(&one, 1));
-                }
-                run += shown;
-                marks += reverse ? 'R' : s.lineDrawnAt(row, end) ? 'B' : '.';
-                if (shown != " " || reverse) any = true;
-                ++end;
-            }
+            while (end < kColumns && s.reverseAt(row, end) == reverse) ++end;
             const int y = row * ch;
             const forms::Color fg = reverse ? forms::color::White : forms::color::Black;
-            if (reverse) pic.Box(col * cw, y, end * cw, y + ch, forms::color::Black, true);
-            pic.PrintCells(col * cw, y, run, cw, ch, fg);
-            text += run;
+            if (reverse) fillCells(pic, col * cw, y, end * cw, y + ch, forms::color::Black);
+            // One-cell characters go in pieces; a pair is printed alone over its two cells.
+            std::string piece;
+            int pieceAt = col;
+            for (int c = col; c < end;) {
+                const std::uint8_t b = s.charAt(row, c);
+                const bool drawn = s.lineDrawnAt(row, c);
+                const char* box = drawn ? boxCharacter(b) : nullptr;
+                const int next = c + 1 < end && !drawn && !s.lineDrawnAt(row, c + 1) ? s.charAt(row, c + 1) : -1;
+                const auto [shown, cells] = box ? Shown{box, 1} : b == 0 ? Shown{" ", 1} : cellText(b, next, cp);
+                if (cells == 2) {
+                    if (!piece.empty()) pic.PrintCells(pieceAt * cw, y, piece, cw, ch, fg);
+                    pic.PrintCells(c * cw, y, shown, cw * 2, ch, fg);
+                    piece.clear();
+                    pieceAt = c + 2;
+                } else {
+                    piece += shown;
+                }
+                text += shown;
+                marks.append(static_cast<std::size_t>(cells), reverse ? 'R' : drawn ? 'B' : '.');
+                if (shown != " " || reverse) any = true;
+                c += cells;
+            }
+            if (!piece.empty()) pic.PrintCells(pieceAt * cw, y, piece, cw, ch, fg);
             col = end;
         }
         if (any) {
@@ -297,7 +316,7 @@ void HostSessionWindows::paintVt(forms::PictureBox& pic) {
     }
     if (pic.hasFocus() && s.caretVisible) {
         const int x = std::min(s.cursorColumn, kColumns - 1) * cw, y = s.cursorRow * ch;
-        pic.Box(x, y + ch - 2 * kTwips, x + cw, y + ch, forms::color::Black, true);
+        fillCells(pic, x, y + ch - 2 * kTwips, x + cw, y + ch, forms::color::Black);
     }
 }
 

@@ -4,6 +4,12 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +19,7 @@
 #include "emucfg/core/accessors.h"
 #include "emucfg/core/defaults.h"
 #include "emucfg/core/state.h"
+#include "emucfg/tn5250/screen.h"
 #include "emucfg/ui/hostwindows.h"
 #include "platform/forms/qt/bridge.h"
 #include "platform/forms/qt/desktop.h"
@@ -31,6 +38,64 @@ fs::path pictureDir() {
     fs::create_directories(dir);
     return dir;
 }
+
+// What Qt paints as text: each text item with the top-left point of its painter's box.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Item {
+        QPointF at;   // the baseline's start, in the device's pixels
+        QString text;
+    };
+    explicit TextRecorder(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const std::vector<Item>& items() const { return engine_.items; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return size_.width() * 254 / 960;
+        case PdmHeightMM: return size_.height() * 254 / 960;
+        case PdmNumColors: return 0x7FFFFFFF;
+        case PdmDepth: return 32;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & DirtyTransform) transform = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawRects(const QRect*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawLines(const QLine*, int) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& ti) override { items.push_back({transform.map(p), ti.text()}); }
+        Type type() const override { return User; }
+        QTransform transform;
+        std::vector<Item> items;
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// Ink on the view's light ground: text (a thin bar's smoothed edge included), a line, a reverse cell.
+bool dark(const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 224; }
+
+std::string twoDigitsRow(int r) { return (r < 10 ? "0" : "") + std::to_string(r); }
 
 bool spin(const std::function<bool()>& done, int ms = 5000) {
     QElapsedTimer t;
@@ -76,6 +141,31 @@ protected:
         forms::qt::windowFor(*window);
         QApplication::processEvents();
         return forms::qt::widgetFor(window->client());
+    }
+    // The view as Qt paints it, at `ratio` device pixels a pixel (the scale factor of the screen).
+    QImage viewImage(qreal ratio) {
+        QWidget* view = shownView();
+        QImage img((QSizeF(view->size()) * ratio).toSize(), QImage::Format_RGB32);
+        img.setDevicePixelRatio(ratio);
+        img.fill(Qt::white);
+        view->render(&img);
+        return img;
+    }
+    // The text Qt paints in the view, row by row (rows `pitch` pixels apart): each character that is
+    // not blank, with the column of the cell it starts in.
+    std::map<int, std::vector<std::pair<int, std::string>>> paintedText(int pitch) {
+        QWidget* view = shownView();
+        TextRecorder recorder(view->size());
+        view->render(&recorder);
+        std::map<int, std::vector<std::pair<int, std::string>>> rows;
+        for (const auto& item : recorder.items()) {
+            if (item.text.trimmed().isEmpty()) continue;
+            const int row = static_cast<int>(item.at.y()) / pitch;
+            const int column = static_cast<int>(std::lround(item.at.x() / host->cellWidth()));
+            rows[row].emplace_back(column, item.text.toStdString());
+        }
+        for (auto& [row, cells] : rows) std::sort(cells.begin(), cells.end());
+        return rows;
     }
     void TearDown() override {
         if (window) window->runCommand(ui::kCmdDisconnect);
@@ -252,6 +342,170 @@ TEST_F(HostViews, VtAgainstTheTelnetDaemon) {
     EXPECT_NE(painted().find(":Welcome ops\n"), std::string::npos) << painted();
     EXPECT_EQ(painted().find("Login incorrect"), std::string::npos) << painted();
     picture("host-vt-telnetd.png");
+}
+
+// Every glyph of a row lies whole inside that row's cells: underscores and descenders are not cut
+// off at the row's foot nor drawn into the row below, at the screen's own scale and at 1.5.
+struct RowsCase {
+    const char* name;
+    std::string line;       // the text of every filled row
+    int first, step;        // the rows it fills: first, first + step, ...
+    bool reverse;           // the text in reverse (white on black cells)
+};
+const RowsCase kRowsCases[] = {
+    {"underscores on every row", std::string(80, '_'), 0, 1, false},
+    {"underscores on every other row", std::string(80, '_'), 0, 2, false},
+    {"shell text on every other row", "a:b(c)_d my_file gjpqy [|] $_", 1, 2, false},
+    {"reverse text on every other row", "a:b(c)_d my_file gjpqy", 0, 2, true},
+};
+const qreal kRatios[] = {1.0, 1.5};
+
+// Checks one picture of the view: rows `pitch` pixels apart, cells cw x ch; `lines` the rows'
+// texts (absent rows blank). Every dark pixel lies inside a filled row, and the lower half of every
+// underscore's cell (the cursor's excepted: the caret is drawn there) holds dark pixels, unless the
+// text is in reverse (all of its cells are dark).
+void expectGlyphsInsideTheirRows(const QImage& img, const std::map<int, std::string>& lines, int pitch, int cw, int ch,
+                                 bool reverse, int cursorRow, int cursorColumn) {
+    const double dpr = img.devicePixelRatio();
+    const auto lo = [&](double px) { return static_cast<int>(std::floor(px * dpr)); };
+    const auto hi = [&](double px) { return static_cast<int>(std::ceil(px * dpr)); };
+    std::string stray;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            if (!dark(img, x, y)) continue;
+            bool inside = false;
+            for (const auto& line : lines)
+                if (y >= lo(line.first * pitch) && y < hi(line.first * pitch + ch)) inside = true;
+            if (!inside && stray.size() < 400)
+                stray += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        }
+    }
+    EXPECT_EQ(stray, "") << "dark pixels outside the filled rows, in device pixels";
+    if (reverse) return;
+    std::string missing;
+    for (const auto& [row, text] : lines) {
+        std::string columns;
+        for (std::size_t col = 0; col < text.size(); ++col) {
+            if (text[col] != '_' || (row == cursorRow && int(col) == cursorColumn)) continue;
+            bool shown = false;
+            for (int y = lo(row * pitch + ch / 2.0); y < hi(row * pitch + ch) && !shown; ++y)
+                for (int x = lo(double(col) * cw); x < hi(double(col + 1) * cw) && !shown; ++x) shown = dark(img, x, y);
+            if (!shown) columns += " " + std::to_string(col);
+        }
+        if (!columns.empty()) missing += " row " + std::to_string(row) + ":" + columns + ";";
+    }
+    EXPECT_EQ(missing, "") << "underscores not shown in their cells";
+}
+
+TEST_F(HostViews, VtGlyphsStayInsideTheirRow) {
+    auto h = peers::VtHost::start();
+    open(VtEdition(), h->port());
+    ASSERT_TRUE(host->isOpen());
+    ASSERT_TRUE(spin([&] { return h->seen().loginPrompt; }));
+    for (const auto& [width, height] : {std::pair{12000, 9000}, std::pair{18000, 13500}}) {
+        window->Move(0, 0, width, height);
+        for (const RowsCase& c : kRowsCases) {
+            SCOPED_TRACE(std::string(c.name) + " in a window of " + std::to_string(width) + " twips");
+            std::map<int, std::string> lines;
+            std::string bytes = "\x1b[2J";
+            for (int row = c.first; row < 24; row += c.step) {
+                lines[row] = c.line;
+                bytes += "\x1b[" + std::to_string(row + 1) + ";1H" + (c.reverse ? "\x1b[7m" : "") + c.line + "\x1b[0m";
+            }
+            bytes += "\x1b[" + std::to_string(c.first + 1) + ";1H";
+            h->send(bytes);
+            std::string shown;
+            for (const auto& [row, text] : lines)
+                shown += twoDigitsRow(row) + ":" + text + "\n" + twoDigitsRow(row) + "~" +
+                         std::string(text.size(), c.reverse ? 'R' : '.') + "\n";
+            ASSERT_TRUE(spin([&] { return painted() == shown; })) << painted();
+            for (const qreal ratio : kRatios) {
+                SCOPED_TRACE("scale " + std::to_string(ratio));
+                const QImage img = viewImage(ratio);
+                img.save(QString::fromStdString((pictureDir() / ("host-vt-rows-" + std::to_string(width) + "-" +
+                                                                 std::to_string(c.first) + std::to_string(c.step) + "-" +
+                                                                 std::to_string(int(ratio * 10)) + ".png"))
+                                                    .string()));
+                expectGlyphsInsideTheirRows(img, lines, host->cellHeight(), host->cellWidth(), host->cellHeight(),
+                                            c.reverse, c.first, 0);
+            }
+        }
+    }
+}
+
+TEST_F(HostViews, Tn5250GlyphsStayInsideTheirRow) {
+    auto h = peers::Tn5250Host::start();
+    open(Tn5250Edition(), h->port());
+    ASSERT_TRUE(host->isOpen());
+    ASSERT_TRUE(spin([&] { return host->tn()->engine().screen().pendingRead == 2; }));
+    auto& s = host->tn()->engine().screen();
+    for (const RowsCase& c : kRowsCases) {
+        SCOPED_TRACE(c.name);
+        std::map<int, std::string> lines;
+        s.characters.fill(0);
+        s.attributes.fill(0);
+        for (int row = c.first; row < 24; row += c.step) {
+            lines[row] = c.line;
+            for (std::size_t col = 0; col < c.line.size(); ++col) {
+                const auto at = static_cast<std::size_t>(row * tn5250::kPlaneColumns) + col;
+                s.characters[at] = static_cast<std::uint8_t>(c.line[col]);
+                s.attributes[at] = c.reverse ? tn5250::kReverse : 0;
+            }
+        }
+        s.cursorRow = c.first;
+        s.cursorColumn = 0;
+        window->client().Refresh();
+        for (const qreal ratio : kRatios) {
+            SCOPED_TRACE("scale " + std::to_string(ratio));
+            const QImage img = viewImage(ratio);
+            img.save(QString::fromStdString(
+                (pictureDir() / ("host-tn-rows-" + std::to_string(c.first) + std::to_string(c.step) + "-" +
+                                 std::to_string(int(ratio * 10)) + ".png"))
+                    .string()));
+            expectGlyphsInsideTheirRows(img, lines, host->cellHeight() + 2, host->cellWidth(), host->cellHeight(),
+                                        c.reverse, c.first, 0);
+        }
+    }
+}
+
+// A host's double-byte pairs show as one character over two cells in a session whose character set
+// has them; a lone lead byte, a pair broken by a byte that cannot follow, and a pair cut by the
+// row's end show byte by byte; in a single-byte session every byte is a character of its own.
+TEST_F(HostViews, VtShowsTheSessionsDoubleBytePairsWhole) {
+    using Cells = std::vector<std::pair<int, std::string>>;
+    struct Case {
+        const char* codePage;
+        std::string bytes;
+        std::map<int, Cells> rows;
+    };
+    const Case cases[] = {
+        {"cp932", "\x93\xfa\x96\x7b\x8c\xea\r\n\x95\x5c\x83\x5c",   // 日本語, 表ソ
+         {{0, {{0, "\u65E5"}, {2, "\u672C"}, {4, "\u8A9E"}}}, {1, {{0, "\u8868"}, {2, "\u30BD"}}}}},
+        {"cp932", "x\x95\x5cy\x83\x5cz",   // x表yソz: pairs at odd columns
+         {{0, {{0, "x"}, {1, "\u8868"}, {3, "y"}, {4, "\u30BD"}, {6, "z"}}}}},
+        {"cp932", "\x93 A\r\n\x93\x0d\n\x83\x7f!",   // lead and a blank; lead and CR; lead and DEL
+         {{0, {{0, "\uFFFD"}, {2, "A"}}}, {1, {{0, "\uFFFD"}}}, {2, {{0, "\uFFFD"}, {1, "!"}}}}},
+        {"cp932", "\x1b[?7h\x1b[1;80H\x95\x5c\x1b[?7l",   // a pair cut by the row's end (wrapping on)
+         {{0, {{79, "\uFFFD"}}}, {1, {{0, "\\"}}}}},
+        {"cp1252", "\x93\xfa\x96\x7b",
+         {{0, {{0, "\u201C"}, {1, "\u00FA"}, {2, "\u2013"}, {3, "{"}}}}},
+    };
+    auto h = peers::VtHost::start();
+    open(VtEdition(), h->port());
+    ASSERT_TRUE(host->isOpen());
+    ASSERT_TRUE(spin([&] { return h->seen().loginPrompt; }));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.codePage) + " " + corvane::test::hex(std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end())));
+        corvane::test::ScopedEnv codePage{"CORVANE_CODEPAGE", c.codePage};
+        // The case's bytes, then its number on the last row: painted once all of them are in.
+        const std::string mark = "#" + std::to_string(++n);
+        h->send("\x1b[2J\x1b[H" + c.bytes + "\x1b[24;1H" + mark);
+        ASSERT_TRUE(spin([&] { return painted().find("23:" + mark + "\n") != std::string::npos; })) << painted();
+        auto rows = paintedText(host->cellHeight());
+        rows.erase(23);
+        EXPECT_EQ(rows, c.rows) << painted();
+    }
 }
 
 } // namespace

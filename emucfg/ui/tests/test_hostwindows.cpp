@@ -240,6 +240,8 @@ TEST_F(HostWindows, DoubleBytePairsPaintAsOneCharacter) {
         {5, {0xC1, 0xE8, 0xDE, 0xED, 0xE1}, "\u0391\u03B8\u03AE\u03BD\u03B1"},
         {4, {0x93, 0xFA, 0x96, 0x7B, 0xB1}, "\u65E5\u672C\uFF71"},
         {1, {0xA4, 0xA4, 0xA4, 0xE5}, "\u4E2D\u6587"},
+        // A lead byte that the next byte cannot follow shows alone, and so does that byte.
+        {4, {0x93, 0x20, 0x41, 0x95, 0x5C}, "\uFFFD A\u8868"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);

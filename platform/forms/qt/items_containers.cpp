@@ -22,6 +22,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace forms::qt {
 
@@ -129,31 +131,53 @@ private:
             }
         }
     }
-    // One character per cell in a fixed-pitch font whose height is the cell's; a character wider
-    // than its cell is squeezed into it, so the grid never drifts.
-    static void drawCells(QPainter& p, const PictureBox::DrawOp& op) {
-        const int w = std::max(1, twipsToPixels(op.cellWidth)), h = std::max(1, twipsToPixels(op.cellHeight));
+    // The fixed-pitch font of a cell h pixels high: the largest whose full height (ascent and
+    // descent, whole pixels each) fits the cell, so that underscores and descenders stay in their
+    // own row. A font's pixel size is its em, which leaves the descent out.
+    static QFont cellFont(int h) {
         QFont font(QStringLiteral("Monospace"));
         font.setStyleHint(QFont::TypeWriter);
         font.setFixedPitch(true);
-        font.setPixelSize(h);
         font.setWeight(QFont::Normal);
+        static std::map<int, int> fitted;   // cell height -> pixel size
+        auto it = fitted.find(h);
+        if (it == fitted.end()) {
+            int size = h;
+            for (; size > 1; --size) {
+                font.setPixelSize(size);
+                const QFontMetricsF m(font);
+                if (std::ceil(m.ascent()) + std::ceil(m.descent()) <= h) break;
+            }
+            it = fitted.emplace(h, size).first;
+        }
+        font.setPixelSize(it->second);
+        return font;
+    }
+    // One character per cell, on a baseline that leaves the font's descent inside the cell; a
+    // character wider than its cell is squeezed into it, so the grid never drifts. Nothing is
+    // drawn outside the cells.
+    static void drawCells(QPainter& p, const PictureBox::DrawOp& op) {
+        const int w = std::max(1, twipsToPixels(op.cellWidth)), h = std::max(1, twipsToPixels(op.cellHeight));
+        const QFont font = cellFont(h);
         p.save();
         p.setFont(font);
         const QFontMetrics metrics(font);
         int x = twipsToPixels(op.x1);
         const int y = twipsToPixels(op.y1);
-        for (const QChar ch : qs(op.text)) {
+        const QString text = qs(op.text);
+        p.setClipRect(QRect(x, y, w * static_cast<int>(text.size()), h), Qt::IntersectClip);
+        const int baseline = static_cast<int>(std::ceil(QFontMetricsF(font).ascent()));
+        for (const QChar ch : text) {
             const QString one(ch);
             const int advance = metrics.horizontalAdvance(one);
             if (advance > w) {
                 p.save();
-                p.translate(x, y);
+                p.translate(x, y + baseline);
                 p.scale(double(w) / advance, 1.0);
-                p.drawText(QRect(0, 0, advance, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, one);
+                p.drawText(0, 0, one);
                 p.restore();
             } else {
-                p.drawText(QRect(x, y, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, one);
+                p.drawText(x, y + baseline, one);
             }
             x += w;
         }
