@@ -98,6 +98,13 @@ public:
         }
     }
 
+    // One byte, for a caller that has no more at hand.
+    template <class Sink>
+    void readByte(std::uint8_t b, Sink& sink) {
+        if (state_ == State::Data && b != kTelnetIac) sink.data(std::span<const std::uint8_t>(&b, 1));
+        else read(std::span<const std::uint8_t>(&b, 1), sink);
+    }
+
 private:
     enum class State : std::uint8_t {
         Data,

@@ -39,6 +39,11 @@ void TelnetLayer::feed(std::span<const std::uint8_t> bytes) {
     reader_.read(bytes, sink);
 }
 
+void TelnetLayer::TelnetByteIn(std::uint8_t byte) {
+    TelnetLayerSink sink{*this};
+    reader_.readByte(byte, sink);
+}
+
 void TelnetLayer::transmit(std::span<const std::uint8_t> bytes) {
     if (send) send(bytes);
 }

@@ -31,7 +31,7 @@ public:
     // Back to the start of a connection: data state, empty subnegotiation, suppress-go-ahead on,
     // echo and end-of-record off.
     void reset();
-    void TelnetByteIn(std::uint8_t byte) { feed(std::span(&byte, 1)); }
+    void TelnetByteIn(std::uint8_t byte);
     void feed(std::span<const std::uint8_t> bytes);
 
     bool echo() const { return echo_; }

@@ -25,6 +25,11 @@ void VtTelnet::feed(std::span<const std::uint8_t> bytes) {
     reader_.read(bytes, sink);
 }
 
+void VtTelnet::VtByteIn(std::uint8_t byte) {
+    VtTelnetSink sink{*this};
+    reader_.readByte(byte, sink);
+}
+
 void VtTelnet::transmit(std::span<const std::uint8_t> bytes) {
     if (send) send(bytes);
 }

@@ -23,7 +23,7 @@ public:
     // The start of a connection: data state, suppress-go-ahead on, end-of-record off. (The echo
     // flag belongs to the engine's reset.)
     void reset();
-    void VtByteIn(std::uint8_t byte) { feed(std::span(&byte, 1)); }
+    void VtByteIn(std::uint8_t byte);
     // The host's bytes as received: each run of data between telnet commands goes to the engine at once.
     void feed(std::span<const std::uint8_t> bytes);
 
