@@ -57,10 +57,10 @@ void HostSession::sessionStarted() {
 
 void HostSession::received(std::span<const std::uint8_t> bytes) {
     log_.received(bytes);
-    for (std::uint8_t b : bytes) {
-        if (!isOpen()) return;
-        telnet_.TelnetByteIn(b);
-    }
+    if (!isOpen()) return;
+    // The block whole: the telnet layer reads it in runs between its commands. (Nothing it or the
+    // engine does while reading closes the connection: their answers are only queued on the socket.)
+    telnet_.feed(bytes);
     if (engine_.screen().screenChanged) {
         engine_.screen().screenChanged = false;
         postRepaint();

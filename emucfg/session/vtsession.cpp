@@ -36,10 +36,11 @@ void VtHostSession::signOn() {
 }
 
 void VtHostSession::received(std::span<const std::uint8_t> bytes) {
-    for (std::uint8_t b : bytes) {
-        if (!isOpen()) return;
-        telnet_.VtByteIn(b);
-    }
+    if (!isOpen()) return;
+    // The block whole: the telnet layer hands each run of data between its commands to the engine
+    // at once. (Nothing the engine or the layer does while reading it closes the connection: their
+    // answers are only queued on the socket.)
+    telnet_.feed(bytes);
     if (changed_) {
         changed_ = false;
         postRepaint();

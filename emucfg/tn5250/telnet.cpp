@@ -14,10 +14,18 @@ void append(std::vector<std::uint8_t>& out, const char* text) {
 }
 } // namespace
 
+struct TelnetLayerSink {
+    TelnetLayer& t;
+    void data(std::span<const std::uint8_t> run) {
+        if (t.data)
+            for (const std::uint8_t b : run) t.data(b);
+    }
+    void negotiate(std::uint8_t verb, std::uint8_t option) { t.negotiate(verb, option); }
+    void subnegotiation(std::span<const std::uint8_t> body) { t.subnegotiation(body); }
+};
+
 void TelnetLayer::reset() {
-    state_ = 0;
-    verb_ = kSb;
-    subLength_ = 0;
+    reader_.reset();
     echo_ = false;
     options_.reset();
 }
@@ -26,49 +34,14 @@ const char* TelnetLayer::TerminalType(int language) {
     return language >= 1 && language <= 4 ? "IBM-5555-B01" : "IBM-3179-2";
 }
 
-void TelnetLayer::TelnetByteIn(std::uint8_t b) {
-    switch (state_) {
-    case 0:
-        if (b == kIac) state_ = 1;
-        else if (data) data(b);
-        return;
-    case 1:
-        state_ = 0;
-        if (b == kIac) {
-            if (data) data(b);
-        } else if (b >= kSb) {
-            verb_ = b;
-            state_ = 2;
-        }
-        // SE, EOR and every other command carry nothing for us.
-        return;
-    case 2:
-        if (verb_ == kSb) {
-            if (b == kIac) state_ = 3;
-            else keep(b);
-            return;
-        }
-        state_ = 0;
-        negotiate(verb_, b);
-        return;
-    default:
-        // After an IAC inside a subnegotiation. A host doubles the 255s of what it sends there.
-        if (b == kIac) {
-            keep(b);
-            state_ = 2;
-            return;
-        }
-        subnegotiation();
-        subLength_ = 0;
-        // SE ends it; any other command ends it too and is read as the command it is.
-        state_ = 1;
-        TelnetByteIn(b);
-        return;
-    }
+void TelnetLayer::feed(std::span<const std::uint8_t> bytes) {
+    TelnetLayerSink sink{*this};
+    reader_.read(bytes, sink);
 }
 
-void TelnetLayer::keep(std::uint8_t b) {
-    if (subLength_ < static_cast<int>(sub_.size())) sub_[static_cast<std::size_t>(subLength_++)] = b;
+void TelnetLayer::TelnetByteIn(std::uint8_t byte) {
+    TelnetLayerSink sink{*this};
+    reader_.readByte(byte, sink);
 }
 
 void TelnetLayer::transmit(std::span<const std::uint8_t> bytes) {
@@ -79,10 +52,9 @@ void TelnetLayer::negotiate(std::uint8_t verb, std::uint8_t option) {
     options_.negotiate(verb, option, {echo_, true, 80, 24, send});
 }
 
-void TelnetLayer::subnegotiation() {
-    if (subLength_ < 1) return;
-    const std::uint8_t option = sub_[0];
-    const bool sendAsked = subLength_ >= 2 && sub_[1] == kSend;
+void TelnetLayer::subnegotiation(std::span<const std::uint8_t> body) {
+    const std::uint8_t option = body[0];
+    const bool sendAsked = body.size() >= 2 && body[1] == kSend;
     const int language = hostLanguage ? hostLanguage() : 0;
     std::vector<std::uint8_t> out;   // the body of the answer
     if (option == kTerminalType) {

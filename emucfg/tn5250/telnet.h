@@ -8,10 +8,12 @@
 #include <string>
 
 #include "emucfg/core/telnet_options.h"
+#include "emucfg/core/telnet_reader.h"
 
 namespace emucfg::tn5250 {
 
 using emucfg::TelnetOptions;
+using emucfg::TelnetReader;
 
 inline constexpr std::uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250, kSe = 240,
                               kEor = 239;
@@ -30,9 +32,7 @@ public:
     // echo and end-of-record off.
     void reset();
     void TelnetByteIn(std::uint8_t byte);
-    void feed(std::span<const std::uint8_t> bytes) {
-        for (std::uint8_t b : bytes) TelnetByteIn(b);
-    }
+    void feed(std::span<const std::uint8_t> bytes);
 
     bool echo() const { return echo_; }
     bool suppressGoAhead() const { return options_.suppressGoAhead; }
@@ -43,15 +43,12 @@ public:
     static const char* TerminalType(int language);
 
 private:
+    friend struct TelnetLayerSink;
     void negotiate(std::uint8_t verb, std::uint8_t option);
-    void keep(std::uint8_t b);   // one byte of the subnegotiation, past the buffer's end dropped
-    void subnegotiation();
+    void subnegotiation(std::span<const std::uint8_t> body);
     void transmit(std::span<const std::uint8_t> bytes);
 
-    int state_ = 0;   // 0 data, 1 after IAC, 2 after a verb (SB: inside), 3 inside after IAC
-    std::uint8_t verb_ = kSb;
-    std::array<std::uint8_t, 100> sub_{};
-    int subLength_ = 0;
+    TelnetReader reader_;
     bool echo_ = false;
     TelnetOptions options_;
 };

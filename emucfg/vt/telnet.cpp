@@ -5,56 +5,40 @@
 namespace emucfg::vt {
 
 namespace {
-constexpr std::uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250, kSe = 240;
-constexpr std::uint8_t kTerminalType = 24;
+constexpr std::uint8_t kTerminalType = 24, kSend = 1;
 } // namespace
 
+struct VtTelnetSink {
+    VtTelnet& t;
+    void data(std::span<const std::uint8_t> run) { t.engine_.feed(run); }
+    void negotiate(std::uint8_t verb, std::uint8_t option) { t.negotiate(verb, option); }
+    void subnegotiation(std::span<const std::uint8_t> body) { t.subnegotiation(body); }
+};
+
 void VtTelnet::reset() {
-    state_ = 0;
-    verb_ = kSb;
-    handler_ = Handler::Engine;
+    reader_.reset();
     options_.reset();
+}
+
+void VtTelnet::feed(std::span<const std::uint8_t> bytes) {
+    VtTelnetSink sink{*this};
+    reader_.read(bytes, sink);
+}
+
+void VtTelnet::VtByteIn(std::uint8_t byte) {
+    VtTelnetSink sink{*this};
+    reader_.readByte(byte, sink);
 }
 
 void VtTelnet::transmit(std::span<const std::uint8_t> bytes) {
     if (send) send(bytes);
 }
 
-void VtTelnet::data(std::uint8_t b) {
-    switch (handler_) {
-    case Handler::Engine: engine_.VtCsiDispatch(b); return;
-    case Handler::TerminalType:
-        if (b == 1) {   // SEND
-            const std::uint8_t r[] = {kIac, kSb, kTerminalType, 0, 'v', 't', '1', '0', '0', kIac, kSe};
-            transmit(r);
-        }
-        return;
-    case Handler::Drop: return;
-    }
-}
-
-void VtTelnet::VtByteIn(std::uint8_t b) {
-    switch (state_) {
-    case 0:
-        if (b == kIac) state_ = 1;
-        else data(b);
-        return;
-    case 1:
-        state_ = 0;
-        if (b == kSe) handler_ = Handler::Engine;
-        else if (b >= kSb && b <= kDont) {
-            verb_ = b;
-            state_ = 2;
-        } else if (b == kIac) {
-            data(b);
-        }
-        return;
-    default:
-        state_ = 0;
-        if (verb_ == kSb) handler_ = b == kTerminalType ? Handler::TerminalType : Handler::Drop;
-        else negotiate(verb_, b);
-        return;
-    }
+void VtTelnet::subnegotiation(std::span<const std::uint8_t> body) {
+    // One answer to a terminal-type SEND; every other subnegotiation is read past.
+    if (body.size() < 2 || body[0] != kTerminalType || body[1] != kSend) return;
+    const std::uint8_t r[] = {kTelnetIac, kTelnetSb, kTerminalType, 0, 'v', 't', '1', '0', '0', kTelnetIac, kTelnetSe};
+    transmit(r);
 }
 
 void VtTelnet::negotiate(std::uint8_t verb, std::uint8_t option) {

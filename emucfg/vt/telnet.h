@@ -1,12 +1,13 @@
 #pragma once
 // The telnet layer of a VT connection (VtByteIn): strips telnet commands from the host's bytes,
 // answers the option negotiations (those of the TN5250 layer, NEW-ENVIRON refused, the terminal
-// type "vt100") and hands every data byte to the VT engine. The echo flag is the engine's.
+// type "vt100") and hands the data to the VT engine. The echo flag is the engine's.
 #include <cstdint>
 #include <functional>
 #include <span>
 
 #include "emucfg/core/telnet_options.h"
+#include "emucfg/core/telnet_reader.h"
 
 namespace emucfg::vt {
 
@@ -19,13 +20,12 @@ public:
     // Each answer, whole.
     std::function<void(std::span<const std::uint8_t>)> send;
 
-    // The start of a connection: data state, bytes to the engine, suppress-go-ahead on,
-    // end-of-record off. (The echo flag belongs to the engine's reset.)
+    // The start of a connection: data state, suppress-go-ahead on, end-of-record off. (The echo
+    // flag belongs to the engine's reset.)
     void reset();
     void VtByteIn(std::uint8_t byte);
-    void feed(std::span<const std::uint8_t> bytes) {
-        for (std::uint8_t b : bytes) VtByteIn(b);
-    }
+    // The host's bytes as received: each run of data between telnet commands goes to the engine at once.
+    void feed(std::span<const std::uint8_t> bytes);
 
     bool suppressGoAhead() const { return options_.suppressGoAhead; }
     bool remoteEor() const { return options_.remoteEor; }
@@ -34,15 +34,13 @@ public:
     bool sendsBinary() const { return options_.sendsBinary(); }
 
 private:
-    enum class Handler { Engine, TerminalType, Drop };
-    void data(std::uint8_t b);
+    friend struct VtTelnetSink;
     void negotiate(std::uint8_t verb, std::uint8_t option);
+    void subnegotiation(std::span<const std::uint8_t> body);
     void transmit(std::span<const std::uint8_t> bytes);
 
     VtEngine& engine_;
-    int state_ = 0;
-    std::uint8_t verb_ = 250;
-    Handler handler_ = Handler::Engine;
+    TelnetReader reader_;
     TelnetOptions options_;
 };
 

@@ -12,6 +12,7 @@
 #include "emucfg/vt/telnet.h"
 #include "tests/peers/acknowledging_host.h"
 #include "tests/support/Hex.h"
+#include "tests/support/Split.h"
 
 namespace emucfg {
 namespace {
@@ -174,6 +175,66 @@ TEST(Negotiation, RefusedSuppressGoAheadLeavesTheEchoAsTheHostLastSaid) {
             EXPECT_EQ(hex(t.sent), step.answer);
             EXPECT_EQ(t.echo(), step.echo);
             EXPECT_EQ(vtEdition ? vt.layer.suppressGoAhead() : tn.layer.suppressGoAhead(), step.suppressGoAhead);
+        }
+    }
+}
+
+// One edition's telnet layer, fresh, fed the pieces: each reply's hex with "|" after it, "#", then
+// the data the engine got (TN5250: the data bytes; VT: the text of the screen's first row).
+std::string readPieces(bool vtEdition, const std::vector<std::string_view>& pieces) {
+    std::string replies, data;
+    const auto collect = [&](std::span<const std::uint8_t> b) { replies += hex(Bytes(b.begin(), b.end())) + "|"; };
+    const auto bytes = [](std::string_view p) { return std::span(reinterpret_cast<const std::uint8_t*>(p.data()), p.size()); };
+    if (vtEdition) {
+        vt::VtEngine engine;
+        vt::VtTelnet layer{engine};
+        layer.reset();
+        layer.send = collect;
+        for (auto p : pieces) layer.feed(bytes(p));
+        for (int c = 0; c < vt::kColumns && engine.screen().charAt(0, c); ++c)
+            data += static_cast<char>(engine.screen().charAt(0, c));
+    } else {
+        tn5250::TelnetLayer layer;
+        layer.reset();
+        layer.send = collect;
+        layer.data = [&](std::uint8_t b) { data += static_cast<char>(b); };
+        for (auto p : pieces) layer.feed(bytes(p));
+    }
+    return replies + "#" + data;
+}
+
+// Both editions read a subnegotiation alike: IAC IAC inside is one byte 255 of it, IAC SE ends it,
+// any other command ends it and is then acted on; each subnegotiation gets at most one answer.
+TEST(Negotiation, SubnegotiationsAreReadAlikeWholeAndAtEverySplit) {
+    const std::string tn = "FF FA 18 00 49 42 4D 2D 33 31 37 39 2D 32 FF F0 |";   // IS "IBM-3179-2"
+    const std::string vt = "FF FA 18 00 76 74 31 30 30 FF F0 |";                   // IS "vt100"
+    const struct {
+        const char* name;
+        std::string host;
+        bool typeAnswered;   // one answer with the edition's terminal type comes first
+        std::string after;   // the replies after it
+        std::string data;
+    } cases[] = {
+        {"a negotiation inside ends it, and the data after it is data",
+         std::string("\xff\xfa\x18\x01\xff\xfb\x01Hello", 12), true, "FF FD 01 |", "Hello"},
+        {"SEND twice in one subnegotiation: one answer", std::string("\xff\xfa\x18\x01\x01\xff\xf0", 7), true, "", ""},
+        {"IAC SE ends it", std::string("a\xff\xfa\x18\x01\xff\xf0" "b", 8), true, "", "ab"},
+        {"IAC IAC inside is a byte of it", std::string("\xff\xfa\x18\x01\xff\xff\xff\xf0" "ab", 10), true, "", "ab"},
+        {"IAC IAC as the subcommand is no SEND", std::string("\xff\xfa\x18\xff\xff\x01\xff\xf0" "ab", 10), false, "", "ab"},
+        {"cut by a DO, which is answered after it", std::string("\xff\xfa\x18\x01\xff\xfd\x18x", 8), true,
+         "FF FB 18 |", "x"},
+        {"cut by another command, which is dropped", std::string("\xff\xfa\x18\x01\xff\xf1x", 7), true, "", "x"},
+        {"a subnegotiation of an option without one is read past",
+         std::string("\xff\xfa\x1f\x01\xff\xff\x01\xff\xf0ok", 11), false, "", "ok"},
+        {"SE outside a subnegotiation is dropped", std::string("a\xff\xf0" "b", 4), false, "", "ab"},
+        {"an empty subnegotiation", std::string("a\xff\xfa\xff\xf0" "b", 6), false, "", "ab"},
+    };
+    for (bool vtEdition : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(vtEdition ? "VT " : "TN5250 ") + c.name);
+            const std::string expected = (c.typeAnswered ? vtEdition ? vt : tn : "") + c.after + "#" + c.data;
+            EXPECT_EQ(readPieces(vtEdition, {c.host}), expected);
+            corvane::test::feedAtEverySplit(c.host, [&](const auto& pieces) { return readPieces(vtEdition, pieces); });
         }
     }
 }

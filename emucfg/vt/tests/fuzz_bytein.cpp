@@ -1,7 +1,10 @@
 // Host bytes through the VT telnet layer into the engine, with typed characters between them: each
-// 0xFE 0xFE pair echoes the next byte locally instead. The cursor and the region stay in bounds.
+// 0xFE 0xFE pair echoes the next byte locally instead. The cursor and the region stay in bounds, and
+// a second session, handed the same host bytes as runs between the typed characters, ends with the
+// same screen and the same answers.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "emucfg/vt/signon.h"
 #include "emucfg/vt/telnet.h"
@@ -12,10 +15,17 @@ using namespace emucfg::vt;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     VtEngine engine;
     VtTelnet telnet(engine);
-    std::size_t answered = 0;
-    telnet.send = [&](std::span<const std::uint8_t> b) { answered += b.size(); };
+    std::string answered;
+    telnet.send = [&](std::span<const std::uint8_t> b) { answered.append(b.begin(), b.end()); };
     engine.reply = telnet.send;
     telnet.reset();
+    VtEngine runEngine;
+    VtTelnet runTelnet(runEngine);
+    std::string runAnswered;
+    runTelnet.send = [&](std::span<const std::uint8_t> b) { runAnswered.append(b.begin(), b.end()); };
+    runEngine.reply = runTelnet.send;
+    runTelnet.reset();
+    std::size_t runStart = 0;
     AutoSignOn signOn;
     signOn.namePrompt = "login:";
     signOn.loginName = "ops";
@@ -24,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] == 0xFE && i + 2 < size && data[i + 1] == 0xFE) {
             engine.localEcho(data[i + 2]);
+            runTelnet.feed(std::span(data + runStart, i - runStart));
+            runEngine.localEcho(data[i + 2]);
             i += 2;
+            runStart = i + 1;
         } else {
             telnet.VtByteIn(data[i]);
         }
@@ -36,5 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)signOn.check(engine.screen(), telnet.sendsBinary());
     (void)engine.captureSnapshot();
+    if (runStart < size) runTelnet.feed(std::span(data + runStart, size - runStart));
+    const VtScreen &s = engine.screen(), &r = runEngine.screen();
+    CORVANE_FUZZ_CHECK(s.characters == r.characters && s.reverse == r.reverse && s.lineDrawn == r.lineDrawn);
+    CORVANE_FUZZ_CHECK(s.cursorRow == r.cursorRow && s.cursorColumn == r.cursorColumn && s.remoteEcho == r.remoteEcho);
+    CORVANE_FUZZ_CHECK(answered == runAnswered);
     return 0;
 }

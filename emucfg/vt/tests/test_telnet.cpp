@@ -87,9 +87,9 @@ TEST(VtTelnet, ScriptsWholeAndAtEverySplit) {
         std::string sent;    // hex of the answers
         std::string row0;
     } cases[] = {
-        {"terminal type asked twice in one subnegotiation",
+        {"terminal type asked twice in one subnegotiation: one answer",
          std::string("\xff\xfd\x18\xff\xfa\x18\x01\x01\xff\xf0ok", 12),
-         "FF FB 18 FF FA 18 00 76 74 31 30 30 FF F0 FF FA 18 00 76 74 31 30 30 FF F0 ", "ok"},
+         "FF FB 18 FF FA 18 00 76 74 31 30 30 FF F0 ", "ok"},
         {"NEW-ENVIRON refused and its subnegotiation dropped", std::string("\xff\xfd\x27\xff\xfa\x27\x01\xff\xf0x", 10),
          "FF FC 27 ", "x"},
         {"IAC IAC is a data byte 255, which the engine drops", std::string("a\xff\xff" "b", 4), "", "ab"},
