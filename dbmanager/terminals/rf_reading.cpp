@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,7 +144,12 @@ bool RFReading::Start(ErrorOrigin origin, std::string_view procedure) {
 void RFReading::Stop() {
     std::lock_guard lock(mutex_);
     running_ = false;
-    if (pending_) file_.commit();   // what was written is kept; its replies went with their pass
+    // Stopped within a pass: its lines are made durable now, and their replies wait for the
+    // pass's commit, which fails when this one did.
+    if (pending_ && !file_.commit()) {
+        lostAtStop_ = true;
+        reportFileFailure();
+    }
     pending_ = 0;
     file_.close();
 }
@@ -168,6 +174,23 @@ void RFReading::setSyncFunction(RFReadingFile::SyncFn fn) {
     file_.setSyncFunction(std::move(fn));
 }
 
+// A line that could not be taken back stays in the file without its "OK": its terminal may send
+// it again, so Error.lst names it.
+void RFReading::reportFileFailure() {
+    std::string text = "The RF Reading output file cannot be written: " + file_.path() + ": " + std::strerror(file_.error());
+    const std::vector<std::string> left = file_.takeLeftBehind();
+    if (left.empty()) {
+        Notices().post({UiText(437), std::move(text)});
+        return;
+    }
+    text += "\r\nThese lines stay in the file without an answer \"OK\"; their terminals may send them again:";
+    for (std::string_view line : left) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+        text += "\r\n" + platform::codepage::toUtf8(line);
+    }
+    LogNotice({UiText(437), std::move(text)});
+}
+
 RFReading::Result RFReading::refuse(int text) {
     Notices().post({UiText(437), UiText(text)});
     return {Outcome::Refused, {}, {}};
@@ -185,7 +208,7 @@ RFReading::Result RFReading::handle(std::string_view request) {
     Result r;
     r.line = rfline::buildLine(data, template_.delimiter, options_, clock_());
     if (!file_.write(r.line)) {
-        Notices().post({UiText(437), "The RF Reading output file cannot be written: " + file_.path() + ": " + std::strerror(file_.error())});
+        reportFileFailure();
         r.outcome = Outcome::WriteFailed;
         return r;
     }
@@ -197,11 +220,11 @@ RFReading::Result RFReading::handle(std::string_view request) {
 
 bool RFReading::commit() {
     std::lock_guard lock(mutex_);
-    if (!pending_) return true;
+    if (!pending_) return !std::exchange(lostAtStop_, false);
     const long long lines = pending_;
     pending_ = 0;
     if (!file_.commit()) {
-        Notices().post({UiText(437), "The RF Reading output file cannot be written: " + file_.path() + ": " + std::strerror(file_.error())});
+        reportFileFailure();
         return false;
     }
     count_ += lines;

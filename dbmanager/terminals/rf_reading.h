@@ -42,8 +42,11 @@ public:
 
     // The whole line or nothing: a short or failed write is cut back.
     bool write(std::string_view line) { return lines_.write(line); }
-    // One fdatasync for the lines since the last commit; on failure they are cut back.
+    // One fdatasync for the lines since the last commit; on failure they are cut back where they
+    // still end the file.
     bool commit() { return lines_.commit(); }
+    // Lines of failed commits and writes that could not be taken back and stay in the file.
+    std::vector<std::string> takeLeftBehind() { return lines_.takeLeftBehind(); }
     void setSyncFunction(SyncFn fn) { lines_.setSyncFunction(std::move(fn)); }
     // The system's error number of the last refused line or commit.
     int error() const { return lines_.error(); }
@@ -104,6 +107,7 @@ public:
 
 private:
     Result refuse(int text);
+    void reportFileFailure();
     mutable std::mutex mutex_;
     rfline::Clock clock_;
     RFReadingSettingsRecord settings_;
@@ -112,6 +116,7 @@ private:
     RFReadingFile file_;
     bool running_ = false;
     long long pending_ = 0;   // lines written since the last commit
+    bool lostAtStop_ = false; // Stop's commit of a pass's lines failed: the pass's commit fails
     std::atomic<long long> count_{0};
 };
 

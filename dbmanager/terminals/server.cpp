@@ -5,8 +5,9 @@
 #include "platform/forms/services.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
-#include <future>
+#include <mutex>
 
 namespace dbm {
 
@@ -41,6 +42,27 @@ bool fromEvent(const Event& n, LinkEvent& e) {
 }
 
 } // namespace
+
+// An answer of the network thread that the window's thread waits for, with a bound.
+class TerminalServer::Answer {
+public:
+    void give() {
+        {
+            std::lock_guard lock(mutex_);
+            given_ = true;
+        }
+        ready_.notify_all();
+    }
+    bool waitFor(std::chrono::milliseconds bound) {
+        std::unique_lock lock(mutex_);
+        return ready_.wait_for(lock, bound, [this] { return given_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    bool given_ = false;
+};
 
 class TerminalServer::Protocol final : public platform::net::Handler {
 public:
@@ -158,7 +180,38 @@ public:
         } catch (...) {
             ReportRuntimeError("DataArrival", "finished", err::Unknown, "Unknown error", ErrorOrigin::Notice);
         }
+        // The thread's end answers every wait for it: what it held went with finished().
+        std::vector<std::shared_ptr<Answer>> waiting;
+        {
+            std::lock_guard lock(endMutex_);
+            ended_ = true;
+            waiting.swap(waiting_);
+        }
+        for (auto& a : waiting) a->give();
     }
+
+    // A new run of the network thread.
+    void starting() {
+        std::lock_guard lock(endMutex_);
+        ended_ = false;
+        waiting_.clear();
+    }
+    // `a` is given when the network thread ends (at once when it has).
+    void answerAtEnd(const std::shared_ptr<Answer>& a) {
+        {
+            std::lock_guard lock(endMutex_);
+            if (!ended_) {
+                waiting_.push_back(a);
+                return;
+            }
+        }
+        a->give();
+    }
+
+private:
+    std::mutex endMutex_;
+    bool ended_ = false;
+    std::vector<std::shared_ptr<Answer>> waiting_;
 };
 
 TerminalServer::TerminalServer(TerminalService& service)
@@ -184,6 +237,7 @@ bool TerminalServer::listen(ErrorOrigin origin) {
     protocol_->slots.resize(0);
     protocol_->slots.resize(clientCount());
     protocol_->sent.clear();
+    protocol_->starting();
     if (!core_.start(*protocol_, o)) {
         const auto& e = core_.startError();
         // Said on stderr as well: a program started unattended may have no one to read the notice.
@@ -232,20 +286,22 @@ void TerminalServer::Disconnect() {
 
 void TerminalServer::releaseDatabase() {
     if (!core_.running()) return;
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> released = done->get_future();
+    // The release answers, or the thread's end (which releases too); the wait has a bound, so a
+    // network thread that hangs cannot hang Close or Exit with it.
+    auto answer = std::make_shared<Answer>();
+    protocol_->answerAtEnd(answer);
     TerminalService* service = &service_;
-    // A task the stopping thread drops breaks the promise: the wait ends then too.
-    if (!core_.execute([service, done](platform::net::Pass&) {
-            service->release([done] {
-                try {
-                    done->set_value();
-                } catch (const std::future_error&) {
-                }
-            });
-        }))
-        return;
-    released.wait();
+    const bool taken = core_.execute([service, answer](platform::net::Pass&) { service->release([answer] { answer->give(); }); });
+    const bool answered = answer->waitFor(releaseBound_);
+    if (taken && answered) return;
+    const long seconds = static_cast<long>((releaseBound_.count() + 999) / 1000);
+    ReportAndGoOn("mdiMain", "ReleaseDatabase", err::Unknown,
+                  answered ? std::string("The terminal server had stopped on its own; its network thread let go of the "
+                                         "database as it ended.")
+                           : "The terminal server's network thread did not let go of the database within " +
+                                 std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
+                                 "; the database is closed without it.",
+                  ErrorOrigin::Notice);
 }
 
 bool TerminalServer::ChangePort(int port, ErrorOrigin origin) {

@@ -106,8 +106,13 @@ public:
     // Every slot closed and removed, the listener closed, the panels reset. Idempotent.
     void Disconnect();
     // Waits until the network thread has closed its database connection (the service's release);
-    // at once when the link is off (the connection went with the thread). The link stays on.
+    // at once when the link is off (the connection went with the thread). The link stays on. A
+    // thread that does not answer within the release bound is reported (Error.lst) and the wait
+    // ends; so is a network thread that had stopped on its own.
     void releaseDatabase();
+    // How long releaseDatabase waits (kReleaseBound unless a test shortens it).
+    static constexpr std::chrono::milliseconds kReleaseBound{5000};
+    void setReleaseBound(std::chrono::milliseconds bound) { releaseBound_ = bound; }
     // The link is on: the listener runs (the toolbar of slots shows).
     bool connected() const { return connected_; }
 
@@ -145,6 +150,7 @@ public:
     bool waitFor(std::chrono::milliseconds timeout) { return core_.events().waitFor(timeout); }
 
 private:
+    class Answer;
     class Protocol;
     bool listen(ErrorOrigin origin);
     void resetPanels();
@@ -154,6 +160,7 @@ private:
     platform::net::Server core_;
     std::string address_ = "0.0.0.0";
     std::size_t unsentBound_;
+    std::chrono::milliseconds releaseBound_ = kReleaseBound;
     std::atomic<bool> pairs_{false};
     bool connected_ = false;
     int port_ = 0;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,8 +15,12 @@ namespace {
 int signalPair[2] = {-1, -1};
 
 extern "C" void onExitSignal(int) {
+    // The interrupted code may be about to read errno; a full pair (signals coming faster than
+    // the loop reads them) makes the write fail and set it.
+    const int saved = errno;
     const char b = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPair[1], &b, 1);
+    errno = saved;
 }
 
 } // namespace

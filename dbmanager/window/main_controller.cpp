@@ -721,9 +721,11 @@ void MainController::mnuHelpAboutATF_Click() {
 }
 
 void MainController::mnuFileExit_Click() {
+    // Set before Exit runs: a close or a signal that comes while one of its boxes runs the event
+    // loop finds Exit under way.
     if (ended) return;
-    Trap(kModule, "mnuFileExit_Click", [&] { exitProgram(); });
     ended = true;
+    Trap(kModule, "mnuFileExit_Click", [&] { exitProgram(); });
     if (endProgram) endProgram();
 }
 

@@ -136,7 +136,7 @@ public:
     std::string focus;            // "listDB" or "txtRecord" after a database was opened
     std::string CommandLinePath;
     long long rfRecordCount = 0;  // RF Reading records written in this run
-    bool ended = false;
+    bool ended = false;           // Exit has started
 
     // Runs a step later on the event loop (the start-up reload runs its steps one by one, so the
     // progress window paints between them). Default: a zero-time timer when a Qt application runs,

@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+// A pass's bytes are kept for reading them back; a rare large pass does not pin its buffer.
+constexpr std::size_t kKeptPassBytes = 64 * 1024;
+
+} // namespace
 
 void SyncedLines::attach(int fd, bool regular, std::string path) {
     close();
@@ -18,14 +26,110 @@ void SyncedLines::attach(int fd, bool regular, std::string path) {
         const int flags = ::fcntl(fd_, F_GETFL);
         if (flags >= 0) ::fcntl(fd_, F_SETFL, flags | O_APPEND);
     }
+    openReader();
 }
 
 void SyncedLines::close() {
+    closeReader();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    regular_ = pending_ = broken_ = false;
-    passStart_ = end_ = 0;
+    regular_ = false;
+    endPass();
     path_.clear();
+}
+
+std::vector<std::string> SyncedLines::takeLeftBehind() {
+    std::vector<std::string> out;
+    out.swap(leftBehind_);
+    return out;
+}
+
+// The held file is read back to tell the pass's own bytes from another program's. A file opened
+// for writing only is opened again for reading through its descriptor: the same file, wherever
+// it was moved. Without a reader nothing is ever cut.
+void SyncedLines::openReader() {
+    closeReader();
+    if (!regular_ || fd_ < 0) return;
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
+        reader_ = fd_;
+        return;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    const int fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat held {}, opened {};
+    if (::fstat(fd_, &held) != 0 || ::fstat(fd, &opened) != 0 || held.st_dev != opened.st_dev ||
+        held.st_ino != opened.st_ino) {
+        ::close(fd);
+        return;
+    }
+    reader_ = fd;
+}
+
+void SyncedLines::closeReader() {
+    if (reader_ >= 0 && reader_ != fd_) ::close(reader_);
+    reader_ = -1;
+}
+
+bool SyncedLines::readsBack(off_t at, std::string_view bytes) const {
+    if (reader_ < 0 || at < 0) return false;
+    char buf[4096];
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t want = std::min(sizeof buf, bytes.size() - done);
+        const ssize_t n = ::pread(reader_, buf, want, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || std::memcmp(buf, bytes.data() + done, static_cast<std::size_t>(n)) != 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Every line of the pass reads back where it went; a run of lines that followed each other in
+// the file is read in one go. Without a reader the size check of the commit is all there is.
+bool SyncedLines::linesInPlace() const {
+    if (reader_ < 0) return true;
+    for (std::size_t i = 0; i < lines_.size();) {
+        std::size_t j = i;
+        off_t end = lines_[i].at + static_cast<off_t>(lines_[i].size);
+        while (j + 1 < lines_.size() && lines_[j + 1].at == end) end += static_cast<off_t>(lines_[++j].size);
+        const std::size_t size = lines_[j].from + lines_[j].size - lines_[i].from;
+        if (!readsBack(lines_[i].at, std::string_view(text_).substr(lines_[i].from, size))) return false;
+        i = j + 1;
+    }
+    return true;
+}
+
+// Cuts the longest run of the pass's last lines that follow each other up to the file's end and
+// read back as written; whatever else of the pass is still in the file stays and is handed on.
+void SyncedLines::takeBack() {
+    std::size_t keep = lines_.size();
+    struct stat st {};
+    if (reader_ >= 0 && ::fstat(fd_, &st) == 0) {
+        off_t end = st.st_size;
+        for (std::size_t j = lines_.size(); j-- > 0;) {
+            const Line& l = lines_[j];
+            if (l.at < 0 || l.at + static_cast<off_t>(l.size) != end || !readsBack(l.at, textOf(l))) break;
+            end = l.at;
+            keep = j;
+        }
+        if (keep < lines_.size() && ::ftruncate(fd_, end) != 0) keep = lines_.size();
+    }
+    for (std::size_t j = 0; j < keep; ++j) {
+        const Line& l = lines_[j];
+        if (l.size == 0) continue;
+        // Unknown where it went or unreadable: it may be there.
+        if (reader_ < 0 || l.at < 0 || readsBack(l.at, textOf(l))) leftBehind_.emplace_back(textOf(l));
+    }
+}
+
+void SyncedLines::endPass() {
+    lines_.clear();
+    if (text_.capacity() > kKeptPassBytes) std::string().swap(text_);
+    else text_.clear();
+    pending_ = broken_ = false;
+    end_ = 0;
 }
 
 // 0 when the held file is still the one at the path and at least `atLeast` bytes long; else why not.
@@ -63,24 +167,12 @@ bool SyncedLines::followPath() {
         error_ = e;
         return false;
     }
+    closeReader();
     ::close(fd_);
     fd_ = fd;
     regular_ = S_ISREG(st.st_mode);
+    openReader();
     return true;
-}
-
-// A line went to [start, end). Lines of one pass follow each other; one that begins before the
-// last ended found the file shortened under the pass, whose earlier lines are then not all there.
-void SyncedLines::noteLine(off_t start, off_t end) {
-    if (!pending_) passStart_ = start;
-    else if (start < end_) {
-        broken_ = true;
-        passStart_ = std::min(passStart_, start);
-    } else if (start > end_) {
-        passStart_ = start;   // another program's bytes in between: only what follows is ours to take back
-    }
-    pending_ = true;
-    end_ = end;
 }
 
 bool SyncedLines::write(std::string_view line) {
@@ -109,23 +201,35 @@ bool SyncedLines::write(std::string_view line) {
     // Appending leaves the offset at the end of what this write put in the file.
     const off_t at = ::lseek(fd_, 0, SEEK_CUR);
     if (left == 0) {
-        if (at < 0) {
-            pending_ = broken_ = true;   // where the line went is unknown: the pass cannot hold
-            return true;
-        }
-        noteLine(at - written, at);
+        const off_t start = at < 0 ? -1 : at - written;
+        // Where the line went is unknown, or the file was shortened under the pass: its earlier
+        // lines are not all there, and the pass cannot hold.
+        if (at < 0 || (!lines_.empty() && start < end_)) broken_ = true;
+        lines_.push_back({start, text_.size(), line.size()});
+        text_.append(line);
+        if (at >= 0) end_ = at;
+        pending_ = true;
         return true;
     }
     error_ = e;
-    // Take back what part of the line did reach the file.
-    if (written > 0 && at >= 0) cutBackTo(at - written);
+    // What part of the line reached the file goes, if it still ends the file.
+    if (written > 0) {
+        const std::string_view part = line.substr(0, static_cast<std::size_t>(written));
+        const off_t start = at < 0 ? -1 : at - written;
+        struct stat st {};
+        bool stays = reader_ < 0 || start < 0 || readsBack(start, part);
+        if (stays && start >= 0 && reader_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size == at &&
+            ::ftruncate(fd_, start) == 0)
+            stays = false;
+        if (stays) leftBehind_.emplace_back(part);
+    }
     return false;
 }
 
 bool SyncedLines::commit() {
     if (fd_ < 0) return false;
     if (!pending_ || !regular_) {
-        pending_ = broken_ = false;
+        endPass();
         return true;
     }
     int r;
@@ -133,18 +237,15 @@ bool SyncedLines::commit() {
         r = sync_ ? sync_(fd_) : ::fdatasync(fd_);
     } while (r != 0 && errno == EINTR);
     int e = r != 0 ? errno : heldAtPath(end_);
-    if (e == 0 && broken_) e = ESTALE;
-    pending_ = broken_ = false;
-    if (e == 0) return true;
+    if (e == 0 && (broken_ || !linesInPlace())) e = ESTALE;
+    if (e == 0) {
+        endPass();
+        return true;
+    }
     error_ = e;
-    cutBackTo(passStart_);
+    takeBack();
+    endPass();
     return false;
-}
-
-void SyncedLines::cutBackTo(off_t length) {
-    // Only bytes still there go: a file shortened below `length` stays as it was left.
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && st.st_size > length && ::ftruncate(fd_, length) != 0) { /* kept as it is */ }
 }
 
 } // namespace platform

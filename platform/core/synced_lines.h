@@ -3,22 +3,26 @@
 // all, and a failed sync takes the batch's lines back out, so a reader never finds half a line or
 // a line that a crash could still lose.
 //
-// Another program may read the file and shorten or empty it while lines come in: every line goes
-// at the file's end as it is then (never at a remembered offset, which would leave a run of zero
-// bytes or overwrite what the other program wrote), and taking lines back removes only the
-// batch's own bytes, never making the file longer.
+// Another program may read the file and rewrite, shorten, empty or append to it while lines come
+// in: every line goes at the file's end as it is then (never at a remembered offset, which would
+// leave a run of zero bytes or overwrite what the other program wrote). Taking lines back cuts
+// only a run of the batch's own lines that still ends the file, read back byte for byte; the
+// other program's bytes are never shortened, overwritten or moved. A line of a failed batch that
+// cannot be taken back and is still in the file is handed to the caller (takeLeftBehind()) to
+// report, since its sender is told it failed and may send it again.
 #include <sys/types.h>
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 class SyncedLines {
 public:
-    // The system calls that write and sync; tests put failing or recording ones in their place.
+    // The system calls that write and sync; tests put failing, slow or recording ones in their place.
     using WriteFn = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
     using SyncFn = std::function<int(int fd)>;
 
@@ -37,16 +41,22 @@ public:
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
-    // The whole line or nothing: a short or failed write is cut back. The first line after a
-    // commit first makes sure that the path still names the file held: a file deleted, renamed
-    // away or replaced meanwhile would take lines that no one finds at the path. When it does
-    // not, the path is opened again for appending (created when missing, never emptied); when
-    // that fails, the line is refused and the next one tries again.
+    // The whole line or nothing: what part of a short or failed write reached the file is cut
+    // back when it still ends the file. The first line after a commit first makes sure that the
+    // path still names the file held: a file deleted, renamed away or replaced meanwhile would
+    // take lines that no one finds at the path. When it does not, the path is opened again for
+    // appending (created when missing, never emptied); when that fails, the line is refused and
+    // the next one tries again.
     bool write(std::string_view line);
     // One fdatasync for the lines since the last commit; then the file must still be the one at
-    // the path, with the lines where they were written (not deleted, renamed away, replaced or
-    // shortened under them). Otherwise the lines are taken back and the commit fails.
+    // the path, with each line read back where it was written (not deleted, renamed away,
+    // replaced, shortened or rewritten under them). Otherwise the commit fails and the lines that
+    // still end the file are taken back.
     bool commit();
+
+    // The lines of failed commits and the parts of failed writes that stay in the file, as
+    // written, oldest first; the list is emptied.
+    std::vector<std::string> takeLeftBehind();
 
     void setWriteFunction(WriteFn fn) { write_ = std::move(fn); }
     void setSyncFunction(SyncFn fn) { sync_ = std::move(fn); }
@@ -56,16 +66,29 @@ public:
     int error() const { return error_; }
 
 private:
+    struct Line {
+        off_t at;               // where it went in the file; -1: unknown
+        std::size_t from, size; // its bytes in text_
+    };
     int heldAtPath(off_t atLeast) const;
     bool followPath();
-    void noteLine(off_t start, off_t end);
-    void cutBackTo(off_t length);
+    void openReader();
+    void closeReader();
+    bool readsBack(off_t at, std::string_view bytes) const;
+    bool linesInPlace() const;
+    void takeBack();
+    void endPass();
+    std::string_view textOf(const Line& l) const { return std::string_view(text_).substr(l.from, l.size); }
+
     int fd_ = -1;
+    int reader_ = -1;          // reads the held file back: fd_ itself or a second descriptor
     bool regular_ = false;
-    bool pending_ = false;    // lines written since the last commit
-    bool broken_ = false;     // a line of the pass found the file shorter than the pass had left it
-    off_t passStart_ = 0;     // where the pass's own bytes begin: taking back goes no further
-    off_t end_ = 0;           // the end of the pass's last line
+    bool pending_ = false;     // lines written since the last commit
+    bool broken_ = false;      // a line of the pass found the file shorter than the pass had left it
+    off_t end_ = 0;            // the end of the pass's last line
+    std::vector<Line> lines_;  // the pass's lines, in the order written
+    std::string text_;         // their bytes, one after the other
+    std::vector<std::string> leftBehind_;
     int error_ = 0;
     std::string path_;
     WriteFn write_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -117,6 +118,29 @@ struct Server::Impl {
     int readsThisLook = 0;      // readiness handled since the end of the pass was last posted
     int passExtensions = 0;
     bool stopping = false;
+    // Tasks handed over by execute(), run in order. Once the stop is asked for, no task is taken:
+    // the ones taken before run in the last pass, so none is left neither run nor destroyed.
+    std::mutex tasksMutex;
+    std::vector<std::function<void(Pass&)>> tasks;
+    bool tasksRefused = false;
+
+    void refuseTasks() {
+        std::lock_guard lock(tasksMutex);
+        tasksRefused = true;
+    }
+
+    void runTasks() {
+        std::vector<std::function<void(Pass&)>> batch;
+        {
+            std::lock_guard lock(tasksMutex);
+            batch.swap(tasks);
+        }
+        for (auto& task : batch) {
+            schedulePass();
+            Pass pass(state);
+            guarded([&] { task(pass); });
+        }
+    }
 
     Conn* find(ConnectionId id) {
         auto it = conns.find(id);
@@ -466,6 +490,8 @@ struct Server::Impl {
     // The last pass: what was handled is committed and answered, then every connection closes.
     void shutdown() {
         if (stopping) return;
+        refuseTasks();
+        runTasks();
         stopping = true;
         if (passScheduled || state.worked) endPass();
         std::error_code ignored;
@@ -562,18 +588,19 @@ bool Server::start(Handler& handler, const ServerOptions& options) {
 bool Server::execute(std::function<void(Pass&)> task) {
     if (!impl_ || !task) return false;
     Impl* impl = impl_.get();
-    asio::post(impl->io, [impl, task = std::move(task)] {
-        if (impl->stopping) return;
-        impl->schedulePass();
-        Pass pass(impl->state);
-        guarded([&] { task(pass); });
-    });
+    {
+        std::lock_guard lock(impl->tasksMutex);
+        if (impl->tasksRefused) return false;
+        impl->tasks.push_back(std::move(task));
+    }
+    asio::post(impl->io, [impl] { impl->runTasks(); });
     return true;
 }
 
 void Server::stop() {
     if (!impl_) return;
     Impl* impl = impl_.get();
+    impl->refuseTasks();
     if (std::this_thread::get_id() == impl->threadId.load()) {
         // From a handler: the stop happens once this call has returned; the owner joins.
         asio::post(impl->io, [impl] { impl->shutdown(); });

@@ -128,7 +128,8 @@ public:
     std::uint16_t port() const { return port_.load(std::memory_order_acquire); }
     // Runs `task` on the network thread as part of a pass, as if a record had arrived: it may
     // reply, close and post; its work is committed with the pass. Any thread; false when the
-    // server is not running (the task is then dropped).
+    // server is not running or its stop was asked for (also by a handler): the task is then
+    // dropped at once. A task taken runs, at the latest in the last pass of the stop.
     bool execute(std::function<void(Pass&)> task);
 
     // Connections served now.

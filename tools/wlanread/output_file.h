@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 #include "platform/core/synced_lines.h"
@@ -22,6 +23,8 @@ public:
     // Puts the lines written since the last commit on disk. False: they are taken back, and the
     // sink holds what it held after the last commit that succeeded.
     virtual bool commit() { return true; }
+    // Lines of failed commits and writes that could not be taken back and stay in the sink.
+    virtual std::vector<std::string> takeLeftBehind() { return {}; }
 };
 
 class OutputFile : public LineSink {
@@ -48,6 +51,9 @@ public:
     // deleted, moved away, replaced or shortened under them, they are taken back out of it. A
     // device or a pipe has nothing to sync.
     bool commit() override { return lines_.commit(); }
+    // Only a run of the batch's own lines that still ends the file is taken back; the others
+    // stay, and are handed on here.
+    std::vector<std::string> takeLeftBehind() override { return lines_.takeLeftBehind(); }
 
     void setWriteFunction(WriteFn fn) { lines_.setWriteFunction(std::move(fn)); }
     void setSyncFunction(SyncFn fn) { lines_.setSyncFunction(std::move(fn)); }

@@ -66,6 +66,8 @@ public:
     bool commit();
     // Lines written since the last commit.
     unsigned batchSize() const { return batch_; }
+    // Lines answered "NG" that stay in the file (LineSink::takeLeftBehind).
+    std::vector<std::string> takeLeftBehind() { return sink_.takeLeftBehind(); }
 
     unsigned recordCount() const { return count_; }
     void resetCount() { count_ = batch_ = 0; }

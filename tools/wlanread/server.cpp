@@ -73,6 +73,27 @@ constexpr int kMessageNote = 2;
 
 net::Event messageNote(Msg id) { return {net::Event::Kind::Note, 0, kMessageNote, static_cast<std::uint64_t>(id), {}}; }
 
+// A line answered "NG" that stays in the output file: its terminal may send it again, so the
+// duplicate is explained on stderr, one line each, control bytes shown as \xNN.
+void reportLeftBehind(const std::vector<std::string>& lines) {
+    for (std::string_view line : lines) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+        std::string shown;
+        for (const char ch : line) {
+            const auto b = static_cast<unsigned char>(ch);
+            if (b < 0x20 || b == 0x7f) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", b);
+                shown += hex;
+            } else {
+                shown += ch;
+            }
+        }
+        std::fprintf(stderr, "ostrel: a line answered NG stays in the output file (its terminal may send it again): %s\n",
+                     shown.c_str());
+    }
+}
+
 } // namespace
 
 // The record path on the network thread: a line per record, one commit per pass, the answers.
@@ -85,8 +106,12 @@ public:
         const RecordHandler::Result r = records.handle(record);
         if (!r.wellFormed) return;
         const std::size_t reply = pass.reply(id, r.answer);
-        if (r.written) written_.push_back({reply, r.answer[2]});
-        else pass.post(messageNote(Msg::WriteFile));
+        if (r.written) {
+            written_.push_back({reply, r.answer[2]});
+        } else {
+            reportLeftBehind(records.takeLeftBehind());
+            pass.post(messageNote(Msg::WriteFile));
+        }
     }
 
     void commit(net::Pass& pass, std::vector<net::Reply>& replies) override {
@@ -97,6 +122,7 @@ public:
         } else {
             // Not on disk: every line of the batch was taken back, and each says so.
             for (const Written& w : written_) replies[w.reply].bytes = answer(w.form, false);
+            reportLeftBehind(records.takeLeftBehind());
             pass.post(messageNote(Msg::WriteFile));
         }
         written_.clear();

@@ -7,6 +7,7 @@
 #include "platform/core/codepage.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <unistd.h>
 
@@ -357,6 +358,62 @@ TEST_F(RFReadingTest, TakenBackLinesAndAnEmptiedFileLeaveNoGapInAnyMode) {
         EXPECT_EQ(record("42G"), "I42OK\r");
         EXPECT_EQ(file(), "G\r\n");
     }
+}
+
+// Another program writes to the output file while a pass's sync fails: its bytes stay whole, and
+// a line of the pass that cannot be taken back is named in Error.lst, so that the same line sent
+// again by its terminal is explained. A Stop within a pass whose sync fails fails the pass too.
+TEST_F(RFReadingTest, LinesLeftInTheFileAfterAFailedPassAreLogged) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> other;   // while the sync runs
+        std::string file;
+        bool logged;   // the pass's line is named in Error.lst
+    } cases[] = {
+        {"appends", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "APPENDED\r\n"; },
+         "A\r\nB pass\r\nAPPENDED\r\n", true},
+        {"rewrites", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << "OTHER PROGRAM\r\n"; },
+         "OTHER PROGRAM\r\n", false},
+        {"does nothing", [](const fs::path&) {}, "A\r\n", false},
+    };
+    bool fail = false;
+    const std::function<void(const fs::path&)>* other = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rf->Stop();
+        fs::remove(user("Out.txt"));
+        fs::remove(G().paths.ErrorLstPath);
+        ASSERT_TRUE(start());
+        rf->setSyncFunction([&](int fd) {
+            if (!fail) return ::fdatasync(fd);
+            (*other)(user("Out.txt"));
+            errno = EIO;
+            return -1;
+        });
+        EXPECT_EQ(record("42A"), "I42OK\r");
+        Notices().take();
+        fail = true;
+        other = &c.other;
+        EXPECT_EQ(rf->handle("42B pass").outcome, Outcome::Written);
+        EXPECT_FALSE(rf->commit());
+        fail = false;
+        EXPECT_EQ(file(), c.file);
+        const std::string log = fs::exists(G().paths.ErrorLstPath) ? corvane::test::readText(G().paths.ErrorLstPath) : "";
+        EXPECT_EQ(log.find("B pass") != std::string::npos, c.logged) << log;
+        const auto notices = Notices().take();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].text.find("Input/output error"), std::string::npos) << notices[0].text;
+    }
+
+    // Stopped within a pass while the sync fails: the pass's commit then fails too.
+    fail = true;
+    other = &cases[2].other;
+    EXPECT_EQ(rf->handle("42C").outcome, Outcome::Written);
+    rf->Stop();
+    EXPECT_FALSE(rf->commit());
+    EXPECT_TRUE(rf->commit());
+    fail = false;
+    EXPECT_EQ(file(), "A\r\n");
 }
 
 // On a Japanese system a replacement whose character is the second byte of a pair in the data

@@ -7,8 +7,13 @@
 #include "dbmanager/terminals/tests/LinkFixture.h"
 #include "tests/peers/wireless_terminal.h"
 
+#include <filesystem>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
+
+#include "Files.h"
 
 namespace dbm {
 namespace {
@@ -248,6 +253,101 @@ TEST_F(Link, FaultyTerminalsAndTheOthersServedThroughout) {
     // One byte less and a CR is a request.
     auto big = terminal("127.0.0.4", 3);
     EXPECT_EQ(big->request(std::string(kLineBound - 1, 'y')), "<" + std::string(kLineBound - 1, 'y') + "\r");
+}
+
+// Close and Exit wait for the network thread to let go of the database with a bound: when a
+// handler has stopped the core, or the thread hangs in a request, the wait ends and Error.lst
+// says what did not answer.
+class ReleaseWait : public test::DbmTest {
+protected:
+    struct Service : TerminalService {
+        std::function<void()> onStop;              // network thread, on the request "stop"
+        std::shared_future<void> hangUntil;        // the request "hang" waits for it
+        std::promise<void> handled, hanging;
+        std::atomic<int> releases{0};
+        void request(TerminalPass& pass, int slot, std::string_view request) override {
+            if (request == "stop" && onStop) onStop();
+            if (request == "hang") {
+                hanging.set_value();
+                hangUntil.wait_for(30s);
+            }
+            handled.set_value();
+            pass.SendCommand(slot, "<" + std::string(request) + "\r");
+        }
+        void release(std::function<void()> done) override {
+            ++releases;
+            done();
+        }
+    } service;
+    std::unique_ptr<TerminalServer> server;
+    int port = 0;
+
+    void SetUp() override {
+        DbmTest::SetUp();
+        startWithTexts();
+        server = std::make_unique<TerminalServer>(service);
+        port = test::freeLinkPort();
+        ASSERT_NE(port, 0);
+        ASSERT_TRUE(server->Connect(port, 2, ErrorOrigin::Notice));
+    }
+    void TearDown() override {
+        server.reset();
+        DbmTest::TearDown();
+    }
+    // Runs releaseDatabase on a thread of its own; true when it returned within `bound`. One that
+    // does not return is ended by stopping the core under it.
+    bool releaseReturnsWithin(std::chrono::milliseconds bound) {
+        std::promise<void> returned;
+        std::future<void> done = returned.get_future();
+        std::thread closer([&] {
+            server->releaseDatabase();
+            returned.set_value();
+        });
+        const bool inTime = done.wait_for(bound) == std::future_status::ready;
+        if (!inTime) server->Disconnect();
+        closer.join();
+        return inTime;
+    }
+    std::string errorLog() {
+        const auto path = G().paths.ErrorLstPath;
+        return std::filesystem::exists(path) ? corvane::test::readText(path) : "";
+    }
+};
+
+TEST_F(ReleaseWait, AnsweredAtOnceByARunningThread) {
+    EXPECT_TRUE(releaseReturnsWithin(20s));
+    EXPECT_EQ(service.releases, 1);
+    EXPECT_EQ(errorLog(), "");
+}
+
+TEST_F(ReleaseWait, CoreStoppedByItsHandler) {
+    service.onStop = [this] { server->Disconnect(); };   // the network thread stops the core
+    WirelessTerminal t(5s);
+    t.setSourceAddress("127.0.0.2");
+    ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+    ASSERT_TRUE(t.send("stop\r"));
+    ASSERT_EQ(service.handled.get_future().wait_for(20s), std::future_status::ready);
+    EXPECT_TRUE(t.waitClosedByPeer());
+    EXPECT_TRUE(releaseReturnsWithin(20s));
+    EXPECT_EQ(service.releases, 0);   // the thread's end released instead
+    EXPECT_NE(errorLog().find("ReleaseDatabase"), std::string::npos) << errorLog();
+    EXPECT_NE(errorLog().find("had stopped on its own"), std::string::npos) << errorLog();
+}
+
+TEST_F(ReleaseWait, NetworkThreadThatHangsIsGivenUpAfterTheBound) {
+    std::promise<void> letGo;
+    service.hangUntil = letGo.get_future().share();
+    server->setReleaseBound(200ms);
+    WirelessTerminal t(5s);
+    t.setSourceAddress("127.0.0.2");
+    ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+    ASSERT_TRUE(t.send("hang\r"));
+    // The thread is in the request for good (until let go below).
+    ASSERT_EQ(service.hanging.get_future().wait_for(20s), std::future_status::ready);
+    EXPECT_TRUE(releaseReturnsWithin(20s));
+    EXPECT_NE(errorLog().find("did not let go of the database within 1 second"), std::string::npos) << errorLog();
+    letGo.set_value();
+    EXPECT_EQ(t.readAnswer(), "<hang\r");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -40,9 +41,11 @@ struct FakeLink : TerminalLink {
         on = listenOk;
         return listenOk;
     }
+    std::function<void()> onDisconnect;   // runs inside Disconnect (a box's event loop, say)
     void Disconnect() override {
         calls.push_back("Disconnect");
         on = false;
+        if (onDisconnect) onDisconnect();
     }
     bool ChangePort(int port) override {
         calls.push_back("ChangePort " + std::to_string(port));

@@ -5,6 +5,8 @@
 #include "dbmanager/tables/recordset.h"
 #include "dbmanager/terminals/requests.h"
 
+#include <algorithm>
+
 namespace dbm {
 namespace {
 
@@ -753,6 +755,29 @@ TEST_F(ControllerTest, ExitWithTheLinkOnRelinksNextTime) {
     EXPECT_EQ(M().Atf.RFLinkWasConnected, 1);
     ReadWinsockIniProperty();
     EXPECT_EQ(M().Winsock, (WinsockSettingsRecord{7001, 2}));
+}
+
+// A close or a signal that comes while Exit runs (SIGHUP, then SIGTERM at logout, while one of its
+// steps waits in the event loop) finds Exit under way: it runs once, and the program ends once.
+TEST_F(ControllerTest, ExitRunsOnceWhateverComesWhileItRuns) {
+    load();
+    openTemplate(writeTemplate("t.crw", {}, true));
+    G().WinsockSettingsLoaded = true;
+    M().Winsock = {7001, 2};
+    c->mnuRFLinkConnect_Click();
+    int ends = 0;
+    c->endProgram = [&] { ++ends; };
+    link.onDisconnect = [&] {
+        link.onDisconnect = nullptr;
+        c->MDIForm_Unload();
+        c->mnuFileExit_Click();
+    };
+    link.calls.clear();
+    c->MDIForm_Unload();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(std::count(link.calls.begin(), link.calls.end(), "Disconnect"), 1);
+    EXPECT_EQ(link.calls.back(), "CloseRFReadingFile");
+    EXPECT_TRUE(c->ended);
 }
 
 // ---- A template using lookup 2 alone -------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <csignal>
 
 namespace dbm {
@@ -159,6 +160,16 @@ TEST(ExitSignals, TermAndIntRunExitOnTheEventLoop) {
     ::raise(SIGINT);
     for (int i = 0; i < 50 && exits == 1; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(exits, 2);
+
+    // Signals faster than the loop reads them fill the pair and the handler's write fails: the
+    // code they interrupt finds errno as it left it.
+    for (int i = 0; i < 100000; ++i) {
+        errno = EDOM;
+        ::raise(SIGHUP);
+        ASSERT_EQ(errno, EDOM) << "after signal " << i;
+    }
+    for (int i = 0; i < 50 && exits == 2; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(exits, 3);
 }
 
 } // namespace

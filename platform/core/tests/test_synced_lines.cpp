@@ -1,6 +1,7 @@
-// Lines made durable in batches while another program deletes, moves, replaces or empties the
-// file: a commit that succeeds means every line of the batch is in the file at the path, and
-// lines taken back leave the file as the other program left it.
+// Lines made durable in batches while another program deletes, moves, replaces, rewrites, empties
+// or appends to the file: a commit that succeeds means every line of the batch is in the file at
+// the path, lines taken back leave the file as the other program left it, and a line of a failed
+// batch that stays in the file is handed on to be reported.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Files.h"
 #include "TempDir.h"
@@ -23,6 +25,11 @@ namespace {
 
 void spit(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+void appendTo(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::app);
     out << bytes;
 }
 
@@ -145,6 +152,127 @@ TEST(SyncedLines, FileEmptiedByAnotherProgram) {
                 }
                 EXPECT_EQ(readText(path), other + c.lines);
             }
+        }
+    }
+}
+
+// Another program changes the file in place during a pass, between its lines or while its sync
+// runs (slowly, or failing): its bytes stay whole, only a run of the pass's own lines that still
+// ends the file is cut, and every line of a failed pass left in the file is handed on.
+TEST(SyncedLines, AnotherProgramsBytesAreNeverCut) {
+    enum When { BetweenLines, DuringSync };
+    const std::string longer = "ANOTHER PROGRAM WROTE THIS, LONGER THAN ALL\r\n";
+    const struct {
+        const char* name;
+        When when;
+        std::function<void(const fs::path&)> act;
+        bool syncFails;
+        bool commits;
+        std::string file;                  // after the commit
+        std::vector<std::string> left;     // lines of the pass handed on
+    } cases[] = {
+        {"rewritten shorter, slow sync", DuringSync, [](const fs::path& p) { spit(p, "OTHERPROG\r\n"); }, false, false,
+         "OTHERPROG\r\n", {}},
+        {"rewritten shorter, sync fails", DuringSync, [](const fs::path& p) { spit(p, "OTHERPROG\r\n"); }, true, false,
+         "OTHERPROG\r\n", {}},
+        {"rewritten longer, slow sync", DuringSync, [&](const fs::path& p) { spit(p, longer); }, false, false, longer, {}},
+        {"rewritten longer, sync fails", DuringSync, [&](const fs::path& p) { spit(p, longer); }, true, false, longer, {}},
+        {"rewritten to the same length, slow sync", DuringSync,
+         [](const fs::path& p) { spit(p, "kept\r\nPASS a\r\nPASS b\r\n"); }, false, false, "kept\r\nPASS a\r\nPASS b\r\n", {}},
+        {"appended to, slow sync", DuringSync, [](const fs::path& p) { appendTo(p, "APPENDED\r\n"); }, false, true,
+         "kept\r\npass A\r\npass B\r\nAPPENDED\r\n", {}},
+        {"appended to, sync fails", DuringSync, [](const fs::path& p) { appendTo(p, "APPENDED\r\n"); }, true, false,
+         "kept\r\npass A\r\npass B\r\nAPPENDED\r\n", {"pass A\r\n", "pass B\r\n"}},
+        {"emptied and refilled, slow sync", DuringSync,
+         [](const fs::path& p) {
+             spit(p, "");
+             appendTo(p, "REFILLED\r\n");
+         },
+         false, false, "REFILLED\r\n", {}},
+        {"emptied and refilled, sync fails", DuringSync,
+         [](const fs::path& p) {
+             spit(p, "");
+             appendTo(p, "REFILLED\r\n");
+         },
+         true, false, "REFILLED\r\n", {}},
+        {"appended to between the lines, sync fails", BetweenLines, [](const fs::path& p) { appendTo(p, "OTHER LINE\r\n"); },
+         true, false, "kept\r\npass A\r\nOTHER LINE\r\n", {"pass A\r\n"}},
+        {"appended to between the lines, sync holds", BetweenLines,
+         [](const fs::path& p) { appendTo(p, "OTHER LINE\r\n"); }, false, true, "kept\r\npass A\r\nOTHER LINE\r\npass B\r\n",
+         {}},
+        {"rewritten longer between the lines, sync holds", BetweenLines, [&](const fs::path& p) { spit(p, longer); }, false,
+         false, longer, {}},
+        {"nothing, sync fails", DuringSync, [](const fs::path&) {}, true, false, "kept\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        for (int flags : kOpenings) {
+            SCOPED_TRACE(std::string(c.name) + (flags & O_APPEND ? ", opened for appending" : ""));
+            corvane::test::TempDir dir;
+            const fs::path path = dir / "out.txt";
+            platform::SyncedLines lines;
+            ASSERT_TRUE(attach(lines, path, flags));
+            ASSERT_TRUE(lines.write("kept\r\n"));
+            ASSERT_TRUE(lines.commit());
+            bool inPass = false;
+            lines.setSyncFunction([&](int fd) {
+                if (!inPass) return ::fdatasync(fd);
+                if (c.when == DuringSync) c.act(path);
+                if (!c.syncFails) return ::fdatasync(fd);
+                errno = EIO;
+                return -1;
+            });
+            inPass = true;
+            ASSERT_TRUE(lines.write("pass A\r\n"));
+            if (c.when == BetweenLines) c.act(path);
+            ASSERT_TRUE(lines.write("pass B\r\n"));
+            EXPECT_EQ(lines.commit(), c.commits);
+            inPass = false;
+            EXPECT_EQ(readText(path), c.file);
+            EXPECT_EQ(lines.takeLeftBehind(), c.left);
+            EXPECT_TRUE(lines.takeLeftBehind().empty());
+            // The next pass goes on at the file's end as the other program left it.
+            ASSERT_TRUE(lines.write("next\r\n"));
+            ASSERT_TRUE(lines.commit());
+            EXPECT_EQ(readText(path), c.file + "next\r\n");
+        }
+    }
+}
+
+// A line half written when the disk fills: the half goes only while it still ends the file.
+TEST(SyncedLines, HalfALineGoesOnlyWhileItEndsTheFile) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> act;   // between the half and the failure
+        std::string file;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"left alone", [](const fs::path&) {}, "kept\r\n", {}},
+        {"appended to", [](const fs::path& p) { appendTo(p, "OTHER\r\n"); }, "kept\r\nhalf\r\nOTHER\r\n", {"half\r\n"}},
+        {"rewritten", [](const fs::path& p) { spit(p, "REWRITTEN LONGER\r\n"); }, "REWRITTEN LONGER\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        for (int flags : kOpenings) {
+            SCOPED_TRACE(std::string(c.name) + (flags & O_APPEND ? ", opened for appending" : ""));
+            corvane::test::TempDir dir;
+            const fs::path path = dir / "out.txt";
+            platform::SyncedLines lines;
+            ASSERT_TRUE(attach(lines, path, flags));
+            ASSERT_TRUE(lines.write("kept\r\n"));
+            ASSERT_TRUE(lines.commit());
+            bool halfWritten = false;
+            lines.setWriteFunction([&](int fd, const void* data, std::size_t size) -> ssize_t {
+                if (!halfWritten) {
+                    halfWritten = true;
+                    return ::write(fd, data, size / 2);
+                }
+                c.act(path);
+                errno = ENOSPC;
+                return -1;
+            });
+            EXPECT_FALSE(lines.write("half\r\nhalf\r\n"));
+            EXPECT_EQ(lines.error(), ENOSPC);
+            EXPECT_EQ(readText(path), c.file);
+            EXPECT_EQ(lines.takeLeftBehind(), c.left);
         }
     }
 }

@@ -454,3 +454,53 @@ TEST_F(NetServer, TaskFromTheOwnerRepliesAndClosesWithinAPass) {
 }
 
 } // namespace
+
+namespace {
+
+// A handler stops the server: from then on execute() refuses, and a task it took before runs in
+// the last pass. A task handed to the network thread is run or destroyed, never left waiting, so
+// a wait on its promise always ends.
+TEST(NetServerStop, TasksAfterAHandlersStopAreRefusedAndTakenOnesRun) {
+    struct Stopper : platform::net::Handler {
+        Server* server = nullptr;
+        std::promise<void> inRecord;
+        std::shared_future<void> go;
+        void record(Pass&, ConnectionId, std::string_view r) override {
+            if (r != "stop\r") return;
+            inRecord.set_value();
+            go.wait_for(10s);
+            server->stop();
+        }
+    } stopper;
+    std::promise<void> letGo;
+    stopper.go = letGo.get_future().share();
+    Server server;
+    stopper.server = &server;
+    ASSERT_TRUE(server.start(stopper, options()));
+    WirelessTerminal t;
+    ASSERT_TRUE(t.connect(server.port()));
+    ASSERT_TRUE(t.send("stop\r"));
+    ASSERT_EQ(stopper.inRecord.get_future().wait_for(10s), std::future_status::ready);
+
+    // Taken while the handler runs, before its stop: it runs.
+    auto taken = std::make_shared<std::promise<bool>>();
+    std::future<bool> takenRan = taken->get_future();
+    ASSERT_TRUE(server.execute([taken](Pass&) { taken->set_value(true); }));
+    taken.reset();
+    letGo.set_value();
+    ASSERT_EQ(takenRan.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(takenRan.get());
+    ASSERT_TRUE(t.waitClosedByPeer());
+
+    // After the stop: refused, and its promise is broken at once.
+    auto refused = std::make_shared<std::promise<void>>();
+    std::future<void> refusedEnds = refused->get_future();
+    EXPECT_FALSE(server.execute([refused](Pass&) { refused->set_value(); }));
+    refused.reset();
+    ASSERT_EQ(refusedEnds.wait_for(10s), std::future_status::ready);
+    EXPECT_THROW(refusedEnds.get(), std::future_error);
+    server.stop();
+    EXPECT_FALSE(server.execute([](Pass&) {}));
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
@@ -446,6 +447,98 @@ TEST_F(OstrelServer, OutputFileEmptiedByAnotherProgramInEveryMode) {
         EXPECT_EQ(exchange(peers::readingRecord('7', "G"), 1), V{ok('7')});
         EXPECT_EQ(readText(out), "G\r\n");
         EXPECT_EQ(run.server().recordCount(), 4u);
+        run.finish();
+    }
+}
+
+// Another program writes to the output file during a pass, while its sync runs slowly or fails:
+// the pass is answered "NG", the other program's bytes stay whole, and a line of the pass that
+// stays in the file is named on stderr (its terminal will send it again).
+TEST_F(OstrelServer, AnotherProgramsBytesSurviveAFailedPass) {
+    const auto rewrite = [](const std::string& bytes) {
+        return [bytes](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; };
+    };
+    const auto append = [](const std::string& bytes) {
+        return [bytes](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << bytes; };
+    };
+    const auto refill = [](const fs::path& p) {
+        fs::resize_file(p, 0);
+        std::ofstream(p, std::ios::binary | std::ios::app) << "REFILLED\r\n";
+    };
+    enum When { DuringSync, BeforeSecondLine };
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> other;
+        When when;
+        bool syncFails;
+        std::string file;
+        std::vector<std::string> named;   // pass lines named on stderr
+    } cases[] = {
+        {"rewrites it shorter, slow sync", rewrite("OTHERPROG\r\n"), DuringSync, false, "OTHERPROG\r\n", {}},
+        {"rewrites it shorter, sync fails", rewrite("OTHERPROG\r\n"), DuringSync, true, "OTHERPROG\r\n", {}},
+        {"rewrites it longer, slow sync", rewrite("ANOTHER PROGRAM'S LONGER TEXT\r\n"), DuringSync, false,
+         "ANOTHER PROGRAM'S LONGER TEXT\r\n", {}},
+        {"rewrites it longer, sync fails", rewrite("ANOTHER PROGRAM'S LONGER TEXT\r\n"), DuringSync, true,
+         "ANOTHER PROGRAM'S LONGER TEXT\r\n", {}},
+        {"appends, sync fails", append("APPENDED\r\n"), DuringSync, true, "AFTER\r\nMID1\r\nMID2\r\nAPPENDED\r\n",
+         {"MID1", "MID2"}},
+        {"empties and refills it, slow sync", refill, DuringSync, false, "REFILLED\r\n", {}},
+        {"empties and refills it, sync fails", refill, DuringSync, true, "REFILLED\r\n", {}},
+        {"appends between the pass's lines, sync fails", append("OTHER LINE\r\n"), BeforeSecondLine, true,
+         "AFTER\r\nMID1\r\nOTHER LINE\r\n", {"MID1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir / "data.TXT";
+        std::ofstream(out, std::ios::binary | std::ios::trunc) << "AFTER\r\n";
+        Settings s = settings(5);
+        s.fileMode = ostrel::FileMode::Append;
+        ostrel::ReadingRun run(s, &boxes, [] { return rfline::DateTime{2009, 3, 5, 14, 7, 9}; });
+        ASSERT_EQ(run.openOutput(out.string()), std::nullopt);
+        std::atomic<bool> inPass{true};
+        run.output().setWriteFunction([&](int fd, const void* data, std::size_t size) {
+            if (inPass && c.when == BeforeSecondLine && std::string_view(static_cast<const char*>(data), size) == "MID2\r\n")
+                c.other(out);
+            return ::write(fd, data, size);
+        });
+        run.output().setSyncFunction([&](int fd) {
+            if (inPass && c.when == DuringSync) c.other(out);
+            if (!inPass || !c.syncFails) return ::fdatasync(fd);
+            errno = EIO;
+            return -1;
+        });
+        ASSERT_TRUE(run.start());
+        const quint16 port = run.server().serverPort();
+        std::vector<std::string> answers;
+        testing::internal::CaptureStderr();
+        withClient([&] {
+            WirelessTerminal t;
+            if (!t.connect(port) || !t.send(peers::readingRecord('1', "MID1") + peers::readingRecord('2', "MID2"))) return false;
+            for (int i = 0; i < 2; ++i) answers.push_back(t.readAnswer().value_or("none"));
+            return true;
+        });
+        const std::string errors = testing::internal::GetCapturedStderr();
+        inPass = false;
+        EXPECT_EQ(answers, (std::vector<std::string>{peers::readingAnswer('1', false), peers::readingAnswer('2', false)}));
+        EXPECT_EQ(readText(out), c.file);
+        for (const std::string line : {"MID1", "MID2"}) {
+            const bool named = std::find(c.named.begin(), c.named.end(), line) != c.named.end();
+            EXPECT_EQ(errors.find("stays in the output file (its terminal may send it again): " + line + "\n") !=
+                          std::string::npos,
+                      named)
+                << errors;
+        }
+        // The terminal sends them again: they follow the other program's bytes.
+        answers.clear();
+        withClient([&] {
+            WirelessTerminal t;
+            if (!t.connect(port) || !t.send(peers::readingRecord('1', "MID1") + peers::readingRecord('2', "MID2"))) return false;
+            for (int i = 0; i < 2; ++i) answers.push_back(t.readAnswer().value_or("none"));
+            return true;
+        });
+        EXPECT_EQ(answers, (std::vector<std::string>{peers::readingAnswer('1', true), peers::readingAnswer('2', true)}));
+        EXPECT_EQ(readText(out), c.file + "MID1\r\nMID2\r\n");
+        EXPECT_EQ(run.server().recordCount(), 2u);
         run.finish();
     }
 }
