@@ -14,6 +14,7 @@
 #include "platform/forms/services.h"
 #include "platform/forms/utf8.h"
 #include "platform/forms/vb.h"
+#include "platform/forms/cells.h"
 
 namespace designer {
 
@@ -501,7 +502,7 @@ void ucStartup::txtPrompt_Change(int Index) {
     // What the page itself shows in the boxes is no edit, whatever had the focus last.
     if (FocusName != box.Name() || fillingPrompts_) return;
     box.setMaxLength(PromptWidth);
-    if (ByteLen(cp::fromUtf8(box.Text())) > PromptWidth) {
+    if (forms::cells::width(box.Text()) > PromptWidth) {
         box.setText(DropLastChar(box.Text())); // its own Change stores the shorter text
         return;
     }

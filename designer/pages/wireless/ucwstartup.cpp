@@ -14,6 +14,7 @@
 #include "platform/forms/services.h"
 #include "platform/forms/utf8.h"
 #include "platform/forms/vb.h"
+#include "platform/forms/cells.h"
 
 namespace designer {
 
@@ -243,7 +244,7 @@ void ucWStartup::txtPrompt_Change(int Index) {
     forms::TextBox& box = txtPrompt(Index);
     if (FocusName != box.Name() || fillingPrompts_) return;
     box.setMaxLength(LineWidthNow);
-    if (ByteLen(cp::fromUtf8(box.Text())) > LineWidthNow) {
+    if (forms::cells::width(box.Text()) > LineWidthNow) {
         box.setText(DropLastChar(box.Text())); // its own Change stores the shorter text
         return;
     }

@@ -8,6 +8,7 @@
 #include "emucfg/core/screenpages.h"
 #include "emucfg/core/summary.h"
 #include "platform/core/codepage.h"
+#include "platform/forms/cells.h"
 
 namespace emucfg::ui {
 namespace {
@@ -268,7 +269,8 @@ void ScreenPage::columnEdited(int k) {
 void ScreenPage::textEdited(int k) {
     if (filling()) return;
     auto& edit = *text_[std::size_t(k)];
-    const std::string cut = CutChars(edit.Text(), width_ - 1);
+    // A terminal line's cells: double-byte characters take two, and none is split at the end.
+    const std::string cut = forms::cells::front(edit.Text(), width_ - 1);
     if (cut != edit.Text()) {
         Filling f(*this);
         edit.setText(cut);
