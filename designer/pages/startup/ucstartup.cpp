@@ -638,12 +638,13 @@ void ucStartup::cmdImp_Click() {
 
     DesignerState& s = State();
     const std::string file = cdImport.FileName;
-    const PromptsImport result = ImportPrompts(s, file, PromptWidth);
+    const PromptsImport result = ImportPrompts(s, cp::pathFromText(file), PromptWidth);
     if (!result.ok) {
         const std::string reason = result.error.find(file) == std::string::npos
                                        ? "Cannot import the prompts of \"" + file + "\": " + result.error
                                        : result.error;
-        forms::MsgBox(cp::toUtf8(reason), forms::mb::OKOnly | forms::mb::Exclamation);
+        // The reason names the file as typed: it is text already.
+        forms::MsgBox(reason, forms::mb::OKOnly | forms::mb::Exclamation);
         return;
     }
     if (result.changed) s.PjtModified = 1;

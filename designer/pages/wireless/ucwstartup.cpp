@@ -330,7 +330,7 @@ void ucWStartup::cmdImp_Click() {
     // The whole file is read and checked before anything changes.
     const std::string file = cdImport.FileName;
     auto scratch = std::make_unique<WProjectRecord>();
-    const ReadResult read = ReadProjectFile(file, *scratch);
+    const ReadResult read = ReadProjectFile(cp::pathFromText(file), *scratch);
     std::string reason;
     const ProjectFileKind kind = KindOfTag(read.tag);
     if (!read.ok) reason = read.error.empty() ? "The file cannot be read." : read.error;
@@ -339,7 +339,8 @@ void ucWStartup::cmdImp_Click() {
     else if (!read.complete()) reason = "The file is shorter than a whole project.";
     if (!reason.empty()) {
         if (reason.find(file) == std::string::npos) reason = "Cannot import the prompts of \"" + file + "\": " + reason;
-        forms::MsgBox(cp::toUtf8(reason), forms::mb::OKOnly | forms::mb::Exclamation);
+        // The reason names the file as typed: it is text already.
+        forms::MsgBox(reason, forms::mb::OKOnly | forms::mb::Exclamation);
         return;
     }
 
