@@ -7,6 +7,7 @@
 #include "designer/project/prompts_sx.h"
 #include "designer/project/prompts_w.h"
 #include "designer/project/text.h"
+#include "platform/core/codepage.h"
 
 namespace designer {
 
@@ -70,7 +71,7 @@ void SetPjtItems(DesignerState& s, ProjectWindow* window) {
             const std::string convert = GetIniStr(s.LangFile, "Quornwork", "Menu Type Convert", "Convert to");
             const std::string target = typeR ? GetIniStr(s.LangFile, "Quornwork", "Type Corvane_S", "Corvane S")
                                              : GetIniStr(s.LangFile, "Quornwork", "Type Corvane_R", "Corvane R");
-            window->SetTypeConvertCaption(convert + " " + target);
+            window->SetTypeConvertCaption(platform::codepage::toUtf8(convert + " " + target));
         }
         s.LineWidth = typeR ? std::array<std::int16_t, 2>{20, 15} : std::array<std::int16_t, 2>{16, 12};
         s.TerminalType = typeR ? kTypeR : kTypeS;
@@ -125,7 +126,7 @@ void PjtInit(DesignerState& s, ProjectWindow* window) {
         WOptionInit(s);
     }
 
-    s.PjtName = GetIniStr(s.LangFile, "Quornwork", "Default Project Name", "untitled");
+    s.PjtName = DefaultProjectName(s);
 
     if (window) {
         window->BindAppLanguage();
@@ -138,6 +139,10 @@ void PjtInit(DesignerState& s, ProjectWindow* window) {
         window->SetAskOnClose(2);
         s.PjtTree = window->ProjectTree();
     }
+}
+
+std::string DefaultProjectName(const DesignerState& s) {
+    return platform::codepage::toUtf8(GetIniStr(s.LangFile, "Quornwork", "Default Project Name", "untitled"));
 }
 
 } // namespace designer

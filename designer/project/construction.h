@@ -53,5 +53,8 @@ public:
 void SetPjtItems(DesignerState& s, ProjectWindow* window);
 // Builds a new untitled project of `TerminalType`.
 void PjtInit(DesignerState& s, ProjectWindow* window);
+// The name of a new project from the current language file, as text (UTF-8): the language file
+// holds it in the code page, the caption, the save dialog and file names take it as typed text.
+std::string DefaultProjectName(const DesignerState& s);
 
 } // namespace designer

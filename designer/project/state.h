@@ -33,6 +33,8 @@ struct DesignerState {
     std::string TerminalType;
     std::string LangName;
     std::string LangFile;           // first argument of every language text lookup
+    // Text (UTF-8) as the user typed it or the language file gave it; a path reaches the file
+    // system through platform::codepage::pathFromText.
     std::string PjtName;
     std::string PjtPath;            // empty for a project never saved or opened
     std::string PjtTag;             // e.g. "CrvS-1.12"

@@ -23,6 +23,7 @@
 #include "designer/shell/atximport.h"
 #include "designer/shell/dlgTessadoConvert.h"
 #include "designer/shell/quornwork.h"
+#include "platform/core/codepage.h"
 #include "platform/forms/services.h"
 
 namespace designer {
@@ -31,8 +32,13 @@ namespace {
 
 constexpr const char* kQuestionTitle = "Loomcraft for Corvane Halverdun";
 
+namespace cp = platform::codepage;
+
+// The project's paths are text as the dialog gave it (PjtPath, the chosen file); each reaches the
+// file system through cp::pathFromText.
+
 // The file's name without its folder.
-std::string FileTitle(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string FileTitle(const std::string& path) { return cp::pathFromText(path).filename().string(); }
 
 // The project name of a chosen file: its name without the extension.
 std::string ProjectNameOf(const std::string& path) {
@@ -85,9 +91,10 @@ std::string WithBothCases(const std::string& filter) {
 // one the process is refused. A file whose attributes cannot be read counts as writable.
 bool IsReadOnly(const std::string& path) {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+    const std::filesystem::path file = cp::pathFromText(path);
+    if (path.empty() || ::stat(file.c_str(), &st) != 0) return false;
     if ((st.st_mode & 0222) == 0) return true;
-    return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+    return ::access(file.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
 }
 
 // Paths and system messages are already the desktop's text.
@@ -185,9 +192,9 @@ static std::optional<std::string> ShowFileDialog(forms::CommonDialog& cdQuornX, 
             cdQuornX.Filter = filter;
             return path;
         }
-        if (std::filesystem::path(path).extension().empty()) path += "." + ProjectExtension();
+        if (cp::pathFromText(path).extension().empty()) path += "." + ProjectExtension();
         std::error_code ec;
-        if (std::filesystem::exists(path, ec)) {
+        if (std::filesystem::exists(cp::pathFromText(path), ec)) {
             const int answer = forms::MsgBox(path + " already exists.\r\nDo you want to replace it?",
                                              forms::mb::YesNo | forms::mb::Exclamation);
             if (answer != forms::mb::Yes) continue;
@@ -208,7 +215,7 @@ bool frmQuornwork::WriteProject(const std::string& path) {
                       " do not fit a record of 255 characters.");
             return false;
         }
-        written = WriteProjectFile(path, s.SX);
+        written = WriteProjectFile(cp::pathFromText(path), s.SX);
         if (!written.ok) {
             ShowError(written.error);
             return false;
@@ -221,7 +228,7 @@ bool frmQuornwork::WriteProject(const std::string& path) {
         PackWFlags(s.WBarcode, s.W);
         (void)page(PageId::ucWMenu).BeforeWrite();
         FixUpWFields(s);
-        written = WriteProjectFile(path, s.W);
+        written = WriteProjectFile(cp::pathFromText(path), s.W);
         if (!written.ok) {
             ShowError(written.error);
             return false;
@@ -292,9 +299,10 @@ void frmQuornwork::menuOpen_Click() {
     cdQuornX.Flags &= ~long(forms::CommonDialog::FileMustExist);
     if (!chosen) return;
     const std::string path = *chosen;
+    const std::filesystem::path file = cp::pathFromText(path);
 
     // The whole file is read before anything is replaced.
-    const std::optional<std::string> tag = ReadFileTag(path);
+    const std::optional<std::string> tag = ReadFileTag(file);
     const ProjectFileKind kind = tag ? KindOfTag(*tag) : ProjectFileKind::Unknown;
     if (tag && tag->size() >= 4 && kind == ProjectFileKind::Unknown) {
         forms::MsgBox("Wrong Template formate!!", forms::mb::OKOnly, "Loomcraft");
@@ -306,11 +314,11 @@ void frmQuornwork::menuOpen_Click() {
     ReadResult read;
     switch (kind) {
     case ProjectFileKind::BatchS:
-    case ProjectFileKind::BatchX: read = ReadProjectFile(path, *sx); break;
+    case ProjectFileKind::BatchX: read = ReadProjectFile(file, *sx); break;
     case ProjectFileKind::WirelessS:
-    case ProjectFileKind::WirelessX: read = ReadProjectFile(path, *w); break;
-    case ProjectFileKind::OlderTemplate: read = ReadTemplateFile(path, *atx); break;
-    case ProjectFileKind::Unknown: read = ReadProjectFile(path, *w); break; // unreadable or too short: the reason
+    case ProjectFileKind::WirelessX: read = ReadProjectFile(file, *w); break;
+    case ProjectFileKind::OlderTemplate: read = ReadTemplateFile(file, *atx); break;
+    case ProjectFileKind::Unknown: read = ReadProjectFile(file, *w); break; // unreadable or too short: the reason
     }
     if (!read.ok) {
         ShowError(read.error);

@@ -17,6 +17,7 @@
 #include "designer/project/record_io.h"
 #include "designer/project/text.h"
 #include "designer/shell/quornwork.h"
+#include "platform/core/codepage.h"
 #include "platform/forms/services.h"
 
 namespace designer {
@@ -203,9 +204,11 @@ void RunMinimised(frmQuornwork& w, const std::vector<std::string>& argv) {
 
 std::optional<fs::path> DrawDbManagerCopy(const fs::path& dir) {
     const DesignerState& s = State();
-    auto n = launch::DrawNumber(1000, 100, [&](int k) { return NameTaken(dir / launch::DbManagerCopyName(s, k)); });
+    // The copy's name is the project's name, text: it reaches the folder as those characters.
+    auto copyPath = [&](int k) { return dir / platform::codepage::pathFromText(launch::DbManagerCopyName(s, k)); };
+    auto n = launch::DrawNumber(1000, 100, [&](int k) { return NameTaken(copyPath(k)); });
     if (!n) return std::nullopt;
-    return dir / launch::DbManagerCopyName(s, *n);
+    return copyPath(*n);
 }
 
 std::optional<fs::path> DrawDownloadCopy(const fs::path& dir) {

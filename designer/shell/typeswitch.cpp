@@ -4,6 +4,7 @@
 #include <string>
 
 #include "designer/pages/kit.h"
+#include "designer/project/construction.h"
 #include "designer/shell/conversion.h"
 #include "designer/shell/quornwork.h"
 #include "platform/forms/services.h"
@@ -13,7 +14,7 @@ namespace {
 
 // The caption of a project that has no file yet: the language's default name and the type.
 std::string UntitledCaption() {
-    return LangText("Quornwork", "Default Project Name", "untitled") + "(" + State().TerminalType + ") - Loomcraft";
+    return DefaultProjectName(State()) + "(" + State().TerminalType + ") - Loomcraft";
 }
 
 // Runs one step of a command that must reach its end: a failing step is reported and the next

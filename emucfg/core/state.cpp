@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "emucfg/core/barcode_texts.h"
+#include "platform/core/codepage.h"
 
 namespace emucfg {
 
@@ -79,7 +80,8 @@ std::string ConfiguratorState::text(Field f) const {
 void ConfiguratorState::setText(Field f, std::string_view text) {
     if (!edition.has(f)) badField(f);
     auto span = field(f);
-    const std::size_t n = std::min(text.size(), span.size() - 1);
+    // Cut on whole characters: a double-byte character that does not fit goes whole, never half.
+    const std::size_t n = platform::codepage::wholeCharsWithin(text, span.size() - 1);
     std::copy_n(text.begin(), n, span.begin());
     std::fill(span.begin() + static_cast<std::ptrdiff_t>(n), span.end(), std::uint8_t{0});
 }

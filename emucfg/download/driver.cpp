@@ -9,6 +9,7 @@
 #include "tools/download/core/handover.h"
 #include "tools/download/core/ir_cradle.h"
 #include "tools/download/core/program_download.h"
+#include "platform/core/codepage.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -59,7 +60,7 @@ public:
     }
     bool reopen() {
         if (!used_) return true;
-        auto bytes = ::download::readProgramFile(path_);
+        auto bytes = ::download::readProgramFile(platform::codepage::pathFromText(path_));
         if (!bytes) {
             ui_.showMessage(kCantOpenFile);
             return false;

@@ -2,6 +2,7 @@
 
 #include "emucfg/core/document.h"
 #include "emucfg/core/state.h"
+#include "platform/core/codepage.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/services.h"
 
@@ -21,7 +22,7 @@ int OpenSettingsDocument() {
     if (!dialog.ShowOpen()) return 0;
     ConfiguratorState& s = State();
     std::string error;
-    switch (ReadSettingsDocument(s, dialog.FileName, error)) {
+    switch (ReadSettingsDocument(s, platform::codepage::pathFromText(dialog.FileName), error)) {
     case DocumentRead::Failed:
         return 0;
     case DocumentRead::Refused:
@@ -62,7 +63,7 @@ int SaveSettingsDocumentAs() {
 int WriteSettingsDocument() {
     ConfiguratorState& s = State();
     std::string error;
-    if (!WriteSettingsDocumentFile(s, s.DocumentName, error)) {
+    if (!WriteSettingsDocumentFile(s, platform::codepage::pathFromText(s.DocumentName), error)) {
         forms::MsgBox(error, forms::mb::OKOnly | forms::mb::Exclamation, "Error");
         return 0;
     }
@@ -82,7 +83,7 @@ bool CreateCaptureFile() {
     dialog.Flags = forms::CommonDialog::OverwritePrompt | forms::CommonDialog::PathMustExist;
     if (!dialog.ShowSave()) return false;
     std::string error;
-    if (!CurrentCaptureFile().create(dialog.FileName, State().edition, error)) {
+    if (!CurrentCaptureFile().create(platform::codepage::pathFromText(dialog.FileName), State().edition, error)) {
         forms::MsgBox("Create file failed !!", forms::mb::OKOnly | forms::mb::Exclamation, "Error");
         return false;
     }

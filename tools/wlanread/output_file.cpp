@@ -19,7 +19,7 @@ Msg openFailureMessage(FileMode mode) {
 
 OutputFile::~OutputFile() { close(); }
 
-std::optional<Msg> OutputFile::open(const std::string& path, FileMode mode) {
+std::optional<Msg> OutputFile::open(const std::filesystem::path& path, FileMode mode) {
     close();
     const Msg failure = openFailureMessage(mode);
     if (path.empty()) return failure;
@@ -42,10 +42,10 @@ std::optional<Msg> OutputFile::open(const std::string& path, FileMode mode) {
         return failure;
     }
     // Every mode goes on at the file's end (the lines append, see SyncedLines).
-    lines_.attach(fd, S_ISREG(st.st_mode), path);
+    lines_.attach(fd, S_ISREG(st.st_mode), path.string());
     // A file found at the path later (the first one deleted or moved away) is locked as well.
     lines_.setReopenCheck([](int reopened) { return ::flock(reopened, LOCK_EX | LOCK_NB) == 0; });
-    path_ = path;
+    path_ = path.string();
     return std::nullopt;
 }
 

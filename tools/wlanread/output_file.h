@@ -2,6 +2,7 @@
 // The output file of a run: opened by file mode, locked against a second reader server for
 // the whole run, and written one whole line at a time.
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,7 +40,9 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Opens `path` by `mode`; on failure the file stays closed and the mode's message is returned.
-    std::optional<Msg> open(const std::string& path, FileMode mode);
+    // The settings hold the folder and the file name as text: they come here through
+    // platform::codepage::pathFromText.
+    std::optional<Msg> open(const std::filesystem::path& path, FileMode mode);
     void close();
     bool isOpen() const { return lines_.isOpen(); }
     const std::string& path() const { return path_; }

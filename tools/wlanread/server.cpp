@@ -6,6 +6,8 @@
 
 #include <exception>
 
+#include "platform/core/codepage.h"
+
 namespace ostrel {
 
 namespace {
@@ -253,7 +255,7 @@ ReadingRun::~ReadingRun() {
 }
 
 std::optional<Msg> ReadingRun::openOutput(const std::string& path) {
-    auto failure = output_.open(path, settings_.fileMode);
+    auto failure = output_.open(platform::codepage::pathFromText(path), settings_.fileMode);
     if (failure) messages_.post(*failure);
     return failure;
 }

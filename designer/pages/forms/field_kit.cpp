@@ -70,15 +70,6 @@ int BoxValue(const forms::TextBox& box) {
 
 std::string AnsiWithin(std::string_view utf8, int limit) { return FrontBytes(cp::fromUtf8(utf8), limit); }
 
-bool KeepWithinBytes(forms::TextBox& box, int limit) {
-    const std::string ansi = cp::fromUtf8(box.Text());
-    if (static_cast<int>(ansi.size()) <= limit) return false;
-    const int caret = box.SelStart();
-    box.setText(cp::toUtf8(FrontBytes(ansi, limit)));
-    box.setSelStart(caret);
-    return true;
-}
-
 int SingleByteCode(std::string_view utf8) {
     if (utf8.empty()) return -1;
     // The first character alone.

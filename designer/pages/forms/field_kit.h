@@ -54,10 +54,6 @@ inline bool StoreListIndex(std::uint8_t& field, const forms::ListControl& list, 
 // The ANSI bytes of a box's text, cut by whole characters to `limit` bytes.
 std::string AnsiWithin(std::string_view utf8, int limit);
 
-// Keeps a box's text within `limit` bytes of the ANSI code page, cutting whole characters from
-// its end; call from the box's Change. Answers whether it cut (the cut reruns Change).
-bool KeepWithinBytes(forms::TextBox& box, int limit);
-
 // A text field of N bytes from a box: at most N - 1 bytes of whole characters, then NULs.
 // Stores only when a byte changes.
 template <std::size_t N>

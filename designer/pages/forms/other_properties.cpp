@@ -5,6 +5,7 @@
 #include "designer/project/state.h"
 #include "platform/core/codepage.h"
 #include "platform/forms/vb.h"
+#include "platform/forms/cells.h"
 
 namespace designer {
 
@@ -93,8 +94,8 @@ dlgOtherProperties::dlgOtherProperties() {
     };
     txtShowmark.Change = [this] { SelectAll(txtShowmark); };
     // The fields hold 9 and 5 bytes of the code page and a NUL; the boxes count bytes too.
-    txtInitial.Change = [this] { KeepWithinBytes(txtInitial, 9); };
-    txtLeadCode.Change = [this] { KeepWithinBytes(txtLeadCode, 6); };
+    txtInitial.Change = [this] { forms::cells::keepWithin(txtInitial, 9); };
+    txtLeadCode.Change = [this] { forms::cells::keepWithin(txtLeadCode, 6); };
 }
 
 SXFormRecord& dlgOtherProperties::Rec() { return State().SX.Form[detail::clampIndex(Form_Index, kSXForms)]; }

@@ -14,6 +14,7 @@
 #include "designer/project/text.h"
 #include "platform/core/codepage.h"
 #include "platform/forms/vb.h"
+#include "platform/forms/cells.h"
 
 namespace designer {
 
@@ -520,7 +521,7 @@ void ucForm::EditorGotFocus(forms::Control& editor) {
 void ucForm::txtPrompt_Change() {
     if (!Active(txtPrompt)) return;
     // Too wide for the line: cut from the end; each cut comes back here through Change.
-    while (txtPrompt.MaxLength() > 0 && ByteLen(cp::fromUtf8(txtPrompt.Text())) > txtPrompt.MaxLength())
+    while (txtPrompt.MaxLength() > 0 && forms::cells::width(txtPrompt.Text()) > txtPrompt.MaxLength())
         txtPrompt.setText(DropLastChar(txtPrompt.Text()));
     const int row = LineRow(editors.row());
     FixStr<21>& prompt = Rec().Prompt[row - 1];

@@ -8,6 +8,7 @@
 #include "designer/project/text.h"
 #include "platform/core/codepage.h"
 #include "platform/forms/vb.h"
+#include "platform/forms/cells.h"
 
 namespace designer {
 
@@ -243,7 +244,7 @@ void ucMenu::txtItem_Change() {
         // Too wide for the line: one character off the end; the Change that follows stores the
         // shortened text and reports it, so this one is done.
         const int width = txtMenu.MaxLength();
-        if (width > 0 && ByteLen(cp::fromUtf8(txtItem.Text())) > width) {
+        if (width > 0 && forms::cells::width(txtItem.Text()) > width) {
             txtItem.setText(DropLastChar(txtItem.Text()));
             return;
         }
@@ -304,7 +305,7 @@ void ucMenu::cmbGoto_LostFocus() {
 void ucMenu::txtMenu_Change() {
     if (!Active(txtMenu)) return;
     const int width = txtMenu.MaxLength();
-    if (width > 0 && ByteLen(cp::fromUtf8(txtMenu.Text())) > width) {
+    if (width > 0 && forms::cells::width(txtMenu.Text()) > width) {
         txtMenu.setText(DropLastChar(txtMenu.Text())); // its Change stores
         return;
     }

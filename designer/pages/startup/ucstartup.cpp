@@ -14,6 +14,7 @@
 #include "platform/forms/services.h"
 #include "platform/forms/utf8.h"
 #include "platform/forms/vb.h"
+#include "platform/forms/cells.h"
 
 namespace designer {
 
@@ -501,7 +502,7 @@ void ucStartup::txtPrompt_Change(int Index) {
     // What the page itself shows in the boxes is no edit, whatever had the focus last.
     if (FocusName != box.Name() || fillingPrompts_) return;
     box.setMaxLength(PromptWidth);
-    if (ByteLen(cp::fromUtf8(box.Text())) > PromptWidth) {
+    if (forms::cells::width(box.Text()) > PromptWidth) {
         box.setText(DropLastChar(box.Text())); // its own Change stores the shorter text
         return;
     }
@@ -637,12 +638,13 @@ void ucStartup::cmdImp_Click() {
 
     DesignerState& s = State();
     const std::string file = cdImport.FileName;
-    const PromptsImport result = ImportPrompts(s, file, PromptWidth);
+    const PromptsImport result = ImportPrompts(s, cp::pathFromText(file), PromptWidth);
     if (!result.ok) {
         const std::string reason = result.error.find(file) == std::string::npos
                                        ? "Cannot import the prompts of \"" + file + "\": " + result.error
                                        : result.error;
-        forms::MsgBox(cp::toUtf8(reason), forms::mb::OKOnly | forms::mb::Exclamation);
+        // The reason names the file as typed: it is text already.
+        forms::MsgBox(reason, forms::mb::OKOnly | forms::mb::Exclamation);
         return;
     }
     if (result.changed) s.PjtModified = 1;

@@ -5,6 +5,7 @@
 #include "designer/project/keynames.h"
 #include "designer/project/state.h"
 #include "platform/core/codepage.h"
+#include "platform/forms/cells.h"
 
 namespace designer {
 
@@ -72,8 +73,8 @@ dlgWFormPty::dlgWFormPty() {
     txtReadMaximum.Change = [this] { ClampBox(txtReadMaximum, 50); };
     // The fields keep 9 and 5 bytes of the code page before their NUL; typed or pasted, the boxes
     // keep no more, cut by whole characters.
-    txtInitial.Change = [this] { KeepWithinBytes(txtInitial, std::min(InitialLimit(), kInitialBytes)); };
-    txtLeadCode.Change = [this] { KeepWithinBytes(txtLeadCode, kLeadCodeBytes); };
+    txtInitial.Change = [this] { forms::cells::keepWithin(txtInitial, std::min(InitialLimit(), kInitialBytes)); };
+    txtLeadCode.Change = [this] { forms::cells::keepWithin(txtLeadCode, kLeadCodeBytes); };
 }
 
 WFormRecord& dlgWFormPty::Rec() { return State().W.Form[detail::clampIndex(Form_Index, kWForms)]; }

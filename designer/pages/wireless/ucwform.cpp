@@ -11,6 +11,7 @@
 #include "designer/project/text.h"
 #include "platform/core/codepage.h"
 #include "platform/forms/vb.h"
+#include "platform/forms/cells.h"
 
 namespace designer {
 
@@ -475,7 +476,7 @@ void ucWForm::EditorGotFocus(forms::Control& editor) {
 void ucWForm::txtPrompt_Change() {
     if (!Active(txtPrompt)) return;
     // Too wide for the line: cut from the end; each cut comes back here through Change.
-    if (txtPrompt.MaxLength() > 0 && ByteLen(cp::fromUtf8(txtPrompt.Text())) > txtPrompt.MaxLength()) {
+    if (txtPrompt.MaxLength() > 0 && forms::cells::width(txtPrompt.Text()) > txtPrompt.MaxLength()) {
         txtPrompt.setText(DropLastChar(txtPrompt.Text()));
         return;
     }

@@ -10,6 +10,7 @@
 #include "platform/core/codepage.h"
 #include "platform/forms/services.h"
 #include "platform/forms/vb.h"
+#include "platform/forms/cells.h"
 
 namespace designer {
 
@@ -488,9 +489,8 @@ void ucWLookup::cmbDataType_Click() {
 void ucWLookup::txtFieldName_Change() {
     if (!Active(txtFieldName)) return;
     std::string text = txtFieldName.Text();
-    if (ByteLen(cp::fromUtf8(text)) > kNameBytes) {
-        while (!text.empty() && ByteLen(cp::fromUtf8(text)) > kNameBytes) text = DropLastChar(text);
-        txtFieldName.setText(text); // its Change stores
+    if (forms::cells::width(text) > kNameBytes) {
+        txtFieldName.setText(forms::cells::front(text, kNameBytes)); // its Change stores
         return;
     }
     const int r = editors.row();

@@ -8,6 +8,7 @@
 #include "designer/project/text.h"
 #include "platform/core/codepage.h"
 #include "platform/forms/vb.h"
+#include "platform/forms/cells.h"
 
 namespace designer {
 
@@ -19,11 +20,6 @@ constexpr int kRows = 9;
 enum Col { ColItem = 1, ColCaption = 2, ColGoto = 3 };
 constexpr const char* kSection = "WMenu";
 
-// The UTF-8 text cut from its end, whole characters at a time, to `width` bytes of the code page.
-std::string CutTo(std::string text, int width) {
-    while (!text.empty() && ByteLen(cp::fromUtf8(text)) > width) text = DropLastChar(text);
-    return text;
-}
 
 bool CaptionEmpty(const FixStr<21>& caption) {
     const std::string raw(caption.raw());
@@ -208,7 +204,7 @@ void ucWMenu::chkMenu_Click() {
 
 void ucWMenu::txtMenu_Change() {
     const std::string text = txtMenu.Text();
-    const std::string cut = CutTo(text, txtMenu.MaxLength() > 0 ? txtMenu.MaxLength() : 20);
+    const std::string cut = forms::cells::front(text, txtMenu.MaxLength() > 0 ? txtMenu.MaxLength() : 20);
     if (cut != text) {
         txtMenu.setText(cut); // its Change goes on with the cut text
         return;
@@ -275,7 +271,7 @@ void ucWMenu::OpenEditor(bool byClick) {
 void ucWMenu::txtItem_Change() {
     if (!Active(txtItem)) return;
     const std::string text = txtItem.Text();
-    const std::string cut = CutTo(text, txtItem.MaxLength() > 0 ? txtItem.MaxLength() : 20);
+    const std::string cut = forms::cells::front(text, txtItem.MaxLength() > 0 ? txtItem.MaxLength() : 20);
     if (cut != text) {
         txtItem.setText(cut);
         return;

@@ -14,6 +14,7 @@
 #include "platform/forms/services.h"
 #include "platform/forms/utf8.h"
 #include "platform/forms/vb.h"
+#include "platform/forms/cells.h"
 
 namespace designer {
 
@@ -243,7 +244,7 @@ void ucWStartup::txtPrompt_Change(int Index) {
     forms::TextBox& box = txtPrompt(Index);
     if (FocusName != box.Name() || fillingPrompts_) return;
     box.setMaxLength(LineWidthNow);
-    if (ByteLen(cp::fromUtf8(box.Text())) > LineWidthNow) {
+    if (forms::cells::width(box.Text()) > LineWidthNow) {
         box.setText(DropLastChar(box.Text())); // its own Change stores the shorter text
         return;
     }
@@ -329,7 +330,7 @@ void ucWStartup::cmdImp_Click() {
     // The whole file is read and checked before anything changes.
     const std::string file = cdImport.FileName;
     auto scratch = std::make_unique<WProjectRecord>();
-    const ReadResult read = ReadProjectFile(file, *scratch);
+    const ReadResult read = ReadProjectFile(cp::pathFromText(file), *scratch);
     std::string reason;
     const ProjectFileKind kind = KindOfTag(read.tag);
     if (!read.ok) reason = read.error.empty() ? "The file cannot be read." : read.error;
@@ -338,7 +339,8 @@ void ucWStartup::cmdImp_Click() {
     else if (!read.complete()) reason = "The file is shorter than a whole project.";
     if (!reason.empty()) {
         if (reason.find(file) == std::string::npos) reason = "Cannot import the prompts of \"" + file + "\": " + reason;
-        forms::MsgBox(cp::toUtf8(reason), forms::mb::OKOnly | forms::mb::Exclamation);
+        // The reason names the file as typed: it is text already.
+        forms::MsgBox(reason, forms::mb::OKOnly | forms::mb::Exclamation);
         return;
     }
 

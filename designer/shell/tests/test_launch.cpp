@@ -126,6 +126,8 @@ TEST_F(LaunchTest, DataLoomcraftGetsTheCopyOfTheWirelessProject) {
         {"Corvane R WLAN", "Store1", kTrue, "Store1.crw.1042"},
         // A name from a language file never leads out of the folder.
         {"Corvane S WLAN", "../up", kFalse, ".._up.1042"},
+        // A name beyond ASCII names the copy by its characters (UTF-8).
+        {"Corvane R WLAN", "\xE8\xA1\xA8\xE3\x82\xBD\xC3\xA9\xE2\x82\xAC", kTrue, "\xE8\xA1\xA8\xE3\x82\xBD\xC3\xA9\xE2\x82\xAC.crw.1042"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

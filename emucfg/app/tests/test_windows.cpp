@@ -24,6 +24,8 @@
 
 #include "TempDir.h"
 #include "tests/support/QtMenus.h"
+#include "tests/support/TypedKeys.h"
+#include "tests/support/TypedNames.h"
 #include "emucfg/core/state.h"
 #include "emucfg/ui/mainwindow.h"
 #include "emucfg/ui/pages/grid.h"
@@ -152,6 +154,35 @@ TEST_P(Editions, NoSecretShownInClear) {
     for (const char* secret : {"4711", "98765", "eapSecret9", "hostSecret", "A0", "A1", "AC", "160"})
         for (const QString& t : texts) EXPECT_FALSE(t.contains(secret)) << secret << " in " << t.toStdString();
     EXPECT_EQ(emucfg::State().text(emucfg::Field::MenuPassword), "98765");
+    sheet.Hide();
+}
+
+// The 15-cell Main Menu line in a cp932 session, typed with real key events into the widget: the
+// box shows the characters that fit the line's cells, the pair that would cross the end refused
+// whole.
+TEST_P(Editions, MainMenuLineTypedInAJapaneseSessionKeepsItsCells) {
+    const bool vt = GetParam();
+    corvane::test::ScopedCodePage pinned("cp932");
+    emucfg::ScopedState state(vt ? emucfg::VtEdition() : emucfg::Tn5250Edition());
+    emucfg::ResetSettingsToDefaults(emucfg::State(), 2);
+    emucfg::ui::SettingsSheet sheet;
+    sheet.Show();
+    QApplication::processEvents();
+    QWidget* window = forms::qt::windowFor(sheet);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto& line = sheet.get<forms::UserControl>("SYSTEM_DLG").get<forms::TextBox>("edit211");
+    line.setText("");
+    line.SetFocus();
+    QApplication::processEvents();
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    corvane::test::typeAsX(edit, U"ｱｲｳｴｵ日本語テｱ表ｲ日本");
+    QApplication::processEvents();
+    EXPECT_EQ(edit->text().toStdString(), "ｱｲｳｴｵ日本語テｱｲ");
+    EXPECT_EQ(line.Text(), "ｱｲｳｴｵ日本語テｱｲ");
+    const std::string picture = (pictureDir() / (vt ? "page-system-cp932-vt.png" : "page-system-cp932-tn.png")).string();
+    ASSERT_TRUE(forms::qt::grabToPng(sheet, QString::fromStdString(picture)));
     sheet.Hide();
 }
 

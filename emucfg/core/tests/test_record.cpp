@@ -6,6 +6,7 @@
 #include "emucfg/core/edition.h"
 #include "emucfg/core/state.h"
 #include "emucfg/core/tests/golden.h"
+#include "tests/support/TypedNames.h"
 
 namespace emucfg {
 namespace {
@@ -80,6 +81,13 @@ TEST(State, FieldAccessStaysInsideTheField) {
     s.setText(Field::NamePrompt, "a prompt longer than fifteen");
     EXPECT_EQ(s.text(Field::NamePrompt), "a prompt longe");
     EXPECT_EQ(s.Record[4361 + 14], 0);
+    {
+        // 14 bytes of room: a cp932 pair that would take the 14th and a 15th byte is left out whole.
+        corvane::test::ScopedCodePage pinned("cp932");
+        s.setText(Field::NamePrompt, "AB\xB1\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C");
+        EXPECT_EQ(s.text(Field::NamePrompt), "AB\xB1\x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C");
+        EXPECT_EQ(s.Record[4361 + 13], 0);
+    }
     EXPECT_EQ(s.hostScreen(49).data(), s.HostScreens.data() + 49 * 2080);
     EXPECT_EQ(s.hostScreen(50).data(), s.hostScreen(49).data());
 }

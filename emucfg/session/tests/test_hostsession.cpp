@@ -20,6 +20,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/Hex.h"
+#include "tests/support/TypedNames.h"
 
 namespace emucfg::session {
 namespace {
@@ -287,6 +288,23 @@ TEST(HostSession, LogKeepsOnlyTheLastLoggedConnection) {
     const std::string log = readFile(f.logPath());
     EXPECT_EQ(log.find("Connect:"), 0u);
     EXPECT_EQ(log.find("Connect:", 1), std::string::npos);
+}
+
+// The session log's folder (the user folder's Logs) named beyond ASCII, in a session of each code
+// page: the log is written in the folder found by its UTF-8 name.
+TEST(HostSession, LogFolderNamedBeyondAsciiIsFoundByItsUtf8Name) {
+    auto host = Tn5250Host::start();
+    for (const auto& n : corvane::test::kTypedNames) {
+        SCOPED_TRACE(n.codePage);
+        corvane::test::ScopedCodePage pinned(n.codePage);
+        Fixture f;
+        const std::filesystem::path folder = f.dir.path() / (std::string("U-") + n.text) / "Logs";
+        f.session->setLogFolder(folder);
+        ASSERT_EQ(f.connect(host->port(), true), HostSession::Connected);
+        spin([&] { return f.session->engine().screen().pendingRead == 2; });
+        f.session->disconnect();
+        EXPECT_EQ(readFile(folder / kSessionLogName).rfind("Connect:", 0), 0u);
+    }
 }
 
 TEST(HostSession, DisconnectClosesTheCaptureFile) {

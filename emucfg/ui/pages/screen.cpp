@@ -8,6 +8,8 @@
 #include "emucfg/core/screenpages.h"
 #include "emucfg/core/summary.h"
 #include "platform/core/codepage.h"
+#include "platform/forms/cells.h"
+#include "platform/forms/utf8.h"
 
 namespace emucfg::ui {
 namespace {
@@ -211,8 +213,9 @@ void ScreenPage::load() {
     forms::CommonDialog dialog;
     dialog.Filter = "Host Session Screens (*.SCR)|*.SCR";
     dialog.Flags = forms::CommonDialog::FileMustExist | forms::CommonDialog::HideReadOnly;
-    if (!dialog.ShowOpen() || dialog.FileName.size() > 256) return;
-    const LoadScreensResult r = LoadCapturedScreens(st(), std::filesystem::path(dialog.FileName));
+    // The name's length in characters, as typed: a name beyond ASCII takes more bytes.
+    if (!dialog.ShowOpen() || forms::utf8::length(dialog.FileName) > 256) return;
+    const LoadScreensResult r = LoadCapturedScreens(st(), platform::codepage::pathFromText(dialog.FileName));
     const ScreenMessage m = LoadScreensMessage(st().edition, r);
     if (!m.text.empty()) forms::MsgBox(m.text, forms::mb::OKOnly | forms::mb::Exclamation, m.caption);
     if (r.status == LoadScreensResult::Loaded) {
@@ -268,7 +271,8 @@ void ScreenPage::columnEdited(int k) {
 void ScreenPage::textEdited(int k) {
     if (filling()) return;
     auto& edit = *text_[std::size_t(k)];
-    const std::string cut = CutChars(edit.Text(), width_ - 1);
+    // A terminal line's cells: double-byte characters take two, and none is split at the end.
+    const std::string cut = forms::cells::front(edit.Text(), width_ - 1);
     if (cut != edit.Text()) {
         Filling f(*this);
         edit.setText(cut);

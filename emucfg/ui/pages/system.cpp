@@ -5,6 +5,7 @@
 
 #include "emucfg/core/accessors.h"
 #include "platform/core/codepage.h"
+#include "platform/forms/cells.h"
 
 namespace emucfg::ui {
 namespace {
@@ -189,15 +190,11 @@ void SystemPage::showSection(int sec) {
 void SystemPage::lineChanged(int i) {
     if (filling()) return;
     forms::TextBox& edit = *edits_[std::size_t(i)];
-    const int width = MenuSectionAt(section_).width;
-    const std::string cut = CutChars(edit.Text(), width);
-    if (cut != edit.Text()) {
-        edit.setText(cut);
-        edit.setSelStart(width);
-        return;
-    }
+    // The width is the terminal line's cells: a double-byte character takes two, and one that
+    // would cross the end is refused whole. The nested Change stores the cut text.
+    if (forms::cells::keepWithin(edit, MenuSectionAt(section_).width)) return;
     auto& slot = copy_[std::size_t(section_)][std::size_t(i)];
-    const std::string ansi = platform::codepage::fromUtf8(cut).substr(0, kMenuTextBytes - 1);
+    const std::string ansi = platform::codepage::fromUtf8(edit.Text()).substr(0, kMenuTextBytes - 1);
     slot.fill(0);
     std::copy(ansi.begin(), ansi.end(), slot.begin());
     copyOut();

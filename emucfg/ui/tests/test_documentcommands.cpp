@@ -10,6 +10,7 @@
 #include "platform/forms/test.h"
 #include "tests/support/Permissions.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TypedNames.h"
 
 namespace emucfg::ui {
 namespace {
@@ -131,6 +132,39 @@ TEST_P(Commands, SaveAsDialogCancelAndNames) {
     EXPECT_EQ(SaveSettingsDocument(), 1);
     EXPECT_EQ(services.fileDialogs.size(), 4u);
     EXPECT_FALSE(State().DocumentChanged);
+}
+
+// Settings documents and capture files named beyond ASCII, in a session of each code page: Save
+// As, Save, Open and the capture file's creation all find the file by its UTF-8 name.
+TEST_P(Commands, DocumentsAndCaptureFilesFromTypedNamesAreFoundByTheirUtf8Names) {
+    for (const auto& n : corvane::test::kTypedNames) {
+        SCOPED_TRACE(n.codePage);
+        corvane::test::ScopedCodePage pinned(n.codePage);
+        const std::filesystem::path folder = dir / (std::string("D-") + n.text);
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path doc = folder / (std::string("S-") + n.text + ".TVN");
+
+        services.answerFile((folder / (std::string("S-") + n.text)).string());
+        EXPECT_EQ(SaveSettingsDocumentAs(), 1);
+        EXPECT_EQ(State().DocumentName, doc.string());
+        EXPECT_EQ(readBytes(doc).size(), DocumentSize(edition()));
+
+        State().byte(Field::KeyClick) = 1;
+        EXPECT_EQ(SaveSettingsDocument(), 1);
+        const Bytes saved = readBytes(doc);
+        State().byte(Field::KeyClick) = 0;
+        services.answerFile(doc.string());
+        EXPECT_EQ(OpenSettingsDocument(), 1);
+        EXPECT_EQ(State().byte(Field::KeyClick), 1);
+        EXPECT_EQ(readBytes(doc), saved);
+
+        const std::filesystem::path capture = folder / (std::string("C-") + n.text + ".SCR");
+        services.answerFile(capture.string());
+        ASSERT_TRUE(CreateCaptureFile());
+        CloseCaptureFile();
+        EXPECT_EQ(readBytes(capture).size(), std::size_t(kCaptureHeaderSize));
+        EXPECT_TRUE(services.messages.empty());
+    }
 }
 
 TEST_P(Commands, FailedSaveIsShownAndKeepsFlagsAndOldFile) {

@@ -20,6 +20,7 @@
 #include "tests/support/Pty.h"
 #include "tests/support/TempDir.h"
 #include "tools/download/tests/srec_build.h"
+#include "tests/support/TypedNames.h"
 
 namespace emucfg {
 inline void PrintTo(EditionKind k, std::ostream* os) { *os << (k == EditionKind::VT ? "VT" : "TN5250"); }
@@ -164,6 +165,26 @@ TEST_P(MenuDownload, ProgramOverThePtyAndTcpWithTheEraseNotice) {
         if (!tcp) EXPECT_EQ(terminal->lineRate(), 9600u);
         EXPECT_EQ(terminal->flash(), flash);
         EXPECT_TRUE(terminal->faults().empty());
+    }
+}
+
+// A program file named beyond ASCII, in a session of each code page, is read by its UTF-8 name.
+TEST_P(MenuDownload, ProgramFileFromATypedNameIsFoundByItsUtf8Name) {
+    for (const auto& n : corvane::test::kTypedNames) {
+        SCOPED_TRACE(n.codePage);
+        corvane::test::ScopedCodePage pinned(n.codePage);
+        std::map<std::uint32_t, std::uint8_t> flash;
+        const std::string path = programFile(std::string("P-") + n.text + ".TMX", &flash);
+        services.shown.clear();
+        services.messages.clear();
+        auto terminal = terminalOn(true, pty, tcpPort);
+        terminal->start();
+        services.answerFile(path);
+        services.link(3, 0, 3);
+        choose(kCmdDownloadProgram);
+        terminal->stop();
+        EXPECT_EQ(services.prompts(), (std::vector<std::string>{"Downloaded completely! / Download"}));
+        EXPECT_EQ(terminal->flash(), flash);
     }
 }
 

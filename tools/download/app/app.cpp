@@ -5,6 +5,7 @@
 #include "tools/download/core/program_download.h"
 #include "tools/download/core/srecord.h"
 
+#include "platform/core/codepage.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/services.h"
 
@@ -64,7 +65,7 @@ int App::run() {
         if (!ok) break;
 
         auto readFiles = [&](std::string& program, std::string& companion) {
-            auto p = ::download::readProgramFile(settings.programPath);
+            auto p = ::download::readProgramFile(platform::codepage::pathFromText(settings.programPath));
             if (!p) {
                 showResult(-151);
                 return false;
@@ -72,7 +73,7 @@ int App::run() {
             program = std::move(*p);
             companion.clear();
             if (settings.fileType == TboFile) {
-                auto c = ::download::readProgramFile(companionPath(settings.programPath));
+                auto c = ::download::readProgramFile(companionPath(platform::codepage::pathFromText(settings.programPath)));
                 if (!c) {
                     showResult(-152);
                     return false;

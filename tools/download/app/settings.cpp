@@ -2,6 +2,7 @@
 
 #include "platform/core/atomic_file.h"
 #include "platform/core/folders.h"
+#include "platform/forms/utf8.h"
 
 #include <fstream>
 #include <iterator>
@@ -30,7 +31,7 @@ Settings readSettings(std::string_view text) {
     Settings s;
     const std::size_t eol = text.find_first_of("\r\n");
     const std::string_view first = text.substr(0, eol);
-    s.programPath = std::string(first.substr(0, 255));
+    s.programPath = forms::utf8::substr(first, 0, 255); // characters: a cut never splits one
     if (eol == std::string_view::npos) return s;
 
     // Values are split at commas and line ends; an empty value keeps its place (an empty IP line

@@ -2,6 +2,7 @@
 
 #include "tools/download/core/quenby_link.h"
 
+#include "platform/core/codepage.h"
 #include "platform/core/folders.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/utf8.h"
@@ -202,7 +203,7 @@ void MainFormDlg::browse() {
     dlgFile.DefaultExt = ext;
     dlgFile.Flags = forms::CommonDialog::HideReadOnly | forms::CommonDialog::FileMustExist |
                     forms::CommonDialog::PathMustExist;
-    const std::filesystem::path current = txtFileName.Text();
+    const std::filesystem::path current = platform::codepage::pathFromText(txtFileName.Text());
     std::error_code ec;
     if (!current.empty() && std::filesystem::is_regular_file(current, ec) && std::filesystem::file_size(current, ec) > 0) {
         dlgFile.FileName.clear();
@@ -213,7 +214,7 @@ void MainFormDlg::browse() {
         dlgFile.FileName = (platform::folders::programDir() / ("Quenby." + ext)).string();
     }
     if (!dlgFile.ShowOpen()) return;
-    txtFileName.setText(dlgFile.FileName.substr(0, 255));
+    txtFileName.setText(forms::utf8::substr(dlgFile.FileName, 0, 255));
     // The file type follows the filter the user chose.
     cmbFileType.setListIndex(dlgFile.FilterIndex == 2 ? TboFile : TmxFile);
 }
@@ -226,7 +227,7 @@ void MainFormDlg::accept() {
         return;
     }
     Settings s = settings;
-    s.programPath = txtFileName.Text().substr(0, 255);
+    s.programPath = forms::utf8::substr(txtFileName.Text(), 0, 255);
     s.commType = std::clamp(cmbCommType.ListIndex(), 0, 2);
     s.comPort = std::clamp(std::atoi(txtComPort.Text().c_str()), 1, 255);
     s.rateIndex = std::clamp(cmbBaudRate.ListIndex(), 0, 4);

@@ -7,6 +7,7 @@
 #include "Pty.h"
 #include "TempDir.h"
 #include "srec_build.h"
+#include "tests/support/TypedNames.h"
 
 #include "platform/forms/test.h"
 #include "platform/forms/utf8.h"
@@ -136,6 +137,35 @@ TEST_F(Loop, TboOverUdpWithItsCompanionBesideIt) {
     EXPECT_EQ(prompts(), std::vector<std::string>{"Downloaded successfully!"});
     EXPECT_EQ(terminal->basicFile(), tbo());
     EXPECT_EQ(terminal->basicHeader(), header + std::string(100 - header.size(), '\0'));
+}
+
+// A program and its companion file in a folder, both named beyond ASCII, chosen with Browse in a
+// session of each code page: both are read by their UTF-8 names, and Quenby.ini keeps the path as
+// it has always kept it, in UTF-8.
+TEST_F(Loop, ProgramChosenByATypedNameIsFoundByItsUtf8Name) {
+    for (const auto& n : corvane::test::kTypedNames) {
+        SCOPED_TRACE(n.codePage);
+        corvane::test::ScopedCodePage pinned(n.codePage);
+        services.messages.clear();
+        auto terminal = DownloadTerminal::onUdp();
+        terminal->start();
+        const std::string name = std::string("P-") + n.text;
+        const std::string program = write("B-" + std::string(n.text) + "/" + name + ".TBO", tbo());
+        const std::string header = "[Basic]\r\nName=" + std::string(n.text) + "\r\n";
+        write("B-" + std::string(n.text) + "/" + name + ".ini", header);
+        auto app = makeApp(network("", "127.0.0.1", terminal->udpPort(), TmxFile));
+        services.onModal("MainFormDlg", [&](forms::Form& f) {
+            services.answerFile(program, 2);
+            ft::click(*f.control("cmdBrowse"));
+            ft::click(*f.control("cmdOK"));
+        });
+        app->run();
+        terminal->stop();
+        EXPECT_EQ(prompts(), std::vector<std::string>{"Downloaded successfully!"});
+        EXPECT_EQ(terminal->basicFile(), tbo());
+        EXPECT_EQ(terminal->basicHeader(), header + std::string(100 - header.size(), '\0'));
+        EXPECT_EQ(loadSettings(settingsPath()).programPath, program);
+    }
 }
 
 TEST_F(Loop, AFailedAttemptTellsWhyAndYesSendsTheFileAgain) {

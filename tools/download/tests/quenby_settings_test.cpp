@@ -22,6 +22,13 @@ Settings make(std::string path, int type, int com, int rate, std::string ip, int
     return s;
 }
 
+// `n` times the character 表 (three bytes of UTF-8).
+std::string kanji(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "\xE8\xA1\xA8";
+    return out;
+}
+
 } // namespace
 
 TEST(QuenbyIni, Reading) {
@@ -51,6 +58,8 @@ TEST(QuenbyIni, Reading) {
         {"an empty COM line keeps its place", "x\r\n1\r\n\r\n2\r\n1\r\n", make("x", 0, 1, 1, "", 3000, 1)},
         {"empty values between commas", "x\n3,,80,1", make("x", 2, 1, 0, "", 80, 1)},
         {"lone CRs end lines", "x\r3\r1.2.3.4\r81\r1\r", make("x", 2, 1, 0, "1.2.3.4", 81, 1)},
+        // 255 characters, each of three bytes: the cut never splits one.
+        {"a path cut to 255 characters", kanji(300) + "\r\n1\r\n2\r\n1\r\n0\r\n", make(kanji(255), 0, 2, 0, "", 3000, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

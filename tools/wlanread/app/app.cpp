@@ -6,6 +6,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/core/codepage.h"
+
 namespace ostrel {
 
 std::string viewerProgram() {
@@ -95,7 +97,7 @@ bool App::start() {
 bool App::openOutput(const Settings& s) {
     run_ = std::make_unique<ReadingRun>(s, &presenter_, config_.clock);
     const std::string path = outputPath(s);
-    if (auto failure = run_->output().open(path, s.fileMode)) {
+    if (auto failure = run_->output().open(platform::codepage::pathFromText(path), s.fileMode)) {
         run_.reset();
         std::fprintf(stderr, "ostrel: cannot open the output file %s: %s\n", path.c_str(), messageText(*failure));
         if (s.showMessages) presenter_.showMessage(*failure, messageText(*failure));
@@ -182,8 +184,9 @@ void App::endRun() {
 
 void App::startViewer(const std::string& path) {
     std::error_code ec;
-    std::filesystem::path abs = std::filesystem::absolute(path, ec);
-    if (ec) abs = path;
+    const std::filesystem::path file = platform::codepage::pathFromText(path);
+    std::filesystem::path abs = std::filesystem::absolute(file, ec);
+    if (ec) abs = file;
     const std::string program = viewerProgram();
     // One argument, never through a shell: the path may hold blanks or shell characters.
     bool failed = !viewer_.start({program, abs.string()});

@@ -18,6 +18,7 @@
 #include "TempDir.h"
 #include "platform/forms/test.h"
 #include "tests/peers/wireless_terminal.h"
+#include "tests/support/TypedNames.h"
 #include "tools/wlanread/tests/test_app_support.h"
 #include "tools/wlanread/tests/test_loop.h"
 
@@ -227,6 +228,72 @@ TEST_F(AppRun, EndOfRunYesStartsTheViewerWithTheAbsolutePathAsItsOneArgument) {
     EXPECT_EQ(app->viewer().wait(), 0);
     EXPECT_EQ(readText(dir / "viewer.args"), "1\n" + (dir / "my data.TXT").string() + "\n");
     EXPECT_EQ(readText(dir / "my data.TXT"), "ABC\r\n");
+}
+
+// The output file's folder and name, typed in the dialog, kept in Ostrel.ini or given on the
+// command line, in a session of each code page: the line goes to the file found by its UTF-8
+// name, Ostrel.ini keeps the names in UTF-8, and the viewer gets that name too.
+TEST_F(AppRun, OutputFileFromATypedOrStoredNameIsFoundByItsUtf8Name) {
+    enum class Way { Dialog, SettingsFile, CommandLine };
+    const fs::path viewer = dir / "viewer";
+    {
+        std::ofstream out(viewer);
+        out << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n";
+    }
+    ::chmod(viewer.c_str(), 0755);
+    corvane::test::ScopedEnv env("CORVANE_VIEWER", viewer.string());
+    for (const auto& n : corvane::test::kTypedNames) {
+        for (const Way way : {Way::Dialog, Way::SettingsFile, Way::CommandLine}) {
+            SCOPED_TRACE(std::string(n.codePage) + " " + std::to_string(int(way)));
+            corvane::test::ScopedCodePage pinned(n.codePage);
+            const std::string folder = (dir / (std::string("D-") + n.text)).string();
+            const std::string file = std::string("rf-") + n.text + ".txt";
+            const fs::path expected = fs::path(folder) / file;
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            fs::remove(dir / "Ostrel.ini");
+            services.messages.clear();
+            Settings s = settings("unused.TXT");
+            std::vector<std::string> args;
+            switch (way) {
+            case Way::Dialog:
+                s.alwaysShowDialog = true;
+                writeIni(s);
+                services.onModal("PropertiesDlg", [&](forms::Form& f) {
+                    auto& dlg = static_cast<ostrel::PropertiesDlg&>(f);
+                    app_tests::retype(dlg, dlg.txtDirectory, folder);
+                    app_tests::retype(dlg, dlg.txtFileName, file);
+                    forms::test::click(dlg.cmdStart);
+                });
+                break;
+            case Way::SettingsFile:
+                s.directory = folder;
+                s.fileName = file;
+                writeIni(s);
+                break;
+            case Way::CommandLine:
+                // The settings file gives the port; the command line the output file.
+                s.alwaysShowDialog = true;
+                writeIni(s);
+                args = {expected.string()};
+                break;
+            }
+            ASSERT_TRUE(start(args));
+            ASSERT_TRUE(send({"ABC"}));
+            services.answerMessage(forms::mb::Yes);
+            forms::test::click(app->progress().cmdCancel);
+            EXPECT_EQ(readText(expected), "ABC\r\n");
+            ASSERT_TRUE(app->viewer().started());
+            EXPECT_EQ(app->viewer().wait(), 0);
+            EXPECT_EQ(readText(dir / "viewer.args"), expected.string() + "\n");
+            if (way == Way::Dialog) {
+                // As the settings file has always kept them: UTF-8.
+                const std::string ini = readText(dir / "Ostrel.ini");
+                EXPECT_EQ(ini.rfind(folder + "\r\n" + file + "\r\n", 0), 0u);
+            }
+            app.reset();
+        }
+    }
 }
 
 // An opener that cannot be started, or that ends with an error, is told in a box naming the file.

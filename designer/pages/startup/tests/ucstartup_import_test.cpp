@@ -8,6 +8,7 @@
 #include "designer/project/record_io.h"
 #include "designer/pages/startup/tests/startup_page_fixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TypedNames.h"
 
 namespace designer::startuppage_tests {
 namespace {
@@ -97,6 +98,31 @@ TEST_F(PromptsImportTest, ARefusedFileIsNamedAndChangesNothing) {
         EXPECT_EQ(s.PjtModified, 0) << c.name;
         ASSERT_EQ(services.messages.size(), 1u) << c.name;
         EXPECT_NE(services.messages[0].request.prompt.find(path.string()), std::string::npos)
+            << services.messages[0].request.prompt;
+    }
+}
+
+// A project file named beyond ASCII, in a session of each code page: its prompts are imported by
+// its UTF-8 name, and a refused one is named in the message as typed.
+TEST_F(PromptsImportTest, ImportFromATypedNameIsFoundByItsUtf8Name) {
+    for (const auto& n : corvane::test::kTypedNames) {
+        SCOPED_TRACE(n.codePage);
+        corvane::test::ScopedCodePage pinned(n.codePage);
+        const auto file = dir / (std::string("P-") + n.text + ".crv");
+        std::filesystem::rename(ProjectFile(kTypeS, 0), file);
+        const auto refused = dir / (std::string("R-") + n.text + ".crv");
+        std::ofstream(refused, std::ios::binary) << "CrvS-1.12" << std::string(100, 'x');
+        Open(kTypeS);
+        services.messages.clear();
+        services.answerFile(file.string());
+        Press(page->cmdImp);
+        EXPECT_EQ(s.PromptsImported, kTrue);
+        EXPECT_EQ(Bytes(17828, 15), "Saved for good!");
+        EXPECT_TRUE(services.messages.empty());
+        services.answerFile(refused.string());
+        Press(page->cmdImp);
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_NE(services.messages[0].request.prompt.find(refused.string()), std::string::npos)
             << services.messages[0].request.prompt;
     }
 }

@@ -13,6 +13,7 @@
 #include "designer/project/record_io.h"
 #include "platform/core/codepage.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TypedNames.h"
 
 namespace designer::wireless_tests {
 namespace {
@@ -310,6 +311,30 @@ TEST_F(WStartupPage, ARefusedOrCancelledImportChangesNothing) {
         } else {
             EXPECT_TRUE(services.messages.empty());
         }
+    }
+}
+
+// A project file named beyond ASCII, in a session of each code page: its prompts are imported by
+// its UTF-8 name, and a refused one is named in the message as typed.
+TEST_F(WStartupPage, ImportFromATypedNameIsFoundByItsUtf8Name) {
+    for (const auto& n : corvane::test::kTypedNames) {
+        SCOPED_TRACE(n.codePage);
+        corvane::test::ScopedCodePage pinned(n.codePage);
+        const auto file = dir / (std::string("W-") + n.text + ".crw");
+        std::filesystem::rename(ProjectFile(kTypeRWlan, 'q'), file);
+        const auto refused = dir / (std::string("R-") + n.text + ".crw");
+        std::ofstream(refused, std::ios::binary) << "CrwS-1.12" << std::string(3000, 'z');
+        Open(kTypeSWlan);
+        services.messages.clear();
+        services.answerFile(file.string());
+        ft::click(page->cmdImp);
+        EXPECT_EQ(Bytes(kPrompts, 3), "qqq");
+        EXPECT_TRUE(services.messages.empty());
+        services.answerFile(refused.string());
+        ft::click(page->cmdImp);
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_NE(services.messages[0].request.prompt.find(refused.string()), std::string::npos)
+            << services.messages[0].request.prompt;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "emucfg/core/tests/files.h"
 #include "emucfg/ui/pages/screen.h"
 #include "emucfg/ui/pages/tests/sheet_fixture.h"
+#include "tests/support/TypedNames.h"
 
 namespace emucfg::ui::test {
 namespace {
@@ -61,6 +62,23 @@ protected:
     static ComboBox& combo(forms::UserControl& page, int k) { return c<ComboBox>(page, "combo" + std::to_string(411 + k)); }
     static TextBox& edit(forms::UserControl& page, int id) { return c<TextBox>(page, "edit" + std::to_string(id)); }
 };
+
+// A capture file named beyond ASCII, in a session of each code page, loads by its UTF-8 name.
+TEST_F(ScreenPageTest, CaptureFileFromATypedNameIsFoundByItsUtf8Name) {
+    for (const auto& n : corvane::test::kTypedNames) {
+        SCOPED_TRACE(n.codePage);
+        corvane::test::ScopedCodePage pinned(n.codePage);
+        start(Tn5250Edition(), 1);
+        onPage(SheetPageId::Screen, [&](forms::Form&, forms::UserControl& page) {
+            const auto path = dir.path() / (std::string("H-") + n.text + ".SCR");
+            emucfg::test::writeBytes(path, captureFile(Tn5250Edition(), {{{{2, 2}, 'A'}}, {{{2, 2}, 'B'}}}, {}));
+            services.answerFile(path.string());
+            forms::test::click(c<CommandButton>(page, "button501"));
+            EXPECT_EQ(caption(page, "label101"), "2");
+        });
+        EXPECT_TRUE(services.messages.empty());
+    }
+}
 
 TEST_F(ScreenPageTest, LoadsTheChosenCaptureFileAndNavigatesItsPages) {
     start(Tn5250Edition(), 1);

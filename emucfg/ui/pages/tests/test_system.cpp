@@ -4,6 +4,7 @@
 #include "emucfg/core/accessors.h"
 #include "emucfg/core/defaults.h"
 #include "emucfg/ui/pages/system.h"
+#include "tests/support/TypedNames.h"
 
 namespace emucfg::ui {
 namespace {
@@ -99,6 +100,47 @@ TEST_F(SystemPageTest, MenuTextSections) {
     EXPECT_EQ(std::string(main.begin(), main.begin() + 16), "1. Host session ");
     const auto error7 = block.subspan(std::size_t(2214) - base + 6 * kMenuTextBytes, 20);
     EXPECT_EQ(std::string(error7.begin(), error7.end()), "Battery is empty, no");
+}
+
+// A terminal line has cells, and a double-byte character takes two: the 15-cell Main Menu line
+// takes at most 15 bytes of the code page, and a pair that would cross the end is refused whole,
+// typed or pasted.
+TEST_F(SystemPageTest, MenuTextWidthIsTheLineCellsInCodePageBytes) {
+    struct Case {
+        const char* codePage;
+        const char* entered;
+        bool pasted;
+        const char* shown;
+        std::string stored; // the line's first 16 bytes after OK (blank-padded)
+    };
+    const Case cases[] = {
+        // 25 bytes typed key by key: full after ス (15 bytes), the rest refused.
+        {"cp932", "ｱｲｳｴｵ日本語テスト表ソ日本", false, "ｱｲｳｴｵ日本語テス",
+         "\xB1\xB2\xB3\xB4\xB5\x93\xFA\x96\x7B\x8C\xEA\x83\x65\x83\x58 "},
+        // 14 cells used: 表 would take the 15th and a 16th and is refused whole; ｲ still fits.
+        {"cp932", "ｱｲｳｴｵ日本語テｱ表ｲ", false, "ｱｲｳｴｵ日本語テｱｲ",
+         "\xB1\xB2\xB3\xB4\xB5\x93\xFA\x96\x7B\x8C\xEA\x83\x65\xB1\xB2 "},
+        // Pasted whole: cut before the pair that would cross, never inside it.
+        {"cp932", "ｱｲｳｴｵ日本語テｱ表ソ", true, "ｱｲｳｴｵ日本語テｱ",
+         "\xB1\xB2\xB3\xB4\xB5\x93\xFA\x96\x7B\x8C\xEA\x83\x65\xB1  "},
+        // One byte a character in cp1252: 15 characters.
+        {"cp1252", "é€é€é€é€é€é€é€é€", false, "é€é€é€é€é€é€é€é",
+         "\xE9\x80\xE9\x80\xE9\x80\xE9\x80\xE9\x80\xE9\x80\xE9\x80\xE9 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.codePage) + " " + c.entered);
+        corvane::test::ScopedCodePage pinned(c.codePage);
+        start(Tn5250Edition(), 2);
+        onPage(SheetPageId::System, [&](forms::Form& sheet, forms::UserControl& page) {
+            auto& first = this->c<forms::TextBox>(page, "edit211");
+            enter(first, "");
+            if (c.pasted) forms::test::paste(sheet, c.entered);
+            else forms::test::type(sheet, c.entered);
+            EXPECT_EQ(first.Text(), c.shown);
+        });
+        const auto main = State().field(Field::MenuTextBlock).subspan(0, 16);
+        EXPECT_EQ(std::string(main.begin(), main.end()), c.stored);
+    }
 }
 
 TEST_F(SystemPageTest, ResetAndModelZero) {
