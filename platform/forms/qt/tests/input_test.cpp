@@ -127,7 +127,7 @@ TEST_F(Input, TypingRunsKeyPressThenChangeOncePerEdit) {
 
 TEST_F(Input, InputMethodTextGoesThroughKeyPress) {
     // Dead keys, compose, AltGr and a Japanese input method all commit text; each character goes
-    // through KeyPress in order, once.
+    // through KeyPress in order, once, and is typed as a key of its own.
     const struct {
         const char* name;
         const char* commit;
@@ -157,7 +157,8 @@ TEST_F(Input, InputMethodTextGoesThroughKeyPress) {
         EXPECT_EQ(pressed, want);
         EXPECT_EQ(f.txtA.Text(), c.text);
         EXPECT_EQ(line(f.txtA)->text().toStdString(), c.text);
-        EXPECT_EQ(changes, 1);
+        // Each character kept is an edit of its own, as when it is typed.
+        EXPECT_EQ(changes, int(QString::fromUtf8(c.text).toUcs4().size()));
     }
 }
 
