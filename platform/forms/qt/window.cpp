@@ -972,8 +972,9 @@ bool FormWindow::eventFilter(QObject* o, QEvent* e) {
             // The rest of the event (the composition it ends, a replacement) reaches the widget first.
             QInputMethodEvent rest(ie->preeditString(), ie->attributes());
             rest.setCommitString(QString(), ie->replacementStart(), ie->replacementLength());
+            QPointer<FormWindow> self(this);
             forward(o, &rest);
-            if (!form_) return true;
+            if (!self || !form_) return true;
         }
         guarded([&] { typeKeys(item, o, commit, 0); });
         return true;

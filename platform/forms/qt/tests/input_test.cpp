@@ -183,6 +183,38 @@ TEST_F(Input, PasteIsNotFilteredButCutAtMaxLength) {
     EXPECT_EQ(line(f.txtA)->text(), "a1b");
 }
 
+TEST_F(Input, NumberBoxShowsItsNumberAfterARefusedKeyOrPaste) {
+    f.txtNum.setNumbersOnly(true);
+    f.txtNum.setText("240");
+    int changes = 0;
+    f.txtNum.Change = [&] { ++changes; };
+    f.txtNum.SetFocus();
+    QLineEdit* box = line(f.txtNum);
+    box->setCursorPosition(1);
+    const struct {
+        const char* name;
+        const char* clipboard;
+        std::function<void()> edit;
+        const char* text;
+    } cases[] = {
+        {"a letter typed", "", [&] { QTest::keyClicks(box, "x"); }, "240"},
+        {"Ctrl+V of a letter", "12a", [&] { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); }, "240"},
+        {"the widget's own paste of a letter", "12a", [&] { box->paste(); }, "240"},
+        {"the widget's own paste of digits", "5", [&] { box->paste(); }, "2540"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        c.edit();
+        EXPECT_EQ(f.txtNum.Text(), c.text);
+        EXPECT_EQ(box->text().toStdString(), c.text);
+    }
+    EXPECT_EQ(changes, 1);
+    // The caret stays where the user had it.
+    EXPECT_EQ(f.txtNum.SelStart(), 2);
+    EXPECT_EQ(box->cursorPosition(), 2);
+}
+
 TEST_F(Input, KeysWithoutACharacterSkipKeyPress) {
     std::vector<int> down, pressed;
     int changes = 0;
