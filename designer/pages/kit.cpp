@@ -58,12 +58,6 @@ std::string DropLastChar(std::string text) {
     return text;
 }
 
-void DigitsOnlyKeyPress(int& keyAscii, bool escAllowed) {
-    const bool keep = (keyAscii >= '0' && keyAscii <= '9') || keyAscii == 8 || keyAscii == 3 || keyAscii == 22 ||
-                      keyAscii == 24 || (escAllowed && keyAscii == 27);
-    if (!keep) keyAscii = 0;
-}
-
 void TabToProjectTree() {
     if (forms::GetKeyState(forms::key::Tab) < 0 && State().PjtTree) State().PjtTree->SetFocus();
 }

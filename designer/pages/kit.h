@@ -80,9 +80,8 @@ std::string DropLastChar(std::string text);
 
 // ---- keys and focus -------------------------------------------------------------------------
 
-// KeyPress filter of the number boxes: keeps the digits, Backspace (8), Ctrl+C (3), Ctrl+V (22)
-// and Ctrl+X (24), and Esc (27) where `escAllowed`; every other key is dropped (set to 0).
-void DigitsOnlyKeyPress(int& keyAscii, bool escAllowed = false);
+// KeyPress filter of the number boxes (digits, Backspace, Ctrl+C/V/X, Esc where allowed).
+using forms::DigitsOnlyKeyPress;
 
 // The keyboard path out of a page: called from the LostFocus of the page's last control, it gives
 // the project tree the focus while the Tab key is held (with or without Shift).

@@ -58,6 +58,7 @@ HostIpDialog::HostIpDialog(bool withLog) {
     for (int i = 0; i < 4; ++i) {
         auto& box = add<forms::TextBox>("edit" + std::to_string(201 + i), {240 + i * 900, 600, 660, 315});
         parts_[static_cast<std::size_t>(i)] = &box;
+        box.setNumbersOnly(true);
         if (i > 0) {
             auto& dot = add<forms::Label>("label" + std::to_string(1 + i), {240 + i * 900 - 195, 660, 120, 255});
             dot.setCaption(".");

@@ -12,6 +12,22 @@ namespace forms {
 
 // ---- TextBox --------------------------------------------------------------------------------
 
+void DigitsOnlyKeyPress(int& keyAscii, bool escAllowed) {
+    const bool keep = IsDigitChar(keyAscii) || keyAscii == 8 || keyAscii == 3 || keyAscii == 22 || keyAscii == 24 ||
+                      (escAllowed && keyAscii == 27);
+    if (!keep) keyAscii = 0;
+}
+
+bool TextBox::refused(const std::vector<int>& inserted) const {
+    if (!numbersOnly_) return false;
+    for (int cp : inserted)
+        if (!IsDigitChar(cp)) {
+            Beep();
+            return true;
+        }
+    return false;
+}
+
 void TextBox::setText(std::string v) {
     if (v == text_) return;
     text_ = std::move(v);
@@ -84,6 +100,7 @@ void TextBox::userInsert(std::string_view s) {
         auto eol = ins.find_first_of("\r\n");
         if (eol != std::string::npos) ins.erase(eol);
     }
+    if (refused(utf8::decode(ins))) return;
     if (maxLength_ > 0) {
         int room = maxLength_ - (utf8::length(text_) - selLength_);
         if (room <= 0) return;
@@ -158,6 +175,19 @@ void TextBox::userSetText(std::string v, int selStart) {
             notify(Prop::Text); // the view shows the model's text again
             return;
         }
+        if (numbersOnly_) {
+            // What the widget's edit put in: the text between what it kept of the old one at
+            // either end.
+            const std::vector<int> o = utf8::decode(text_), n = utf8::decode(v);
+            std::size_t p = 0, s = 0;
+            while (p < o.size() && p < n.size() && o[p] == n[p]) ++p;
+            while (s < o.size() - p && s < n.size() - p && o[o.size() - 1 - s] == n[n.size() - 1 - s]) ++s;
+            if (refused({n.begin() + std::ptrdiff_t(p), n.end() - std::ptrdiff_t(s)})) {
+                notify(Prop::Text); // the view shows the model's text again
+                notify(Prop::Selection);
+                return;
+            }
+        }
         const int caret = selStart < 0 ? utf8::length(v) : selStart;
         applyEdit(std::move(v), caret);
     });
@@ -174,7 +204,7 @@ void TextBox::userSetSelection(int start, int length) {
 
 void TextBox::saveDesign() {
     Control::saveDesign();
-    d_ = {text_, maxLength_, locked_, passwordChar_};
+    d_ = {text_, maxLength_, locked_, passwordChar_, numbersOnly_};
 }
 void TextBox::restoreDesign() {
     Control::restoreDesign();
@@ -182,6 +212,7 @@ void TextBox::restoreDesign() {
     maxLength_ = d_.maxLength;
     locked_ = d_.locked;
     passwordChar_ = d_.pw;
+    numbersOnly_ = d_.numbersOnly;
     selStart_ = selLength_ = 0;
 }
 

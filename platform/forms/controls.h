@@ -9,6 +9,12 @@
 
 namespace forms {
 
+// The characters a number box takes.
+constexpr bool IsDigitChar(int c) { return c >= '0' && c <= '9'; }
+// KeyPress filter of the number boxes: keeps the digits, Backspace (8), Ctrl+C (3), Ctrl+V (22)
+// and Ctrl+X (24), and Esc (27) where `escAllowed`; every other key is dropped (set to 0).
+void DigitsOnlyKeyPress(int& keyAscii, bool escAllowed = false);
+
 // Texts are UTF-8; positions and lengths count characters.
 class TextBox : public Control {
 public:
@@ -26,6 +32,11 @@ public:
     void setMultiLine(bool v);
     Align Alignment() const { return alignment_; }
     void setAlignment(Align a);
+    // A number box: what the user types or pastes may bring in digits only. Anything else is
+    // refused with the desktop's beep and the text stays as it was. Code's setText is not checked
+    // (the page's own rule reads a value that came from a file).
+    bool NumbersOnly() const { return numbersOnly_; }
+    void setNumbersOnly(bool v) { numbersOnly_ = v; }
 
     int SelStart() const { return selStart_; }
     void setSelStart(int v);          // clamped to the text; SelLength becomes 0
@@ -58,12 +69,14 @@ protected:
 private:
     void applyEdit(std::string v, int caret);
     void userInsert(std::string_view s);
+    // A number box refuses (with a beep) a user's edit that brings in anything but digits.
+    bool refused(const std::vector<int>& inserted) const;
     void userBackspace();
     std::string text_, passwordChar_;
     int maxLength_ = 0, selStart_ = 0, selLength_ = 0;
-    bool locked_ = false, multiLine_ = false;
+    bool locked_ = false, multiLine_ = false, numbersOnly_ = false;
     Align alignment_ = Align::Left;
-    struct Design { std::string text; int maxLength; bool locked; std::string pw; };
+    struct Design { std::string text; int maxLength; bool locked; std::string pw; bool numbersOnly; };
     Design d_{};
 };
 

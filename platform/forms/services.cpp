@@ -89,6 +89,8 @@ int MsgBox(std::string_view prompt, int flags, std::string_view title) {
 
 void DoEvents() { services().doEvents(); }
 
+void Beep() { services().beep(); }
+
 namespace {
 std::function<void()>& waitPump() {
     static std::function<void()> pump;

@@ -71,6 +71,8 @@ public:
     virtual void doEvents() {}
     // The busy (hourglass) pointer on or off.
     virtual void setBusy(bool /*busy*/) {}
+    // The desktop's short warning sound (a refused key).
+    virtual void beep() {}
     // An exception escaped a handler that ran for user input; it goes no further.
     virtual void unhandledError(const std::string& what) = 0;
 };
@@ -91,6 +93,9 @@ int MsgBox(std::string_view prompt, int flags = mb::OKOnly, std::string_view tit
 
 // Lets pending window events run; tests run nothing here.
 void DoEvents();
+
+// The desktop's warning sound.
+void Beep();
 
 // Called often (about every 20 ms) while the program waits for something outside its windows: a
 // program it started, a worker thread. The program's main installs one that repaints the windows

@@ -62,6 +62,8 @@ public:
     void unhandledError(const std::string& what) override { errors.push_back(what); }
     void setBusy(bool on) override { busy = on; }
     bool busy = false;
+    void beep() override { ++beeps; }
+    int beeps = 0;
 
 private:
     Services* previous_;

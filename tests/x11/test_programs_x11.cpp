@@ -10,6 +10,8 @@
 #include "TempDir.h"
 #include "dbmanager/model/settings.h"
 #include "dbmanager/model/tests/TemplateBytes.h"
+#include "emucfg/core/accessors.h"
+#include "emucfg/core/document.h"
 #include "tools/wlanread/settings.h"
 #include "tests/peers/vt_host.h"
 #include "x_session.h"
@@ -136,6 +138,59 @@ protected:
         x.askToClose(window);
         EXPECT_TRUE(waitFor([&] { return p.exited(); }, 60s)) << "the program did not end when its window was closed";
         EXPECT_EQ(p.exitCode(), 0);
+    }
+
+    // The configurator, its About box gone, with a product chosen and the settings sheet open on
+    // its first page (System).
+    unsigned long configuratorSheet(Program& p, const std::string& title) {
+        const unsigned long main = awaitWindow(p, title);
+        if (!main || !awaitWindow(p, "The Emulation Loomcraft")) return 0;
+        dismissAbout(p);
+        settled();
+        x.clickIn(main, 650, 28);   // the product box
+        settled();
+        x.clickIn(main, 625, 47);   // its first product
+        settled();
+        x.clickIn(main, 160, 30);   // Configure
+        settled();
+        return main;
+    }
+    // The box at (x, y) after `typed` was typed over its whole text (a number box that is emptied
+    // shows a number again at once), then `stray` (a key it must refuse): the text it shows.
+    std::string typedThenStray(unsigned long window, int x0, int y0, const std::string& typed, const std::string& stray) {
+        x.clickIn(window, x0, y0);
+        x.xdo("key --clearmodifiers End shift+Home");
+        x.type(typed);
+        x.type(stray);
+        return copiedText();
+    }
+    // Puts `text` on the clipboard through a text box of the program (at x, y of `window`), as a
+    // user copies it, then empties that box again.
+    void copyThroughBox(unsigned long window, int x0, int y0, const std::string& text) {
+        typeIntoEmptied(window, x0, y0, text);
+        ASSERT_EQ(copiedText(), text);
+        x.xdo("key --clearmodifiers End shift+Home BackSpace");
+    }
+    // Pastes the clipboard at the end of the box at (x, y): the text the box shows then.
+    std::string pastedAtEnd(unsigned long window, int x0, int y0) {
+        x.clickIn(window, x0, y0);
+        x.xdo("key --clearmodifiers End ctrl+v");
+        return copiedText();
+    }
+    // Saves the configurator's new document as `file` through the Save As dialog (Ctrl+S).
+    void saveDocumentAs(Program& p, unsigned long main, const fs::path& file) {
+        unsigned long dialog = 0;
+        for (int attempt = 0; attempt < 5 && !dialog; ++attempt) {
+            x.keys(main, "ctrl+s");
+            waitFor([&] { return (dialog = x.windowNamed(p.pid(), "Save As")) != 0; }, 10s);
+        }
+        ASSERT_NE(dialog, 0u) << "no Save As dialog; shown: " << titles(p);
+        settled();
+        x.focus(dialog);
+        x.type(file.string());
+        x.xdo("key --clearmodifiers Return");
+        EXPECT_TRUE(waitFor([&] { return fs::exists(file) && x.windowNamed(p.pid(), "Save As") == 0; }, 30s))
+            << "the document was not saved; shown: " << titles(p);
     }
 
     // The configurator shows its About box over its main window at start; Enter (OK) closes it.
@@ -484,6 +539,87 @@ TEST_F(ProgramUnderX, OstrelPropertiesThenTheServerDialog) {
     }
     EXPECT_TRUE(p.exited()) << "shown: " << titles(p);
     EXPECT_EQ(p.exitCode(), 0);
+}
+
+// Number boxes refuse what is not a digit, typed or pasted, and keep their number; what is saved
+// is the number the box shows.
+TEST_F(ProgramUnderX, EmulationConfiguratorNumberBoxesRefuseLetters) {
+    Program p(EMUCFG_TN_PROGRAM, {}, env());
+    const unsigned long main = configuratorSheet(p, "Emulation Loomcraft - TN5250");
+    ASSERT_NE(main, 0u);
+    // The System page: Auto Power Off, and a menu text box that takes any text.
+    EXPECT_EQ(typedThenStray(main, 270, 230, "240", "x"), "240");
+    copyThroughBox(main, 696, 216, "12a");
+    EXPECT_EQ(pastedAtEnd(main, 270, 230), "240");
+    picture("emucfg-tn-auto-power-off.png");
+    // The Wireless LAN page: Telnet Port.
+    x.clickIn(main, 285, 150);
+    settled();
+    EXPECT_EQ(typedThenStray(main, 574, 216, "9000", "x"), "9000");
+    picture("emucfg-tn-telnet-port.png");
+    x.clickIn(main, 719, 566);   // OK
+    settled();
+    const fs::path file = work() / "Settings.TVN";
+    saveDocumentAs(p, main, file);
+    emucfg::ConfiguratorState saved(emucfg::Tn5250Edition());
+    std::string error;
+    ASSERT_EQ(emucfg::ReadSettingsDocument(saved, file, error), emucfg::DocumentRead::Read) << error;
+    EXPECT_EQ(emucfg::AutoPowerOffSeconds(saved), 240);
+    EXPECT_EQ(emucfg::TelnetPort(saved), 9000);
+    p.terminate();
+}
+
+// The host dialog's boxes refuse a letter too: the address typed is the one the host is reached at.
+TEST_F(ProgramUnderX, EmulationConfiguratorHostAddressBoxesRefuseLetters) {
+    auto host = peers::VtHost::start();
+    Program p(EMUCFG_VT_PROGRAM, {}, env());
+    const unsigned long main = configuratorSheet(p, "Emulation Loomcraft - VT");
+    ASSERT_NE(main, 0u);
+    x.clickIn(main, 285, 150);  // the Wireless LAN tab
+    settled();
+    typeIntoEmptied(main, 574, 216, std::to_string(host->port()));   // Telnet Port
+    x.clickIn(main, 719, 566);  // OK
+    settled();
+    const unsigned long dialog = clickUntilShown(p, main, 283, 30, "Host IP");
+    ASSERT_NE(dialog, 0u);
+    settled();
+    const int boxes[] = {37, 97, 157, 217};
+    const char* octets[] = {"127", "0", "0", "1"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(octets[i]);
+        EXPECT_EQ(typedThenStray(dialog, boxes[i], 50, octets[i], "x"), octets[i]);
+    }
+    picture("emucfg-vt-host-address.png");
+    x.clickIn(dialog, 299, 19);   // OK
+    EXPECT_TRUE(host->waitFor([](const peers::VtHost::Seen& s) { return s.loginPrompt; }, 60s))
+        << "the configurator did not connect to 127.0.0.1";
+    p.terminate();
+}
+
+// Quenby's COM port box: a letter typed or pasted is refused; Quenby.ini keeps the number.
+TEST_F(ProgramUnderX, QuenbyComPortRefusesLetters) {
+    const std::string title = "Program download  (Ver. 1.22)";
+    Program p(QUENBY_PROGRAM, {}, env());
+    const unsigned long main = awaitWindow(p, title);
+    ASSERT_NE(main, 0u);
+    settled();
+    EXPECT_EQ(typedThenStray(main, 150, 66, "15", "x"), "15");
+    copyThroughBox(main, 172, 204, "12a");   // the file name box takes any text
+    EXPECT_EQ(pastedAtEnd(main, 150, 66), "15");
+    picture("quenby-com-port.png");
+    // OK writes the settings before it opens the (missing) program file.
+    typeIntoEmptied(main, 172, 204, (work() / "Missing.TMX").string());
+    const fs::path ini = userDir("quenby") / "Quenby.ini";
+    for (int attempt = 0; attempt < 5 && !fs::exists(ini); ++attempt) {
+        x.keys(main, "Return");
+        waitFor([&] { return fs::exists(ini); }, 10s);
+    }
+    std::ifstream in(ini, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u) << "Quenby.ini was not written";
+    EXPECT_EQ(lines[2], "15\r");
+    p.terminate();
 }
 
 } // namespace

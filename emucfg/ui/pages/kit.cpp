@@ -96,6 +96,7 @@ void EmuPage::bindKeyCombo(forms::ComboBox& combo, std::uint8_t function, Field 
 }
 
 void EmuPage::bindNumber(forms::TextBox& edit, NumberRule rule, std::function<void(int)> store) {
+    edit.setNumbersOnly(true);
     edit.Change = [this, &edit, rule, store] {
         if (filling_) return;
         const NumberResult r = ApplyNumberRule(edit.Text(), rule);

@@ -73,7 +73,8 @@ protected:
     // A key combo (Disable, FN+1 .. FN+9, FN+0) for special function `function`.
     void bindKeyCombo(forms::ComboBox& combo, std::uint8_t function, Field f, std::function<void()> after = {});
     static void fillKeyCombo(forms::ComboBox& combo);
-    // A numeric edit with its rule, stored into a byte field (or through `store`).
+    // A number box with its rule, stored into a byte field (or through `store`). The user types
+    // and pastes digits only; the rule reads what is left (an emptied box) and what code shows.
     void bindNumber(forms::TextBox& edit, NumberRule rule, std::function<void(int)> store);
     // A text edit into a text field (record code page).
     void bindText(forms::TextBox& edit, Field f, int maxChars);

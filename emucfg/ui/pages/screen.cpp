@@ -64,6 +64,7 @@ ScreenPage::ScreenPage() : vt_(st().edition.kind == EditionKind::VT) {
         } else {
             combo_[i]->AddItem("nil");
             for (int r = 1; r <= 24; ++r) combo_[i]->AddItem(number(r));
+            x_[i]->setNumbersOnly(true);
             x_[i]->Change = [this, k] { columnEdited(k); };
         }
         text_[i] = &add<forms::TextBox>("edit" + number(211 + k), {x0 + 2460, y, 2580, 315});

@@ -83,9 +83,7 @@ SystemPage::SystemPage() {
     bindNumber(edit201, vt ? NumberRule{0, 60255, 0, 0, true} : NumberRule{1, 65025, 1, 1, true},
                [](int v) { SetAutoPowerOffSeconds(State(), v); });
     // Digits only, typed or pasted: the terminal asks for the password on its keypad.
-    edit202.KeyPress = [](int& key) {
-        if (key >= 32 && !std::isdigit(key)) key = 0;
-    };
+    edit202.setNumbersOnly(true);
     edit202.Change = [this] {
         if (filling()) return;
         const std::string kept = CutChars(digitsOnly(edit202.Text()), 9);

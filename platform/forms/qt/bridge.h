@@ -63,6 +63,7 @@ public:
     void showForm(Form& form) override;
     void doEvents() override;
     void setBusy(bool busy) override;
+    void beep() override;
     std::string clipboardText() override;
     void setClipboardText(std::string text) override;
     void unhandledError(const std::string& what) override;

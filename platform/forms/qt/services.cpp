@@ -171,6 +171,8 @@ void QtServices::setBusy(bool busy) {
     else if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
+void QtServices::beep() { QApplication::beep(); }
+
 std::string QtServices::clipboardText() {
     QClipboard* c = QGuiApplication::clipboard();
     return c ? str(c->text()) : std::string();

@@ -816,22 +816,64 @@ void FormWindow::forward(QObject* target, QEvent* e) {
     QCoreApplication::sendEvent(target, e);
 }
 
-QString FormWindow::throughKeyPress(const QString& text) {
-    QString kept;
-    QPointer<FormWindow> self(this);
-    for (char32_t cp : text.toUcs4()) {
-        const int k = form_->userKeyPress(int(cp));
-        if (!self || !form_) break;
-        if (k >= 32) kept += QString::fromUcs4(reinterpret_cast<const char32_t*>(&k), 1);
-    }
-    return kept;
+// Shift where the US keyboard needs it for `c`, as a key that types it would report.
+static int shiftOfChar(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return ShiftMask;
+    for (char32_t s : U"~!@#$%^&*()_+{}|:\"<>?")
+        if (s && s == c) return ShiftMask;
+    return 0;
 }
 
-void FormWindow::typeIntoModel(const QString& text) {
+// A key press and its release, told apart from other keys by the physical key where the platform
+// names it.
+static quint64 keyIdOf(const QKeyEvent& e) {
+    if (e.nativeScanCode()) return (quint64(1) << 32) | e.nativeScanCode();
+    return quint64(uint(e.key()));
+}
+
+void FormWindow::press(Item* item, QObject* target, int code, int shift, int ascii, QKeyEvent* original) {
     QPointer<FormWindow> self(this);
-    for (char32_t cp : text.toUcs4()) {
+    // Every handler nested in this press sees its key state, the widget's own edit included.
+    KeyPressScope keys(code, shift);
+    if (form_->userKeyDown(code, shift) || !self || !form_) return;
+    Control* active = form_->ActiveControl();
+    Item* focused = active ? itemFor(active) : nullptr;
+    if (!focused || focused->chars() == Item::Chars::Model) {
+        if (ascii) form_->userChar(ascii);
+        return;
+    }
+    QObject* to = (item == focused) ? target : focused->focusTarget();
+    if (!to) return;
+    int k = ascii;
+    if (ascii) {
+        k = form_->userKeyPress(ascii);
+        if (!self || !form_ || k == 0 || !focused->control()) return;
+        if (focused->takeChar(k)) return;
+    }
+    if (original && k == ascii) {
+        forward(to, original);
+        return;
+    }
+    // The widget gets the character as KeyPress left it; Backspace, Enter and Escape as those keys.
+    int qtKey = Qt::Key_unknown;
+    QString text;
+    if (k == 8) qtKey = Qt::Key_Backspace;
+    else if (k == 13) qtKey = Qt::Key_Return;
+    else if (k == 27) qtKey = Qt::Key_Escape;
+    else if (k >= 32) text = QString::fromUcs4(reinterpret_cast<const char32_t*>(&k), 1);
+    else return;
+    QKeyEvent typed(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+    forward(to, &typed);
+}
+
+void FormWindow::typeKeys(Item* item, QObject* target, const QString& text, int shift) {
+    QPointer<FormWindow> self(this);
+    for (char32_t c : text.toUcs4()) {
         if (!self || !form_) return;
-        form_->userChar(int(cp));
+        const int code = keyCodeOfChar(c), keyShift = shift | shiftOfChar(c);
+        press(item, target, code, keyShift, int(c), nullptr);
+        if (!self || !form_) return;
+        form_->userKeyUp(code, keyShift);
     }
 }
 
@@ -842,51 +884,17 @@ bool FormWindow::key(Item* item, QObject* target, QKeyEvent* e) {
     if (e->key() == Qt::Key_Backtab) shift |= ShiftMask;
     const int ascii = keyAsciiOf(*e);
     if (code == 0 && ascii == 0) return false; // keys the classic forms never saw
-    // A key that types several characters at once (a compose sequence) types each in turn.
     const QString text = e->text();
-    const bool several = ascii >= 32 && text.toUcs4().size() > 1;
     flushDirty();
-    QPointer<FormWindow> self(this);
-    guarded([&] {
-        // Every handler nested in this press sees its key state, the widget's own edit included.
-        KeyPressScope keys(code, shift);
-        if (form_->userKeyDown(code, shift) || !self || !form_) return;
-        Control* active = form_->ActiveControl();
-        Item* focused = active ? itemFor(active) : nullptr;
-        if (!focused || focused->chars() == Item::Chars::Model) {
-            if (several) typeIntoModel(text);
-            else if (ascii) form_->userChar(ascii);
-            return;
-        }
-        QObject* to = (item == focused) ? target : focused->focusTarget();
-        if (!to) return;
-        if (several) {
-            const QString kept = throughKeyPress(text);
-            if (!self || !form_ || kept.isEmpty() || !focused->control()) return;
-            QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, kept);
-            forward(to, &typed);
-            return;
-        }
-        if (ascii) {
-            const int k = form_->userKeyPress(ascii);
-            if (!self || !form_ || k == 0 || !focused->control()) return;
-            if (focused->takeChar(k)) return;
-            if (k != ascii) {
-                // KeyPress changed the key: the widget gets the new one.
-                int qtKey = Qt::Key_unknown;
-                QString text;
-                if (k == 8) qtKey = Qt::Key_Backspace;
-                else if (k == 13) qtKey = Qt::Key_Return;
-                else if (k == 27) qtKey = Qt::Key_Escape;
-                else if (k >= 32) text = QString::fromUcs4(reinterpret_cast<const char32_t*>(&k), 1);
-                else return;
-                QKeyEvent replaced(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
-                forward(to, &replaced);
-                return;
-            }
-        }
-        forward(to, e);
-    });
+    if (ascii >= 32 && text.toUcs4().size() > 1) {
+        // A key that types several characters at once (a compose sequence): each is typed as a
+        // key of its own, with its KeyUp; the release of the real key owes none.
+        keyUps_[keyIdOf(*e)] = kNoKeyUp;
+        guarded([&] { typeKeys(item, target, text, shift & ~ShiftMask); });
+    } else {
+        keyUps_[keyIdOf(*e)] = code; // a KeyDown of code 0 gets its KeyUp of code 0 too
+        guarded([&] { press(item, target, code, shift, ascii, e); });
+    }
     // Handled here whether or not the widget took it: a key the widget ignores must not travel on
     // to the parents, whose filters would hand it to the model again.
     e->accept();
@@ -905,8 +913,22 @@ bool FormWindow::eventFilter(QObject* o, QEvent* e) {
     }
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(e);
-        const int code = keyCodeOf(*ke);
-        if (code) form_->userKeyUp(code, shiftOf(ke->modifiers()));
+        // A release the widget left unaccepted travels on to its parents: it was reported once.
+        auto* receiver = qobject_cast<QWidget*>(o);
+        if (releaseEvent_ == e && receiver && releaseTarget_ && receiver != releaseTarget_ && receiver->isAncestorOf(releaseTarget_))
+            return false;
+        releaseEvent_ = e;
+        releaseTarget_ = receiver;
+        const int shift = shiftOf(ke->modifiers());
+        int code = keyCodeOf(*ke);
+        if (const auto owed = keyUps_.find(keyIdOf(*ke)); owed != keyUps_.end()) {
+            code = owed->second; // the code its KeyDown had
+            keyUps_.erase(owed);
+            if (code == kNoKeyUp) return false;
+            guarded([&] { form_->userKeyUp(code, shift); });
+        } else if (code) {
+            guarded([&] { form_->userKeyUp(code, shift); });
+        }
         return false;
     }
     case QEvent::Shortcut: {
@@ -940,21 +962,22 @@ bool FormWindow::eventFilter(QObject* o, QEvent* e) {
         return eat && self;
     }
     case QEvent::InputMethod: {
-        // Text composed by an input method is typed text: each character goes through KeyPress.
-        if (!item || !item->control() || item->chars() == Item::Chars::Widget || form_->ActiveControl() != item->control())
-            return false;
+        // Text composed by an input method is typed text: each character is a key of its own.
+        if (!item || !item->control() || form_->ActiveControl() != item->control()) return false;
         auto* ie = static_cast<QInputMethodEvent*>(e);
         if (ie->commitString().isEmpty()) return false;
-        if (item->chars() == Item::Chars::Model) {
-            guarded([&] { typeIntoModel(ie->commitString()); });
-            return true;
+        const QString commit = ie->commitString();
+        flushDirty();
+        if (item->chars() != Item::Chars::Model) {
+            // The rest of the event (the composition it ends, a replacement) reaches the widget first.
+            QInputMethodEvent rest(ie->preeditString(), ie->attributes());
+            rest.setCommitString(QString(), ie->replacementStart(), ie->replacementLength());
+            QPointer<FormWindow> self(this);
+            forward(o, &rest);
+            if (!self || !form_) return true;
         }
-        QString kept;
-        QPointer<FormWindow> self(this);
-        guarded([&] { kept = throughKeyPress(ie->commitString()); });
-        if (!self || !form_) return true;
-        ie->setCommitString(kept, ie->replacementStart(), ie->replacementLength());
-        return false;
+        guarded([&] { typeKeys(item, o, commit, 0); });
+        return true;
     }
     case QEvent::Wheel: {
         if (!item || !item->control()) return false;

@@ -149,10 +149,12 @@ private:
     void controlDestroyed(Item* item);
     void notifyHidden();
     bool key(Item* item, QObject* target, QKeyEvent* e);
-    // Each character of `text` through the model's KeyPress: what it lets through, as changed.
-    QString throughKeyPress(const QString& text);
-    // Each character of `text` typed into the model's own control (one the model edits itself).
-    void typeIntoModel(const QString& text);
+    // One key: KeyDown; unless that took it, its character through KeyPress to its use (the
+    // model's own, or the focused widget's, as KeyPress left it), or the key itself to the widget.
+    // `original` is the Qt event where there is one (nullptr: a character of a longer text).
+    void press(Item* item, QObject* target, int code, int shift, int ascii, QKeyEvent* original);
+    // Each character of `text` as a key of its own: KeyDown, KeyPress and its use, KeyUp.
+    void typeKeys(Item* item, QObject* target, const QString& text, int shift);
     void forward(QObject* target, QEvent* e);
     int menuBarHeight() const;
 
@@ -167,6 +169,12 @@ private:
     bool flushQueued_ = false, menusDirty_ = false;
     int pushing_ = 0, forwarding_ = 0;
     std::map<int, std::function<void()>> hidden_;
+    // The KeyUp owed to each key whose KeyDown went to the model: its code, by the key's identity.
+    static constexpr int kNoKeyUp = -1;
+    std::unordered_map<quint64, int> keyUps_;
+    // The key release being handled, so that its propagation to a parent is not reported twice.
+    const QEvent* releaseEvent_ = nullptr;
+    QPointer<QWidget> releaseTarget_;
     int nextListener_ = 0;
     // The mouse event being handled, so that its propagation to a parent is not reported twice.
     const QEvent* mouseEvent_ = nullptr;

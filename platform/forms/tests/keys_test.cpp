@@ -2,6 +2,8 @@
 // text box editing.
 #include "fixture.h"
 
+#include <functional>
+
 using namespace forms;
 using forms_tests::Trace;
 
@@ -129,6 +131,54 @@ TEST(FormsKeys, MaxLengthLimitsTypingAndPasting) {
     f.A.setMaxLength(0); // no limit
     test::type(f, "123456");
     EXPECT_EQ(f.A.Text(), "axy123456");
+}
+
+TEST(FormsKeys, NumberBoxRefusesAnythingButDigitsWithABeep) {
+    // The box holds "240" with the caret at the end; each edit is the user's.
+    struct Case {
+        const char* name;
+        std::function<void(KeyForm&)> edit;
+        const char* text;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"digits typed", [](KeyForm& f) { test::type(f, "15"); }, "24015", 0},
+        {"a letter typed", [](KeyForm& f) { test::type(f, "x"); }, "240", 1},
+        {"a sign typed", [](KeyForm& f) { test::type(f, "-"); }, "240", 1},
+        {"a blank and an accented letter", [](KeyForm& f) { test::type(f, " \u00E9"); }, "240", 2},
+        {"letters between digits", [](KeyForm& f) { test::type(f, "1a2"); }, "24012", 1},
+        {"digits pasted", [](KeyForm& f) { test::paste(f, "12"); }, "24012", 0},
+        {"a paste holding a letter", [](KeyForm& f) { test::paste(f, "12a"); }, "240", 1},
+        {"Ctrl+V of a letter", [](KeyForm& f) { Clipboard::SetText("7b");
+             test::pressKey(f, 'V', CtrlMask); }, "240", 1},
+        {"the widget's edit bringing a letter", [](KeyForm& f) { f.A.userSetText("24x0", 3); }, "240", 1},
+        {"the widget's edit of digits", [](KeyForm& f) { f.A.userSetText("2450", 3); }, "2450", 0},
+        {"the widget's edit that only deletes", [](KeyForm& f) { f.A.userSetText("20", 1); }, "20", 0},
+        {"backspace", [](KeyForm& f) { test::type(f, "\b"); }, "24", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedServices s;
+        KeyForm f;
+        f.A.setNumbersOnly(true);
+        f.A.setText("240");
+        f.A.setSelStart(3);
+        f.changes = 0;
+        c.edit(f);
+        EXPECT_EQ(f.A.Text(), c.text);
+        EXPECT_EQ(s.beeps, c.beeps);
+        if (std::string(c.text) == "240") EXPECT_EQ(f.changes, 0) << "a refused edit changes nothing";
+    }
+    // Code may still set any text (a value read from a file); the user can delete from it.
+    test::ScriptedServices s;
+    KeyForm f;
+    f.A.setNumbersOnly(true);
+    f.A.setText("1x");
+    EXPECT_EQ(f.A.Text(), "1x");
+    f.A.setSelStart(2);
+    test::type(f, "\b");
+    EXPECT_EQ(f.A.Text(), "1");
+    EXPECT_EQ(s.beeps, 0);
 }
 
 TEST(FormsKeys, LockedBoxIgnoresEditsButCopies) {

@@ -109,6 +109,9 @@ MainFormDlg::MainFormDlg() {
         showPair();
         updateOk();
     };
+    // The user types and pastes digits only; the rules below read an emptied box and what code shows.
+    txtComPort.setNumbersOnly(true);
+    txtPortNumber.setNumbersOnly(true);
     txtComPort.Change = [this] {
         numberRule(txtComPort, 255);
         if (filling_) return;

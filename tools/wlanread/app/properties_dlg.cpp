@@ -159,8 +159,10 @@ PropertiesDlg::PropertiesDlg() {
     txtReplaceFrom.setMaxLength(3);
     txtReplaceTo.setMaxLength(3);
 
-    // A number field shows the number it reads, brought into its range, once the user leaves it.
+    // A number field takes digits only, and shows the number it reads, brought into its range,
+    // once the user leaves it.
     auto numberRule = [](forms::TextBox& box, unsigned long lo, unsigned long hi) {
+        box.setNumbersOnly(true);
         box.Validate = [&box, lo, hi](bool&) {
             const unsigned long v = std::clamp(readNumber(box.Text()), lo, hi);
             box.setText(std::to_string(v));

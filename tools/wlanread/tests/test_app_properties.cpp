@@ -44,7 +44,8 @@ TEST_F(PropertiesDialog, FieldRules) {
     const Case cases[] = {
         {"txtPort", "4001", "4001", [](const Settings& s) { return s.localPort == 4001; }},
         {"txtPort", "12ab", "12", [](const Settings& s) { return s.localPort == 12; }},
-        {"txtPort", "abc", "1", [](const Settings& s) { return s.localPort == 1; }},
+        // Letters are refused: the number stays.
+        {"txtPort", "abc", "3000", [](const Settings& s) { return s.localPort == 3000; }},
         {"txtPort", "70000", "65535", [](const Settings& s) { return s.localPort == 65535; }},
         {"txtClients", "0", "1", [](const Settings& s) { return s.supportedClients == 1; }},
         {"txtClients", "512", "512", [](const Settings& s) { return s.supportedClients == 512; }},

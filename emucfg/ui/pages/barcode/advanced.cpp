@@ -74,6 +74,8 @@ AdvancedDlg::AdvancedDlg() {
         const std::string cut = CutChars(edit201.Text(), kLeadingChars);
         if (cut != edit201.Text()) replaceText(edit201, cut);
     };
+    edit204.setNumbersOnly(true);
+    edit205.setNumbersOnly(true);
     edit204.Change = [this] {
         if (filling_) return;
         int v = 0;
@@ -107,6 +109,7 @@ AdvancedDlg::AdvancedDlg() {
 
 // A vibrator time: 0 to `max` stands, any other entry becomes 0 (an empty edit stays empty).
 void AdvancedDlg::vibratorRule(forms::TextBox& edit, int max) {
+    edit.setNumbersOnly(true);
     edit.Change = [this, &edit, max] {
         if (filling_ || edit.Text().empty()) return;
         int v = 0;
@@ -144,6 +147,7 @@ void AdvancedDlg::buildVt() {
     check313 = &add<forms::CheckBox>("check313", {240, 4080, 2160, 255});
     check313->setCaption(Text(text::AutoEnter));
     check302->Click = [this] { enableVt(); };
+    edit202->setNumbersOnly(true);
     edit202->Change = [this] {
         int v = 0;
         if (!filling_ && !edit202->Text().empty() && !number(edit202->Text(), v)) replaceText(*edit202, "0");

@@ -97,7 +97,8 @@ LengthDlg1D::LengthDlg1D(const std::string& name) : spec_(specFor(name)) {
     // Clicking a length radio relabels the edits at once.
     fixed_->Click = [this] { relabel(); };
     maxMin_->Click = [this] { relabel(); };
-    for (forms::TextBox* e : {&edit201, &edit202})
+    for (forms::TextBox* e : {&edit201, &edit202}) {
+        e->setNumbersOnly(true);
         e->Change = [this, e] {
             if (filling_) return;
             const NumberResult r = ApplyNumberRule(e->Text(), kLengthRule);
@@ -106,6 +107,7 @@ LengthDlg1D::LengthDlg1D(const std::string& name) : spec_(specFor(name)) {
                 e->setSelStart(int(r.text.size()));
             }
         };
+    }
     WireOkCancel(*this, Ret, ok, cancel, [this] { store(); });
     Load = [this] { load(); };
 }

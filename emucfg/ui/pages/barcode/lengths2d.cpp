@@ -95,7 +95,8 @@ LengthDlg2D::LengthDlg2D(const LengthSpec2D& spec) : spec_(spec) {
         for (forms::TextBox* e : {edit201_, edit202_})
             if (e->Enabled()) e->setText("0");
     };
-    for (forms::TextBox* e : {edit201_, edit202_})
+    for (forms::TextBox* e : {edit201_, edit202_}) {
+        e->setNumbersOnly(true);
         e->Change = [this, e] {
             if (filling_) return;
             const NumberResult r = ApplyNumberRule(e->Text(), kLengthRule);
@@ -104,6 +105,7 @@ LengthDlg2D::LengthDlg2D(const LengthSpec2D& spec) : spec_(spec) {
                 e->setSelStart(int(r.text.size()));
             }
         };
+    }
     wireRules();
     WireOkCancel(*this, Ret, ok, cancel, [this] { store(); });
     Load = [this] { load(); };

@@ -64,7 +64,8 @@ RfidDlg::RfidDlg() {
 
     check302.Click = [this] { enableEdits(); };
     check303.Click = [this] { enableEdits(); };
-    for (forms::TextBox* e : {&edit201, &edit202, &edit204})
+    for (forms::TextBox* e : {&edit201, &edit202, &edit204}) {
+        e->setNumbersOnly(true);
         e->Change = [this, e] {
             if (filling_) return;
             const RfidNumber n = CheckRfidNumber(e->Text());
@@ -73,6 +74,7 @@ RfidDlg::RfidDlg() {
                 e->setSelStart(int(e->Text().size()));
             }
         };
+    }
     // The switch key moves at once; a key another special function holds is refused.
     combo401.Click = [this] {
         if (!filling_) AssignKeyFromCombo(combo401, State().edition.switchKeyFunction, Field::ScanSwitchKey);

@@ -115,19 +115,23 @@ TEST_F(EmulationPage, LanguageFontStepsAndNumbers) {
         EXPECT_EQ(v.Text(), "7");
         forms::test::click(large);
         EXPECT_EQ(h.Text(), "14");
+        // What is not a digit is refused with a beep and the number stays.
         struct Entry {
             const char* edit;
             const char* typed;
             const char* shown;
+            int beeps = 0;
         } entries[] = {
-            {"edit206", "100", "79"}, {"edit207", "30", "24"}, {"edit202", "0", "1"},  {"edit202", "", "1"},
-            {"edit202", "x", "1"},    {"edit203", "300", "255"}, {"edit203", "07", "7"}, {"edit204", "300", "255"},
-            {"edit204", "abc", "0"},  {"edit204", "", ""},
+            {"edit206", "100", "79"}, {"edit207", "30", "24"},   {"edit202", "0", "1"},  {"edit202", "", "1"},
+            {"edit202", "x", "1", 1}, {"edit203", "300", "255"}, {"edit203", "07", "7"}, {"edit204", "300", "255"},
+            {"edit204", "abc", "255", 1}, {"edit204", "", ""},
         };
         for (const Entry& e : entries) {
             auto& edit = c<forms::TextBox>(page, e.edit);
+            const int beeps = services.beeps;
             typeInto(sheet, edit, e.typed);
             EXPECT_EQ(edit.Text(), e.shown) << e.edit << " " << e.typed;
+            EXPECT_EQ(services.beeps - beeps, e.beeps) << e.edit << " " << e.typed;
         }
         typeInto(sheet, c<forms::TextBox>(page, "edit206"), "12");
         typeInto(sheet, c<forms::TextBox>(page, "edit204"), "42");

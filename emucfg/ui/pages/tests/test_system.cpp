@@ -16,26 +16,32 @@ class SystemPageTest : public SheetPageTest {};
 TEST_F(SystemPageTest, NumbersAndPassword) {
     start(Tn5250Edition(), 1);
     onPage(SheetPageId::System, [&](forms::Form& sheet, forms::UserControl& page) {
+        // What is not a digit is refused with a beep and the number stays.
         struct Entry {
             const char* edit;
             const char* typed;
             const char* shown;
-        } entries[] = {{"edit201", "70000", "65025"}, {"edit201", "", "1"}, {"edit201", "0", "1"},
-                       {"edit201", "x", "1"},         {"edit201", "0300", "300"}, {"edit203", "12", "9"},
-                       {"edit203", "05", "5"},        {"edit203", "", "1"}};
+            bool refused = false;
+        } entries[] = {{"edit201", "70000", "65025"}, {"edit201", "", "1"},        {"edit201", "0", "1"},
+                       {"edit201", "0300", "300"},    {"edit201", "300x", "300", true}, {"edit203", "12", "9"},
+                       {"edit203", "05", "5"},        {"edit203", "x", "5", true}, {"edit203", "", "1"}};
         for (const Entry& e : entries) {
             auto& edit = c<forms::TextBox>(page, e.edit);
+            const int beeps = services.beeps;
             enter(edit, e.typed);
             EXPECT_EQ(edit.Text(), e.shown) << e.edit << " " << e.typed;
+            EXPECT_EQ(services.beeps - beeps, e.refused ? 1 : 0) << e.edit << " " << e.typed;
         }
         enter(c<forms::TextBox>(page, "edit201"), "70000");
         auto& password = c<forms::TextBox>(page, "edit202");
         EXPECT_EQ(password.PasswordChar(), "*");
         forms::test::focus(password);
-        forms::test::type(sheet, "12ab345678901"); // letters dropped, 9 digits kept
+        forms::test::type(sheet, "12ab345678901"); // letters refused, 9 digits kept
         EXPECT_EQ(password.Text(), "123456789");
         password.setText("");
-        forms::test::paste(sheet, "4x7-1 1");
+        forms::test::paste(sheet, "4x7-1 1"); // refused whole
+        EXPECT_EQ(password.Text(), "");
+        forms::test::paste(sheet, "4711");
         EXPECT_EQ(password.Text(), "4711");
         forms::test::click(c<forms::CheckBox>(page, "check304"));
         forms::test::click(c<forms::OptionButton>(page, "radio602"));
@@ -57,8 +63,8 @@ TEST_F(SystemPageTest, VtAutoPowerOff) {
         auto& edit = c<forms::TextBox>(page, "edit201");
         enter(edit, "70000");
         EXPECT_EQ(edit.Text(), "60255");
-        enter(edit, "-5");
-        EXPECT_EQ(edit.Text(), "0");
+        enter(edit, "-5"); // a sign is refused: the number stays
+        EXPECT_EQ(edit.Text(), "60255");
         enter(edit, "0");
         EXPECT_EQ(edit.Text(), "0");
     });

@@ -23,16 +23,20 @@ TEST_F(WlanPageTest, AddressesPortKeepAliveAndHosts) {
         enter(c<forms::TextBox>(page, "edit204"), "10.0.0.7");
         forms::test::click(dhcp);
         for (const char* e : {"edit201", "edit202", "edit203", "edit204"}) EXPECT_FALSE(c<forms::TextBox>(page, e).Enabled()) << e;
+        // What is not a digit is refused with a beep and the number stays.
         struct Entry {
             const char* edit;
             const char* typed;
             const char* shown;
-        } entries[] = {{"edit212", "abc", "0"}, {"edit212", "", ""},   {"edit212", "70000", "65535"},
-                       {"edit218", "300", "255"}, {"edit218", "", "0"}, {"edit218", "-1", "0"}};
+            bool refused = false;
+        } entries[] = {{"edit212", "abc", "23", true}, {"edit212", "", ""},    {"edit212", "70000", "65535"},
+                       {"edit218", "300", "255"},      {"edit218", "-1", "255", true}, {"edit218", "", "0"}};
         for (const Entry& e : entries) {
             auto& edit = c<forms::TextBox>(page, e.edit);
+            const int beeps = services.beeps;
             enter(edit, e.typed);
             EXPECT_EQ(edit.Text(), e.shown) << e.edit << " " << e.typed;
+            EXPECT_EQ(services.beeps - beeps, e.refused ? 1 : 0) << e.edit << " " << e.typed;
         }
         enter(c<forms::TextBox>(page, "edit212"), "9000");
         enter(c<forms::TextBox>(page, "edit218"), "30");

@@ -127,7 +127,7 @@ TEST_F(Input, TypingRunsKeyPressThenChangeOncePerEdit) {
 
 TEST_F(Input, InputMethodTextGoesThroughKeyPress) {
     // Dead keys, compose, AltGr and a Japanese input method all commit text; each character goes
-    // through KeyPress in order, once.
+    // through KeyPress in order, once, and is typed as a key of its own.
     const struct {
         const char* name;
         const char* commit;
@@ -157,7 +157,8 @@ TEST_F(Input, InputMethodTextGoesThroughKeyPress) {
         EXPECT_EQ(pressed, want);
         EXPECT_EQ(f.txtA.Text(), c.text);
         EXPECT_EQ(line(f.txtA)->text().toStdString(), c.text);
-        EXPECT_EQ(changes, 1);
+        // Each character kept is an edit of its own, as when it is typed.
+        EXPECT_EQ(changes, int(QString::fromUtf8(c.text).toUcs4().size()));
     }
 }
 
@@ -180,6 +181,38 @@ TEST_F(Input, PasteIsNotFilteredButCutAtMaxLength) {
     QTest::keyClick(line(f.txtA), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(f.txtA.Text(), "a1b");
     EXPECT_EQ(line(f.txtA)->text(), "a1b");
+}
+
+TEST_F(Input, NumberBoxShowsItsNumberAfterARefusedKeyOrPaste) {
+    f.txtNum.setNumbersOnly(true);
+    f.txtNum.setText("240");
+    int changes = 0;
+    f.txtNum.Change = [&] { ++changes; };
+    f.txtNum.SetFocus();
+    QLineEdit* box = line(f.txtNum);
+    box->setCursorPosition(1);
+    const struct {
+        const char* name;
+        const char* clipboard;
+        std::function<void()> edit;
+        const char* text;
+    } cases[] = {
+        {"a letter typed", "", [&] { QTest::keyClicks(box, "x"); }, "240"},
+        {"Ctrl+V of a letter", "12a", [&] { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); }, "240"},
+        {"the widget's own paste of a letter", "12a", [&] { box->paste(); }, "240"},
+        {"the widget's own paste of digits", "5", [&] { box->paste(); }, "2540"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        c.edit();
+        EXPECT_EQ(f.txtNum.Text(), c.text);
+        EXPECT_EQ(box->text().toStdString(), c.text);
+    }
+    EXPECT_EQ(changes, 1);
+    // The caret stays where the user had it.
+    EXPECT_EQ(f.txtNum.SelStart(), 2);
+    EXPECT_EQ(box->cursorPosition(), 2);
 }
 
 TEST_F(Input, KeysWithoutACharacterSkipKeyPress) {

@@ -157,8 +157,12 @@ TEST_F(AdvancedDialogTest, VtScannerBuzzerAndVibrators) {
             }
             EXPECT_FALSE(edit(d, 202).Enabled());
             forms::test::click(d.get<forms::CheckBox>("check302"));
+            // Letters are refused with a beep; the number stays.
+            const std::string shown = edit(d, 202).Text();
+            const int beeps = services.beeps;
             edit(d, 202).userSetText("ab");
-            EXPECT_EQ(edit(d, 202).Text(), "0");
+            EXPECT_EQ(edit(d, 202).Text(), shown);
+            EXPECT_EQ(services.beeps, beeps + 1);
             edit(d, 202).userSetText("24");
             forms::test::click(d.get<forms::CheckBox>("check313"));
         });
