@@ -99,6 +99,19 @@ protected:
         w->Show();
         w->sync();
     }
+    // The shown window with one lookup's table, converted from a text file: its quoted name ("" when
+    // it did not come).
+    QString showStockTable() {
+        start();
+        forms::qt::windowFor(*w)->show();
+        ui->answerFile(writeTemplate("app.crw", {1}, false).string());
+        forms::test::click(w->menu("mnuFileOpenATF"));
+        test::writeFile(user("Stock.txt"), "A1,5\r\n");
+        ui->answerFile(user("Stock.txt").string());
+        forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB1");
+        if (w->work.listDB.ListCount() != 1) return {};
+        return CurrentDatabase().quote(w->work.listDB.List(0));
+    }
     // Polls the link until `done` holds (bounded).
     void pollUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 250 && !done(); ++i) {
@@ -254,15 +267,8 @@ TEST_F(QtWindows, WorkAreaTabsSwitchPagesByMouseAndKeyboard) {
 // rows shown follow it; the scroll bar, shown when the rows do not all fit, has the first row shown
 // as its value, the rows shown whole as its page step and the last first row as its maximum.
 TEST_F(QtWindows, GridKeysMoveTheCurrentRecord) {
-    start();
-    forms::qt::windowFor(*w)->show();
-    ui->answerFile(writeTemplate("app.crw", {1}, false).string());
-    forms::test::click(w->menu("mnuFileOpenATF"));
-    test::writeFile(user("Stock.txt"), "A1,5\r\n");
-    ui->answerFile(user("Stock.txt").string());
-    forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB1");
-    ASSERT_EQ(w->work.listDB.ListCount(), 1);
-    const QString table = CurrentDatabase().quote(w->work.listDB.List(0));
+    const QString table = showStockTable();
+    ASSERT_FALSE(table.isEmpty());
     auto* view = qobject_cast<QTableView*>(forms::qt::widgetFor(w->work.dgrdDB));
     ASSERT_NE(view, nullptr);
     QScrollBar* bar = view->verticalScrollBar();
@@ -345,15 +351,8 @@ TEST_F(QtWindows, GridKeysMoveTheCurrentRecord) {
 // is the found record, in sight, before the dialog takes its next event; the message only when
 // nothing is found, with the record left where it was.
 TEST_F(QtWindows, FindShowsTheFoundRecordAtOnce) {
-    start();
-    forms::qt::windowFor(*w)->show();
-    ui->answerFile(writeTemplate("app.crw", {1}, false).string());
-    forms::test::click(w->menu("mnuFileOpenATF"));
-    test::writeFile(user("Stock.txt"), "A1,5\r\n");
-    ui->answerFile(user("Stock.txt").string());
-    forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB1");
-    ASSERT_EQ(w->work.listDB.ListCount(), 1);
-    const QString table = CurrentDatabase().quote(w->work.listDB.List(0));
+    const QString table = showStockTable();
+    ASSERT_FALSE(table.isEmpty());
     // 301 rows; the second column holds 50 in rows 50, 150 and 250.
     CurrentDatabase().exec("DELETE FROM " + table);
     CurrentDatabase().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 301) INSERT INTO " +
