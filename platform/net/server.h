@@ -50,6 +50,11 @@ struct ServerOptions {
     std::size_t maxUnsentBytes = 16 * 1024;
     // The system send buffer of each connection (SO_SNDBUF); 0 keeps the system's.
     int sendBufferSize = 0;
+    // Records one connection may hand in per pass; 0: no bound. A record handled holds its reply
+    // and what the handler keeps for the commit until the end of the pass, so a client that sends
+    // faster than it is answered would make the pass grow without end: past the bound, the rest of
+    // what it sent waits (kept, not read further) for the next pass.
+    std::size_t maxRecordsPerPass = 0;
     // Push an Event::Record for each record (off for a handler that posts its own notes).
     bool recordEvents = true;
 };
