@@ -441,7 +441,8 @@ public:
         link_.CloseRFReadingFile();
         dbm::frmRFManager().Form_Unload();
         dbm::CloseCurrentDatabase();
-        dbm::Notices().take();
+        // What the program told its user during the run (nothing, in a good one).
+        for (const dbm::Notice& n : dbm::Notices().take()) std::fprintf(stderr, "notice: %s: %s\n", n.title.c_str(), n.text.c_str());
     }
     long long ticks = 0;
 
@@ -578,6 +579,9 @@ void record(benchmark::State& state, const std::string& label, const peers::Load
     state.counters["max_us"] = f.max;
     if (guiShare >= 0) state.counters["gui_cpu"] = guiShare;
     for (std::size_t i = 0; i < r.errors.size() && i < 5; ++i) std::fprintf(stderr, "load: %s\n", r.errors[i].c_str());
+    if (f.bad)
+        std::fprintf(stderr, "%s: %ld replies that did not fit, %ld requests unanswered\n", label.c_str(), r.otherReplies,
+                     r.unanswered);
     if (!faults.empty()) std::fprintf(stderr, "%s: %s\n", label.c_str(), faults.c_str());
     if (r.connected != kTerminals || f.bad) state.SkipWithError("not every request got a fitting reply");
     else if (!faults.empty()) state.SkipWithError("answered writes are not in the table");

@@ -168,6 +168,8 @@ public:
         sent.clear();
     }
 
+    bool batching() override { return service.batching(); }
+
     void closed(platform::net::Pass& pass, ConnectionId id, platform::net::CloseReason) override {
         if (const int slot = slots.release(id)) pass.post(toEvent({LinkEvent::Kind::SlotClosed, slot, {}, 0}));
     }

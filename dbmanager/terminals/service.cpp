@@ -88,6 +88,11 @@ void DbmTerminalService::commit(TerminalPass& pass, std::vector<platform::net::R
     for (Line& l : lines) pass.post({LinkEvent::Kind::RFReadingLine, 0, std::move(l.text), ++count});
 }
 
+bool DbmTerminalService::batching() const {
+    // Writes in the pass's transaction, or RF Reading lines to sync: worth one commit for many.
+    return !lines_.empty() || CurrentDatabase().batchOpen();
+}
+
 void DbmTerminalService::finished() {
     pageShown_ = false;
     lines_.clear();

@@ -29,6 +29,7 @@ public:
 
     void request(TerminalPass& pass, int slot, std::string_view request) override;
     void commit(TerminalPass& pass, std::vector<platform::net::Reply>& replies) override;
+    bool batching() const override;
     void finished() override;
     void release(std::function<void()> done) override;
 

@@ -441,9 +441,12 @@ struct Server::Impl {
     // A pass is what the sockets have ready now. Records keep arriving while a look is handled
     // (the answers of the last pass bring the next requests), so while the last look brought
     // records, the end of the pass waits behind one more (a look that finds nothing costs one
-    // epoll_wait with no timeout): many terminals then share one commit.
+    // epoll_wait with no timeout): many terminals then share one commit. A pass with nothing to
+    // commit (the handler says so) ends at once: waiting would only hold its answers back.
     void endPass() {
-        if (!stopping && readsThisLook > 0 && passExtensions < kMaxPassExtensions) {
+        bool batching = true;
+        if (!stopping && readsThisLook > 0 && passExtensions < kMaxPassExtensions) guarded([&] { batching = handler.batching(); });
+        if (!stopping && readsThisLook > 0 && passExtensions < kMaxPassExtensions && batching) {
             readsThisLook = 0;
             ++passExtensions;
             asio::post(io, [this] { endPass(); });
@@ -455,8 +458,10 @@ struct Server::Impl {
             state.worked = false;
             guarded([&] { handler.commit(pass, state.replies); });
         }
-        // The owner hears of the batch no later than the clients do.
-        owner.events_.push(state.events);
+        // The owner hears of the batch no later than the clients do: its events are queued before
+        // the replies go out; its thread is woken once they have gone, so that it does not take
+        // the CPU from this pass's sending.
+        owner.events_.pushQuietly(state.events);
         // Replies queued by closed() handlers below go out in the next pass.
         replies_.swap(state.replies);
         for (Reply& r : replies_) {
@@ -503,6 +508,7 @@ struct Server::Impl {
             if (Conn* c = find(id)) closeNow(id, c->ending ? c->reason : CloseReason::Closed);
         }
         owner.events_.push(state.events);
+        owner.events_.wakeOwed();
         if (state.worked || !state.replies.empty() || !state.closes.empty()) schedulePass();
     }
 

@@ -97,6 +97,9 @@ public:
     // The end of a pass that handled records or queued replies: make the batch durable; a reply
     // that no longer holds may be rewritten in `replies` (which is in the order queued).
     virtual void commit(Pass&, std::vector<Reply>& /*replies*/) {}
+    // Whether the end of the pass may wait for more records to share its commit: true while the
+    // pass holds work that commit() makes durable. A pass with none answers at once.
+    virtual bool batching() { return true; }
     virtual void closed(Pass&, ConnectionId, CloseReason) {}
     // The last call of a run, on the network thread, after the last commit: release what belongs
     // to the thread.

@@ -35,9 +35,10 @@ constexpr long long kAllowedKb = 10 * 1024;    // resident growth a wave may lea
 class Program {
 public:
     bool start() {
-        // Freed memory waits in the address checker's quarantine by design: the test measures what
-        // the program keeps, so the child frees at once.
-        std::string asan = "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0";
+        // The address checker keeps freed memory in its quarantine, and its free pages until a
+        // timer says: the test measures what the program keeps, so the child gives both back at once.
+        std::string asan =
+            "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:allocator_release_to_os_interval_ms=0:detect_leaks=0";
         if (const char* a = std::getenv("ASAN_OPTIONS"); a && *a) asan = std::string(a) + ":" + asan;
         pid_ = ::fork();
         if (pid_ == 0) {
