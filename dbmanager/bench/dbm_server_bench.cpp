@@ -2,7 +2,9 @@
 // server behind the main window's controller: the template's files saved and read back, the table
 // shown in the work area, Connect from the RF Link command, the link's events handed to the
 // controller and the refresh timer firing as the window's timer would), with 100 terminals on
-// 127.0.0.2 to 127.0.0.101, closed loop for a fixed time, on a 100,000-row SQLite table. Beside it,
+// 127.0.0.2 to 127.0.0.101, closed loop for a fixed time, on a 100,000-row SQLite table. The
+// terminals run in a process of their own (this program started again with --load), so that the
+// figure measures the server and not the load generator that shares its CPU. Beside it,
 // in the same run, a bare epoll server of our own doing the same statements on the same schema
 // through the SQLite C API, each prepared once (WAL with synchronous=FULL, the writes of one pass
 // under one commit, a savepoint around each write; RF Reading lines synced once per pass). Profiles:
@@ -12,8 +14,10 @@
 // CPU share (the thread that polls the link and runs the refresh timer) is printed for the
 // program's runs. Each profile runs in rounds, the bare server and the program one after the other,
 // and the ratios are the median of the rounds': on a shared machine one run's rate swings by a
-// third. Not a test: the goal (at least 0.8 of the baseline's requests per second, p99 no worse than
-// 1.5 times the baseline's) is read from the output.
+// third. Not a test: the goal (at least 0.9 of the baseline's requests per second, p99 no worse than
+// 1.1 times the baseline's) is read from the table and the ratios, which go to standard error; the
+// standard output holds only what the benchmark library reports (--benchmark_format=json: one JSON
+// document).
 //
 //   dbm_server_bench       CORVANE_BENCH_SECONDS (5), CORVANE_BENCH_TERMINALS (100), CORVANE_BENCH_ROUNDS (5)
 #include <QCoreApplication>
@@ -43,6 +47,11 @@
 #include <unordered_map>
 #include <mutex>
 #include <set>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+
+extern char** environ;
 
 #include "dbmanager/core/globals.h"
 #include "dbmanager/core/startup.h"
@@ -432,7 +441,8 @@ public:
         link_.CloseRFReadingFile();
         dbm::frmRFManager().Form_Unload();
         dbm::CloseCurrentDatabase();
-        dbm::Notices().take();
+        // What the program told its user during the run (nothing, in a good one).
+        for (const dbm::Notice& n : dbm::Notices().take()) std::fprintf(stderr, "notice: %s: %s\n", n.title.c_str(), n.text.c_str());
     }
     long long ticks = 0;
 
@@ -462,6 +472,94 @@ peers::LoadOptions load(std::uint16_t port, Profile p) {
     return o;
 }
 
+// ---- the terminals, in a process of their own ----
+
+// The child: runs the load and writes the result and the answered writes to its standard output.
+int runLoadChild(std::uint16_t port, Profile p) {
+    const peers::LoadResult r = peers::runLoad(load(port, p));
+    std::string out;
+    out += "connected " + std::to_string(r.connected) + "\n";
+    out += "ok " + std::to_string(r.okReplies) + "\n";
+    out += "other " + std::to_string(r.otherReplies) + "\n";
+    out += "unanswered " + std::to_string(r.unanswered) + "\n";
+    out += "elapsed " + std::to_string(r.elapsed.count()) + "\n";
+    for (const std::string& e : r.errors) out += "error " + e + "\n";
+    for (const auto& [code, n] : answered.updates) out += "update " + code + " " + std::to_string(n) + "\n";
+    for (const auto& code : answered.inserts) out += "insert " + code + "\n";
+    out += "latencies";
+    for (std::uint32_t l : r.latenciesUs) out += " " + std::to_string(l);
+    out += "\n";
+    return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The parent: starts the child on `port` and reads what it found; the answered writes go to
+// `answered`.
+peers::LoadResult runLoadOutside(std::uint16_t port, Profile p) {
+    peers::LoadResult r;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        r.errors.push_back("no pipe for the load process");
+        return r;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    std::string portText = std::to_string(port), profile = name(p);
+    char self[] = "/proc/self/exe";
+    char flag[] = "--load";
+    char* args[] = {self, flag, portText.data(), profile.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        r.errors.push_back("the load process failed");
+        return r;
+    }
+    std::istringstream in(text);
+    std::string word;
+    std::lock_guard lock(answered.mutex);
+    while (in >> word) {
+        if (word == "connected") in >> r.connected;
+        else if (word == "ok") in >> r.okReplies;
+        else if (word == "other") in >> r.otherReplies;
+        else if (word == "unanswered") in >> r.unanswered;
+        else if (word == "elapsed") {
+            long long ns = 0;
+            in >> ns;
+            r.elapsed = std::chrono::nanoseconds(ns);
+        } else if (word == "error") {
+            std::string e;
+            std::getline(in, e);
+            r.errors.push_back(e);
+        } else if (word == "update") {
+            std::string code;
+            long n = 0;
+            in >> code >> n;
+            answered.updates[code] += n;
+        } else if (word == "insert") {
+            std::string code;
+            in >> code;
+            answered.inserts.push_back(code);
+        } else if (word == "latencies") {
+            std::string line;
+            std::getline(in, line);
+            std::istringstream ls(line);
+            for (std::uint32_t l; ls >> l;) r.latenciesUs.push_back(l);
+        }
+    }
+    return r;
+}
+
 struct Figures {
     double perSecond = 0;
     std::uint32_t p50 = 0, p99 = 0, max = 0;
@@ -481,6 +579,9 @@ void record(benchmark::State& state, const std::string& label, const peers::Load
     state.counters["max_us"] = f.max;
     if (guiShare >= 0) state.counters["gui_cpu"] = guiShare;
     for (std::size_t i = 0; i < r.errors.size() && i < 5; ++i) std::fprintf(stderr, "load: %s\n", r.errors[i].c_str());
+    if (f.bad)
+        std::fprintf(stderr, "%s: %ld replies that did not fit, %ld requests unanswered\n", label.c_str(), r.otherReplies,
+                     r.unanswered);
     if (!faults.empty()) std::fprintf(stderr, "%s: %s\n", label.c_str(), faults.c_str());
     if (r.connected != kTerminals || f.bad) state.SkipWithError("not every request got a fitting reply");
     else if (!faults.empty()) state.SkipWithError("answered writes are not in the table");
@@ -509,7 +610,7 @@ void BM_Program(benchmark::State& state, Profile p) {
             // This thread is the window's event loop.
             const double cpu0 = threadCpuSeconds();
             const auto wall0 = std::chrono::steady_clock::now();
-            auto done = std::async(std::launch::async, [&] { return peers::runLoad(load(program.port(), p)); });
+            auto done = std::async(std::launch::async, [&] { return runLoadOutside(program.port(), p); });
             while (done.wait_for(0ms) != std::future_status::ready) program.turn();
             share = (threadCpuSeconds() - cpu0) /
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
@@ -531,7 +632,7 @@ void BM_Plain(benchmark::State& state, Profile p) {
         peers::LoadResult r;
         {
             PlainServer server(file, scratch() / "user" / "Plain.txt");
-            r = peers::runLoad(load(server.port(), p));
+            r = runLoadOutside(server.port(), p);
         }
         record(state, std::string(name(p)) + " plain", r, checkTable(file, p));
     }
@@ -543,7 +644,7 @@ void BM_GeneratorCeiling(benchmark::State& state) {
         peers::LoadResult r;
         {
             PlainServer server("", "");
-            r = peers::runLoad(load(server.port(), Profile::Mix));
+            r = runLoadOutside(server.port(), Profile::Mix);
         }
         record(state, "generator", r, {});
     }
@@ -570,6 +671,11 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == "--load") {
+        for (Profile p : {Profile::Mix, Profile::Queries, Profile::RFReading})
+            if (std::string_view(argv[3]) == name(p)) return runLoadChild(static_cast<std::uint16_t>(std::atoi(argv[2])), p);
+        return 2;
+    }
     rlimit lim{};
     if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < 8192) {
         lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, 8192);
@@ -580,16 +686,16 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%d terminals on 127.0.0.2 up, closed loop for %d s, %d-row SQLite table, %u cores\n", kTerminals, kSeconds,
+    std::fprintf(stderr, "\n%d terminals on 127.0.0.2 up, closed loop for %d s, %d-row SQLite table, %u cores\n", kTerminals, kSeconds,
                 kRows, std::thread::hardware_concurrency());
-    std::printf("%-28s %10s %8s %8s %8s %8s\n", "", "req/s", "p50 us", "p99 us", "max us", "GUI cpu");
+    std::fprintf(stderr, "%-28s %10s %8s %8s %8s %8s\n", "", "req/s", "p50 us", "p99 us", "max us", "GUI cpu");
     for (const auto& [label, runs] : figures)
         for (std::size_t i = 0; i < runs.size(); ++i) {
             const Figures& f = runs[i];
             const std::string line = runs.size() > 1 ? label + " #" + std::to_string(i + 1) : label;
-            std::printf("%-28s %10.0f %8u %8u %8u", line.c_str(), f.perSecond, f.p50, f.p99, f.max);
-            if (f.guiShare >= 0) std::printf(" %8.2f", f.guiShare);
-            std::printf("%s\n", f.bad ? "  (bad replies)" : "");
+            std::fprintf(stderr, "%-28s %10.0f %8u %8u %8u", line.c_str(), f.perSecond, f.p50, f.p99, f.max);
+            if (f.guiShare >= 0) std::fprintf(stderr, " %8.2f", f.guiShare);
+            std::fprintf(stderr, "%s\n", f.bad ? "  (bad replies)" : "");
         }
     const auto g = figures.find("generator");
     for (Profile p : {Profile::Mix, Profile::Queries, Profile::RFReading}) {
@@ -610,11 +716,11 @@ int main(int argc, char** argv) {
             each += one;
         }
         if (rates.empty()) continue;
-        std::printf("ratio %-10s %.2f of the baseline's req/s (median of%s); p99 %.2f x the baseline's", base.c_str(),
+        std::fprintf(stderr, "ratio %-10s %.2f of the baseline's req/s (median of%s); p99 %.2f x the baseline's", base.c_str(),
                     median(rates), each.c_str(), median(p99s));
         if (g != figures.end() && !g->second.empty())
-            std::printf("; generator ceiling %.1f x the baseline", g->second.front().perSecond / median(baseRates));
-        std::printf("\n");
+            std::fprintf(stderr, "; generator ceiling %.1f x the baseline", g->second.front().perSecond / median(baseRates));
+        std::fprintf(stderr, "\n");
     }
     std::error_code ec;
     dbm::CloseCurrentDatabase();

@@ -16,6 +16,9 @@ namespace dbm {
 inline constexpr std::size_t kLineBound = 8192;
 // Reply bytes a terminal may leave unread before its connection is closed.
 inline constexpr std::size_t kUnsentBound = 64 * 1024;
+// Requests one terminal hands in per pass (a terminal waits for each answer: one, as a rule). What
+// a pass keeps until its commit grows with its requests; the rest of a terminal's bytes wait.
+inline constexpr std::size_t kRequestsPerPass = 64;
 
 // The pair rule: on a Japanese system a byte from 0x80 that is not 0xA1-0xDF starts a
 // double-byte character, whatever its second byte is.

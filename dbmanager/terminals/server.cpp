@@ -168,6 +168,8 @@ public:
         sent.clear();
     }
 
+    bool batching() override { return service.batching(); }
+
     void closed(platform::net::Pass& pass, ConnectionId id, platform::net::CloseReason) override {
         if (const int slot = slots.release(id)) pass.post(toEvent({LinkEvent::Kind::SlotClosed, slot, {}, 0}));
     }
@@ -229,6 +231,7 @@ bool TerminalServer::listen(ErrorOrigin origin) {
     const bool pairs = pairs_;
     o.framing = [pairs] { return std::make_unique<RequestFraming>(pairs); };
     o.maxUnsentBytes = unsentBound_;
+    o.maxRecordsPerPass = kRequestsPerPass;
     // A terminal that reads nothing fills the system's buffers first; left at the system's size
     // (megabytes, grown on demand) they would take thousands of answers before the bound above is
     // ever reached, each answered request costing work and memory on both threads.

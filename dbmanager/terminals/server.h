@@ -76,6 +76,8 @@ public:
     // The end of a pass that handled requests: make the work durable; a reply that no longer holds
     // may be emptied in `replies` (in the order queued).
     virtual void commit(TerminalPass&, std::vector<platform::net::Reply>& /*replies*/) {}
+    // The pass holds work its commit makes durable: its end may wait for more requests to share it.
+    virtual bool batching() const { return true; }
     // The network thread ends (Disconnect, a port change): release what belongs to it.
     virtual void finished() {}
     // The window's side lets go of the database (the template closes, the program ends): close

@@ -32,7 +32,11 @@ void DbmTerminalService::request(TerminalPass& pass, int slot, std::string_view 
     RequestOutcome o = handler_->handle(snapshot, request);
     if (o.kind == Kind::RFReading) {
         const RFReading::Result r = rf_.handle(o.rfRest);
-        if (r.outcome != RFReading::Outcome::Stopped) pass.post({LinkEvent::Kind::RFReadingPage, slot, {}, 0});
+        // The page is shown once per pass, however many records came.
+        if (r.outcome != RFReading::Outcome::Stopped && !pageShown_) {
+            pass.post({LinkEvent::Kind::RFReadingPage, slot, {}, 0});
+            pageShown_ = true;
+        }
         if (r.outcome == RFReading::Outcome::Written) {
             const std::size_t i = pass.SendCommand(slot, r.reply);
             lines_.push_back({i, r.line});
@@ -65,6 +69,7 @@ void DbmTerminalService::commit(TerminalPass& pass, std::vector<platform::net::R
         }
     }
     writes_.clear();
+    pageShown_ = false;
     if (!releases_.empty()) releaseNow();
     if (receive_) pass.post(std::move(*receive_));
     if (refresh_) pass.post(std::move(*refresh_));
@@ -83,7 +88,13 @@ void DbmTerminalService::commit(TerminalPass& pass, std::vector<platform::net::R
     for (Line& l : lines) pass.post({LinkEvent::Kind::RFReadingLine, 0, std::move(l.text), ++count});
 }
 
+bool DbmTerminalService::batching() const {
+    // Writes in the pass's transaction, or RF Reading lines to sync: worth one commit for many.
+    return !lines_.empty() || CurrentDatabase().batchOpen();
+}
+
 void DbmTerminalService::finished() {
+    pageShown_ = false;
     lines_.clear();
     writes_.clear();
     receive_.reset();

@@ -29,6 +29,7 @@ public:
 
     void request(TerminalPass& pass, int slot, std::string_view request) override;
     void commit(TerminalPass& pass, std::vector<platform::net::Reply>& replies) override;
+    bool batching() const override;
     void finished() override;
     void release(std::function<void()> done) override;
 
@@ -49,6 +50,7 @@ private:
     std::vector<Write> writes_;   // replies of this pass's updates and inserts
     // The last of the pass, for the window.
     std::optional<LinkEvent> receive_, refresh_;
+    bool pageShown_ = false;   // the pass has asked for the RF Reading page
     // Releases asked for while the pass had writes to commit: done after its commit.
     std::vector<std::function<void()>> releases_;
     void releaseNow();

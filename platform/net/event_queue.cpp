@@ -35,6 +35,30 @@ void EventQueue::push(std::vector<Event>& events) {
     if (first) wake();
 }
 
+void EventQueue::pushQuietly(std::vector<Event>& events) {
+    if (events.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (events_.empty()) {
+            events_.swap(events);
+            owed_ = true;
+        } else {
+            events_.insert(events_.end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
+        }
+    }
+    events.clear();
+}
+
+void EventQueue::wakeOwed() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!owed_) return;
+        owed_ = false;
+        if (events_.empty()) return;   // taken meanwhile
+    }
+    wake();
+}
+
 void EventQueue::wake() {
     ready_.notify_all();
     if (fd_ >= 0) {
@@ -47,6 +71,7 @@ std::vector<Event> EventQueue::take() {
     std::vector<Event> out;
     std::lock_guard lock(mutex_);
     out.swap(events_);
+    owed_ = false;
     if (fd_ >= 0) {
         // Cleared under the lock: a push after this sees an empty queue and writes again.
         std::uint64_t n = 0;

@@ -59,6 +59,12 @@ public:
     // Any thread. Events keep the order in which they were pushed.
     void push(Event event);
     void push(std::vector<Event>& events);   // appends and empties `events`
+    // Appends and empties `events` without waking the owner yet: the wake is owed until
+    // wakeOwed(). A taker finds them meanwhile all the same. For a thread that has more to do
+    // (replies to send) before the owner's thread may take the CPU from it.
+    void pushQuietly(std::vector<Event>& events);
+    // Wakes the owner for what was pushed quietly, when it still waits.
+    void wakeOwed();
 
     // The owner: every waiting event, in order (none: empty). Clears wakeFd().
     std::vector<Event> take();
@@ -72,6 +78,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable ready_;
     std::vector<Event> events_;
+    bool owed_ = false;   // events wait that the owner was not woken for
     int fd_ = -1;
 };
 

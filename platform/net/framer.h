@@ -49,9 +49,10 @@ public:
     // Calls `onRecord(std::string_view)` with each whole record, end included, in arrival order;
     // the view is valid during the call only. `onRecord` may return bool: false stops the feed
     // (the rest of `bytes` is not looked at, as when the connection is being closed). Returns
-    // false when stopped.
+    // false when stopped; `used`, when given, gets the bytes taken in up to the stop (all of
+    // them when not stopped), so that the rest can be fed again later.
     template <class F>
-    bool feed(std::string_view bytes, F&& onRecord);
+    bool feed(std::string_view bytes, F&& onRecord, std::size_t* used = nullptr);
 
     // Bytes of the unfinished record.
     std::size_t buffered() const { return buffer_.size(); }
@@ -77,7 +78,9 @@ private:
 };
 
 template <class F>
-bool Framer::feed(std::string_view bytes, F&& onRecord) {
+bool Framer::feed(std::string_view bytes, F&& onRecord, std::size_t* used) {
+    const std::size_t size = bytes.size();
+    if (used) *used = size;
     while (!bytes.empty()) {
         const std::size_t end = policy_->findEnd(bytes);
         const bool complete = end != std::string_view::npos;
@@ -116,7 +119,10 @@ bool Framer::feed(std::string_view bytes, F&& onRecord) {
                 buffer_.swap(record);   // keeps the capacity
             }
         }
-        if (!go) return false;
+        if (!go) {
+            if (used) *used = size - bytes.size();
+            return false;
+        }
     }
     return true;
 }

@@ -84,6 +84,9 @@ struct Server::Impl {
         CloseReason reason = CloseReason::Closed;
         bool queued = false;          // on the pass's list of connections to flush
         std::size_t passBytes = 0;    // reply bytes queued for it in this pass
+        std::size_t passRecords = 0;  // records handed in this pass
+        std::string held;             // read, not yet handed in: waits for the next pass
+        bool full = false;            // the pass's bound of records is reached
         bool paused = false;          // reading waits for the end of the pass
         bool reading = true;          // wants EPOLLIN
         std::uint32_t watched = 0;    // the events the epoll set holds for it (0: not in the set)
@@ -113,6 +116,7 @@ struct Server::Impl {
     Pass::State state;
     std::vector<ConnectionId> toFlush;
     std::vector<ConnectionId> paused;
+    std::vector<ConnectionId> counted;   // connections with records in this pass
     std::vector<Reply> replies_;   // the pass's replies being delivered
     bool passScheduled = false;
     int readsThisLook = 0;      // readiness handled since the end of the pass was last posted
@@ -293,12 +297,8 @@ struct Server::Impl {
                     stopReading(c);
                     return;
                 }
-                if (c.passBytes + (c.out.size() - c.outSent) > options.maxUnsentBytes) {
-                    // More answers than a client may leave unread: no more records from it until
-                    // they have been offered to it at the end of the pass.
-                    c.paused = true;
-                    paused.push_back(c.id);
-                    stopReading(c);
+                if (mustWait(c)) {
+                    pause(c);
                     return;
                 }
                 if (static_cast<std::size_t>(n) < buffer.size()) break;
@@ -316,24 +316,61 @@ struct Server::Impl {
         }
     }
 
-    // False when the connection reads no more.
+    // False when the connection reads no more. Bytes past the pass's bound of records are kept in
+    // `held`.
     bool feed(Conn& c, std::string_view bytes) {
         const ConnectionId id = c.id;
         Pass pass(state);
         // Closed by a handler since it was last read (another connection's record, a task): its
         // bytes are dropped. Within this read, the record whose handler closed it is the last.
         if (closeRequested(id)) return false;
+        std::size_t used = bytes.size();
         c.framer.feed(bytes, [&](std::string_view record) {
             if (options.recordEvents)
                 state.events.push_back({Event::Kind::Record, id, 0, static_cast<std::uint64_t>(record.size()), {}});
             state.worked = true;
+            if (c.passRecords++ == 0) counted.push_back(id);
             const std::size_t before = state.replies.size();
             guarded([&] { handler.record(pass, id, record); });
             for (std::size_t i = before; i < state.replies.size(); ++i)
                 if (state.replies[i].connection == id) c.passBytes += state.replies[i].bytes.size();
-            return !closeRequested(id);
-        });
-        return !closeRequested(id);
+            if (closeRequested(id)) return false;
+            c.full = options.maxRecordsPerPass > 0 && c.passRecords >= options.maxRecordsPerPass;
+            return !c.full;
+        }, &used);
+        if (closeRequested(id)) return false;
+        if (used < bytes.size()) c.held.assign(bytes.substr(used));
+        return true;
+    }
+
+    // No more records from `c` in this pass: its bound of records is reached, or it has more
+    // answers waiting than a client may leave unread (they are offered to it at the end of the pass).
+    bool mustWait(const Conn& c) const {
+        return c.full || c.passBytes + (c.out.size() - c.outSent) > options.maxUnsentBytes;
+    }
+
+    void pause(Conn& c) {
+        c.paused = true;
+        paused.push_back(c.id);
+        stopReading(c);
+    }
+
+    // A paused connection's turn in the next pass: what it sent and the last pass left is handed in
+    // first, then it is read again.
+    void resume(Conn& c) {
+        if (c.ending || stopping || closeRequested(c.id)) return;
+        if (!c.held.empty()) {
+            schedulePass();
+            std::string held;
+            held.swap(c.held);
+            if (!feed(c, held)) return;
+            if (mustWait(c)) {
+                pause(c);
+                return;
+            }
+        }
+        c.reading = true;
+        if (!watch(c)) receiveFailed(c, errno);
     }
 
     void receiveFailed(Conn& c, int error) {
@@ -404,9 +441,12 @@ struct Server::Impl {
     // A pass is what the sockets have ready now. Records keep arriving while a look is handled
     // (the answers of the last pass bring the next requests), so while the last look brought
     // records, the end of the pass waits behind one more (a look that finds nothing costs one
-    // epoll_wait with no timeout): many terminals then share one commit.
+    // epoll_wait with no timeout): many terminals then share one commit. A pass with nothing to
+    // commit (the handler says so) ends at once: waiting would only hold its answers back.
     void endPass() {
-        if (!stopping && readsThisLook > 0 && passExtensions < kMaxPassExtensions) {
+        bool batching = true;
+        if (!stopping && readsThisLook > 0 && passExtensions < kMaxPassExtensions) guarded([&] { batching = handler.batching(); });
+        if (!stopping && readsThisLook > 0 && passExtensions < kMaxPassExtensions && batching) {
             readsThisLook = 0;
             ++passExtensions;
             asio::post(io, [this] { endPass(); });
@@ -418,8 +458,10 @@ struct Server::Impl {
             state.worked = false;
             guarded([&] { handler.commit(pass, state.replies); });
         }
-        // The owner hears of the batch no later than the clients do.
-        owner.events_.push(state.events);
+        // The owner hears of the batch no later than the clients do: its events are queued before
+        // the replies go out; its thread is woken once they have gone, so that it does not take
+        // the CPU from this pass's sending.
+        owner.events_.pushQuietly(state.events);
         // Replies queued by closed() handlers below go out in the next pass.
         replies_.swap(state.replies);
         for (Reply& r : replies_) {
@@ -442,17 +484,23 @@ struct Server::Impl {
             if (!c->waitingToWrite) flush(*c);
             else if (c->out.size() - c->outSent > options.maxUnsentBytes) resetAndClose(id);
         }
-        std::vector<ConnectionId> resume;
-        resume.swap(paused);
-        for (ConnectionId id : resume) {
+        for (ConnectionId id : counted)
+            if (Conn* c = find(id)) {
+                c->passRecords = 0;
+                c->full = false;
+            }
+        counted.clear();
+        std::vector<ConnectionId> resuming;
+        resuming.swap(paused);
+        for (ConnectionId id : resuming) {
             Conn* c = find(id);
             if (!c || !c->paused) continue;
             c->paused = false;
             c->passBytes = 0;
-            if (!c->ending && !closeRequested(id)) {
-                c->reading = true;
-                if (!watch(*c)) receiveFailed(*c, errno);
-            }
+            if (c->held.empty()) resume(*c);
+            else asio::post(io, [this, id] {   // held records belong to the next pass
+                if (Conn* k = find(id)) resume(*k);
+            });
         }
         std::vector<ConnectionId> closes;
         closes.swap(state.closes);
@@ -460,6 +508,7 @@ struct Server::Impl {
             if (Conn* c = find(id)) closeNow(id, c->ending ? c->reason : CloseReason::Closed);
         }
         owner.events_.push(state.events);
+        owner.events_.wakeOwed();
         if (state.worked || !state.replies.empty() || !state.closes.empty()) schedulePass();
     }
 

@@ -50,6 +50,11 @@ struct ServerOptions {
     std::size_t maxUnsentBytes = 16 * 1024;
     // The system send buffer of each connection (SO_SNDBUF); 0 keeps the system's.
     int sendBufferSize = 0;
+    // Records one connection may hand in per pass; 0: no bound. A record handled holds its reply
+    // and what the handler keeps for the commit until the end of the pass, so a client that sends
+    // faster than it is answered would make the pass grow without end: past the bound, the rest of
+    // what it sent waits (kept, not read further) for the next pass.
+    std::size_t maxRecordsPerPass = 0;
     // Push an Event::Record for each record (off for a handler that posts its own notes).
     bool recordEvents = true;
 };
@@ -92,6 +97,9 @@ public:
     // The end of a pass that handled records or queued replies: make the batch durable; a reply
     // that no longer holds may be rewritten in `replies` (which is in the order queued).
     virtual void commit(Pass&, std::vector<Reply>& /*replies*/) {}
+    // Whether the end of the pass may wait for more records to share its commit: true while the
+    // pass holds work that commit() makes durable. A pass with none answers at once.
+    virtual bool batching() { return true; }
     virtual void closed(Pass&, ConnectionId, CloseReason) {}
     // The last call of a run, on the network thread, after the last commit: release what belongs
     // to the thread.

@@ -66,6 +66,35 @@ TEST(NetFramer, HandlerMayStopTheFeed) {
     EXPECT_EQ(seen, (std::vector<std::string>{"A\r", "B\r"}));
 }
 
+TEST(NetFramer, StoppedFeedTellsWhereItStoppedAndTheRestFollowsLater) {
+    // Stopped after each record in turn, wherever the stream was cut into pieces: what was not
+    // taken, fed again, gives the same records as one uninterrupted feed.
+    const std::string stream = "AB\rC\rDEF\r\rG";
+    for (std::size_t cut = 0; cut <= stream.size(); ++cut)
+        for (std::size_t stopAfter = 1; stopAfter <= 4; ++stopAfter) {
+            SCOPED_TRACE("cut " + std::to_string(cut) + ", stop after " + std::to_string(stopAfter));
+            Framer f('\r', 64);
+            std::vector<std::string> seen;
+            std::string pending;
+            for (std::string_view piece : {std::string_view(stream).substr(0, cut), std::string_view(stream).substr(cut)}) {
+                pending += piece;
+                for (;;) {
+                    std::size_t used = 99;
+                    const bool whole = f.feed(pending, [&](std::string_view r) {
+                        seen.emplace_back(r);
+                        return seen.size() % stopAfter != 0;
+                    }, &used);
+                    ASSERT_LE(used, pending.size());
+                    if (whole) EXPECT_EQ(used, pending.size());
+                    pending.erase(0, used);
+                    if (whole || pending.empty()) break;
+                }
+            }
+            EXPECT_EQ(seen, (std::vector<std::string>{"AB\r", "C\r", "DEF\r", "\r"}));
+            EXPECT_EQ(f.buffered(), 1u);   // "G" waits for its end
+        }
+}
+
 // A rule that keeps a lead byte (0x81-0x9F, 0xE0-0xFC) and the byte after it together, so that a
 // CR right after a lead byte is part of a character, not the end.
 class PairRule : public platform::net::FramingPolicy {

@@ -218,7 +218,16 @@ TEST_F(NetServer, AnswersHeldBackByASlowReaderAllArriveOnceItReads) {
 
 // A connection whose answers of one pass pass the bound reads nothing more until the pass has
 // offered them; then it reads on where it stopped.
-TEST(NetServerPause, ConnectionPausedByItsAnswersReadsOnAfterThePass) {
+// What makes a connection wait for the next pass: its answers, or its records.
+struct PauseCase {
+    const char* name;
+    std::size_t unsentBound;
+    std::size_t recordsPerPass;   // 0: no bound
+};
+
+class NetServerPause : public ::testing::TestWithParam<PauseCase> {};
+
+TEST_P(NetServerPause, ConnectionPausedReadsOnAfterThePassAndLosesNothing) {
     struct Numbers : platform::net::Handler {
         Log log;
         void record(Pass& pass, ConnectionId id, std::string_view r) override {
@@ -228,7 +237,8 @@ TEST(NetServerPause, ConnectionPausedByItsAnswersReadsOnAfterThePass) {
         void commit(Pass&, std::vector<Reply>&) override { log.add("commit"); }
     } numbers;
     ServerOptions o = options();
-    o.maxUnsentBytes = 1024;
+    o.maxUnsentBytes = GetParam().unsentBound;
+    o.maxRecordsPerPass = GetParam().recordsPerPass;
     Server server;
     ASSERT_TRUE(server.start(numbers, o));
     WirelessTerminal t;
@@ -248,13 +258,26 @@ TEST(NetServerPause, ConnectionPausedByItsAnswersReadsOnAfterThePass) {
     server.stop();
     const auto lines = numbers.log.get();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "record"), kRecords);
-    // The records were handled in more than one pass.
+    // The records were handled in more than one pass, none with more than the bound allows.
     const auto firstCommit = std::find(lines.begin(), lines.end(), "commit");
     EXPECT_NE(std::find(firstCommit, lines.end(), "record"), lines.end());
+    if (const std::size_t bound = GetParam().recordsPerPass) {
+        std::size_t inPass = 0, most = 0;
+        for (const auto& l : lines) {
+            inPass = l == "record" ? inPass + 1 : 0;
+            most = std::max(most, inPass);
+        }
+        EXPECT_EQ(most, bound);
+    }
     const auto events = server.events().take();
     EXPECT_EQ(countKind(events, Event::Kind::Closed), 1);
     EXPECT_EQ(events.back().code, static_cast<int>(CloseReason::Stopped));
 }
+
+INSTANTIATE_TEST_SUITE_P(Bounds, NetServerPause,
+                         ::testing::Values(PauseCase{"Answers", 1024, 0}, PauseCase{"Records", 1 << 20, 16},
+                                           PauseCase{"OneRecord", 1 << 20, 1}, PauseCase{"Both", 1024, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetServer, CloseMidRecordLosesOnlyThatRecord) {
     Log log;

@@ -1,0 +1,176 @@
+// The real program gives back the memory that terminals which never read made it take: waves of
+// twenty terminals send queries or RF Reading records as fast as they can and never read a reply;
+// every one of them is cut off, and after each wave the program's resident memory is within 10 MB
+// of what it was before the first.
+//
+// A first run of the controller in this process saves the settings of a user who imported a lookup,
+// set up RF Reading, connected the terminals and asked for the start-up reload; then the real
+// program starts on those settings (offscreen) and serves by itself.
+#include "ControllerFixture.h"
+
+#include "dbmanager/terminals/tests/LinkFixture.h"
+#include "tests/peers/load_generator.h"
+#include "tests/peers/wireless_terminal.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace dbm {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using peers::WirelessTerminal;
+
+constexpr int kSilent = 20;                    // terminals of a wave
+constexpr long long kAllowedKb = 10 * 1024;    // resident growth a wave may leave
+
+// The real program on the test's folders; killed and collected at the latest when the test ends.
+class Program {
+public:
+    bool start() {
+        // The address checker keeps freed memory in its quarantine, and its free pages until a
+        // timer says: the test measures what the program keeps, so the child gives both back at once.
+        std::string asan =
+            "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:allocator_release_to_os_interval_ms=0:detect_leaks=0";
+        if (const char* a = std::getenv("ASAN_OPTIONS"); a && *a) asan = std::string(a) + ":" + asan;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::setenv("CORVANE_CODEPAGE", "cp1252", 1);
+            ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+            ::execl(DATALOOMCRAFT_PROGRAM, DATALOOMCRAFT_PROGRAM, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid_ > 0;
+    }
+    bool running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        return true;
+    }
+    // VmRSS in kB; -1 when it cannot be read.
+    long long residentKb() const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
+        return -1;
+    }
+    ~Program() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class ProgramMemory : public test::ControllerTest {
+protected:
+    int port = 0;
+
+    // Lookup 1 (Code key, Qty) imported from 100 lines, form 2 for RF Reading into out.txt, the
+    // terminals linked, the start-up reload asked for, then Exit.
+    void saveSettingsOfALinkedRun() {
+        dialogs.onRFReading = [this](bool) {
+            M().RFReading.Directory = userDir.str();
+            M().RFReading.FileName = "out.txt";
+        };
+        dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), kSilent + 2}; };
+        load();
+        openTemplate(writeTemplate("app.crw", {1}, true));
+        std::string lines;
+        for (int i = 0; i < 100; ++i) lines += "K" + std::to_string(i) + "," + std::to_string(i) + "\r\n";
+        importLookup("Stock", lines, [&] { c->mnuFileConvertDB_Click(1); });
+        ASSERT_EQ(M().Lookup[1].TableName, "Stock");
+        c->mnuRFLinkConnect_Click();
+        exitForTheProgram();
+    }
+};
+
+// One terminal that sends `chunk` again and again without reading; true once the program has cut
+// it off (its sending fails, or the connection ends).
+bool sendsUntilCut(int index, std::uint16_t port, const std::string& chunk) {
+    WirelessTerminal t(60s);   // a loaded machine answers slowly
+    t.setSourceAddress(peers::loopbackSource(index));
+    if (!t.connect(port, 4096)) return false;   // a small window: cut off sooner
+    // A bound on the bytes besides: far more than the program takes before it cuts.
+    for (int sent = 0; sent < 4000 && t.send(chunk); ++sent) {
+    }
+    return t.waitHangUpWithoutReading();
+}
+
+TEST_F(ProgramMemory, TerminalsThatNeverReadAreCutAndTheMemoryComesBack) {
+    port = test::freeLinkPort();
+    ASSERT_NE(port, 0);
+    saveSettingsOfALinkedRun();
+    if (HasFatalFailure()) return;
+
+    Program program;
+    ASSERT_TRUE(program.start());
+    WirelessTerminal probe(60s);   // a loaded machine answers slowly
+    probe.setSourceAddress("127.0.0.250");
+    bool serving = false;
+    for (const auto deadline = Clock::now() + 90s; !serving && Clock::now() < deadline && program.running();) {
+        if (probe.connected() || probe.connect(static_cast<std::uint16_t>(port)))
+            serving = probe.request("Q11K1") == std::optional<std::string>("D11K1,1\r");
+        if (!serving) {
+            probe.close();
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ASSERT_TRUE(serving) << "the program did not reload and serve the table:\n" << errorLog();
+    ASSERT_EQ(probe.request("I42warm"), "I42OK\r") << "RF Reading does not run:\n" << errorLog();
+
+    struct Wave {
+        const char* what;
+        std::string chunk;
+    };
+    std::string queries, readings;
+    for (int r = 0; r < 1000; ++r) {
+        queries += "Q11K" + std::to_string(r % 100) + "\r";
+        readings += "I42" + peers::loadReading(r % kSilent, r, 24) + "\r";
+    }
+    const Wave waves[] = {{"queries", queries},   {"queries", queries},   {"queries", queries},
+                          {"RF Reading", readings}, {"RF Reading", readings}, {"RF Reading", readings}};
+
+    const long long before = program.residentKb();
+    ASSERT_GT(before, 0);
+    int n = 0;
+    for (const Wave& wave : waves) {
+        SCOPED_TRACE(std::string("wave ") + std::to_string(++n) + " of " + wave.what);
+        std::vector<std::thread> threads;
+        std::vector<char> cut(kSilent, 0);
+        for (int i = 0; i < kSilent; ++i)
+            threads.emplace_back([&, i] { cut[static_cast<std::size_t>(i)] = sendsUntilCut(i, static_cast<std::uint16_t>(port), wave.chunk); });
+        for (auto& t : threads) t.join();
+        for (int i = 0; i < kSilent; ++i) EXPECT_TRUE(cut[static_cast<std::size_t>(i)]) << "terminal " << i << " was not cut";
+        // The program goes on serving; then what the wave took is given back (the window's thread
+        // may still be taking the wave's last events: a bounded wait).
+        ASSERT_TRUE(program.running());
+        EXPECT_EQ(probe.request("Q11K2"), "D11K2,2\r");
+        long long now = program.residentKb();
+        for (const auto deadline = Clock::now() + 30s; now - before > kAllowedKb && Clock::now() < deadline;) {
+            std::this_thread::sleep_for(50ms);
+            now = program.residentKb();
+        }
+        EXPECT_LE(now - before, kAllowedKb) << "resident " << before << " kB before the first wave, " << now << " kB after";
+        std::cout << "wave " << n << " (" << wave.what << "): resident " << before << " -> " << now << " kB\n";
+    }
+}
+
+} // namespace
+} // namespace dbm
