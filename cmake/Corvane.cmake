@@ -4,6 +4,9 @@
 #   NO_MAIN: the sources bring their own main().
 # corvane_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
 #   A Google Benchmark executable in <build>/bench, built only with CORVANE_BENCHMARKS (preset bench).
+#   The CTest test <name>.flags (`ctest --preset bench`) runs it briefly and checks that it honours
+#   the standard flags: --benchmark_format=json gives one JSON document on standard output,
+#   --benchmark_filter and --benchmark_out work.
 
 # The environment every test runs with (env(1) and these words before its command).
 macro(corvane_test_env out)
@@ -65,6 +68,15 @@ function(corvane_add_benchmark name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} corvane_test_support benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  if(NOT Python3_Interpreter_FOUND)
+    return()
+  endif()
+  # Small loads: the check is about what the program prints, not how fast it goes.
+  add_test(NAME ${name}.flags
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/support/bench_flags_check.py $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}.flags PROPERTIES
+    TIMEOUT 600
+    ENVIRONMENT "CORVANE_BENCH_TERMINALS=4;CORVANE_BENCH_RECORDS=5;CORVANE_BENCH_SECONDS=1;CORVANE_BENCH_ROUNDS=1;QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # corvane_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>] CORPUS <folder>)

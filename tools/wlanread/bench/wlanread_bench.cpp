@@ -252,17 +252,21 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The side-by-side summary goes to standard error: standard output is the reporter's alone, so
+    // --benchmark_format=json stays one JSON document.
     if (ostrelTotals.records > 0 && plainTotals.records > 0) {
-        std::printf("\n%d terminals x %d records, %zu-byte readings, %u cores\n", kTerminals, kRecords, kReadingSize,
-                    std::thread::hardware_concurrency());
-        std::printf("plain epoll server : %9.0f records/s  p50 %6u us  p99 %6u us\n", plainTotals.perSecond(),
-                    plainTotals.at(0.5), plainTotals.at(0.99));
-        std::printf("ostrel on the core : %9.0f records/s  p50 %6u us  p99 %6u us\n", ostrelTotals.perSecond(),
-                    ostrelTotals.at(0.5), ostrelTotals.at(0.99));
+        std::fprintf(stderr, "\n%d terminals x %d records, %zu-byte readings, %u cores\n", kTerminals, kRecords,
+                     kReadingSize, std::thread::hardware_concurrency());
+        std::fprintf(stderr, "plain epoll server : %9.0f records/s  p50 %6u us  p99 %6u us\n", plainTotals.perSecond(),
+                     plainTotals.at(0.5), plainTotals.at(0.99));
+        std::fprintf(stderr, "ostrel on the core : %9.0f records/s  p50 %6u us  p99 %6u us\n", ostrelTotals.perSecond(),
+                     ostrelTotals.at(0.5), ostrelTotals.at(0.99));
         if (generatorCeiling > 0)
-            std::printf("load generator     : %9.0f records/s against the same server without a file\n", generatorCeiling);
-        std::printf("ratio ostrel/plain : %.2f records/s, %.2f p99\n", ostrelTotals.perSecond() / plainTotals.perSecond(),
-                    plainTotals.at(0.99) ? static_cast<double>(ostrelTotals.at(0.99)) / plainTotals.at(0.99) : 0.0);
+            std::fprintf(stderr, "load generator     : %9.0f records/s against the same server without a file\n",
+                         generatorCeiling);
+        std::fprintf(stderr, "ratio ostrel/plain : %.2f records/s, %.2f p99\n",
+                     ostrelTotals.perSecond() / plainTotals.perSecond(),
+                     plainTotals.at(0.99) ? static_cast<double>(ostrelTotals.at(0.99)) / plainTotals.at(0.99) : 0.0);
     }
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("corvane-bench-" + std::to_string(::getpid())), ec);
