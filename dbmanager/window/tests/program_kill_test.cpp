@@ -5,6 +5,7 @@
 // connected the terminals and asked for the start-up reload; then the real program starts on those
 // settings (offscreen), reloads and listens by itself, and is killed in the middle of the load.
 #include "ControllerFixture.h"
+#include "RunningProgram.h"
 
 #include "dbmanager/tables/tests/DbFixture.h"
 #include "dbmanager/terminals/tests/LinkFixture.h"
@@ -12,9 +13,6 @@
 
 #include <QSqlQuery>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <iostream>
@@ -34,43 +32,7 @@ using peers::WirelessTerminal;
 constexpr int kTerminals = 8;
 constexpr int kAnsweredBeforeKill = 600;   // updates and inserts answered "OK" before the kill
 
-// The real program, started on the test's program and user folders; SIGKILLed and collected at the
-// latest when the test ends.
-class Program {
-public:
-    bool start() {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            ::setenv("CORVANE_CODEPAGE", "cp1252", 1);
-            ::execl(DATALOOMCRAFT_PROGRAM, DATALOOMCRAFT_PROGRAM, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        return pid_ > 0;
-    }
-    bool running() {
-        if (pid_ <= 0) return false;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return false;
-        }
-        return true;
-    }
-    // SIGKILL, then waits for the end; true when the program died of that signal.
-    bool kill9() {
-        if (pid_ <= 0) return false;
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        const bool reaped = ::waitpid(pid_, &status, 0) == pid_;
-        pid_ = -1;
-        return reaped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    }
-    ~Program() { kill9(); }
-
-private:
-    pid_t pid_ = -1;
-};
+using Program = test::RunningProgram;
 
 enum class Link { SQLite, PostgreSQL };
 

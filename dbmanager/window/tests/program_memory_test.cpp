@@ -7,18 +7,15 @@
 // set up RF Reading, connected the terminals and asked for the start-up reload; then the real
 // program starts on those settings (offscreen) and serves by itself.
 #include "ControllerFixture.h"
+#include "RunningProgram.h"
 
 #include "dbmanager/terminals/tests/LinkFixture.h"
 #include "tests/peers/load_generator.h"
 #include "tests/peers/wireless_terminal.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 namespace dbm {
@@ -31,52 +28,11 @@ using peers::WirelessTerminal;
 constexpr int kSilent = 20;                    // terminals of a wave
 constexpr long long kAllowedKb = 10 * 1024;    // resident growth a wave may leave
 
-// The real program on the test's folders; killed and collected at the latest when the test ends.
-class Program {
-public:
-    bool start() {
-        // The address checker keeps freed memory in its quarantine, and its free pages until a
-        // timer says: the test measures what the program keeps, so the child gives both back at once.
-        std::string asan =
-            "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:allocator_release_to_os_interval_ms=0:detect_leaks=0";
-        if (const char* a = std::getenv("ASAN_OPTIONS"); a && *a) asan = std::string(a) + ":" + asan;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            ::setenv("CORVANE_CODEPAGE", "cp1252", 1);
-            ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
-            ::execl(DATALOOMCRAFT_PROGRAM, DATALOOMCRAFT_PROGRAM, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        return pid_ > 0;
-    }
-    bool running() {
-        if (pid_ <= 0) return false;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return false;
-        }
-        return true;
-    }
-    // VmRSS in kB; -1 when it cannot be read.
-    long long residentKb() const {
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
-        return -1;
-    }
-    ~Program() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-
-private:
-    pid_t pid_ = -1;
-};
+using Program = test::RunningProgram;
+// The address checker keeps freed memory in its quarantine, and its free pages until a timer says:
+// the test measures what the program keeps, so the child gives both back at once.
+const char* const kGiveBackAtOnce =
+    "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:allocator_release_to_os_interval_ms=0:detect_leaks=0";
 
 class ProgramMemory : public test::ControllerTest {
 protected:
@@ -120,7 +76,7 @@ TEST_F(ProgramMemory, TerminalsThatNeverReadAreCutAndTheMemoryComesBack) {
     if (HasFatalFailure()) return;
 
     Program program;
-    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.start(kGiveBackAtOnce));
     WirelessTerminal probe(60s);   // a loaded machine answers slowly
     probe.setSourceAddress("127.0.0.250");
     bool serving = false;
