@@ -112,6 +112,15 @@ protected:
         if (w->work.listDB.ListCount() != 1) return {};
         return CurrentDatabase().quote(w->work.listDB.List(0));
     }
+    // Connect by the toolbar, the properties dialog answered with a free port and four terminals:
+    // the port (0 when none was free).
+    int connectTerminals() {
+        const int port = test::freeLinkPort();
+        if (port == 0) return 0;
+        dialogs.onWinsock = [port] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
+        forms::test::clickButton(w->tlbCmdBtn, "ConnectRF");
+        return port;
+    }
     // Polls the link until `done` holds (bounded).
     void pollUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 250 && !done(); ++i) {
@@ -148,10 +157,8 @@ TEST_F(QtWindows, AUsersPathAndPictures) {
     EXPECT_EQ(view->model()->rowCount(), 3);
 
     // Connect (the properties first), then a terminal's query, add and RF Reading record.
-    const int port = test::freeLinkPort();
+    const int port = connectTerminals();
     ASSERT_NE(port, 0);
-    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
-    forms::test::clickButton(w->tlbCmdBtn, "ConnectRF");
     ASSERT_TRUE(w->tlbRFLink.Visible());
     EXPECT_EQ(w->tlbRFLink.Count(), 4);
     {
@@ -493,10 +500,8 @@ TEST_P(StoredText, ShowsAsStored) {
     forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB1");
     ASSERT_EQ(w->work.dgrdDB.Rows(), 2);
 
-    const int port = test::freeLinkPort();
+    const int port = connectTerminals();
     ASSERT_NE(port, 0);
-    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
-    forms::test::clickButton(w->tlbCmdBtn, "ConnectRF");
     {
         peers::WirelessTerminal t;
         ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
@@ -599,10 +604,8 @@ TEST_F(QtWindows, RFReadingWritesTheFileNamedInItsDialog) {
     forms::test::click(w->menu("mnuFileOpenATF"));
     ASSERT_TRUE(MainController::TemplateOpen());
     EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().request.prompt;
-    const int port = test::freeLinkPort();
+    const int port = connectTerminals();
     ASSERT_NE(port, 0);
-    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
-    forms::test::clickButton(w->tlbCmdBtn, "ConnectRF");
     {
         peers::WirelessTerminal t;
         ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
