@@ -27,6 +27,8 @@ constexpr int kMaxPassExtensions = 16;
 constexpr std::size_t kReadChunk = 64 * 1024;
 // Ready connections taken per look at the connections' epoll set.
 constexpr int kEventsPerLook = 256;
+// Waiting connections taken per turn of the loop.
+constexpr int kAcceptsPerTurn = 64;
 
 std::string peerOf(const tcp::socket& s) {
     std::error_code ec;
@@ -175,21 +177,48 @@ struct Server::Impl {
         if (stopping || ec == asio::error::operation_aborted) return;
         schedulePass();
         if (ec) {
-            state.events.push_back({Event::Kind::Error, 0, static_cast<int>(Failure::Accept),
-                                    static_cast<std::uint64_t>(ec.value()), ec.message()});
-            // Out of descriptors, say: try again a little later rather than spin.
-            acceptRetry.expires_after(std::chrono::milliseconds(50));
-            acceptRetry.async_wait([this](const std::error_code& e) {
-                if (!e) startAccept();
-            });
+            acceptFailed(ec);
             return;
         }
+        take(std::move(s));
+        // The rest of a burst of connections is taken now, in this pass: one per turn of the loop
+        // would keep each terminal's first answer waiting behind a pass for every one before it.
+        for (int n = 1; n < kAcceptsPerTurn && !stopping; ++n) {
+            std::error_code e;
+            tcp::socket next = acceptor.accept(e);
+            if (e == asio::error::would_block || e == asio::error::try_again) break;
+            if (e) {
+                acceptFailed(e);
+                return;
+            }
+            take(std::move(next));
+        }
+        startAccept();
+    }
+
+    void acceptFailed(const std::error_code& ec) {
+        state.events.push_back({Event::Kind::Error, 0, static_cast<int>(Failure::Accept),
+                                static_cast<std::uint64_t>(ec.value()), ec.message()});
+        // Out of descriptors, say: try again a little later rather than spin.
+        acceptRetry.expires_after(std::chrono::milliseconds(50));
+        acceptRetry.async_wait([this](const std::error_code& e) {
+            if (!e) startAccept();
+        });
+    }
+
+    // A new connection: refused when the server is full, else read at once.
+    void take(tcp::socket s) {
         std::string peer = peerOf(s);
+        if (peer.empty()) {
+            // Reset by its peer before it was taken: nobody to serve, and no slot or name to give it.
+            std::error_code ignored;
+            s.close(ignored);
+            return;
+        }
         if (static_cast<int>(conns.size()) >= options.maxClients) {
             std::error_code ignored;
             s.close(ignored);
             state.events.push_back({Event::Kind::Refused, 0, 0, 0, std::move(peer)});
-            startAccept();
             return;
         }
         std::error_code ignored;
@@ -200,7 +229,6 @@ struct Server::Impl {
         if (fd < 0) {
             state.events.push_back({Event::Kind::Error, 0, static_cast<int>(Failure::Accept),
                                     static_cast<std::uint64_t>(ignored.value()), ignored.message()});
-            startAccept();
             return;
         }
         const int flags = ::fcntl(fd, F_GETFL);
@@ -226,7 +254,6 @@ struct Server::Impl {
             // behind this pass's commit, and the first answers of terminals connecting under load.
             readable(c);
         }
-        startAccept();
     }
 
     // ---- the connections' epoll set ----
@@ -603,6 +630,7 @@ bool Server::start(Handler& handler, const ServerOptions& options) {
         return false;
     }
     impl->acceptor.listen(impl->options.backlog, ec);
+    if (!ec) impl->acceptor.non_blocking(true, ec);   // a burst is taken until none waits
     if (ec) {
         startError_ = {StartError::Listen, ec};
         return false;

@@ -279,6 +279,41 @@ INSTANTIATE_TEST_SUITE_P(Bounds, NetServerPause,
                                            PauseCase{"OneRecord", 1 << 20, 1}, PauseCase{"Both", 1024, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Terminals that connect while the network thread is busy are all taken in the next pass, each
+// with its first record; one that was reset before it was taken reaches no handler.
+TEST_F(NetServer, WaitingConnectionsAreTakenInOnePassAndAResetOneIsNot) {
+    struct Peers : Echo {
+        Log peers;
+        void connected(Pass&, ConnectionId, const std::string& peer) override { peers.add(peer); }
+    } handler;
+    Log log;
+    handler.log = &log;
+    Server s;
+    ASSERT_TRUE(s.start(handler, options(64)));
+    std::promise<void> connected;
+    std::shared_future<void> held = connected.get_future().share();
+    ASSERT_TRUE(s.execute([held](Pass&) { held.wait_for(10s); }));
+    constexpr int kWaiting = 20;
+    std::vector<std::unique_ptr<WirelessTerminal>> terminals;
+    WirelessTerminal gone;
+    ASSERT_TRUE(gone.connect(s.port()));
+    gone.drop();
+    for (int i = 0; i < kWaiting; ++i) {
+        terminals.push_back(std::make_unique<WirelessTerminal>());
+        ASSERT_TRUE(terminals.back()->connect(s.port()));
+        ASSERT_TRUE(terminals.back()->send("I41t" + std::to_string(i) + "\r"));
+    }
+    connected.set_value();
+    for (int i = 0; i < kWaiting; ++i) EXPECT_EQ(terminals[static_cast<std::size_t>(i)]->readAnswer(), "<I41t" + std::to_string(i) + "\r");
+    s.stop();
+    const auto peers = handler.peers.get();
+    EXPECT_EQ(peers.size(), static_cast<std::size_t>(kWaiting));
+    EXPECT_EQ(std::count(peers.begin(), peers.end(), std::string()), 0) << "a connection without a peer was handed on";
+    const auto lines = log.get();
+    const auto firstCommit = std::find(lines.begin(), lines.end(), "commit " + std::to_string(kWaiting));
+    EXPECT_EQ(firstCommit - lines.begin(), kWaiting) << "the first pass did not take every waiting terminal";
+}
+
 TEST_F(NetServer, CloseMidRecordLosesOnlyThatRecord) {
     Log log;
     echo.log = &log;
