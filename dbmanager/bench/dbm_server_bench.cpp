@@ -6,8 +6,9 @@
 // terminals run in a process of their own (this program started again with --load), so that the
 // figure measures the server and not the load generator that shares its CPU. Beside it,
 // in the same run, a bare epoll server of our own doing the same statements on the same schema
-// through the SQLite C API, each prepared once (WAL with synchronous=FULL, the writes of one pass
-// under one commit, a savepoint around each write; RF Reading lines synced once per pass). Profiles:
+// through the SQLite C API, each prepared once (WAL with synchronous=FULL, the reads of one pass
+// before its first write in one transaction, the writes of one pass under one commit, a savepoint
+// around each write; RF Reading lines synced once per pass). Profiles:
 // queries only; queries, adds and inserts (2:1:1); RF Reading records. One more run, the bare
 // server answering at once without any work, shows how fast the load generator can go. After each
 // run every update and insert that was answered "OK" is looked for in the table. The GUI thread's
@@ -257,7 +258,7 @@ public:
     }
 
 private:
-    enum Stmt { Find, Update, Insert, Begin, Commit, Savepoint, Release, Rollback, kStmts };
+    enum Stmt { Find, Update, Insert, Begin, Commit, Savepoint, Release, Rollback, BeginRead, kStmts };
     bool run(Stmt s) {
         sqlite3_stmt* st = stmts_[s];
         const int rc = sqlite3_step(st);
@@ -278,6 +279,7 @@ private:
             "SAVEPOINT w",
             "RELEASE w",
             "ROLLBACK TO w",
+            "BEGIN",
         };
         for (int i = 0; i < kStmts; ++i)
             if (sqlite3_prepare_v3(db_, sql[i], -1, SQLITE_PREPARE_PERSISTENT, &stmts_[i], nullptr) != SQLITE_OK) return false;
@@ -299,8 +301,14 @@ private:
         const std::string k = body.substr(0, comma);
         const char head[4] = {req[0] == 'Q' ? 'D' : req[0], req[1], req[2], 0};
         if (req[0] != 'Q') {
-            if (!inTransaction) inTransaction = run(Begin);
+            if (!inTransaction) {
+                if (reading_) run(Commit);
+                reading_ = false;
+                inTransaction = run(Begin);
+            }
             run(Savepoint);
+        } else if (!inTransaction && !reading_) {
+            reading_ = run(BeginRead);
         }
         sqlite3_stmt* f = stmts_[Find];
         sqlite3_bind_text(f, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
@@ -356,6 +364,8 @@ private:
     void endPass() override {
         bool ok = true;
         if (inTransaction_) ok = run(Commit);
+        else if (reading_) run(Commit);
+        reading_ = false;
         if (wroteLines_ && ::fdatasync(lines_) != 0) ok = false;
         if (!ok)
             for (const auto& [fd, at] : writes_) out(fd).replace(at + 3, 2, "NG");
@@ -367,6 +377,7 @@ private:
     sqlite3_stmt* stmts_[kStmts] = {};
     int lines_ = -1;
     bool inTransaction_ = false, wroteLines_ = false;
+    bool reading_ = false;   // the pass's reads before its first write share one transaction
     std::vector<std::pair<int, std::size_t>> writes_;   // replies that wait for the commit
 };
 

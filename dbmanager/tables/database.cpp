@@ -215,7 +215,7 @@ void Database::close() {
     matched_.clear();
     columnCache_.clear();
     if (batchOpen_) batchLost_ = true;
-    batchOpen_ = false;
+    batchOpen_ = batchRead_ = false;
     if (db_.isValid()) {
         const bool wasOpen = db_.isOpen();
         db_.close();
@@ -231,7 +231,8 @@ void Database::close() {
     }
 }
 
-bool Database::isOpen() const { return db_.isValid() && db_.isOpen(); }
+// A SQLite connection is open while its handle is held (asked before every kept statement).
+bool Database::isOpen() const { return raw_ || (db_.isValid() && db_.isOpen()); }
 
 QString Database::quote(std::string_view ansiName) const {
     QString n = ToQ(ansiName);
@@ -255,6 +256,15 @@ QSqlQuery Database::exec(const QString& sql, const std::vector<QVariant>& values
 }
 
 KeptQuery& Database::execKept(const QString& sql, const std::vector<QVariant>& values) {
+    return runKept(sql, [&](KeptQuery& k, std::string& error) { return k.run(raw_, values, error); });
+}
+
+KeptQuery& Database::execKeptText(const QString& sql, std::string_view utf8) {
+    return runKept(sql, [&](KeptQuery& k, std::string& error) { return k.runText(raw_, utf8, error); });
+}
+
+template <class Run>
+KeptQuery& Database::runKept(const QString& sql, Run&& run) {
     if (!isOpen()) throw DbError(err::Database, "The database is not open");
     auto it = kept_.find(sql);
     if (it == kept_.end()) {
@@ -277,7 +287,7 @@ KeptQuery& Database::execKept(const QString& sql, const std::vector<QVariant>& v
     KeptQuery& k = *it->second;
     std::string error;
     const bool heldBefore = k.held_;
-    if (!k.run(raw_, values, error)) {
+    if (!run(k, error)) {
         // Made again at its next run, unless a caller still holds it.
         if (!heldBefore) kept_.erase(it);
         throw DbError(err::Database, error);
@@ -351,6 +361,21 @@ bool KeptQuery::run(sqlite3* db, const std::vector<QVariant>& values, std::strin
         }
         }
     }
+    return start(db, rc, error);
+}
+
+bool KeptQuery::runText(sqlite3* db, std::string_view utf8, std::string& error) {
+    if (query_) return run(db, {QVariant(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))}, error);
+    sqlite3_reset(stmt_);
+    at_ = At::Done;
+    if (sqlite3_bind_parameter_count(stmt_) != 1) {
+        error = "Parameter count mismatch";
+        return false;
+    }
+    return start(db, sqlite3_bind_text(stmt_, 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT), error);
+}
+
+bool KeptQuery::start(sqlite3* db, int rc, std::string& error) {
     if (rc == SQLITE_OK) rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         at_ = At::FirstRow;
@@ -404,6 +429,33 @@ QVariant KeptQuery::value(int i) const {
     }
 }
 
+KeptQuery::Plain KeptQuery::plain(int i) const {
+    Plain p;
+    if (query_ || at_ != At::Row || i < 0 || i >= sqlite3_column_count(stmt_)) return p;
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_NULL: p.kind = Plain::Kind::Null; break;
+    case SQLITE_INTEGER:
+        p.kind = Plain::Kind::Integer;
+        p.integer = sqlite3_column_int64(stmt_, i);
+        break;
+    case SQLITE_FLOAT:
+        p.kind = Plain::Kind::Real;
+        p.real = sqlite3_column_double(stmt_, i);
+        break;
+    case SQLITE_TEXT: {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        const auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i));
+        if (std::none_of(t, t + n, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            p.kind = Plain::Kind::Ascii;
+            p.text = std::string_view(t, n);
+        }
+        break;
+    }
+    default: break;
+    }
+    return p;
+}
+
 void KeptQuery::finish() {
     held_ = false;
     if (query_) {
@@ -419,6 +471,8 @@ void Database::beginWrite() {
     // the first write, after the key was read; another connection's lock then fails the write at
     // once, whatever the busy time-out. BEGIN IMMEDIATE takes it at once, and waits for it.
     if (engine_ == Engine::SQLite) {
+        // The write sees the newest database, not the snapshot of the pass's first read.
+        endBatchRead();
         execKept(QStringLiteral("BEGIN IMMEDIATE")).finish();
         return;
     }
@@ -474,10 +528,30 @@ bool Database::usable() {
 
 void Database::beginBatch() {
     batch_ = true;
-    batchOpen_ = batchLost_ = false;
+    batchOpen_ = batchLost_ = batchRead_ = false;
+}
+
+void Database::readInBatch() {
+    // A transaction already open (a statement's own) is not nested into.
+    if (!batch_ || batchOpen_ || batchRead_ || !raw_ || !sqlite3_get_autocommit(raw_)) return;
+    execKept(QStringLiteral("BEGIN")).finish();
+    batchRead_ = true;
+}
+
+void Database::endBatchRead() {
+    if (!batchRead_) return;
+    batchRead_ = false;
+    // Ending a transaction that wrote nothing cannot fail for want of a lock; should it fail all
+    // the same, the rollback ends it.
+    try {
+        execKept(QStringLiteral("COMMIT")).finish();
+    } catch (const DbError&) {
+        if (raw_ && !sqlite3_get_autocommit(raw_)) sqlite3_exec(raw_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 bool Database::commitBatch(std::string* error) {
+    endBatchRead();
     const bool open = batchOpen_;
     bool ok = !batchLost_;
     batch_ = batchOpen_ = batchLost_ = false;

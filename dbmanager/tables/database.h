@@ -83,6 +83,15 @@ public:
     KeptQuery& operator=(const KeptQuery&) = delete;
     bool next();
     QVariant value(int i) const;
+    // Column i of the row without Qt's types, where that is quick: on SQLite a null, an integer,
+    // a real or a text of ASCII alone (valid until the statement moves on). Other: value() tells.
+    struct Plain {
+        enum class Kind { Null, Integer, Real, Ascii, Other } kind = Kind::Other;
+        long long integer = 0;
+        double real = 0;
+        std::string_view text;
+    };
+    Plain plain(int i) const;
     void finish();
 
 private:
@@ -90,6 +99,10 @@ private:
     // Binds the values and runs the statement up to its first row; false with `error` set when
     // it fails.
     bool run(sqlite3* db, const std::vector<QVariant>& values, std::string& error);
+    // The same with one text value given as UTF-8.
+    bool runText(sqlite3* db, std::string_view utf8, std::string& error);
+    // Steps to the first row after the values were bound with `rc`.
+    bool start(sqlite3* db, int rc, std::string& error);
 
     std::unique_ptr<QSqlQuery> query_;   // PostgreSQL
     sqlite3_stmt* stmt_ = nullptr;       // SQLite
@@ -145,6 +158,9 @@ public:
     // that is run and not yet finished is never let go while more are made.
     static constexpr std::size_t kKeptStatements = 256;
     KeptQuery& execKept(const QString& sql, const std::vector<QVariant>& values = {});
+    // execKept with one text value given as UTF-8 (a lookup's key): on SQLite bound as it is,
+    // without a QString on the way.
+    KeptQuery& execKeptText(const QString& sql, std::string_view utf8);
     // Forgets the kept statements (the tables, their mapping or the data link changed), with the
     // texts and table layouts they were made from.
     void forgetStatements() {
@@ -179,6 +195,11 @@ public:
     bool inBatch() const { return batch_; }
     // The batch's transaction is open (a write of the batch has begun).
     bool batchOpen() const { return batchOpen_; }
+    // SQLite: the batch's reads before its first write share one read transaction, ended by the
+    // first write or by commitBatch(). Each statement on its own would take and drop the file's
+    // locks (system calls that cost a pass of queries more than the lookups do); the reads of a
+    // pass see the database as of its first one. Nothing outside a batch or on PostgreSQL.
+    void readInBatch();
     // After a failed statement: true when the connection still answers and the batch (if one runs)
     // still holds, so that only the failed operation is lost.
     bool usable();
@@ -196,15 +217,21 @@ private:
     // Opens the write transaction (a batch's, or one operation's outside a batch), with its write
     // lock taken at the start where the engine can.
     void beginWrite();
+    // Ends readInBatch's transaction, if open.
+    void endBatchRead();
+    // execKept's work; `run(KeptQuery&, std::string& error)` binds and runs.
+    template <class Run>
+    KeptQuery& runKept(const QString& sql, Run&& run);
     // The table's columns as the database gives them now.
     std::vector<ColumnInfo> readColumns(std::string_view table);
     void savepoint(const QString& sql);
 
     QString name_;
     bool batch_ = false, batchOpen_ = false, batchLost_ = false;
+    bool batchRead_ = false;   // readInBatch's transaction is open
     bool cacheColumns_ = false;
     std::map<std::string, Columns, std::less<>> columnCache_;
-    std::map<QString, std::unique_ptr<KeptQuery>> kept_;
+    std::unordered_map<QString, std::unique_ptr<KeptQuery>> kept_;
     sqlite3* raw_ = nullptr;   // the SQLite driver's handle while open
     bool layoutChanged_ = false;   // a kept statement found the schema changed
     std::unordered_map<std::string, QString> texts_;

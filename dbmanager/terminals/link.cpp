@@ -34,7 +34,10 @@ std::vector<SlotTable::ConnectionId> SlotTable::resize(int count) {
     count = std::clamp(count, 0, kTerminalSlots);
     std::vector<ConnectionId> removed;
     for (int s = this->count(); s > count; --s)
-        if (slots_[static_cast<std::size_t>(s)].connection) removed.push_back(slots_[static_cast<std::size_t>(s)].connection);
+        if (const ConnectionId c = slots_[static_cast<std::size_t>(s)].connection) {
+            removed.push_back(c);
+            slotOf_.erase(c);
+        }
     slots_.resize(static_cast<std::size_t>(count) + 1);
     return removed;
 }
@@ -50,20 +53,25 @@ SlotTable::Choice SlotTable::choose(const std::string& address) const {
 
 void SlotTable::assign(int slot, ConnectionId connection, std::string address, std::uint16_t port) {
     if (slot < 1 || slot > count()) return;
-    slots_[static_cast<std::size_t>(slot)] = {connection, std::move(address), port};
+    Slot& held = slots_[static_cast<std::size_t>(slot)];
+    if (held.connection) slotOf_.erase(held.connection);
+    held = {connection, std::move(address), port};
+    if (connection) slotOf_[connection] = slot;
 }
 
 int SlotTable::release(ConnectionId connection) {
     const int s = slotOf(connection);
-    if (s) slots_[static_cast<std::size_t>(s)] = {};
+    if (s) {
+        slots_[static_cast<std::size_t>(s)] = {};
+        slotOf_.erase(connection);
+    }
     return s;
 }
 
 int SlotTable::slotOf(ConnectionId connection) const {
     if (!connection) return 0;
-    for (int s = 1; s <= count(); ++s)
-        if (slots_[static_cast<std::size_t>(s)].connection == connection) return s;
-    return 0;
+    const auto it = slotOf_.find(connection);
+    return it == slotOf_.end() ? 0 : it->second;
 }
 
 const SlotTable::Slot& SlotTable::at(int slot) const {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dbmanager/core/globals.h"
@@ -84,6 +85,7 @@ public:
 
 private:
     std::vector<Slot> slots_;   // entry 0 unused
+    std::unordered_map<ConnectionId, int> slotOf_;   // every held slot by its connection
 };
 
 // "a.b.c.d:port" split into its address and port (port 0 when there is none).

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +53,12 @@ double leadingValue(std::string_view s) {
 
 std::string numberText(double v) {
     char b[64];
-    if (std::fabs(v) < 1e15 && v == std::floor(v)) std::snprintf(b, sizeof b, "%.0f", v);
-    else std::snprintf(b, sizeof b, "%.15g", v);
+    if (std::fabs(v) < 1e15 && v == std::floor(v)) {
+        // A whole number, as "%.0f" writes it ("-0" for a negative zero).
+        if (v == 0 && std::signbit(v)) return "-0";
+        return std::string(b, std::to_chars(b, b + sizeof b, static_cast<long long>(v)).ptr);
+    }
+    std::snprintf(b, sizeof b, "%.15g", v);
     return b;
 }
 
@@ -85,6 +90,25 @@ std::string textOf(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return {};
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return numberText(v.toDouble());
     return FromQ(v.toString());
+}
+
+// Column i of the statement's row as textOf(value(i)) gives it, without Qt's types where the
+// value is plain.
+void appendText(const KeptQuery& q, int i, std::string& out) {
+    using Kind = KeptQuery::Plain::Kind;
+    const KeptQuery::Plain p = q.plain(i);
+    switch (p.kind) {
+    case Kind::Null: break;
+    case Kind::Integer: {
+        char b[24];
+        const auto r = std::to_chars(b, b + sizeof b, p.integer);
+        out.append(b, r.ptr);
+        break;
+    }
+    case Kind::Real: out += numberText(p.real); break;
+    case Kind::Ascii: out += p.text; break;
+    case Kind::Other: out += textOf(q.value(i)); break;
+    }
 }
 
 // A kept statement is reset once its rows are read, so that it holds no read lock meanwhile.
@@ -120,16 +144,27 @@ struct Table {
     }
     // A name for the key of a kept text, with its length: no two lists of names meet.
     static void keyName(std::string& key, const std::string& n) {
+        char length[24];
+        const auto end = std::to_chars(length, length + sizeof length, n.size()).ptr;
         key += ' ';
-        key += std::to_string(n.size());
+        key.append(length, end);
         key += ':';
         key += n;
     }
     // The table's name and all its columns' names, for the key of a text built from them.
     void keyLayout(std::string& key) const {
-        keyName(key, l.TableName);
-        key += " |";
-        for (const auto& c : cols) keyName(key, c.name);
+        // Request after request asks for the same table's names: joined once per layout read.
+        thread_local Database::Columns joinedLayout;
+        thread_local std::string joinedTable, joined;
+        if (layout != joinedLayout || joinedTable != l.TableName) {
+            joined.clear();
+            keyName(joined, l.TableName);
+            joined += " |";
+            for (const auto& c : cols) keyName(joined, c.name);
+            joinedLayout = layout;
+            joinedTable = l.TableName;
+        }
+        key += joined;
     }
     int dateColumn() const { return find(s.Atf.MappedNamesInUse ? l.DateColumn : s.DefaultDateColumnName); }
     int timeColumn() const { return find(s.Atf.MappedNamesInUse ? l.TimeColumn : s.DefaultTimeColumnName); }
@@ -160,8 +195,16 @@ struct Table {
     }
     // The first record in the shown order whose key column equals `key`.
     std::optional<Row> findKey(const std::string& key) const {
+        std::optional<Row> row;
+        withKey(key, [&](KeptQuery& q) { row = read(q); });
+        return row;
+    }
+    // Finds the record as findKey does and hands its statement, on the record, to `use`; false
+    // when there is none.
+    template <class Use>
+    bool withKey(const std::string& key, Use&& use) const {
         const int k = columnOf(l.KeyField);
-        if (k < 0 || key.find('\0') != std::string::npos) return std::nullopt; // no stored key holds a NUL
+        if (k < 0 || key.find('\0') != std::string::npos) return false; // no stored key holds a NUL
         const int type = l.FieldType[l.KeyField];
         const auto& keyCol = cols[static_cast<std::size_t>(k)];
         QVariant bound;
@@ -170,15 +213,16 @@ struct Table {
             errno = 0;
             char* end = nullptr;
             const double d = std::strtod(key.c_str(), &end);
-            if (key.empty() || !end || *end != '\0' || errno != 0 || !std::isfinite(d) || key[0] == ' ') return std::nullopt;
+            if (key.empty() || !end || *end != '\0' || errno != 0 || !std::isfinite(d) || key[0] == ' ') return false;
             bound = d == std::floor(d) && std::fabs(d) < 9e15 ? QVariant(static_cast<qlonglong>(d)) : QVariant(d);
         } else {
-            bound = ToQ(key);
             cast = db.engine() == Engine::PostgreSQL && keyCol.adoType != 202 && keyCol.adoType != 203 && keyCol.adoType != 130;
         }
         const bool sorted = !l.SortOrder.empty() && find(l.SortOrder.column) >= 0;
         // The text follows from these names alone.
-        std::string textKey = cast ? "key cast" : "key";
+        std::string textKey;
+        textKey.reserve(128);
+        textKey = cast ? "key cast" : "key";
         keyName(textKey, keyCol.name);
         if (sorted) {
             textKey += l.SortOrder.descending ? " D" : " A";
@@ -196,10 +240,12 @@ struct Table {
             return QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db.quote(l.TableName) +
                    QStringLiteral(" WHERE ") + cmp + QStringLiteral(" = ?") + order + QStringLiteral(" LIMIT 1");
         });
-        KeptQuery& q = db.execKept(sql, {bound});
+        // A text key goes to the database as its UTF-8 text, as a QString would bind it.
+        KeptQuery& q = bound.isValid() ? db.execKept(sql, {bound}) : db.execKeptText(sql, platform::codepage::toUtf8(key));
         KeptRun done(q);
-        if (!q.next()) return std::nullopt;
-        return read(q);
+        if (!q.next()) return false;
+        use(q);
+        return true;
     }
 };
 
@@ -422,31 +468,36 @@ std::optional<std::string> InDatabasetoQuery(const TemplateSnapshot& s, int t, i
         // On PostgreSQL a failed statement spoils its whole transaction: inside a pass's open one,
         // a query gets a savepoint of its own, as a write has.
         const bool savepoint = db.engine() == Engine::PostgreSQL && db.batchOpen();
-        std::optional<Table::Row> row;
+        const char delimiter = s.delimiter();
+        const auto& f = p.f;
+        std::string result, id;
+        // The reply is read off the record while the statement holds it.
+        auto reply = [&](KeptQuery& q) {
+            for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
+                const int type = f.DataType[j];
+                if (type < 1 || type > 6) continue;
+                const int col = table.columnOf(f.LookupField[j]);
+                if (col < 0) continue;
+                appendText(q, col + 1, result);
+                if (j < f.FieldCount) result += delimiter;
+            }
+            appendText(q, 0, id);
+        };
+        bool found = false;
         if (savepoint) db.begin();
+        else db.readInBatch();
         try {
-            row = table.findKey(key);
+            found = table.withKey(key, reply);
         } catch (...) {
             if (savepoint) db.rollback();
             throw;
         }
         if (savepoint) db.commit();
-        if (!row) {
+        if (!found) {
             touched = {Touch::None, {}};
             return std::string();
         }
-        const char delimiter = s.delimiter();
-        std::string result;
-        const auto& f = p.f;
-        for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
-            const int type = f.DataType[j];
-            if (type < 1 || type > 6) continue;
-            const int col = table.columnOf(f.LookupField[j]);
-            if (col < 0) continue;
-            result += textOf(row->values[static_cast<std::size_t>(col)]);
-            if (j < f.FieldCount) result += delimiter;
-        }
-        touched = {Touch::Row, rowText(row->id)};
+        touched = {Touch::Row, std::move(id)};
         return result;
     } catch (const std::exception& e) {
         reportFailure("InDatabasetoQuery", t, e);

@@ -20,13 +20,13 @@ using platform::net::Event;
 // byte, the touch in the next two bits and the count above them.
 constexpr int kEventBase = 1000;
 
-Event toEvent(const LinkEvent& e) {
+Event toEvent(LinkEvent&& e) {
     Event n;
     n.kind = Event::Kind::Note;
     n.code = kEventBase + static_cast<int>(e.kind);
     n.value = static_cast<std::uint64_t>(e.count) << 10 | (static_cast<std::uint64_t>(e.touch) & 3) << 8 |
               static_cast<std::uint64_t>(e.slot & 0xff);
-    n.text = e.text;
+    n.text = std::move(e.text);
     return n;
 }
 
@@ -83,7 +83,7 @@ public:
             p.sent.push_back({i, slot});
             return i;
         }
-        void post(LinkEvent e) override { pass.post(toEvent(e)); }
+        void post(LinkEvent e) override { pass.post(toEvent(std::move(e))); }
     };
 
     struct Sent {

@@ -46,7 +46,10 @@ void DbmTerminalService::request(TerminalPass& pass, int slot, std::string_view 
         if (!o.replyIfLost.empty() && i != TerminalPass::kNotSent) writes_.push_back({i, std::move(o.replyIfLost)});
     }
     if (!snapshot) return;
-    receive_ = LinkEvent{LinkEvent::Kind::Receive, slot, std::string(request), 0};
+    // The pass's last request: its text's room is used again by the next.
+    if (!receive_) receive_.emplace(LinkEvent{LinkEvent::Kind::Receive});
+    receive_->slot = slot;
+    receive_->text.assign(request);
     if (o.refresh) {
         // The window shows the lookup's table with the touched record current, and refreshes soon.
         LinkEvent e{LinkEvent::Kind::EarlyRefresh, slot, o.row, o.lookup};

@@ -332,6 +332,34 @@ TEST_P(Served, ATableDroppedByAnotherProgramFailsOnlyItsOwnRequestInThePass) {
     EXPECT_EQ(rows, (std::map<std::string, int>{{"K000", 3}, {"K001", 5}, {"NEW", 9}}));
 }
 
+// The queries of a pass share one read of the database: another program writes meanwhile without
+// waiting for the pass, a write of the pass starts from what that program wrote, and once the
+// pass is committed the next one reads what was written since.
+TEST_P(Served, APassReadsWithoutHoldingUpAnotherProgramsWrites) {
+    Database::SetBusyTimeoutMs(0);   // a write held up fails at once
+    Database other;
+    ASSERT_TRUE(other.open(connection));
+    OnePass pass;
+    service->request(pass, 1, "Q11K000");
+    service->request(pass, 2, "Q11K001");
+    other.exec("UPDATE \"Stock\" SET \"Qty\" = 7 WHERE \"Code\" = 'K000'");
+    service->request(pass, 3, "U12K000,1");
+    service->request(pass, 4, "Q11K000");
+    service->commit(pass, pass.replies);
+    std::vector<std::string> replies;
+    for (const auto& r : pass.replies) replies.push_back(r.bytes);
+    EXPECT_EQ(replies, (std::vector<std::string>{"D11K000,0\r", "D11K001,0\r", "U12OK\r", "D11K000,8\r"}));
+    QSqlQuery q = other.exec("SELECT \"Qty\" FROM \"Stock\" WHERE \"Code\" = 'K000'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 8);
+    q.finish();
+    // A pass of queries alone ends its read too: the next pass sees what was written since.
+    EXPECT_EQ(passReplies(*service, {{1, "Q11K000"}, {2, "Q11K002"}}), (std::vector<std::string>{"D11K000,8\r", "D11K002,0\r"}));
+    other.exec("UPDATE \"Stock\" SET \"Qty\" = 9 WHERE \"Code\" = 'K000'");
+    EXPECT_EQ(passReplies(*service, {{1, "Q11K000"}}), (std::vector<std::string>{"D11K000,9\r"}));
+    EXPECT_TRUE(Notices().take().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Served, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
 
 } // namespace
