@@ -13,9 +13,10 @@
 // server answering at once without any work, shows how fast the load generator can go. After each
 // run every update and insert that was answered "OK" is looked for in the table. The GUI thread's
 // CPU share (the thread that polls the link and runs the refresh timer) is printed for the
-// program's runs. Each profile runs in rounds, the bare server and the program one after the other,
-// and the ratios are the median of the rounds': on a shared machine one run's rate swings by a
-// third. Not a test: the goal (at least 0.9 of the baseline's requests per second, p99 no worse than
+// program's runs, and for every run the server process's CPU per answered request (less swayed
+// by the machine's other work than the rate is). Each profile runs in rounds, the bare server and
+// the program one after the other, and the ratios are the median of the rounds': on a shared
+// machine one run's rate swings by a third. Not a test: the goal (at least 0.9 of the baseline's requests per second, p99 no worse than
 // 1.1 times the baseline's) is read from the table and the ratios, which go to standard error; the
 // standard output holds only what the benchmark library reports (--benchmark_format=json: one JSON
 // document).
@@ -576,19 +577,30 @@ struct Figures {
     std::uint32_t p50 = 0, p99 = 0, max = 0;
     long bad = 0;
     double guiShare = -1; // CPU of the GUI thread per second of the run
+    double cpuPerRequest = 0;   // the server process's CPU (all its threads) per answered request, µs
 };
 std::map<std::string, std::vector<Figures>> figures;   // "<profile> <server>": one per round
 
+// CPU seconds of this process (every thread: the server's, the window's) so far.
+double processCpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 void record(benchmark::State& state, const std::string& label, const peers::LoadResult& r, const std::string& faults,
-            double guiShare = -1) {
+            double cpuSeconds, double guiShare = -1) {
     Figures f{r.perSecond(), r.latencyAt(0.5), r.latencyAt(0.99), r.latenciesUs.empty() ? 0 : r.latenciesUs.back(),
-              r.otherReplies + r.unanswered, guiShare};
+              r.otherReplies + r.unanswered, guiShare,
+              r.okReplies > 0 ? cpuSeconds * 1e6 / static_cast<double>(r.okReplies) : 0};
     figures[label].push_back(f);
     state.counters["req/s"] = f.perSecond;
     state.counters["p50_us"] = f.p50;
     state.counters["p99_us"] = f.p99;
     state.counters["max_us"] = f.max;
     if (guiShare >= 0) state.counters["gui_cpu"] = guiShare;
+    state.counters["cpu_us_per_req"] = f.cpuPerRequest;
     for (std::size_t i = 0; i < r.errors.size() && i < 5; ++i) std::fprintf(stderr, "load: %s\n", r.errors[i].c_str());
     if (f.bad)
         std::fprintf(stderr, "%s: %ld replies that did not fit, %ld requests unanswered\n", label.c_str(), r.otherReplies,
@@ -611,7 +623,7 @@ void BM_Program(benchmark::State& state, Profile p) {
         answered.clear();
         peers::LoadResult r;
         long long ticks = 0;
-        double share = -1;
+        double share = -1, cpu = 0;
         {
             Program program;
             if (const std::string why = program.start(dbm::G().paths.DbfMdbPath); !why.empty()) {
@@ -619,18 +631,19 @@ void BM_Program(benchmark::State& state, Profile p) {
                 break;
             }
             // This thread is the window's event loop.
-            const double cpu0 = threadCpuSeconds();
+            const double cpu0 = threadCpuSeconds(), all0 = processCpuSeconds();
             const auto wall0 = std::chrono::steady_clock::now();
             auto done = std::async(std::launch::async, [&] { return runLoadOutside(program.port(), p); });
             while (done.wait_for(0ms) != std::future_status::ready) program.turn();
             share = (threadCpuSeconds() - cpu0) /
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
             r = done.get();
+            cpu = processCpuSeconds() - all0;
             ticks = program.ticks;
             program.stop();
         }
         state.counters["timer_ticks"] = static_cast<double>(ticks);
-        record(state, std::string(name(p)) + " dataloomcraft", r, checkTable(dbm::G().paths.DbfMdbPath, p), share);
+        record(state, std::string(name(p)) + " dataloomcraft", r, checkTable(dbm::G().paths.DbfMdbPath, p), cpu, share);
     }
 }
 
@@ -641,11 +654,14 @@ void BM_Plain(benchmark::State& state, Profile p) {
         const auto file = scratch() / "user" / "Plain.db";
         makeTable(file);
         peers::LoadResult r;
+        double cpu = 0;
         {
             PlainServer server(file, scratch() / "user" / "Plain.txt");
+            const double all0 = processCpuSeconds();
             r = runLoadOutside(server.port(), p);
+            cpu = processCpuSeconds() - all0;
         }
-        record(state, std::string(name(p)) + " plain", r, checkTable(file, p));
+        record(state, std::string(name(p)) + " plain", r, checkTable(file, p), cpu);
     }
 }
 
@@ -657,7 +673,7 @@ void BM_GeneratorCeiling(benchmark::State& state) {
             PlainServer server("", "");
             r = runLoadOutside(server.port(), Profile::Mix);
         }
-        record(state, "generator", r, {});
+        record(state, "generator", r, {}, 0);
     }
 }
 
@@ -699,12 +715,12 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::fprintf(stderr, "\n%d terminals on 127.0.0.2 up, closed loop for %d s, %d-row SQLite table, %u cores\n", kTerminals, kSeconds,
                 kRows, std::thread::hardware_concurrency());
-    std::fprintf(stderr, "%-28s %10s %8s %8s %8s %8s\n", "", "req/s", "p50 us", "p99 us", "max us", "GUI cpu");
+    std::fprintf(stderr, "%-28s %10s %8s %8s %8s %10s %8s\n", "", "req/s", "p50 us", "p99 us", "max us", "cpu us/req", "GUI cpu");
     for (const auto& [label, runs] : figures)
         for (std::size_t i = 0; i < runs.size(); ++i) {
             const Figures& f = runs[i];
             const std::string line = runs.size() > 1 ? label + " #" + std::to_string(i + 1) : label;
-            std::fprintf(stderr, "%-28s %10.0f %8u %8u %8u", line.c_str(), f.perSecond, f.p50, f.p99, f.max);
+            std::fprintf(stderr, "%-28s %10.0f %8u %8u %8u %10.1f", line.c_str(), f.perSecond, f.p50, f.p99, f.max, f.cpuPerRequest);
             if (f.guiShare >= 0) std::fprintf(stderr, " %8.2f", f.guiShare);
             std::fprintf(stderr, "%s\n", f.bad ? "  (bad replies)" : "");
         }
@@ -714,13 +730,14 @@ int main(int argc, char** argv) {
         const auto d = figures.find(base + " dataloomcraft"), b = figures.find(base + " plain");
         if (d == figures.end() || b == figures.end()) continue;
         // Each round's program run against the bare server's run just before it.
-        std::vector<double> rates, p99s, baseRates;
+        std::vector<double> rates, p99s, baseRates, cpus;
         std::string each;
         for (std::size_t i = 0; i < d->second.size() && i < b->second.size(); ++i) {
             const Figures &x = d->second[i], &y = b->second[i];
             if (y.perSecond <= 0 || y.p99 == 0) continue;
             rates.push_back(x.perSecond / y.perSecond);
             p99s.push_back(static_cast<double>(x.p99) / y.p99);
+            if (y.cpuPerRequest > 0) cpus.push_back(x.cpuPerRequest / y.cpuPerRequest);
             baseRates.push_back(y.perSecond);
             char one[16];
             std::snprintf(one, sizeof one, " %.2f", rates.back());
@@ -729,6 +746,7 @@ int main(int argc, char** argv) {
         if (rates.empty()) continue;
         std::fprintf(stderr, "ratio %-10s %.2f of the baseline's req/s (median of%s); p99 %.2f x the baseline's", base.c_str(),
                     median(rates), each.c_str(), median(p99s));
+        if (!cpus.empty()) std::fprintf(stderr, "; CPU per request %.2f x the baseline's", median(cpus));
         if (g != figures.end() && !g->second.empty())
             std::fprintf(stderr, "; generator ceiling %.1f x the baseline", g->second.front().perSecond / median(baseRates));
         std::fprintf(stderr, "\n");

@@ -30,14 +30,14 @@ Event toEvent(LinkEvent&& e) {
     return n;
 }
 
-bool fromEvent(const Event& n, LinkEvent& e) {
+bool fromEvent(Event& n, LinkEvent& e) {
     if (n.kind != Event::Kind::Note || n.code < kEventBase || n.code > kEventBase + static_cast<int>(LinkEvent::Kind::RFReadingLine))
         return false;
     e.kind = static_cast<LinkEvent::Kind>(n.code - kEventBase);
     e.slot = static_cast<int>(n.value & 0xff);
     e.touch = static_cast<Touch>((n.value >> 8) & 3);
     e.count = static_cast<long long>(n.value >> 10);
-    e.text = n.text;
+    e.text = std::move(n.text);
     return true;
 }
 
@@ -359,7 +359,7 @@ TerminalServer::Counters TerminalServer::counters() const {
 std::vector<LinkEvent> TerminalServer::poll() {
     std::vector<LinkEvent> out;
     out.swap(held_);
-    for (const Event& n : core_.events().take()) {
+    for (Event& n : core_.events().take()) {
         LinkEvent e;
         if (!fromEvent(n, e)) continue;
         const bool mine = e.slot >= 1 && e.slot < static_cast<int>(slots_.size());
