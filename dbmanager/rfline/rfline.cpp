@@ -7,10 +7,17 @@
 namespace rfline {
 
 DateTime localNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    // Stamped lines come by the thousand a second: the local time is worked out once a second.
+    thread_local std::time_t last = -1;
+    thread_local DateTime at{};
+    const std::time_t now = std::time(nullptr);
+    if (now != last) {
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        at = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+        last = now;
+    }
+    return at;
 }
 
 Clock systemClock() { return &localNow; }

@@ -31,7 +31,7 @@ void DbmTerminalService::request(TerminalPass& pass, int slot, std::string_view 
     using Kind = RequestOutcome::Kind;
     RequestOutcome o = handler_->handle(snapshot, request);
     if (o.kind == Kind::RFReading) {
-        const RFReading::Result r = rf_.handle(o.rfRest);
+        RFReading::Result r = rf_.handle(o.rfRest);
         // The page is shown once per pass, however many records came.
         if (r.outcome != RFReading::Outcome::Stopped && !pageShown_) {
             pass.post({LinkEvent::Kind::RFReadingPage, slot, {}, 0});
@@ -39,7 +39,7 @@ void DbmTerminalService::request(TerminalPass& pass, int slot, std::string_view 
         }
         if (r.outcome == RFReading::Outcome::Written) {
             const std::size_t i = pass.SendCommand(slot, r.reply);
-            lines_.push_back({i, r.line});
+            lines_.push_back({i, std::move(r.line)});
         }
     } else if (!o.reply.empty()) {
         const std::size_t i = pass.SendCommand(slot, o.reply);
