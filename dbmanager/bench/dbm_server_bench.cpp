@@ -15,8 +15,8 @@
 // CPU share (the thread that polls the link and runs the refresh timer) is printed for the
 // program's runs, and for every run the server process's CPU per answered request (less swayed
 // by the machine's other work than the rate is). Each profile runs in rounds, the bare server and
-// the program one after the other, and the ratios are the median of the rounds': on a shared
-// machine one run's rate swings by a third. Not a test: the goal (at least 0.9 of the baseline's requests per second, p99 no worse than
+// the program one after the other (which goes first alternates), and the ratios are the median of
+// the rounds': on a shared machine one run's rate swings by a third. Not a test: the goal (at least 0.9 of the baseline's requests per second, p99 no worse than
 // 1.1 times the baseline's) is read from the table and the ratios, which go to standard error; the
 // standard output holds only what the benchmark library reports (--benchmark_format=json: one JSON
 // document).
@@ -517,11 +517,15 @@ peers::LoadResult runLoadOutside(std::uint16_t port, Profile p) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     std::string portText = std::to_string(port), profile = name(p);
-    char self[] = "/proc/self/exe";
+    // By its own name rather than /proc/self/exe, which a tool that runs this program (callgrind)
+    // cannot start.
+    std::error_code ec;
+    std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec || self.empty()) self = "/proc/self/exe";
     char flag[] = "--load";
-    char* args[] = {self, flag, portText.data(), profile.data(), nullptr};
+    char* args[] = {self.data(), flag, portText.data(), profile.data(), nullptr};
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, args, environ);
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, args, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     std::string text;
@@ -682,10 +686,23 @@ void registerAll() {
     for (Profile p : {Profile::Mix, Profile::Queries, Profile::RFReading})
         for (int round = 1; round <= kRounds; ++round) {
             const std::string suffix = std::string(name(p)) + "/round:" + std::to_string(round);
-            benchmark::RegisterBenchmark(("plain/" + suffix).c_str(), BM_Plain, p)
-                ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("dataloomcraft/" + suffix).c_str(), BM_Program, p)
-                ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+            // Which server goes first changes from round to round: the one that runs second would
+            // otherwise always meet what the first left behind (the disk's queue, the caches).
+            auto plain = [&] {
+                benchmark::RegisterBenchmark(("plain/" + suffix).c_str(), BM_Plain, p)
+                    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+            };
+            auto program = [&] {
+                benchmark::RegisterBenchmark(("dataloomcraft/" + suffix).c_str(), BM_Program, p)
+                    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+            };
+            if (round % 2) {
+                plain();
+                program();
+            } else {
+                program();
+                plain();
+            }
         }
 }
 
@@ -729,7 +746,7 @@ int main(int argc, char** argv) {
         const std::string base = name(p);
         const auto d = figures.find(base + " dataloomcraft"), b = figures.find(base + " plain");
         if (d == figures.end() || b == figures.end()) continue;
-        // Each round's program run against the bare server's run just before it.
+        // Each round's program run against the bare server's run of the same round.
         std::vector<double> rates, p99s, baseRates, cpus;
         std::string each;
         for (std::size_t i = 0; i < d->second.size() && i < b->second.size(); ++i) {

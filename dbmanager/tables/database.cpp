@@ -209,6 +209,7 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
 
 void Database::close() {
     kept_.clear();   // before the connection goes
+    ++keptGeneration_;
     raw_ = nullptr;
     layoutChanged_ = false;
     texts_.clear();
@@ -263,15 +264,39 @@ KeptQuery& Database::execKeptText(const QString& sql, std::string_view utf8) {
     return runKept(sql, [&](KeptQuery& k, std::string& error) { return k.runText(raw_, utf8, error); });
 }
 
+KeptQuery& Database::execKept(KeptText& text, const std::vector<QVariant>& values) {
+    return runKept(text.sql, [&](KeptQuery& k, std::string& error) { return k.run(raw_, values, error); }, &text);
+}
+
+KeptQuery& Database::execKeptText(KeptText& text, std::string_view utf8) {
+    return runKept(text.sql, [&](KeptQuery& k, std::string& error) { return k.runText(raw_, utf8, error); }, &text);
+}
+
 template <class Run>
-KeptQuery& Database::runKept(const QString& sql, Run&& run) {
+KeptQuery& Database::runKept(const QString& sql, Run&& run, KeptText* text) {
     if (!isOpen()) throw DbError(err::Database, "The database is not open");
+    if (text && text->kept && text->generation == keptGeneration_) {
+        KeptQuery& k = *text->kept;
+        std::string error;
+        const bool heldBefore = k.held_;
+        if (!run(k, error)) {
+            if (!heldBefore) {
+                kept_.erase(sql);
+                ++keptGeneration_;
+            }
+            throw DbError(err::Database, error);
+        }
+        k.held_ = true;
+        noteReprepared(k);
+        return k;
+    }
     auto it = kept_.find(sql);
     if (it == kept_.end()) {
         // The texts vary only with the template and with which columns an update sets. A full
         // cache lets go of the statements that no caller holds (those run and not yet finished).
-        if (kept_.size() >= kKeptStatements)
-            std::erase_if(kept_, [](const auto& entry) { return !entry.second->held_; });
+        if (kept_.size() >= kKeptStatements &&
+            std::erase_if(kept_, [](const auto& entry) { return !entry.second->held_; }) > 0)
+            ++keptGeneration_;
         auto k = std::make_unique<KeptQuery>();
         if (raw_) {
             const int rc = sqlite3_prepare16_v3(raw_, sql.utf16(), static_cast<int>(sql.size() * sizeof(char16_t)),
@@ -285,23 +310,33 @@ KeptQuery& Database::runKept(const QString& sql, Run&& run) {
         it = kept_.emplace(sql, std::move(k)).first;
     }
     KeptQuery& k = *it->second;
+    if (text) {
+        text->kept = &k;
+        text->generation = keptGeneration_;
+    }
     std::string error;
     const bool heldBefore = k.held_;
     if (!run(k, error)) {
         // Made again at its next run, unless a caller still holds it.
-        if (!heldBefore) kept_.erase(it);
+        if (!heldBefore) {
+            kept_.erase(it);
+            ++keptGeneration_;
+        }
         throw DbError(err::Database, error);
     }
     k.held_ = true;
-    if (k.stmt_) {
-        // SQLite made the statement again: some table's layout changed since the columns were read.
-        const int reprepared = sqlite3_stmt_status(k.stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
-        if (reprepared != k.reprepared_) {
-            k.reprepared_ = reprepared;
-            layoutChanged_ = true;
-        }
-    }
+    noteReprepared(k);
     return k;
+}
+
+void Database::noteReprepared(KeptQuery& k) {
+    if (!k.stmt_) return;
+    // SQLite made the statement again: some table's layout changed since the columns were read.
+    const int reprepared = sqlite3_stmt_status(k.stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (reprepared != k.reprepared_) {
+        k.reprepared_ = reprepared;
+        layoutChanged_ = true;
+    }
 }
 
 long long Database::changes() const { return raw_ ? sqlite3_changes64(raw_) : 0; }
@@ -379,6 +414,7 @@ bool KeptQuery::start(sqlite3* db, int rc, std::string& error) {
     if (rc == SQLITE_OK) rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         at_ = At::FirstRow;
+        columns_ = sqlite3_column_count(stmt_);
         return true;
     }
     if (rc == SQLITE_DONE) return true;
@@ -431,7 +467,7 @@ QVariant KeptQuery::value(int i) const {
 
 KeptQuery::Plain KeptQuery::plain(int i) const {
     Plain p;
-    if (query_ || at_ != At::Row || i < 0 || i >= sqlite3_column_count(stmt_)) return p;
+    if (query_ || at_ != At::Row || i < 0 || i >= columns_) return p;
     switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_NULL: p.kind = Plain::Kind::Null; break;
     case SQLITE_INTEGER:

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <unordered_map>
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<QSqlQuery> query_;   // PostgreSQL
     sqlite3_stmt* stmt_ = nullptr;       // SQLite
     enum class At { Done, FirstRow, Row } at_ = At::Done;
+    int columns_ = 0;                    // of the row the run is on
     bool held_ = false;                  // run and not yet finished: a caller reads it
     int reprepared_ = 0;                 // times SQLite made it again for a changed schema
 };
@@ -165,20 +167,29 @@ public:
     // texts and table layouts they were made from.
     void forgetStatements() {
         kept_.clear();
+        ++keptGeneration_;
         texts_.clear();
         columnCache_.clear();
     }
     // A statement's text built by `build` once per `key` (which names all it is built from) and
-    // kept with the statements, so that a request does not quote and join the names again.
+    // kept with the statements, so that a request does not quote and join the names again. The
+    // statement made for it is found again without looking its text up, while none was let go.
+    struct KeptText {
+        QString sql;
+        KeptQuery* kept = nullptr;
+        std::uint64_t generation = 0;
+    };
     template <class Build>
-    const QString& keptText(std::string key, Build&& build) {
+    KeptText& keptText(std::string key, Build&& build) {
         auto it = texts_.find(key);
         if (it == texts_.end()) {
             if (texts_.size() >= 256) texts_.clear();
-            it = texts_.emplace(std::move(key), build()).first;
+            it = texts_.emplace(std::move(key), KeptText{build()}).first;
         }
         return it->second;
     }
+    KeptQuery& execKept(KeptText& text, const std::vector<QVariant>& values);
+    KeptQuery& execKeptText(KeptText& text, std::string_view utf8);
     std::size_t keptStatements() const { return kept_.size(); }
     // SQLite: the rows the last insert, update or delete changed, and the rowid of the last row
     // inserted on this connection.
@@ -219,9 +230,12 @@ private:
     void beginWrite();
     // Ends readInBatch's transaction, if open.
     void endBatchRead();
-    // execKept's work; `run(KeptQuery&, std::string& error)` binds and runs.
+    // Tells the column cache when SQLite made `k` again for a changed schema.
+    void noteReprepared(KeptQuery& k);
+    // execKept's work; `run(KeptQuery&, std::string& error)` binds and runs. `text`, when given,
+    // remembers the statement.
     template <class Run>
-    KeptQuery& runKept(const QString& sql, Run&& run);
+    KeptQuery& runKept(const QString& sql, Run&& run, KeptText* text = nullptr);
     // The table's columns as the database gives them now.
     std::vector<ColumnInfo> readColumns(std::string_view table);
     void savepoint(const QString& sql);
@@ -232,9 +246,10 @@ private:
     bool cacheColumns_ = false;
     std::map<std::string, Columns, std::less<>> columnCache_;
     std::unordered_map<QString, std::unique_ptr<KeptQuery>> kept_;
+    std::uint64_t keptGeneration_ = 1;   // counts up whenever a kept statement is let go
     sqlite3* raw_ = nullptr;   // the SQLite driver's handle while open
     bool layoutChanged_ = false;   // a kept statement found the schema changed
-    std::unordered_map<std::string, QString> texts_;
+    std::unordered_map<std::string, KeptText> texts_;
     QSqlDatabase db_;
     Engine engine_ = Engine::SQLite;
     ConnectionSpec spec_;

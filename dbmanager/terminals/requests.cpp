@@ -229,7 +229,7 @@ struct Table {
             keyName(textKey, l.SortOrder.column);
         }
         keyLayout(textKey);
-        const QString& sql = db.keptText(std::move(textKey), [&] {
+        Database::KeptText& sql = db.keptText(std::move(textKey), [&] {
             QString cmp = db.quote(keyCol.name);
             if (cast) cmp = QStringLiteral("CAST(") + cmp + QStringLiteral(" AS TEXT)");
             QString order = QStringLiteral(" ORDER BY ");
@@ -395,7 +395,7 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
             }
             key += returning ? " returning" : " -";
             table.keyLayout(key);
-            const QString& sql = db.keptText(std::move(key), [&] {
+            Database::KeptText& sql = db.keptText(std::move(key), [&] {
                 QStringList assigns;
                 for (const auto& set : sets)
                     assigns << db.quote(table.cols[static_cast<std::size_t>(set.first)].name) + QStringLiteral(" = ?");
@@ -573,7 +573,7 @@ std::string InDatabasetoInsert(const TemplateSnapshot& s, int t, int n, std::str
             for (const auto& set : sets) Table::keyName(key, table.cols[static_cast<std::size_t>(set.first)].name);
             key += " |";
             Table::keyName(key, l.TableName);
-            const QString& sql = db.keptText(std::move(key), [&] {
+            Database::KeptText& sql = db.keptText(std::move(key), [&] {
                 QStringList names, marks;
                 for (const auto& set : sets) {
                     names << db.quote(table.cols[static_cast<std::size_t>(set.first)].name);
@@ -664,19 +664,29 @@ RequestOutcome RequestHandler::operation(const TemplateSnapshot& s, RequestOutco
     if (data.empty()) return refuse(440);
     o.kind = kind;
     o.lookup = t;
-    const std::string head = std::to_string(t) + std::to_string(n);
+    // The reply's head: its letter, then the lookup's and the form's digits (1-3 and 1-5 here).
+    auto reply = [&](char letter, std::string_view body) {
+        std::string out;
+        out.reserve(body.size() + 4);
+        out += letter;
+        out += static_cast<char>('0' + t);
+        out += static_cast<char>('0' + n);
+        out += body;
+        out += '\r';
+        return out;
+    };
     Touched touched;
     switch (kind) {
     case Kind::Query:
-        if (auto r = InDatabasetoQuery(s, t, n, data, touched)) o.reply = "D" + head + *r + "\r";
+        if (auto r = InDatabasetoQuery(s, t, n, data, touched)) o.reply = reply('D', *r);
         else o.kind = Kind::Ignored;
         break;
     case Kind::Update:
     case Kind::Insert: {
-        const std::string letter = kind == Kind::Update ? "U" : "I";
+        const char letter = kind == Kind::Update ? 'U' : 'I';
         const std::string r = kind == Kind::Update ? InDatabasetoUpdate(s, t, n, data, touched) : InDatabasetoInsert(s, t, n, data, touched);
-        o.reply = letter + head + r + "\r";
-        if (r == "OK") o.replyIfLost = letter + head + "NG\r";
+        o.reply = reply(letter, r);
+        if (r == "OK") o.replyIfLost = reply(letter, "NG");
         break;
     }
     default: break;

@@ -506,6 +506,36 @@ TEST_P(DbEngineTest, AKeptQueryHeldWhileManyOthersAreKeptStillRuns) {
     EXPECT_LE(d.keptStatements(), Database::kKeptStatements);
 }
 
+// A kept text remembers its statement: it runs again after that statement was let go for others,
+// after a failed run (a dropped table) and after the statements were forgotten.
+TEST_P(DbEngineTest, AKeptTextRunsAgainAfterItsStatementWasLetGo) {
+    auto& d = db();
+    d.exec("CREATE TABLE \"t\" (x INTEGER)");
+    d.exec("INSERT INTO \"t\" VALUES (5)");
+    auto text = [&]() -> Database::KeptText& {
+        return d.keptText("x of t", [] { return QStringLiteral("SELECT x FROM \"t\" WHERE x = ?"); });
+    };
+    auto runs = [&](const char* step) {
+        SCOPED_TRACE(step);
+        KeptQuery& q = d.execKeptText(text(), "5");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 5);
+        q.finish();
+    };
+    runs("first");
+    runs("remembered");
+    for (std::size_t i = 0; i < Database::kKeptStatements + 10; ++i)
+        d.execKept(QStringLiteral("SELECT x + %1 FROM \"t\"").arg(i)).finish();
+    runs("after the statements were let go for others");
+    d.exec("DROP TABLE \"t\"");
+    EXPECT_THROW(d.execKeptText(text(), "5"), DbError);
+    d.exec("CREATE TABLE \"t\" (x INTEGER)");
+    d.exec("INSERT INTO \"t\" VALUES (5)");
+    runs("after a failed run");
+    d.forgetStatements();
+    runs("after the statements were forgotten");
+}
+
 // A SQLite connection that cannot close (a statement left open on it) says so in Error.lst.
 TEST_P(DbEngineTest, AConnectionThatCannotCloseSaysSoInErrorLst) {
     if (pg()) GTEST_SKIP() << "a PostgreSQL connection always closes";
