@@ -275,68 +275,54 @@ KeptQuery& Database::execKeptText(KeptText& text, std::string_view utf8) {
 template <class Run>
 KeptQuery& Database::runKept(const QString& sql, Run&& run, KeptText* text) {
     if (!isOpen()) throw DbError(err::Database, "The database is not open");
-    if (text && text->kept && text->generation == keptGeneration_) {
-        KeptQuery& k = *text->kept;
-        std::string error;
-        const bool heldBefore = k.held_;
-        if (!run(k, error)) {
-            if (!heldBefore) {
-                kept_.erase(sql);
+    KeptQuery* kept = text && text->kept && text->generation == keptGeneration_ ? text->kept : nullptr;
+    if (!kept) {
+        auto it = kept_.find(sql);
+        if (it == kept_.end()) {
+            // The texts vary only with the template and with which columns an update sets. A full
+            // cache lets go of the statements that no caller holds (those run and not yet finished).
+            if (kept_.size() >= kKeptStatements &&
+                std::erase_if(kept_, [](const auto& entry) { return !entry.second->held_; }) > 0)
                 ++keptGeneration_;
+            auto k = std::make_unique<KeptQuery>();
+            if (raw_) {
+                const int rc = sqlite3_prepare16_v3(raw_, sql.utf16(), static_cast<int>(sql.size() * sizeof(char16_t)),
+                                                    SQLITE_PREPARE_PERSISTENT, &k->stmt_, nullptr);
+                if (rc != SQLITE_OK || !k->stmt_) throw DbError(err::Database, sqlite3_errmsg(raw_));
+            } else {
+                k->query_ = std::make_unique<QSqlQuery>(db_);
+                k->query_->setForwardOnly(true);
+                if (!k->query_->prepare(sql)) throw DbError(err::Database, errorText(k->query_->lastError()));
             }
-            throw DbError(err::Database, error);
+            it = kept_.emplace(sql, std::move(k)).first;
         }
-        k.held_ = true;
-        noteReprepared(k);
-        return k;
-    }
-    auto it = kept_.find(sql);
-    if (it == kept_.end()) {
-        // The texts vary only with the template and with which columns an update sets. A full
-        // cache lets go of the statements that no caller holds (those run and not yet finished).
-        if (kept_.size() >= kKeptStatements &&
-            std::erase_if(kept_, [](const auto& entry) { return !entry.second->held_; }) > 0)
-            ++keptGeneration_;
-        auto k = std::make_unique<KeptQuery>();
-        if (raw_) {
-            const int rc = sqlite3_prepare16_v3(raw_, sql.utf16(), static_cast<int>(sql.size() * sizeof(char16_t)),
-                                                SQLITE_PREPARE_PERSISTENT, &k->stmt_, nullptr);
-            if (rc != SQLITE_OK || !k->stmt_) throw DbError(err::Database, sqlite3_errmsg(raw_));
-        } else {
-            k->query_ = std::make_unique<QSqlQuery>(db_);
-            k->query_->setForwardOnly(true);
-            if (!k->query_->prepare(sql)) throw DbError(err::Database, errorText(k->query_->lastError()));
+        kept = it->second.get();
+        if (text) {
+            text->kept = kept;
+            text->generation = keptGeneration_;
         }
-        it = kept_.emplace(sql, std::move(k)).first;
     }
-    KeptQuery& k = *it->second;
-    if (text) {
-        text->kept = &k;
-        text->generation = keptGeneration_;
-    }
+    KeptQuery& k = *kept;
     std::string error;
     const bool heldBefore = k.held_;
     if (!run(k, error)) {
         // Made again at its next run, unless a caller still holds it.
         if (!heldBefore) {
-            kept_.erase(it);
+            kept_.erase(sql);
             ++keptGeneration_;
         }
         throw DbError(err::Database, error);
     }
     k.held_ = true;
-    noteReprepared(k);
-    return k;
-}
-
-void Database::noteReprepared(KeptQuery& k) {
-    if (!k.stmt_) return;
-    // SQLite made the statement again: some table's layout changed since the columns were read.
-    const int reprepared = sqlite3_stmt_status(k.stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
-    if (reprepared != k.reprepared_) {
-        k.reprepared_ = reprepared;
-        layoutChanged_ = true;
+    if (k.stmt_) {
+        // SQLite made the statement again: some table's layout changed since the columns were read.
+        const int reprepared = sqlite3_stmt_status(k.stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (reprepared != k.reprepared_) {
+            k.reprepared_ = reprepared;
+            layoutChanged_ = true;
+        }
     }
+    return k;
 }
 
 long long Database::changes() const { return raw_ ? sqlite3_changes64(raw_) : 0; }

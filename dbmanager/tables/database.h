@@ -230,8 +230,6 @@ private:
     void beginWrite();
     // Ends readInBatch's transaction, if open.
     void endBatchRead();
-    // Tells the column cache when SQLite made `k` again for a changed schema.
-    void noteReprepared(KeptQuery& k);
     // execKept's work; `run(KeptQuery&, std::string& error)` binds and runs. `text`, when given,
     // remembers the statement.
     template <class Run>
