@@ -430,18 +430,9 @@ TEST_F(ProgramUnderX, DataLoomcraftFindBoxShowsWhatWasTyped) {
 TEST_F(ProgramUnderX, EmulationConfiguratorVTSendsWhatWasTyped) {
     auto host = peers::VtHost::start();
     Program p(EMUCFG_VT_PROGRAM, {}, env());
-    const unsigned long main = awaitWindow(p, "Emulation Loomcraft - VT");
+    // A product's settings sheet, then its Wireless LAN page: the host's port.
+    const unsigned long main = configuratorSheet(p, "Emulation Loomcraft - VT");
     ASSERT_NE(main, 0u);
-    ASSERT_NE(awaitWindow(p, "The Emulation Loomcraft"), 0u);
-    dismissAbout(p);
-    settled();
-    // A product, then the Wireless LAN page of the settings sheet: the host's port.
-    x.clickIn(main, 650, 28);
-    settled();
-    x.clickIn(main, 625, 47);
-    settled();
-    x.clickIn(main, 160, 30);   // Configure
-    settled();
     x.clickIn(main, 285, 150);  // the Wireless LAN tab
     settled();
     typeIntoEmptied(main, 574, 216, std::to_string(host->port()));   // Telnet Port

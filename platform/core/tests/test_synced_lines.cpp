@@ -43,6 +43,11 @@ bool attach(platform::SyncedLines& lines, const fs::path& path, int flags) {
     return true;
 }
 
+// `lines` on a file at `path` that holds one committed line, "kept".
+bool attachWithKeptLine(platform::SyncedLines& lines, const fs::path& path, int flags) {
+    return attach(lines, path, flags) && lines.write("kept\r\n") && lines.commit();
+}
+
 // Deleted, renamed away or replaced between the pass's first line and its commit: the commit
 // fails, the lines are in no file, and the next pass writes to the file at the path.
 TEST(SyncedLines, FileGoneBetweenAPassesFirstLineAndItsCommit) {
@@ -210,9 +215,7 @@ TEST(SyncedLines, AnotherProgramsBytesAreNeverCut) {
             corvane::test::TempDir dir;
             const fs::path path = dir / "out.txt";
             platform::SyncedLines lines;
-            ASSERT_TRUE(attach(lines, path, flags));
-            ASSERT_TRUE(lines.write("kept\r\n"));
-            ASSERT_TRUE(lines.commit());
+            ASSERT_TRUE(attachWithKeptLine(lines, path, flags));
             bool inPass = false;
             lines.setSyncFunction([&](int fd) {
                 if (!inPass) return ::fdatasync(fd);
@@ -256,9 +259,7 @@ TEST(SyncedLines, HalfALineGoesOnlyWhileItEndsTheFile) {
             corvane::test::TempDir dir;
             const fs::path path = dir / "out.txt";
             platform::SyncedLines lines;
-            ASSERT_TRUE(attach(lines, path, flags));
-            ASSERT_TRUE(lines.write("kept\r\n"));
-            ASSERT_TRUE(lines.commit());
+            ASSERT_TRUE(attachWithKeptLine(lines, path, flags));
             bool halfWritten = false;
             lines.setWriteFunction([&](int fd, const void* data, std::size_t size) -> ssize_t {
                 if (!halfWritten) {
