@@ -13,6 +13,8 @@ namespace dbm {
 inline constexpr int kUiTextCount = 500;
 // Follows a name the session's code page cannot hold, where the name would be stored in it.
 inline constexpr int kTextNotInCodePage = 468;
+// The report's label before the person's name.
+inline constexpr int kReportPersonLabel = 469;
 // The terminal link's limits: slots 1 to 100, ports 1 to 32766.
 inline constexpr int kTerminalSlots = 100;
 inline constexpr int kMaxLocalPort = 32766;

@@ -70,7 +70,7 @@ ReportLayout MakeReportLayout(const PrintSettingsRecord& s, const std::vector<st
     const int field = clamp(s.Field), width = clamp(s.Width), height = clamp(s.Height);
     ReportLayout r;
     r.title = s.Title.empty() ? UiText(173) : s.Title;
-    r.person = UiText(191) + s.Person;
+    r.person = UiText(kReportPersonLabel) + s.Person;
     r.personVisible = !s.Person.empty();
     r.lineHeight = clamp(s.Line);
     r.top = clamp(s.Top);

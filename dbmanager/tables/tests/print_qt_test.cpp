@@ -84,7 +84,7 @@ TEST_F(ReportQt, PdfReadBackAndFirstPagePicture) {
     ASSERT_TRUE(WriteReportPdf(pdf, stockReport(3), &error)) << error;
     const auto text = pdfText(pdf);
     if (!text) GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
-    for (const char* want : {"Stock list", "T191Ann", "Code", "Qty", "Place", "C1", "C3", "9", "Shelf", "1 / 1"})
+    for (const char* want : {"Stock list", "T469Ann", "Code", "Qty", "Place", "C1", "C3", "9", "Shelf", "1 / 1"})
         EXPECT_NE(text->find(want), std::string::npos) << want << "\n" << *text;
 
     // Many rows run over several pages, each numbered of the whole.
@@ -102,6 +102,12 @@ TEST_F(ReportQt, PdfReadBackAndFirstPagePicture) {
     EXPECT_EQ(longText->find("Stock list", longText->find("Stock list") + 1), std::string::npos);
 
     useShippedTexts();
+    // The person's line has a label of its own, not the work area's "BOF".
+    ASSERT_TRUE(WriteReportPdf(user("shipped.pdf"), stockReport(3)));
+    const auto shipped = pdfText(user("shipped.pdf"));
+    ASSERT_TRUE(shipped);
+    EXPECT_NE(shipped->find("Person : Ann"), std::string::npos) << *shipped;
+    EXPECT_EQ(shipped->find("BOF"), std::string::npos) << *shipped;
     const QImage page = RenderReportPage(stockReport(3), 0);
     ASSERT_FALSE(page.isNull());
     EXPECT_TRUE(page.save(QString::fromStdString((pictureDir() / "report-page1.png").string())));
@@ -226,7 +232,7 @@ TEST_F(ReportQt, AUsersPathSaveAsThenPrint) {
     EXPECT_EQ(G().PrintSettings.Person, "Ann");
     ASSERT_TRUE(fs::exists(user("stock.pdf")));
     if (const auto text = pdfText(user("stock.pdf"))) {
-        for (const char* want : {"Stock", "T191Ann", "Code", "Qty", "A1", "B2", "1 / 1"})
+        for (const char* want : {"Stock", "T469Ann", "Code", "Qty", "A1", "B2", "1 / 1"})
             EXPECT_NE(text->find(want), std::string::npos) << want << "\n" << *text;
     }
     EXPECT_TRUE(ui->errors.empty());

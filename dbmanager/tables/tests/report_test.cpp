@@ -88,7 +88,7 @@ TEST_F(ReportLayoutTest, TitleAndPerson) {
     l = MakeReportLayout(s, {"A"}, 11906);
     EXPECT_EQ(l.title, "Stock list");
     EXPECT_TRUE(l.personVisible);
-    EXPECT_EQ(l.person, "T191Ann");
+    EXPECT_EQ(l.person, "T469Ann");
 }
 
 class ReportSource : public DbEngineTest {
@@ -188,7 +188,7 @@ TEST_P(ReportSource, DialogProposesTheTableAndStoresTheBoxes) {
     f.txtPerson.setText("Ann");
     forms::test::click(f.cmdPrint);
     EXPECT_EQ(printer.calls.back(), "print");
-    EXPECT_EQ(printer.last.layout({11906, 16838}).person, "T191Ann");
+    EXPECT_EQ(printer.last.layout({11906, 16838}).person, "T469Ann");
     forms::Load(f);
     EXPECT_EQ(f.txtTitle.Text(), "Counted");
     // Cancel stores nothing.
