@@ -15,6 +15,8 @@ inline constexpr int kUiTextCount = 500;
 inline constexpr int kTextNotInCodePage = 468;
 // The report's label before the person's name.
 inline constexpr int kReportPersonLabel = 469;
+// Follows a column's name when a typed value holds a character the code page cannot write.
+inline constexpr int kValueNotInCodePage = 470;
 // The terminal link's limits: slots 1 to 100, ports 1 to 32766.
 inline constexpr int kTerminalSlots = 100;
 inline constexpr int kMaxLocalPort = 32766;

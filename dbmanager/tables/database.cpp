@@ -41,6 +41,7 @@ std::string errorText(const QSqlError& e) { return e.text().toStdString(); }
 QString ToQ(std::string_view ansi) { return QString::fromStdString(platform::codepage::toUtf8(ansi)); }
 std::string FromQ(const QString& s) { return platform::codepage::fromUtf8(s.toStdString()); }
 std::string ShownText(const QString& s) { return s.toStdString(); }
+std::string ShownCellText(const QVariant& v) { return v.isNull() ? std::string() : ShownText(v.toString()); }
 
 std::optional<ConnectionSpec> ParseConnectionString(std::string_view s) {
     ConnectionSpec spec;

@@ -119,6 +119,9 @@ std::string FromQ(const QString& s);
 // The database's text as a window shows it (UTF-8): every character as stored, none through the
 // code page.
 std::string ShownText(const QString& s);
+// A value read from a table as the grid and the record dialogs show it: ShownText of its text, a
+// null empty.
+std::string ShownCellText(const QVariant& v);
 
 class Database {
 public:

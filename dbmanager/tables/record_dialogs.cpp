@@ -9,7 +9,6 @@ namespace dbm {
 namespace {
 
 std::string utf8(std::string_view ansi) { return platform::codepage::toUtf8(ansi); }
-std::string ansi(std::string_view utf8Text) { return platform::codepage::fromUtf8(utf8Text); }
 
 std::vector<forms::Rect> rowRects(int left, int top, int width, int height) {
     std::vector<forms::Rect> r;
@@ -76,7 +75,7 @@ void RowDialog::Form_Load() {
         if (!used) continue;
         const auto& row = rows[static_cast<std::size_t>(i)];
         lblField(i).setCaption(utf8(row.column));
-        txtField(i).setText(utf8(row.text));
+        txtField(i).setText(row.text);
         if (removing) {
             txtField(i).setLocked(true);
             txtField(i).setEnabled(false);
@@ -95,7 +94,7 @@ void RowDialog::Form_Load() {
 
 std::vector<std::string> RowDialog::texts() const {
     std::vector<std::string> t;
-    for (std::size_t i = 0; i < table_.rows().size(); ++i) t.push_back(ansi(txtField(static_cast<int>(i)).Text()));
+    for (std::size_t i = 0; i < table_.rows().size(); ++i) t.push_back(txtField(static_cast<int>(i)).Text());
     return t;
 }
 
@@ -206,7 +205,7 @@ void frmFindAdoDB::search(bool forward) {
         cboField.SetFocus();
         return;
     }
-    const std::string value = ansi(txtData.Text());
+    const std::string& value = txtData.Text();
     int typeCode = 0;
     if (!table_.checkFind(Caption(), position, value, typeCode)) {
         txtData.SetFocus();

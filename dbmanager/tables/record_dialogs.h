@@ -26,7 +26,7 @@ public:
 protected:
     RowDialog(const char* name, const char* frameName, const char* actionName, RecordCommand kind);
     void Form_Load();
-    std::vector<std::string> texts() const; // ANSI
+    std::vector<std::string> texts() const; // as the boxes hold them (UTF-8)
     RecordTable table_;
 
 private:

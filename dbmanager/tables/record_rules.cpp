@@ -21,12 +21,16 @@ void tell(std::string_view title, const std::string& prompt) {
     forms::MsgBox(prompt, forms::mb::Exclamation, title);
 }
 
-// A value of the recordset as the dialogs show it (ANSI; a null shows empty).
-std::string textOf(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return QString::number(v.toDouble(), 'g', 15).toStdString();
-    return FromQ(v.toString());
+// The code-page bytes of a text the user typed into a row; a text the code page cannot hold is
+// refused with a message rather than stored with a '?' in place of what was typed.
+bool typedBytes(std::string_view title, std::string_view columnAnsi, std::string_view text, std::string& ansi) {
+    auto held = platform::codepage::fromUtf8Exact(text);
+    if (!held) {
+        tell(title, utf8(columnAnsi) + UiText(kValueNotInCodePage));
+        return false;
+    }
+    ansi = std::move(*held);
+    return true;
 }
 
 bool numericType(int typeCode) { return typeCode == 1 || typeCode == 2; }
@@ -161,11 +165,11 @@ void RecordTable::load(bool current) {
         if (current) {
             const QVariant v = rs.value(i);
             row.wasNull = v.isNull();
-            row.text = textOf(v);
+            row.text = ShownCellText(v);
         } else if (row.rule.kind == RowRule::Kind::Date) {
-            row.text = GetSystemDate(l.DateStamp);
+            row.text = utf8(GetSystemDate(l.DateStamp));
         } else if (row.rule.kind == RowRule::Kind::Time) {
-            row.text = GetSystemTime(l.TimeStamp);
+            row.text = utf8(GetSystemTime(l.TimeStamp));
         }
         rows_.push_back(std::move(row));
     }
@@ -186,16 +190,19 @@ RecordTable::Result RecordTable::add(std::string_view title, const std::vector<s
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const Row& row = rows_[i];
         const std::string& text = i < texts.size() ? texts[i] : std::string();
-        if (!CheckRowText(title, l, row.rule, row.column, text)) return {Outcome::Refused, static_cast<int>(i), {}};
+        std::string ansi;
+        if (!typedBytes(title, row.column, text, ansi) || !CheckRowText(title, l, row.rule, row.column, ansi))
+            return {Outcome::Refused, static_cast<int>(i), {}};
         // The search makes the record that holds the key current (the last record when none does).
         if (static_cast<int>(i) == key &&
-            InDatabasetoFindData(1, rs, row.column, row.rule.typeCode, text, rs.absolutePosition())) {
+            InDatabasetoFindData(1, rs, row.column, row.rule.typeCode, QString::fromStdString(text), rs.absolutePosition())) {
             tell(title, utf8(row.column) + UiText(360));
             return {Outcome::Refused, static_cast<int>(i), {}};
         }
     }
     std::vector<std::pair<std::string, QVariant>> values;
-    for (std::size_t i = 0; i < rows_.size(); ++i) values.emplace_back(rows_[i].column, ToQ(i < texts.size() ? texts[i] : ""));
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        values.emplace_back(rows_[i].column, QString::fromStdString(i < texts.size() ? texts[i] : std::string()));
     try {
         rs.addNew(values);
     } catch (const DbError& e) {
@@ -217,19 +224,24 @@ RecordTable::Result RecordTable::edit(std::string_view title, const std::vector<
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const Row& row = rows_[i];
         const std::string& text = i < texts.size() ? texts[i] : std::string();
-        if (!CheckRowText(title, l, row.rule, row.column, text)) return {Outcome::Refused, static_cast<int>(i), {}};
         const QVariant now = rs.value(static_cast<int>(i));
-        const bool changed = now.isNull() || textOf(now) != text;
+        const bool changed = now.isNull() || ShownCellText(now) != text;
+        // A value left as stored is never written, so only a changed one must fit the code page;
+        // the checks count a kept one as the terminals get it.
+        std::string ansi;
+        if (!changed) ansi = platform::codepage::fromUtf8(text);
+        else if (!typedBytes(title, row.column, text, ansi)) return {Outcome::Refused, static_cast<int>(i), {}};
+        if (!CheckRowText(title, l, row.rule, row.column, ansi)) return {Outcome::Refused, static_cast<int>(i), {}};
         // Two records of one key: the terminals would see one of them and update either.
         if (changed && static_cast<int>(i) == key) {
-            const auto holders = rs.matching(row.column, text, numericType(row.rule.typeCode));
+            const auto holders = rs.matching(row.column, QString::fromStdString(text), numericType(row.rule.typeCode));
             const long here = rs.absolutePosition() - 1;
             if (std::any_of(holders.begin(), holders.end(), [&](long p) { return p != here; })) {
                 tell(title, utf8(row.column) + UiText(360));
                 return {Outcome::Refused, static_cast<int>(i), {}};
             }
         }
-        if (changed) values.emplace_back(row.column, ToQ(text));
+        if (changed) values.emplace_back(row.column, QString::fromStdString(text));
     }
     if (values.empty()) return {Outcome::Unchanged, -1, {}};
     rs.update(values);
@@ -255,10 +267,12 @@ void RecordTable::reread() {
     }
 }
 
-bool RecordTable::checkFind(std::string_view title, int position, std::string_view valueAnsi, int& typeCode) const {
+bool RecordTable::checkFind(std::string_view title, int position, std::string_view value, int& typeCode) const {
     const auto& l = lookupRecord();
     const std::string& name = names_.at(static_cast<std::size_t>(position));
     typeCode = 0;
+    // The search compares the characters typed; the checks see them as the code page writes them.
+    const std::string valueAnsi = platform::codepage::fromUtf8(value);
     if (valueAnsi.empty()) {
         tell(title, utf8(name) + UiText(371));
         return false;
@@ -275,10 +289,10 @@ bool RecordTable::checkFind(std::string_view title, int position, std::string_vi
     return true;
 }
 
-bool RecordTable::find(bool forward, int position, int typeCode, std::string_view valueAnsi) {
+bool RecordTable::find(bool forward, int position, int typeCode, std::string_view value) {
     Recordset& rs = table();
     const bool found = InDatabasetoFindData(forward ? 2 : 3, rs, names_.at(static_cast<std::size_t>(position)), typeCode,
-                                            valueAnsi, rs.absolutePosition());
+                                            QString::fromStdString(std::string(value)), rs.absolutePosition());
     // The grid shows the found record now, not at the next refresh.
     if (const auto& changed = ShownChanged()) changed();
     return found;

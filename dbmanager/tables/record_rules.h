@@ -67,7 +67,7 @@ public:
     struct Row {
         std::string column; // ANSI
         RowRule rule;
-        std::string text;   // the value shown at load (ANSI)
+        std::string text;   // the value shown at load, as the grid shows it (UTF-8)
         bool wasNull = false;
     };
 
@@ -85,12 +85,14 @@ public:
         int row = -1;          // Refused: the row to focus
         std::string error;     // Failed: what the database said
     };
-    // Checks every row, then adds a record of `texts` (ANSI, one per row); a key another record
-    // holds is refused. A failed write adds nothing (Failed with the error).
+    // Checks every row, then adds a record of `texts` (the boxes' UTF-8, one per row), stored as
+    // typed; a text the code page cannot hold and a key another record holds are refused. A failed
+    // write adds nothing (Failed with the error).
     Result add(std::string_view title, const std::vector<std::string>& texts);
-    // Checks every row, then changes the record the dialog was opened on where a text differs; a
-    // changed key that another record holds is refused. Throws DbError (or ConcurrencyError) when
-    // the write fails or the record is gone.
+    // Checks every row, then changes the record the dialog was opened on where a text differs from
+    // the value as shown (a value left alone stays as stored); a changed text the code page cannot
+    // hold and a changed key that another record holds are refused. Throws DbError (or
+    // ConcurrencyError) when the write fails or the record is gone.
     Result edit(std::string_view title, const std::vector<std::string>& texts);
     // Deletes the record the dialog was opened on, then the first record becomes current. Throws
     // DbError when it cannot.
@@ -98,11 +100,12 @@ public:
     // After a failed edit or delete: the table is read again.
     void reread();
 
-    // Find: the field's check (a date or time by its stamp, a field by its type); false after the
-    // check's message. `typeCode` is how the search compares.
-    bool checkFind(std::string_view title, int position, std::string_view valueAnsi, int& typeCode) const;
-    // Finds forward (true) or backward from the current record; false leaves it where it was.
-    bool find(bool forward, int position, int typeCode, std::string_view valueAnsi);
+    // Find: the field's check of the typed `value` (UTF-8; a date or time by its stamp, a field by
+    // its type); false after the check's message. `typeCode` is how the search compares.
+    bool checkFind(std::string_view title, int position, std::string_view value, int& typeCode) const;
+    // Finds `value` (UTF-8) as stored, forward (true) or backward from the current record; false
+    // leaves the current record where it was.
+    bool find(bool forward, int position, int typeCode, std::string_view value);
     // Sorts by the field at `position` and keeps the order as the lookup's SortOrder.
     void sort(int position, bool descending);
 

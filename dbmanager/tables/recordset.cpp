@@ -322,19 +322,19 @@ std::optional<QVariant> numberOf(std::string_view v) {
 }
 } // namespace
 
-std::optional<QVariant> Recordset::matchValue(std::string_view column, std::string_view value, bool numeric, QString& cmp) {
+std::optional<QVariant> Recordset::matchValue(std::string_view column, const QString& value, bool numeric, QString& cmp) {
     const auto cols = db_.columns(table_);
     auto it = std::find_if(cols.begin(), cols.end(), [&](const ColumnInfo& c) { return c.name == column; });
     if (it == cols.end()) throw DbError(err::Database, "No column " + platform::codepage::toUtf8(column) + " in " + platform::codepage::toUtf8(table_));
     cmp = db_.quote(column);
-    if (numeric) return numberOf(value);
+    if (numeric) return numberOf(value.toStdString());
     // A text key against a column of another type compares as text rather than failing.
     if (db_.engine() == Engine::PostgreSQL && it->adoType != 202 && it->adoType != 203 && it->adoType != 130)
         cmp = QStringLiteral("CAST(") + cmp + QStringLiteral(" AS TEXT)");
-    return QVariant(ToQ(value));
+    return QVariant(value);
 }
 
-std::vector<long> Recordset::matching(std::string_view column, std::string_view value, bool numeric) {
+std::vector<long> Recordset::matching(std::string_view column, const QString& value, bool numeric) {
     QString cmp;
     const auto bound = matchValue(column, value, numeric, cmp);
     if (!bound) return {};
@@ -350,7 +350,7 @@ std::vector<long> Recordset::matching(std::string_view column, std::string_view 
     return positions;
 }
 
-long Recordset::findFrom(int direction, std::string_view column, std::string_view value, bool numeric) {
+long Recordset::findFrom(int direction, std::string_view column, const QString& value, bool numeric) {
     QString cmp;
     const auto bound = matchValue(column, value, numeric, cmp);
     if (!bound) return -1;
@@ -374,7 +374,7 @@ long Recordset::findFrom(int direction, std::string_view column, std::string_vie
     return p < count_ ? p : -1;
 }
 
-bool InDatabasetoFindData(int mode, Recordset& rs, std::string_view column, int typeCode, std::string_view value,
+bool InDatabasetoFindData(int mode, Recordset& rs, std::string_view column, int typeCode, const QString& value,
                           long startPosition) {
     const bool numeric = typeCode == 1 || typeCode == 2;
     if (mode == 1) {

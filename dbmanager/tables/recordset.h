@@ -70,14 +70,14 @@ public:
     // Deletes the current row; the next row becomes current (EOF after the last).
     void remove();
 
-    // Positions (0-based, in the shown order) of the rows whose `column` equals `value`, found with
-    // an indexed search on a bound value. Numeric when `numeric` (a value that is not a number
-    // matches nothing).
-    std::vector<long> matching(std::string_view column, std::string_view value, bool numeric);
+    // Positions (0-based, in the shown order) of the rows whose `column` equals `value` (the
+    // database's text, compared character by character), found with an indexed search on a bound
+    // value. Numeric when `numeric` (a value that is not a number matches nothing).
+    std::vector<long> matching(std::string_view column, const QString& value, bool numeric);
     // The first row in the shown order whose `column` equals `value`: after the current row
     // (`direction` 1), before it searching backwards (-1), or from the first row (0). Its position
     // (0-based), or -1.
-    long findFrom(int direction, std::string_view column, std::string_view value, bool numeric);
+    long findFrom(int direction, std::string_view column, const QString& value, bool numeric);
 
 private:
     struct Row {
@@ -101,7 +101,7 @@ private:
     QString relativeTo(const Row& row, bool before, std::vector<QVariant>& binds) const;
     QString whereSame(const Row& row, std::vector<QVariant>& binds) const;
     Row readRow(QSqlQuery& q) const;
-    std::optional<QVariant> matchValue(std::string_view column, std::string_view value, bool numeric, QString& cmp);
+    std::optional<QVariant> matchValue(std::string_view column, const QString& value, bool numeric, QString& cmp);
     // The row at `position` (0-based, inside the count); reads its page when it is not held.
     Row* rowAt(long position);
     std::optional<Row> rowById(const QVariant& id);
@@ -123,8 +123,9 @@ private:
 
 // Finds a record: mode 1 the first match in the shown order (none: the last record becomes current),
 // 2 the next after the current one, 3 the previous one (none: back to `startPosition`); modes 2 and 3
-// need a current record. Field types 1 and 2 compare as numbers. True with the match current.
-bool InDatabasetoFindData(int mode, Recordset& rs, std::string_view column, int typeCode, std::string_view value,
+// need a current record. Field types 1 and 2 compare as numbers; others as the stored characters.
+// True with the match current.
+bool InDatabasetoFindData(int mode, Recordset& rs, std::string_view column, int typeCode, const QString& value,
                           long startPosition);
 
 } // namespace dbm

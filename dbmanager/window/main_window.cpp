@@ -113,8 +113,7 @@ std::string RecordsetRows::columnName(int col) const {
 }
 std::string RecordsetRows::cellText(int row, int col) const {
     if (!rs) return {};
-    const QVariant v = rs->valueAt(row, col);
-    return v.isNull() ? std::string() : ShownText(v.toString());
+    return ShownCellText(rs->valueAt(row, col));
 }
 
 // ---- Work area ----------------------------------------------------------------------------------

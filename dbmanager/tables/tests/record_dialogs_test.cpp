@@ -6,6 +6,7 @@
 #include "dbmanager/model/settings.h"
 #include "platform/core/codepage.h"
 
+#include <sqlite3.h>
 
 namespace dbm {
 namespace {
@@ -369,6 +370,120 @@ TEST_F(ItemTable, DeleteAsksFirst) {
     ASSERT_TRUE(run(RecordCommand::Delete, [&](forms::Form& f) { click(f, "cmdOK"); }));
     EXPECT_EQ(rowsOf("Item"), (std::vector<std::string>{"A1|Apple|5", "C3|Plum|5"}));
     EXPECT_EQ(currentKey(), "A1");
+}
+
+// ---- Text the code page cannot hold -------------------------------------------------------------
+
+// A cp1252 session over rows another program stored: a key of two question marks, and keys cp1252
+// has no characters for.
+class ForeignText : public ItemTable {
+protected:
+    static constexpr const char* kNihon = "\xE6\x97\xA5\xE6\x9C\xAC";   // 日本
+    static constexpr const char* kOmega = "\xCE\xA9mega";               // Ωmega
+    void SetUp() override {
+        ItemTable::SetUp();
+        ASSERT_EQ(platform::codepage::fromUtf8Exact(kNihon), std::nullopt); // the session is cp1252
+        db(); // the table exists before the other program writes
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(user("Dbf.db").c_str(), &other), SQLITE_OK);
+        const std::string insert = std::string("INSERT INTO Item VALUES ('?\?', 'Query', 1), ('") + kNihon +
+                                   "', 'Japan', 2), ('" + kOmega + "', 'Greek', 3)";
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(other, insert.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(other);
+        openWorkArea();
+        ASSERT_EQ(shown().recordCount(), 3);
+    }
+    std::vector<std::string> prompts() const {
+        std::vector<std::string> p;
+        for (const auto& m : ui->messages) p.push_back(m.request.prompt);
+        return p;
+    }
+};
+
+TEST_F(ForeignText, FindComparesTheStoredCharacters) {
+    struct Case {
+        const char* value;
+        long from; // the current record when the search starts
+        bool next;
+        const char* lands; // the current record after it
+        bool found;
+    };
+    const Case cases[] = {
+        {kNihon, 1, true, kNihon, true},
+        {kNihon, 3, false, kNihon, true},
+        {kOmega, 1, true, kOmega, true},
+        {"??", 3, false, "??", true},
+        // Not held: each stays where it was, never on the "??" row.
+        {"\xE6\x97\xA5", 1, true, "??", false},           // 日
+        {"\xE6\x9C\xAC\xE6\x97\xA5", 3, false, kOmega, false}, // 本日
+        {"\xCE\xA9", 2, true, kNihon, false},               // Ω
+        {"?mega", 2, true, kNihon, false},
+    };
+    ASSERT_TRUE(run(RecordCommand::Find, [&](forms::Form& f) {
+        auto& data = f.get<forms::TextBox>("txtData");
+        for (const auto& c : cases) {
+            shown().setAbsolutePosition(c.from);
+            ui->messages.clear();
+            typeInto(f, data, c.value);
+            click(f, c.next ? "cmdNext" : "cmdPrevious");
+            EXPECT_EQ(currentKey(), c.lands) << c.value;
+            EXPECT_EQ(prompts(), c.found ? std::vector<std::string>{} : std::vector<std::string>{"T372"}) << c.value;
+        }
+        click(f, "cmdCancel");
+    }));
+}
+
+TEST_F(ForeignText, EditShowsAndKeepsWhatIsStored) {
+    // Rewriting a key would fail loudly.
+    sql("CREATE TRIGGER keys_stay BEFORE UPDATE OF Code ON Item BEGIN SELECT RAISE(ABORT, 'key rewritten'); END");
+    for (long row : {2L, 3L}) {
+        shown().setAbsolutePosition(row);
+        const std::string key = row == 2 ? kNihon : kOmega;
+        ASSERT_TRUE(run(RecordCommand::Edit, [&](forms::Form& f) {
+            EXPECT_EQ(field(f, 1).Text(), key); // as the grid shows it
+            typeInto(f, field(f, 3), "9");
+            click(f, "cmdUpdate");
+            EXPECT_FALSE(f.Visible());
+        }));
+    }
+    EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().request.prompt;
+    EXPECT_EQ(rowsOf("Item"), (std::vector<std::string>{"??|Query|1", std::string(kNihon) + "|Japan|9",
+                                                        std::string(kOmega) + "|Greek|9"}));
+}
+
+TEST_F(ForeignText, TypedTextTheCodePageCannotHoldIsRefused) {
+    // Add: refused at the row, then added as typed once it fits.
+    ASSERT_TRUE(run(RecordCommand::Add, [&](forms::Form& f) {
+        typeInto(f, field(f, 1), "\xC3\xA9t\xC3\xA9"); // été: cp1252 holds it
+        typeInto(f, field(f, 2), kOmega);
+        typeInto(f, field(f, 3), "4");
+        click(f, "cmdUpdate");
+        EXPECT_TRUE(f.Visible());
+        EXPECT_EQ(f.ActiveControl(), &field(f, 2));
+        typeInto(f, field(f, 2), "Omega");
+        click(f, "cmdUpdate");
+        EXPECT_FALSE(f.Visible());
+    }));
+    EXPECT_EQ(prompts(), std::vector<std::string>{"NameT470"});
+    EXPECT_EQ(ui->messages[0].request.title, "T350");
+    EXPECT_EQ(rowsOf("Item").back(), "\xC3\xA9t\xC3\xA9|Omega|4");
+
+    // Edit: a changed key the code page cannot hold is refused; nothing is written.
+    ui->messages.clear();
+    shown().setAbsolutePosition(1);
+    ASSERT_TRUE(run(RecordCommand::Edit, [&](forms::Form& f) {
+        typeInto(f, field(f, 1), kNihon);
+        typeInto(f, field(f, 2), "Japan");
+        click(f, "cmdUpdate");
+        EXPECT_TRUE(f.Visible());
+        EXPECT_EQ(f.ActiveControl(), &field(f, 1));
+        click(f, "cmdCancel");
+    }));
+    EXPECT_EQ(prompts(), std::vector<std::string>{"CodeT470"});
+    EXPECT_EQ(ui->messages[0].request.title, "T351");
+    EXPECT_EQ(rowsOf("Item")[0], "??|Query|1");
 }
 
 // ---- Find and Sort ------------------------------------------------------------------------------
