@@ -8,7 +8,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <mutex>
+#include <linux/sockios.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <thread>
@@ -92,12 +94,19 @@ struct Server::Impl {
         bool paused = false;          // reading waits for the end of the pass
         bool reading = true;          // wants EPOLLIN
         std::uint32_t watched = 0;    // the events the epoll set holds for it (0: not in the set)
+        // Whether its answers are read: bytes handed to the system, of them the ones the client
+        // was last seen to have taken, and when it last took any (or had nothing waiting).
+        std::uint64_t sent = 0;
+        std::uint64_t taken = 0;
+        std::chrono::steady_clock::time_point takenAt;
     };
 
     Impl(Server& o, Handler& h, const ServerOptions& opts)
-        : owner(o), handler(h), options(opts), io(1), acceptor(io), acceptRetry(io), ready(io), buffer(kReadChunk) {
+        : owner(o), handler(h), options(opts), io(1), acceptor(io), acceptRetry(io), readCheck(io), ready(io), buffer(kReadChunk) {
         if (options.maxClients < 1) options.maxClients = 1;
         if (options.backlog < 1) options.backlog = options.maxClients + 1;
+        // A client is looked at ten times within the bound, at most once a second.
+        readCheckEvery = std::clamp(options.unreadBound / 10, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
     }
 
     Server& owner;
@@ -106,6 +115,11 @@ struct Server::Impl {
     asio::io_context io;
     tcp::acceptor acceptor;
     asio::steady_timer acceptRetry;
+    // Looks at the clients that have answers waiting; runs while there are connections.
+    asio::steady_timer readCheck;
+    std::chrono::milliseconds readCheckEvery{1000};
+    bool checking = false;
+    std::vector<ConnectionId> unread;
     // The connections' epoll set; asio waits on its descriptor only, one wait per look.
     asio::posix::stream_descriptor ready;
     bool looking = false;   // a wait on `ready` is pending
@@ -234,10 +248,12 @@ struct Server::Impl {
         const int flags = ::fcntl(fd, F_GETFL);
         ::fcntl(fd, F_SETFL, (flags < 0 ? 0 : flags) | O_NONBLOCK);
         const ConnectionId id = nextId++;
+        startReadCheck();
         Framer framer = options.framing ? Framer(options.framing(), options.recordBound)
                                         : Framer(options.delimiter, options.recordBound);
         auto conn = std::make_unique<Conn>(id, fd, std::move(framer));
         Conn& c = *conn;
+        c.takenAt = std::chrono::steady_clock::now();
         conns.emplace(id, std::move(conn));
         owner.connections_.store(static_cast<int>(conns.size()), std::memory_order_release);
         state.events.push_back({Event::Kind::Connected, id, 0, 0, peer});
@@ -423,6 +439,7 @@ struct Server::Impl {
             const ssize_t n = ::send(fd, c.out.data() + c.outSent, c.out.size() - c.outSent, MSG_NOSIGNAL);
             if (n > 0) {
                 c.outSent += static_cast<std::size_t>(n);
+                c.sent += static_cast<std::uint64_t>(n);
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
@@ -539,6 +556,51 @@ struct Server::Impl {
         if (state.worked || !state.replies.empty() || !state.closes.empty()) schedulePass();
     }
 
+    // ---- clients that leave their answers unread ----
+
+    // Past the bound on unsent bytes the server takes no more records from a client, so a client
+    // that never reads may get few answers; once the system's buffers hold them all, only the
+    // system knows that they are not taken. So the answers a client's system has not yet
+    // acknowledged are looked at now and then: a connection whose count of them has not gone
+    // down for the bound is closed, wherever its answers wait. A client that reads acknowledges
+    // at once; so does one with room left in its receive buffer.
+    void startReadCheck() {
+        if (checking || stopping || options.unreadBound.count() <= 0) return;
+        checking = true;
+        readCheck.expires_after(readCheckEvery);
+        readCheck.async_wait([this](const std::error_code& ec) {
+            checking = false;
+            if (ec || stopping) return;
+            checkUnread();
+            if (!conns.empty()) startReadCheck();
+        });
+    }
+
+    void checkUnread() {
+        const auto now = std::chrono::steady_clock::now();
+        unread.clear();
+        for (const auto& [id, conn] : conns) {
+            Conn& c = *conn;
+            const bool waiting = c.outSent < c.out.size();
+            if (c.taken == c.sent && !waiting) {
+                c.takenAt = now;   // nothing was waiting when last seen: no system call
+                continue;
+            }
+            int queued = 0;
+            if (::ioctl(c.fd, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+            const std::uint64_t taken = c.sent - std::min<std::uint64_t>(c.sent, static_cast<std::uint64_t>(queued));
+            if (taken != c.taken || (queued == 0 && !waiting)) {
+                c.taken = taken;
+                c.takenAt = now;
+            } else if (now - c.takenAt >= options.unreadBound) {
+                unread.push_back(id);
+            }
+        }
+        if (unread.empty()) return;
+        schedulePass();
+        for (ConnectionId id : unread) resetAndClose(id);
+    }
+
     // A client that reads nothing would keep a graceful close waiting: it gets a reset.
     void resetAndClose(ConnectionId id) {
         if (Conn* c = find(id)) {
@@ -573,6 +635,7 @@ struct Server::Impl {
         std::error_code ignored;
         acceptor.close(ignored);
         acceptRetry.cancel();
+        readCheck.cancel();
         ready.cancel(ignored);
         std::vector<ConnectionId> ids;
         for (const auto& [id, c] : conns) ids.push_back(id);

@@ -23,6 +23,7 @@
 //   ... drain server.events() on the owner's thread ...
 //   server.stop();
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -48,12 +49,21 @@ struct ServerOptions {
     std::function<std::unique_ptr<FramingPolicy>()> framing;
     // Answer bytes a client may leave unread before its connection is closed.
     std::size_t maxUnsentBytes = 16 * 1024;
+    // How long a client may leave its answers unread (none of them taken, whether they wait in
+    // the server or in the system's buffers) before its connection is closed; 0: no bound. Past
+    // maxUnsentBytes a client's records wait, so one that never reads gets few answers, which
+    // the system's buffers can hold: this bound is what gives its place back then.
+    std::chrono::milliseconds unreadBound{30000};
     // The system send buffer of each connection (SO_SNDBUF); 0 keeps the system's.
     int sendBufferSize = 0;
     // Records one connection may hand in per pass; 0: no bound. A record handled holds its reply
     // and what the handler keeps for the commit until the end of the pass, so a client that sends
     // faster than it is answered would make the pass grow without end: past the bound, the rest of
-    // what it sent waits (kept, not read further) for the next pass.
+    // what it sent waits (kept, not read further) for the next pass. Records that wait so are
+    // handed in only if the connection is still open at the next pass: when it closes first (a
+    // reset by the client, a failed send, a bound above, the handler's close, the stop), they are
+    // dropped unhandled and unanswered. A client that ends its side in order has them handed in
+    // first, since its end is read after them.
     std::size_t maxRecordsPerPass = 0;
     // Push an Event::Record for each record (off for a handler that posts its own notes).
     bool recordEvents = true;
