@@ -231,6 +231,7 @@ bool TerminalServer::listen(ErrorOrigin origin) {
     const bool pairs = pairs_;
     o.framing = [pairs] { return std::make_unique<RequestFraming>(pairs); };
     o.maxUnsentBytes = unsentBound_;
+    o.unreadBound = UnreadBound();
     o.maxRecordsPerPass = kRequestsPerPass;
     // A terminal that reads nothing fills the system's buffers first; left at the system's size
     // (megabytes, grown on demand) they would take thousands of answers before the bound above is
