@@ -111,13 +111,14 @@ public:
             pass.post(toEvent({LinkEvent::Kind::SlotClosed, c.slot, {}, 0}));
         }
         slots.assign(c.slot, id, address, port);
+        pass.setTag(id, static_cast<std::uint64_t>(c.slot));   // found per request without a search
         ++connections;
         pass.post(toEvent({LinkEvent::Kind::SlotConnected, c.slot, peer, 0}));
     }
 
     void record(platform::net::Pass& pass, ConnectionId id, std::string_view record) override {
-        const int slot = slots.slotOf(id);
-        if (!slot) return;   // closed meanwhile
+        const int slot = static_cast<int>(pass.tag(id));
+        if (!slot || slots.at(slot).connection != id) return;   // closed meanwhile
         if (!IsWholeRequest(record)) {
             slots.release(id);
             pass.close(id);

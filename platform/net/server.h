@@ -87,6 +87,10 @@ public:
     // An event of the handler's own (Event::Kind::Note is usual), queued in order with the
     // server's events of this pass.
     void post(Event event);
+    // A number the handler keeps with an open connection (0 until set), found without a search
+    // for the connection whose record is at hand. 0 for a connection that is not open.
+    void setTag(ConnectionId connection, std::uint64_t tag);
+    std::uint64_t tag(ConnectionId connection) const;
 
 private:
     friend class Server;

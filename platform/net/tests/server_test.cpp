@@ -538,17 +538,27 @@ TEST_F(NetServer, RepliesLeaveOnlyAfterTheirBatchIsCommitted) {
     EXPECT_GE(countKind(notes, Event::Kind::Note), 2);
 }
 
-TEST_F(NetServer, PortInUseIsABindError) {
+// What keeps a server from listening is told as the step that failed and the system's error.
+TEST_F(NetServer, PortInUseOrAnAddressThatIsNoneIsABindError) {
     start();
-    Echo other;
-    Server second;
-    ServerOptions o = options();
-    o.port = server.port();
-    EXPECT_FALSE(second.start(other, o));
-    EXPECT_EQ(second.startError().step, Server::StartError::Bind);
-    EXPECT_EQ(second.startError().error.value(), EADDRINUSE);
-    EXPECT_FALSE(second.running());
-    EXPECT_EQ(second.port(), 0);
+    struct Case {
+        const char* address;
+        bool samePort;
+        int error;
+    };
+    for (const Case& c : {Case{"127.0.0.1", true, EADDRINUSE}, Case{"127.0.0.300", false, EINVAL}, Case{"localhost", false, EINVAL}}) {
+        SCOPED_TRACE(c.address);
+        Echo other;
+        Server second;
+        ServerOptions o = options();
+        o.address = c.address;
+        if (c.samePort) o.port = server.port();
+        EXPECT_FALSE(second.start(other, o));
+        EXPECT_EQ(second.startError().step, Server::StartError::Bind);
+        EXPECT_EQ(second.startError().error.value(), c.error);
+        EXPECT_FALSE(second.running());
+        EXPECT_EQ(second.port(), 0);
+    }
 }
 
 } // namespace
