@@ -33,6 +33,10 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kEventsPerLook = 256;
 // Waiting connections taken per turn of the loop.
 constexpr int kAcceptsPerTurn = 64;
+// Strings of delivered replies kept for the next replies: how many, and up to what size (a pass
+// of long replies should not leave its memory taken).
+constexpr std::size_t kSpareReplies = 1024;
+constexpr std::size_t kSpareReplyBytes = 512;
 // The epoll set's marks for the two descriptors that are not connections (a connection's mark is
 // its address).
 constexpr std::uint64_t kListenMark = 1;
@@ -631,8 +635,10 @@ struct Server::Impl {
                     toFlush.push_back(c);
                 }
             }
-            bytes.clear();
-            state.spare.push_back(std::move(bytes));
+            if (state.spare.size() < kSpareReplies && bytes.capacity() <= kSpareReplyBytes) {
+                bytes.clear();
+                state.spare.push_back(std::move(bytes));
+            }
         }
         replies_.clear();
         replyConns_.clear();
