@@ -197,7 +197,8 @@ struct Server::Impl {
     Pass::State state;
     std::vector<Conn*> toFlush, flushing;
     std::vector<Conn*> paused, resuming;
-    std::vector<Conn*> heldNext;     // paused with records held: their turn comes in the next pass
+    // Paused with records held: their turn comes in the next pass.
+    std::vector<Conn*> heldNext, heldNow;
     std::vector<Conn*> counted;      // connections with records in this pass
     std::vector<Reply> replies_;     // the pass's replies being delivered
     std::vector<Conn*> replyConns_;
@@ -288,10 +289,10 @@ struct Server::Impl {
     void turn() {
         // Records held by the last pass are the first of this one.
         if (!heldNext.empty()) {
-            std::vector<Conn*> held;
-            held.swap(heldNext);
-            for (Conn* c : held)
+            heldNow.swap(heldNext);
+            for (Conn* c : heldNow)
                 if (c->fd >= 0) resume(*c);
+            heldNow.clear();
         }
         readsThisLook = 0;
         const int n = ::epoll_wait(ep, readyEvents.data(), kEventsPerLook, timeoutMs(Clock::now()));

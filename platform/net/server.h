@@ -61,9 +61,9 @@ struct ServerOptions {
     // faster than it is answered would make the pass grow without end: past the bound, the rest of
     // what it sent waits (kept, not read further) for the next pass. Records that wait so are
     // handed in only if the connection is still open at the next pass: when it closes first (a
-    // reset by the client, a failed send, a bound above, the handler's close, the stop), they are
-    // dropped unhandled and unanswered. A client that ends its side in order has them handed in
-    // first, since its end is read after them.
+    // send to it fails, its answers pass a bound above, the handler closes it, the server stops),
+    // they are dropped, never handed to record() and never answered. The client's own end (a
+    // close, a reset) is read only after them, unless a send to it fails first.
     std::size_t maxRecordsPerPass = 0;
     // Push an Event::Record for each record (off for a handler that posts its own notes).
     bool recordEvents = true;
