@@ -1,6 +1,7 @@
 #pragma once
 // The pieces of the terminal link that need no socket: how a slot's bytes are cut into requests
 // (CR, with the pair rule of a Japanese system) and which slot a new connection takes.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,9 @@ namespace dbm {
 inline constexpr std::size_t kLineBound = 8192;
 // Reply bytes a terminal may leave unread before its connection is closed.
 inline constexpr std::size_t kUnsentBound = 64 * 1024;
+// How long a terminal may leave its replies unread before its connection is closed: the network
+// core's bound, unless CORVANE_DBM_UNREAD_MS asks for less (tests that cannot wait for it).
+std::chrono::milliseconds UnreadBound();
 // Requests one terminal hands in per pass (a terminal waits for each answer: one, as a rule). What
 // a pass keeps until its commit grows with its requests; the rest of a terminal's bytes wait.
 inline constexpr std::size_t kRequestsPerPass = 64;

@@ -111,13 +111,14 @@ public:
             pass.post(toEvent({LinkEvent::Kind::SlotClosed, c.slot, {}, 0}));
         }
         slots.assign(c.slot, id, address, port);
+        pass.setTag(id, static_cast<std::uint64_t>(c.slot));   // found per request without a search
         ++connections;
         pass.post(toEvent({LinkEvent::Kind::SlotConnected, c.slot, peer, 0}));
     }
 
     void record(platform::net::Pass& pass, ConnectionId id, std::string_view record) override {
-        const int slot = slots.slotOf(id);
-        if (!slot) return;   // closed meanwhile
+        const int slot = static_cast<int>(pass.tag(id));
+        if (!slot || slots.at(slot).connection != id) return;   // closed meanwhile
         if (!IsWholeRequest(record)) {
             slots.release(id);
             pass.close(id);
@@ -231,6 +232,7 @@ bool TerminalServer::listen(ErrorOrigin origin) {
     const bool pairs = pairs_;
     o.framing = [pairs] { return std::make_unique<RequestFraming>(pairs); };
     o.maxUnsentBytes = unsentBound_;
+    o.unreadBound = UnreadBound();
     o.maxRecordsPerPass = kRequestsPerPass;
     // A terminal that reads nothing fills the system's buffers first; left at the system's size
     // (megabytes, grown on demand) they would take thousands of answers before the bound above is

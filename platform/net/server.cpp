@@ -1,40 +1,68 @@
 #include "platform/net/server.h"
 
-#include <asio.hpp>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
+#include <cstring>
+#include <linux/sockios.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace platform::net {
 
 namespace {
 
-using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 // Reads per readiness of one connection before the others get their turn.
 constexpr int kReadsPerTurn = 4;
 // How often the end of a pass may wait for one more look at the sockets (see endPass).
 constexpr int kMaxPassExtensions = 16;
 constexpr std::size_t kReadChunk = 64 * 1024;
-// Ready connections taken per look at the connections' epoll set.
+// Ready descriptors taken per wait.
 constexpr int kEventsPerLook = 256;
 // Waiting connections taken per turn of the loop.
 constexpr int kAcceptsPerTurn = 64;
+// Strings of delivered replies kept for the next replies: how many, and up to what size (a pass
+// of long replies should not leave its memory taken).
+constexpr std::size_t kSpareReplies = 1024;
+constexpr std::size_t kSpareReplyBytes = 512;
+// The epoll set's marks for the two descriptors that are not connections (a connection's mark is
+// its address).
+constexpr std::uint64_t kListenMark = 1;
+constexpr std::uint64_t kWakeMark = 2;
 
-std::string peerOf(const tcp::socket& s) {
-    std::error_code ec;
-    const tcp::endpoint e = s.remote_endpoint(ec);
-    if (ec) return {};
-    return e.address().to_string() + ":" + std::to_string(e.port());
+std::error_code lastError() { return {errno, std::system_category()}; }
+
+// "a.b.c.d:port" ("::1:port" for IPv6); empty when the peer is gone (reset before it was taken).
+std::string peerOf(int fd) {
+    sockaddr_storage a{};
+    socklen_t n = sizeof a;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0) return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    std::uint16_t port = 0;
+    if (a.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(a);
+        ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+        port = ntohs(v4.sin_port);
+    } else if (a.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(a);
+        ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+        port = ntohs(v6.sin6_port);
+    } else {
+        return {};
+    }
+    return std::string(text) + ":" + std::to_string(port);
 }
 
 // Nothing thrown by a handler may end the network thread.
@@ -46,89 +74,158 @@ void guarded(F&& f) noexcept {
     }
 }
 
+// A connection's socket, watched in the server's level-triggered epoll set: reading it again costs
+// no system call; only a change of interest (a pause, a wait to write, the end) costs an epoll_ctl.
+// Its object outlives its closing until no list of the loop can name it (see Server::Impl::bury).
+struct Conn {
+    Conn(ConnectionId i, int descriptor, Framer f) : id(i), fd(descriptor), framer(std::move(f)) {}
+    ~Conn() {
+        if (fd >= 0) ::close(fd);
+    }
+    Conn(const Conn&) = delete;
+    Conn& operator=(const Conn&) = delete;
+    ConnectionId id;
+    int fd;                       // -1 once closed
+    Framer framer;
+    std::string out;              // answer bytes the system has not taken yet
+    std::size_t outSent = 0;      // of `out`, already sent
+    bool waitingToWrite = false;
+    bool ending = false;          // no more reading; closed at the end of the pass
+    CloseReason reason = CloseReason::Closed;
+    bool queued = false;          // on the pass's list of connections to flush
+    std::size_t passBytes = 0;    // reply bytes queued for it in this pass
+    std::size_t passRecords = 0;  // records handed in this pass
+    std::string held;             // read, not yet handed in: waits for the next pass
+    bool full = false;            // the pass's bound of records is reached
+    bool paused = false;          // reading waits for the end of the pass
+    bool reading = true;          // wants EPOLLIN
+    std::uint32_t watched = 0;    // the events the epoll set holds for it (0: not in the set)
+    // Whether its answers are read: bytes handed to the system, of them the ones the client was
+    // last seen to have taken, and when it last took any (or had nothing waiting).
+    std::uint64_t sent = 0;
+    std::uint64_t taken = 0;
+    Clock::time_point takenAt;
+    std::uint64_t tag = 0;        // the handler's (Pass::setTag)
+};
+
+using ConnMap = std::unordered_map<ConnectionId, std::unique_ptr<Conn>>;
+
 } // namespace
 
 struct Pass::State {
     std::vector<Reply> replies;
+    std::vector<Conn*> replyConns;   // the connection of each reply; null: closed when it was queued
     std::vector<Event> events;
     std::vector<ConnectionId> closes;
+    std::vector<std::string> spare;   // the strings of delivered replies, their capacity kept
     bool worked = false;   // records handled or replies queued: commit() is due
+    Conn* current = nullptr;   // the connection whose record is being handled
+    const ConnMap* conns = nullptr;
+
+    // The open connection `id`: the one at hand without a search.
+    Conn* open(ConnectionId id) const {
+        if (current && current->id == id) return current->fd >= 0 ? current : nullptr;
+        const auto it = conns->find(id);
+        return it == conns->end() ? nullptr : it->second.get();
+    }
 };
 
 std::size_t Pass::reply(ConnectionId connection, std::string_view bytes) {
-    state_.replies.push_back({connection, std::string(bytes)});
-    state_.worked = true;
-    return state_.replies.size() - 1;
+    State& s = state_;
+    Conn* c = s.open(connection);
+    std::string text;
+    if (!s.spare.empty()) {
+        text.swap(s.spare.back());
+        s.spare.pop_back();
+    }
+    text.assign(bytes);
+    s.replies.push_back({connection, std::move(text)});
+    s.replyConns.push_back(c);
+    s.worked = true;
+    return s.replies.size() - 1;
 }
 
 void Pass::close(ConnectionId connection) { state_.closes.push_back(connection); }
 
 void Pass::post(Event event) { state_.events.push_back(std::move(event)); }
 
-struct Server::Impl {
-    // A connection's socket is the server's own descriptor (released from asio), watched in the
-    // server's level-triggered epoll set: reading it again costs no system call and no asio
-    // operation; only a change of interest (a pause, a wait to write, the end) costs an epoll_ctl.
-    struct Conn {
-        Conn(ConnectionId i, int descriptor, Framer f) : id(i), fd(descriptor), framer(std::move(f)) {}
-        ~Conn() {
-            if (fd >= 0) ::close(fd);
-        }
-        Conn(const Conn&) = delete;
-        Conn& operator=(const Conn&) = delete;
-        ConnectionId id;
-        int fd;
-        Framer framer;
-        std::string out;              // answer bytes the system has not taken yet
-        std::size_t outSent = 0;      // of `out`, already sent
-        bool waitingToWrite = false;
-        bool ending = false;          // no more reading; closed at the end of the pass
-        CloseReason reason = CloseReason::Closed;
-        bool queued = false;          // on the pass's list of connections to flush
-        std::size_t passBytes = 0;    // reply bytes queued for it in this pass
-        std::size_t passRecords = 0;  // records handed in this pass
-        std::string held;             // read, not yet handed in: waits for the next pass
-        bool full = false;            // the pass's bound of records is reached
-        bool paused = false;          // reading waits for the end of the pass
-        bool reading = true;          // wants EPOLLIN
-        std::uint32_t watched = 0;    // the events the epoll set holds for it (0: not in the set)
-    };
+void Pass::setTag(ConnectionId connection, std::uint64_t tag) {
+    if (Conn* c = state_.open(connection)) c->tag = tag;
+}
 
-    Impl(Server& o, Handler& h, const ServerOptions& opts)
-        : owner(o), handler(h), options(opts), io(1), acceptor(io), acceptRetry(io), ready(io), buffer(kReadChunk) {
+std::uint64_t Pass::tag(ConnectionId connection) const {
+    const Conn* c = state_.open(connection);
+    return c ? c->tag : 0;
+}
+
+// One thread, one epoll set: the listening socket, every connection and the owner's wake are
+// waited for in one epoll_wait per turn of the loop, whose timeout is the nearest timer.
+struct Server::Impl {
+    Impl(Server& o, Handler& h, const ServerOptions& opts) : owner(o), handler(h), options(opts), buffer(kReadChunk) {
         if (options.maxClients < 1) options.maxClients = 1;
         if (options.backlog < 1) options.backlog = options.maxClients + 1;
+        // A client is looked at ten times within the bound, at most once a second.
+        readCheckEvery = std::clamp(options.unreadBound / 10, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
+        state.conns = &conns;
+    }
+    ~Impl() {
+        conns.clear();
+        graves.clear();
+        oldGraves.clear();
+        if (listenFd >= 0) ::close(listenFd);
+        if (wakeFd >= 0) ::close(wakeFd);
+        if (ep >= 0) ::close(ep);
     }
 
     Server& owner;
     Handler& handler;
     ServerOptions options;
-    asio::io_context io;
-    tcp::acceptor acceptor;
-    asio::steady_timer acceptRetry;
-    // The connections' epoll set; asio waits on its descriptor only, one wait per look.
-    asio::posix::stream_descriptor ready;
-    bool looking = false;   // a wait on `ready` is pending
+    int ep = -1;
+    int listenFd = -1;
+    int wakeFd = -1;
+    bool listenWatched = false;
     std::array<epoll_event, kEventsPerLook> readyEvents{};
     std::thread thread;
     std::atomic<std::thread::id> threadId{};
-    std::unordered_map<ConnectionId, std::unique_ptr<Conn>> conns;
+    ConnMap conns;
+    // Closed connections, kept while a list of the loop may still name them: the ones closed in a
+    // pass go at the end of the next (a turn's events, the pass's lists, the replies queued for
+    // the next pass and the held records' turn are all done with them by then).
+    std::vector<std::unique_ptr<Conn>> graves, oldGraves;
     ConnectionId nextId = 1;
     std::vector<char> buffer;
     Pass::State state;
-    std::vector<ConnectionId> toFlush;
-    std::vector<ConnectionId> paused;
-    std::vector<ConnectionId> counted;   // connections with records in this pass
-    std::vector<Reply> replies_;   // the pass's replies being delivered
+    std::vector<Conn*> toFlush, flushing;
+    std::vector<Conn*> paused, resuming;
+    // Paused with records held: their turn comes in the next pass.
+    std::vector<Conn*> heldNext, heldNow;
+    std::vector<Conn*> counted;      // connections with records in this pass
+    std::vector<Reply> replies_;     // the pass's replies being delivered
+    std::vector<Conn*> replyConns_;
+    std::vector<ConnectionId> closing;
     bool passScheduled = false;
-    int readsThisLook = 0;      // readiness handled since the end of the pass was last posted
+    int readsThisLook = 0;      // readiness handled in this turn
     int passExtensions = 0;
     bool stopping = false;
+    bool done = false;
+    std::atomic<bool> stopAsked{false};
+    // Timers, on the loop's clock: taken when due, at the end of a turn.
+    Clock::time_point acceptRetryAt{};
+    bool acceptRetrying = false;
+    Clock::time_point readCheckAt{};
+    std::chrono::milliseconds readCheckEvery{1000};
+    bool checking = false;
+    std::vector<Conn*> unread;
     // Tasks handed over by execute(), run in order. Once the stop is asked for, no task is taken:
     // the ones taken before run in the last pass, so none is left neither run nor destroyed.
     std::mutex tasksMutex;
-    std::vector<std::function<void(Pass&)>> tasks;
+    std::vector<std::function<void(Pass&)>> tasks, taskBatch;
     bool tasksRefused = false;
+
+    void wake() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
+    }
 
     void refuseTasks() {
         std::lock_guard lock(tasksMutex);
@@ -136,108 +233,183 @@ struct Server::Impl {
     }
 
     void runTasks() {
-        std::vector<std::function<void(Pass&)>> batch;
         {
             std::lock_guard lock(tasksMutex);
-            batch.swap(tasks);
+            taskBatch.swap(tasks);
         }
-        for (auto& task : batch) {
+        for (auto& task : taskBatch) {
             schedulePass();
             Pass pass(state);
             guarded([&] { task(pass); });
         }
+        taskBatch.clear();
     }
 
-    Conn* find(ConnectionId id) {
+    Conn* find(ConnectionId id) const {
         auto it = conns.find(id);
         return it == conns.end() ? nullptr : it->second.get();
     }
 
-    // The end of the pass runs after every completion that is ready now.
+    // The end of the pass comes after every readiness there is now (see the loop).
     void schedulePass() {
         if (passScheduled) return;
         passScheduled = true;
-        readsThisLook = 0;
         passExtensions = 0;
-        asio::post(io, [this] { endPass(); });
     }
 
     bool closeRequested(ConnectionId id) const {
-        return std::find(state.closes.begin(), state.closes.end(), id) != state.closes.end();
+        return !state.closes.empty() && std::find(state.closes.begin(), state.closes.end(), id) != state.closes.end();
+    }
+
+    // ---- the loop ----
+
+    void run() {
+        threadId.store(std::this_thread::get_id());
+        while (!done) {
+            try {
+                turn();
+            } catch (...) {
+                // A throwing handler is already guarded; anything else: keep serving.
+            }
+        }
+    }
+
+    int timeoutMs(Clock::time_point now) const {
+        if (passScheduled || !heldNext.empty()) return 0;
+        Clock::time_point next = Clock::time_point::max();
+        if (acceptRetrying) next = acceptRetryAt;
+        if (checking) next = std::min(next, readCheckAt);
+        if (next == Clock::time_point::max()) return -1;
+        if (next <= now) return 0;
+        // Rounded up: a wait that ends a little early would only turn the loop once more.
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+        return static_cast<int>(std::min<long long>(ms, 60 * 1000));
+    }
+
+    void turn() {
+        // Records held by the last pass are the first of this one.
+        if (!heldNext.empty()) {
+            heldNow.swap(heldNext);
+            for (Conn* c : heldNow)
+                if (c->fd >= 0) resume(*c);
+            heldNow.clear();
+        }
+        readsThisLook = 0;
+        const int n = ::epoll_wait(ep, readyEvents.data(), kEventsPerLook, timeoutMs(Clock::now()));
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t events = readyEvents[static_cast<std::size_t>(i)].events;
+            const std::uint64_t mark = readyEvents[static_cast<std::size_t>(i)].data.u64;
+            if (mark == kListenMark) {
+                acceptBurst();
+            } else if (mark == kWakeMark) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] ssize_t r = ::read(wakeFd, &count, sizeof count);
+                runTasks();
+            } else {
+                Conn& c = *reinterpret_cast<Conn*>(static_cast<std::uintptr_t>(mark));
+                if (c.fd < 0) continue;   // closed earlier in this turn: not read again
+                if (c.waitingToWrite && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP))) {
+                    writable(c);
+                    if (c.fd < 0) continue;
+                }
+                if (c.reading && (events & (EPOLLIN | EPOLLERR | EPOLLHUP))) readable(c);
+            }
+        }
+        if (stopAsked.load(std::memory_order_acquire)) {
+            shutdown();
+            return;
+        }
+        const Clock::time_point now = (acceptRetrying || checking) ? Clock::now() : Clock::time_point{};
+        if (acceptRetrying && now >= acceptRetryAt) {
+            acceptRetrying = false;
+            watchListener(true);
+        }
+        if (checking && now >= readCheckAt) {
+            checking = false;
+            checkUnread(now);
+            if (!conns.empty()) startReadCheck(now);
+        }
+        if (passScheduled) endPassOrExtend();
+    }
+
+    // A pass is what the sockets have ready now. Records keep arriving while a look is handled
+    // (the answers of the last pass bring the next requests), so while the last look brought
+    // records, the end of the pass waits behind one more (a look that finds nothing costs one
+    // epoll_wait with no timeout): many terminals then share one commit. A pass with nothing to
+    // commit (the handler says so) ends at once: waiting would only hold its answers back.
+    void endPassOrExtend() {
+        if (!stopping && readsThisLook > 0 && passExtensions < kMaxPassExtensions) {
+            bool batching = true;
+            guarded([&] { batching = handler.batching(); });
+            if (batching) {
+                ++passExtensions;
+                return;
+            }
+        }
+        endPass();
     }
 
     // ---- accepting ----
 
-    void startAccept() {
-        if (stopping) return;
-        acceptor.async_accept([this](const std::error_code& ec, tcp::socket s) { accepted(ec, std::move(s)); });
+    void watchListener(bool on) {
+        if (on == listenWatched || listenFd < 0) return;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = kListenMark;
+        if (::epoll_ctl(ep, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, listenFd, &ev) == 0) listenWatched = on;
     }
 
-    void accepted(const std::error_code& ec, tcp::socket s) {
-        if (stopping || ec == asio::error::operation_aborted) return;
+    // Every waiting connection, up to a bound: one per turn of the loop would keep each terminal's
+    // first answer waiting behind a pass for every one before it.
+    void acceptBurst() {
+        if (stopping) return;
         schedulePass();
-        if (ec) {
-            acceptFailed(ec);
+        for (int k = 0; k < kAcceptsPerTurn && !stopping; ++k) {
+            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd >= 0) {
+                take(fd);
+                continue;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            acceptFailed(lastError());
             return;
         }
-        take(std::move(s));
-        // The rest of a burst of connections is taken now, in this pass: one per turn of the loop
-        // would keep each terminal's first answer waiting behind a pass for every one before it.
-        for (int n = 1; n < kAcceptsPerTurn && !stopping; ++n) {
-            std::error_code e;
-            tcp::socket next = acceptor.accept(e);
-            if (e == asio::error::would_block || e == asio::error::try_again) break;
-            if (e) {
-                acceptFailed(e);
-                return;
-            }
-            take(std::move(next));
-        }
-        startAccept();
     }
 
     void acceptFailed(const std::error_code& ec) {
         state.events.push_back({Event::Kind::Error, 0, static_cast<int>(Failure::Accept),
                                 static_cast<std::uint64_t>(ec.value()), ec.message()});
         // Out of descriptors, say: try again a little later rather than spin.
-        acceptRetry.expires_after(std::chrono::milliseconds(50));
-        acceptRetry.async_wait([this](const std::error_code& e) {
-            if (!e) startAccept();
-        });
+        watchListener(false);
+        acceptRetrying = true;
+        acceptRetryAt = Clock::now() + std::chrono::milliseconds(50);
     }
 
     // A new connection: refused when the server is full, else read at once.
-    void take(tcp::socket s) {
-        std::string peer = peerOf(s);
+    void take(int fd) {
+        std::string peer = peerOf(fd);
         if (peer.empty()) {
             // Reset by its peer before it was taken: nobody to serve, and no slot or name to give it.
-            std::error_code ignored;
-            s.close(ignored);
+            ::close(fd);
             return;
         }
         if (static_cast<int>(conns.size()) >= options.maxClients) {
-            std::error_code ignored;
-            s.close(ignored);
+            ::close(fd);
             state.events.push_back({Event::Kind::Refused, 0, 0, 0, std::move(peer)});
             return;
         }
-        std::error_code ignored;
-        s.set_option(tcp::no_delay(true), ignored);
-        if (options.sendBufferSize > 0) s.set_option(asio::socket_base::send_buffer_size(options.sendBufferSize), ignored);
-        // Out of asio's reactor, so that its epoll does not wake for every request as well.
-        const int fd = s.release(ignored);
-        if (fd < 0) {
-            state.events.push_back({Event::Kind::Error, 0, static_cast<int>(Failure::Accept),
-                                    static_cast<std::uint64_t>(ignored.value()), ignored.message()});
-            return;
-        }
-        const int flags = ::fcntl(fd, F_GETFL);
-        ::fcntl(fd, F_SETFL, (flags < 0 ? 0 : flags) | O_NONBLOCK);
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (options.sendBufferSize > 0)
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &options.sendBufferSize, sizeof options.sendBufferSize);
         const ConnectionId id = nextId++;
+        startReadCheck(Clock::now());
         Framer framer = options.framing ? Framer(options.framing(), options.recordBound)
                                         : Framer(options.delimiter, options.recordBound);
         auto conn = std::make_unique<Conn>(id, fd, std::move(framer));
         Conn& c = *conn;
+        c.takenAt = Clock::now();
         conns.emplace(id, std::move(conn));
         owner.connections_.store(static_cast<int>(conns.size()), std::memory_order_release);
         state.events.push_back({Event::Kind::Connected, id, 0, 0, peer});
@@ -264,10 +436,10 @@ struct Server::Impl {
         if (want == c.watched) return true;
         epoll_event ev{};
         ev.events = want;
-        ev.data.u64 = c.id;
+        ev.data.u64 = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&c));
         // Out of the set rather than with no events, which would still report a hang-up on and on.
         const int op = want == 0 ? EPOLL_CTL_DEL : c.watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
-        if (::epoll_ctl(ready.native_handle(), op, c.fd, &ev) != 0) return false;
+        if (::epoll_ctl(ep, op, c.fd, &ev) != 0) return false;
         c.watched = want;
         return true;
     }
@@ -275,39 +447,6 @@ struct Server::Impl {
     void stopReading(Conn& c) {
         c.reading = false;
         watch(c);   // leaving the set fails only for a descriptor it does not hold
-    }
-
-    void startLooking() {
-        if (looking || stopping) return;
-        looking = true;
-        ready.async_wait(asio::posix::stream_descriptor::wait_read, [this](const std::error_code& ec) {
-            looking = false;
-            if (stopping || ec == asio::error::operation_aborted) return;
-            try {
-                look();
-            } catch (...) {
-                startLooking();   // the run loop goes on; so must the reading
-                throw;
-            }
-            startLooking();
-        });
-    }
-
-    // Takes what the set has ready now, as each connection's own readiness would.
-    void look() {
-        const int n = ::epoll_wait(ready.native_handle(), readyEvents.data(), kEventsPerLook, 0);
-        for (int i = 0; i < n; ++i) {
-            const std::uint32_t events = readyEvents[static_cast<std::size_t>(i)].events;
-            const ConnectionId id = readyEvents[static_cast<std::size_t>(i)].data.u64;
-            Conn* c = find(id);   // closed earlier in this look: not read again
-            if (!c) continue;
-            if (c->waitingToWrite && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP))) {
-                writable(*c);
-                c = find(id);
-                if (!c) continue;
-            }
-            if (c->reading && (events & (EPOLLIN | EPOLLERR | EPOLLHUP))) readable(*c);
-        }
     }
 
     // ---- reading ----
@@ -352,19 +491,21 @@ struct Server::Impl {
         // bytes are dropped. Within this read, the record whose handler closed it is the last.
         if (closeRequested(id)) return false;
         std::size_t used = bytes.size();
+        state.current = &c;
         c.framer.feed(bytes, [&](std::string_view record) {
             if (options.recordEvents)
                 state.events.push_back({Event::Kind::Record, id, 0, static_cast<std::uint64_t>(record.size()), {}});
             state.worked = true;
-            if (c.passRecords++ == 0) counted.push_back(id);
+            if (c.passRecords++ == 0) counted.push_back(&c);
             const std::size_t before = state.replies.size();
             guarded([&] { handler.record(pass, id, record); });
             for (std::size_t i = before; i < state.replies.size(); ++i)
-                if (state.replies[i].connection == id) c.passBytes += state.replies[i].bytes.size();
+                if (state.replyConns[i] == &c) c.passBytes += state.replies[i].bytes.size();
             if (closeRequested(id)) return false;
             c.full = options.maxRecordsPerPass > 0 && c.passRecords >= options.maxRecordsPerPass;
             return !c.full;
         }, &used);
+        state.current = nullptr;
         if (closeRequested(id)) return false;
         if (used < bytes.size()) c.held.assign(bytes.substr(used));
         return true;
@@ -378,7 +519,7 @@ struct Server::Impl {
 
     void pause(Conn& c) {
         c.paused = true;
-        paused.push_back(c.id);
+        paused.push_back(&c);
         stopReading(c);
     }
 
@@ -390,7 +531,12 @@ struct Server::Impl {
             schedulePass();
             std::string held;
             held.swap(c.held);
-            if (!feed(c, held)) return;
+            const bool goOn = feed(c, held);
+            if (c.held.empty()) {
+                held.clear();
+                c.held.swap(held);   // keeps the capacity
+            }
+            if (!goOn) return;
             if (mustWait(c)) {
                 pause(c);
                 return;
@@ -423,6 +569,7 @@ struct Server::Impl {
             const ssize_t n = ::send(fd, c.out.data() + c.outSent, c.out.size() - c.outSent, MSG_NOSIGNAL);
             if (n > 0) {
                 c.outSent += static_cast<std::size_t>(n);
+                c.sent += static_cast<std::uint64_t>(n);
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
@@ -430,7 +577,7 @@ struct Server::Impl {
             const int error = n < 0 ? errno : EPIPE;
             state.events.push_back({Event::Kind::Error, c.id, static_cast<int>(Failure::Send),
                                     static_cast<std::uint64_t>(error), std::system_category().message(error)});
-            closeNow(c.id, CloseReason::SendError);
+            closeNow(c, CloseReason::SendError);
             return;
         }
         if (c.outSent == c.out.size()) {
@@ -439,7 +586,7 @@ struct Server::Impl {
             return;
         }
         if (c.out.size() - c.outSent > options.maxUnsentBytes) {
-            resetAndClose(c.id);
+            resetAndClose(c);
             return;
         }
         c.out.erase(0, c.outSent);
@@ -450,7 +597,7 @@ struct Server::Impl {
                 const int error = errno;
                 state.events.push_back({Event::Kind::Error, c.id, static_cast<int>(Failure::Send),
                                         static_cast<std::uint64_t>(error), std::system_category().message(error)});
-                closeNow(c.id, CloseReason::SendError);
+                closeNow(c, CloseReason::SendError);
             }
         }
     }
@@ -465,20 +612,7 @@ struct Server::Impl {
 
     // ---- the end of a pass ----
 
-    // A pass is what the sockets have ready now. Records keep arriving while a look is handled
-    // (the answers of the last pass bring the next requests), so while the last look brought
-    // records, the end of the pass waits behind one more (a look that finds nothing costs one
-    // epoll_wait with no timeout): many terminals then share one commit. A pass with nothing to
-    // commit (the handler says so) ends at once: waiting would only hold its answers back.
     void endPass() {
-        bool batching = true;
-        if (!stopping && readsThisLook > 0 && passExtensions < kMaxPassExtensions) guarded([&] { batching = handler.batching(); });
-        if (!stopping && readsThisLook > 0 && passExtensions < kMaxPassExtensions && batching) {
-            readsThisLook = 0;
-            ++passExtensions;
-            asio::post(io, [this] { endPass(); });
-            return;
-        }
         passScheduled = false;
         Pass pass(state);
         if (state.worked) {
@@ -491,73 +625,122 @@ struct Server::Impl {
         owner.events_.pushQuietly(state.events);
         // Replies queued by closed() handlers below go out in the next pass.
         replies_.swap(state.replies);
-        for (Reply& r : replies_) {
-            Conn* c = find(r.connection);
-            if (!c) continue;
-            c->out.append(r.bytes);
-            if (!c->queued) {
-                c->queued = true;
-                toFlush.push_back(c->id);
+        replyConns_.swap(state.replyConns);
+        for (std::size_t i = 0; i < replies_.size(); ++i) {
+            Conn* c = replyConns_[i];
+            std::string& bytes = replies_[i].bytes;
+            if (c && c->fd >= 0) {
+                c->out.append(bytes);
+                if (!c->queued) {
+                    c->queued = true;
+                    toFlush.push_back(c);
+                }
+            }
+            if (state.spare.size() < kSpareReplies && bytes.capacity() <= kSpareReplyBytes) {
+                bytes.clear();
+                state.spare.push_back(std::move(bytes));
             }
         }
         replies_.clear();
-        std::vector<ConnectionId> flushing;
+        replyConns_.clear();
         flushing.swap(toFlush);
-        for (ConnectionId id : flushing) {
-            Conn* c = find(id);
-            if (!c) continue;
+        for (Conn* c : flushing) {
             c->queued = false;
+            if (c->fd < 0) continue;
             c->passBytes = 0;
             if (!c->waitingToWrite) flush(*c);
-            else if (c->out.size() - c->outSent > options.maxUnsentBytes) resetAndClose(id);
+            else if (c->out.size() - c->outSent > options.maxUnsentBytes) resetAndClose(*c);
         }
-        for (ConnectionId id : counted)
-            if (Conn* c = find(id)) {
-                c->passRecords = 0;
-                c->full = false;
-            }
+        flushing.clear();
+        for (Conn* c : counted) {
+            c->passRecords = 0;
+            c->full = false;
+        }
         counted.clear();
-        std::vector<ConnectionId> resuming;
         resuming.swap(paused);
-        for (ConnectionId id : resuming) {
-            Conn* c = find(id);
-            if (!c || !c->paused) continue;
+        for (Conn* c : resuming) {
+            if (c->fd < 0 || !c->paused) continue;
             c->paused = false;
             c->passBytes = 0;
             if (c->held.empty()) resume(*c);
-            else asio::post(io, [this, id] {   // held records belong to the next pass
-                if (Conn* k = find(id)) resume(*k);
-            });
+            else heldNext.push_back(c);   // held records belong to the next pass
         }
-        std::vector<ConnectionId> closes;
-        closes.swap(state.closes);
-        for (ConnectionId id : closes) {
-            if (Conn* c = find(id)) closeNow(id, c->ending ? c->reason : CloseReason::Closed);
+        resuming.clear();
+        closing.swap(state.closes);
+        for (ConnectionId id : closing) {
+            if (Conn* c = find(id)) closeNow(*c, c->ending ? c->reason : CloseReason::Closed);
         }
+        closing.clear();
         owner.events_.push(state.events);
         owner.events_.wakeOwed();
+        oldGraves.clear();
+        oldGraves.swap(graves);
         if (state.worked || !state.replies.empty() || !state.closes.empty()) schedulePass();
     }
 
-    // A client that reads nothing would keep a graceful close waiting: it gets a reset.
-    void resetAndClose(ConnectionId id) {
-        if (Conn* c = find(id)) {
-            const linger reset{1, 0};
-            ::setsockopt(c->fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        }
-        closeNow(id, CloseReason::Unsent);
+    // ---- clients that leave their answers unread ----
+
+    // Past the bound on unsent bytes the server takes no more records from a client, so a client
+    // that never reads may get few answers; once the system's buffers hold them all, only the
+    // system knows that they are not taken. So the answers a client's system has not yet
+    // acknowledged are looked at now and then: a connection whose count of them has not gone
+    // down for the bound is closed, wherever its answers wait. A client that reads acknowledges
+    // at once; so does one with room left in its receive buffer.
+    void startReadCheck(Clock::time_point now) {
+        if (checking || stopping || options.unreadBound.count() <= 0) return;
+        checking = true;
+        readCheckAt = now + readCheckEvery;
     }
 
-    void closeNow(ConnectionId id, CloseReason reason) {
+    void checkUnread(Clock::time_point now) {
+        unread.clear();
+        for (const auto& [id, conn] : conns) {
+            Conn& c = *conn;
+            const bool waiting = c.outSent < c.out.size();
+            if (c.taken == c.sent && !waiting) {
+                c.takenAt = now;   // nothing was waiting when last seen: no system call
+                continue;
+            }
+            int queued = 0;
+            if (::ioctl(c.fd, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+            const std::uint64_t taken = c.sent - std::min<std::uint64_t>(c.sent, static_cast<std::uint64_t>(queued));
+            if (taken != c.taken || (queued == 0 && !waiting)) {
+                c.taken = taken;
+                c.takenAt = now;
+            } else if (now - c.takenAt >= options.unreadBound) {
+                unread.push_back(&c);
+            }
+        }
+        if (unread.empty()) return;
+        schedulePass();
+        for (Conn* c : unread) resetAndClose(*c);
+        unread.clear();
+    }
+
+    // A client that reads nothing would keep a graceful close waiting: it gets a reset.
+    void resetAndClose(Conn& c) {
+        const linger reset{1, 0};
+        ::setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        closeNow(c, CloseReason::Unsent);
+    }
+
+    void closeNow(Conn& c, CloseReason reason) {
+        if (c.fd < 0) return;
+        const ConnectionId id = c.id;
         auto it = conns.find(id);
-        if (it == conns.end()) return;
-        std::unique_ptr<Conn> c = std::move(it->second);
+        graves.push_back(std::move(it->second));
         conns.erase(it);
         owner.connections_.store(static_cast<int>(conns.size()), std::memory_order_release);
         // Out of the set before the descriptor can be reused.
-        if (c->watched != 0) ::epoll_ctl(ready.native_handle(), EPOLL_CTL_DEL, c->fd, nullptr);
-        ::close(c->fd);
-        c->fd = -1;
+        if (c.watched != 0) ::epoll_ctl(ep, EPOLL_CTL_DEL, c.fd, nullptr);
+        c.watched = 0;
+        ::close(c.fd);
+        c.fd = -1;
+        // Its records held for the next pass are dropped; its buffers go now, not with the object.
+        std::string().swap(c.held);
+        std::string().swap(c.out);
+        c.outSent = 0;
+        c.framer.reset();
         state.events.push_back({Event::Kind::Closed, id, static_cast<int>(reason), 0, {}});
         Pass pass(state);
         guarded([&] { handler.closed(pass, id, reason); });
@@ -570,14 +753,18 @@ struct Server::Impl {
         runTasks();
         stopping = true;
         if (passScheduled || state.worked) endPass();
-        std::error_code ignored;
-        acceptor.close(ignored);
-        acceptRetry.cancel();
-        ready.cancel(ignored);
+        if (listenFd >= 0) {
+            watchListener(false);
+            ::close(listenFd);
+            listenFd = -1;
+        }
+        acceptRetrying = false;
+        checking = false;
         std::vector<ConnectionId> ids;
         for (const auto& [id, c] : conns) ids.push_back(id);
         std::sort(ids.begin(), ids.end());
-        for (ConnectionId id : ids) closeNow(id, CloseReason::Stopped);
+        for (ConnectionId id : ids)
+            if (Conn* c = find(id)) closeNow(*c, CloseReason::Stopped);
         // Replies queued by closed() have nowhere to go now; commit() sees them all the same.
         if (state.worked) {
             Pass pass(state);
@@ -585,21 +772,10 @@ struct Server::Impl {
             guarded([&] { handler.commit(pass, state.replies); });
         }
         state.replies.clear();
+        state.replyConns.clear();
         owner.events_.push(state.events);
         guarded([&] { handler.stopped(); });
-        io.stop();
-    }
-
-    void run() {
-        threadId.store(std::this_thread::get_id());
-        for (;;) {
-            try {
-                io.run();
-                return;
-            } catch (...) {
-                // A throwing handler is already guarded; anything else: keep serving.
-            }
-        }
+        done = true;
     }
 };
 
@@ -611,44 +787,64 @@ bool Server::start(Handler& handler, const ServerOptions& options) {
     stop();
     startError_ = {};
     auto impl = std::make_unique<Impl>(*this, handler, options);
-    std::error_code ec;
-    const asio::ip::address address = asio::ip::make_address(options.address, ec);
-    if (ec) {
-        startError_ = {StartError::Bind, ec};
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    {
+        auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+        auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+        if (::inet_pton(AF_INET, options.address.c_str(), &v4.sin_addr) == 1) {
+            v4.sin_family = AF_INET;
+            v4.sin_port = htons(options.port);
+            length = sizeof v4;
+        } else if (::inet_pton(AF_INET6, options.address.c_str(), &v6.sin6_addr) == 1) {
+            v6.sin6_family = AF_INET6;
+            v6.sin6_port = htons(options.port);
+            length = sizeof v6;
+        } else {
+            startError_ = {StartError::Bind, std::make_error_code(std::errc::invalid_argument)};
+            return false;
+        }
+    }
+    impl->listenFd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (impl->listenFd < 0) {
+        startError_ = {StartError::Socket, lastError()};
         return false;
     }
-    const tcp::endpoint endpoint(address, options.port);
-    impl->acceptor.open(endpoint.protocol(), ec);
-    if (ec) {
-        startError_ = {StartError::Socket, ec};
+    const int one = 1;
+    ::setsockopt(impl->listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(impl->listenFd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        startError_ = {StartError::Bind, lastError()};
         return false;
     }
-    impl->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-    impl->acceptor.bind(endpoint, ec);
-    if (ec) {
-        startError_ = {StartError::Bind, ec};
+    // A burst of connections is taken until none waits: the socket does not block.
+    if (::listen(impl->listenFd, impl->options.backlog) != 0) {
+        startError_ = {StartError::Listen, lastError()};
         return false;
     }
-    impl->acceptor.listen(impl->options.backlog, ec);
-    if (!ec) impl->acceptor.non_blocking(true, ec);   // a burst is taken until none waits
-    if (ec) {
-        startError_ = {StartError::Listen, ec};
+    sockaddr_storage bound{};
+    socklen_t boundLength = sizeof bound;
+    std::uint16_t port = 0;
+    if (::getsockname(impl->listenFd, reinterpret_cast<sockaddr*>(&bound), &boundLength) == 0)
+        port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
+                                                 : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
+    impl->ep = ::epoll_create1(EPOLL_CLOEXEC);
+    impl->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (impl->ep < 0 || impl->wakeFd < 0) {
+        startError_ = {StartError::Socket, lastError()};
         return false;
     }
-    const std::uint16_t port = impl->acceptor.local_endpoint(ec).port();
-    const int readySet = ::epoll_create1(EPOLL_CLOEXEC);
-    if (readySet < 0) {
-        startError_ = {StartError::Socket, std::error_code(errno, std::system_category())};
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.u64 = kWakeMark;
+    if (::epoll_ctl(impl->ep, EPOLL_CTL_ADD, impl->wakeFd, &wake) != 0) {
+        startError_ = {StartError::Socket, lastError()};
         return false;
     }
-    impl->ready.assign(readySet, ec);
-    if (ec) {
-        ::close(readySet);
-        startError_ = {StartError::Socket, ec};
+    impl->watchListener(true);
+    if (!impl->listenWatched) {
+        startError_ = {StartError::Socket, lastError()};
         return false;
     }
-    impl->startAccept();
-    impl->startLooking();
     try {
         Impl* p = impl.get();
         impl->thread = std::thread([p] { p->run(); });
@@ -670,7 +866,7 @@ bool Server::execute(std::function<void(Pass&)> task) {
         if (impl->tasksRefused) return false;
         impl->tasks.push_back(std::move(task));
     }
-    asio::post(impl->io, [impl] { impl->runTasks(); });
+    impl->wake();
     return true;
 }
 
@@ -678,12 +874,10 @@ void Server::stop() {
     if (!impl_) return;
     Impl* impl = impl_.get();
     impl->refuseTasks();
-    if (std::this_thread::get_id() == impl->threadId.load()) {
-        // From a handler: the stop happens once this call has returned; the owner joins.
-        asio::post(impl->io, [impl] { impl->shutdown(); });
-        return;
-    }
-    asio::post(impl->io, [impl] { impl->shutdown(); });
+    impl->stopAsked.store(true, std::memory_order_release);
+    impl->wake();
+    // From a handler the stop happens once this call has returned; the owner joins.
+    if (std::this_thread::get_id() == impl->threadId.load()) return;
     if (impl->thread.joinable()) impl->thread.join();
     impl_.reset();
     running_.store(false, std::memory_order_release);

@@ -23,6 +23,7 @@
 //   ... drain server.events() on the owner's thread ...
 //   server.stop();
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -48,12 +49,21 @@ struct ServerOptions {
     std::function<std::unique_ptr<FramingPolicy>()> framing;
     // Answer bytes a client may leave unread before its connection is closed.
     std::size_t maxUnsentBytes = 16 * 1024;
+    // How long a client may leave its answers unread (none of them taken, whether they wait in
+    // the server or in the system's buffers) before its connection is closed; 0: no bound. Past
+    // maxUnsentBytes a client's records wait, so one that never reads gets few answers, which
+    // the system's buffers can hold: this bound is what gives its place back then.
+    std::chrono::milliseconds unreadBound{30000};
     // The system send buffer of each connection (SO_SNDBUF); 0 keeps the system's.
     int sendBufferSize = 0;
     // Records one connection may hand in per pass; 0: no bound. A record handled holds its reply
     // and what the handler keeps for the commit until the end of the pass, so a client that sends
     // faster than it is answered would make the pass grow without end: past the bound, the rest of
-    // what it sent waits (kept, not read further) for the next pass.
+    // what it sent waits (kept, not read further) for the next pass. Records that wait so are
+    // handed in only if the connection is still open at the next pass: when it closes first (a
+    // send to it fails, its answers pass a bound above, the handler closes it, the server stops),
+    // they are dropped, never handed to record() and never answered. The client's own end (a
+    // close, a reset) is read only after them, unless a send to it fails first.
     std::size_t maxRecordsPerPass = 0;
     // Push an Event::Record for each record (off for a handler that posts its own notes).
     bool recordEvents = true;
@@ -77,6 +87,10 @@ public:
     // An event of the handler's own (Event::Kind::Note is usual), queued in order with the
     // server's events of this pass.
     void post(Event event);
+    // A number the handler keeps with an open connection (0 until set), found without a search
+    // for the connection whose record is at hand. 0 for a connection that is not open.
+    void setTag(ConnectionId connection, std::uint64_t tag);
+    std::uint64_t tag(ConnectionId connection) const;
 
 private:
     friend class Server;

@@ -85,6 +85,10 @@ bool WirelessTerminal::connect(std::uint16_t port, int receiveBuffer) {
     return true;
 }
 
+bool WirelessTerminal::shrinkReceiveBuffer(int bytes) {
+    return fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
+}
+
 std::uint16_t WirelessTerminal::localPort() const {
     if (fd_ < 0) return 0;
     sockaddr_in a{};

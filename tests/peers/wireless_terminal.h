@@ -25,6 +25,9 @@ public:
 
     // `receiveBuffer` > 0 shrinks the socket's receive buffer first (a terminal that reads slowly).
     bool connect(std::uint16_t port, int receiveBuffer = 0);
+    // Shrinks the receive buffer of the connection made: the window it offered stays until the
+    // system takes it back.
+    bool shrinkReceiveBuffer(int bytes);
     // The loopback address the next connect() binds to before connecting ("127.0.0.7"); empty:
     // the system's choice. A server that keys on the address sees this terminal as that one.
     void setSourceAddress(std::string address) { source_ = std::move(address); }

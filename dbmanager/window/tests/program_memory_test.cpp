@@ -1,7 +1,8 @@
 // The real program gives back the memory that terminals which never read made it take: waves of
 // twenty terminals send queries or RF Reading records as fast as they can and never read a reply;
 // every one of them is cut off, and after each wave the program's resident memory is within 10 MB
-// of what it was before the first.
+// of what it was before the first. And terminals whose replies sit unread in the system's buffers
+// give their slots back while the ones that read are answered.
 //
 // A first run of the controller in this process saves the settings of a user who imported a lookup,
 // set up RF Reading, connected the terminals and asked for the start-up reload; then the real
@@ -13,10 +14,11 @@
 #include "tests/peers/load_generator.h"
 #include "tests/peers/wireless_terminal.h"
 
-
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace dbm {
 namespace {
@@ -26,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 using peers::WirelessTerminal;
 
 constexpr int kSilent = 20;                    // terminals of a wave
+constexpr int kReaders = 5;                    // terminals that read beside them
 constexpr long long kAllowedKb = 10 * 1024;    // resident growth a wave may leave
 
 using Program = test::RunningProgram;
@@ -45,7 +48,7 @@ protected:
             M().RFReading.Directory = userDir.str();
             M().RFReading.FileName = "out.txt";
         };
-        dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), kSilent + 2}; };
+        dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), kSilent + kReaders + 2}; };
         load();
         openTemplate(writeTemplate("app.crw", {1}, true));
         std::string lines;
@@ -54,6 +57,21 @@ protected:
         ASSERT_EQ(M().Lookup[1].TableName, "Stock");
         c->mnuRFLinkConnect_Click();
         exitForTheProgram();
+    }
+
+    // Once the program has reloaded the table and serves it, with RF Reading running.
+    void waitServing(Program& program, WirelessTerminal& probe) {
+        bool serving = false;
+        for (const auto deadline = Clock::now() + 90s; !serving && Clock::now() < deadline && program.running();) {
+            if (probe.connected() || probe.connect(static_cast<std::uint16_t>(port)))
+                serving = probe.request("Q11K1") == std::optional<std::string>("D11K1,1\r");
+            if (!serving) {
+                probe.close();
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+        ASSERT_TRUE(serving) << "the program did not reload and serve the table:\n" << errorLog();
+        ASSERT_EQ(probe.request("I42warm"), "I42OK\r") << "RF Reading does not run:\n" << errorLog();
     }
 };
 
@@ -79,17 +97,8 @@ TEST_F(ProgramMemory, TerminalsThatNeverReadAreCutAndTheMemoryComesBack) {
     ASSERT_TRUE(program.start(kGiveBackAtOnce));
     WirelessTerminal probe(60s);   // a loaded machine answers slowly
     probe.setSourceAddress("127.0.0.250");
-    bool serving = false;
-    for (const auto deadline = Clock::now() + 90s; !serving && Clock::now() < deadline && program.running();) {
-        if (probe.connected() || probe.connect(static_cast<std::uint16_t>(port)))
-            serving = probe.request("Q11K1") == std::optional<std::string>("D11K1,1\r");
-        if (!serving) {
-            probe.close();
-            std::this_thread::sleep_for(100ms);
-        }
-    }
-    ASSERT_TRUE(serving) << "the program did not reload and serve the table:\n" << errorLog();
-    ASSERT_EQ(probe.request("I42warm"), "I42OK\r") << "RF Reading does not run:\n" << errorLog();
+    waitServing(program, probe);
+    if (HasFatalFailure()) return;
 
     struct Wave {
         const char* what;
@@ -126,6 +135,65 @@ TEST_F(ProgramMemory, TerminalsThatNeverReadAreCutAndTheMemoryComesBack) {
         EXPECT_LE(now - before, kAllowedKb) << "resident " << before << " kB before the first wave, " << now << " kB after";
         std::cout << "wave " << n << " (" << wave.what << "): resident " << before << " -> " << now << " kB\n";
     }
+}
+
+// Twenty terminals send RF Reading records on and on and never read, with a receive buffer shrunk
+// after connecting: their short replies then wait in the system's buffers, not in the program.
+// Each is cut once its replies have waited unread for the bound (shortened for the test), and
+// five terminals that read their replies are answered before, while and after.
+TEST_F(ProgramMemory, TerminalsWhoseRepliesStayUnreadGiveTheirSlotsBackAndReadersAreAnswered) {
+    port = test::freeLinkPort();
+    ASSERT_NE(port, 0);
+    saveSettingsOfALinkedRun();
+    if (HasFatalFailure()) return;
+
+    Program program;
+    ::setenv("CORVANE_DBM_UNREAD_MS", "1000", 1);
+    const bool started = program.start();
+    ::unsetenv("CORVANE_DBM_UNREAD_MS");
+    ASSERT_TRUE(started);
+    WirelessTerminal probe(60s);
+    probe.setSourceAddress("127.0.0.250");
+    waitServing(program, probe);
+    if (HasFatalFailure()) return;
+
+    std::atomic<bool> silentDone{false};
+    std::atomic<int> answered{0}, wrong{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r)
+        readers.emplace_back([&, r] {
+            WirelessTerminal t(60s);
+            t.setSourceAddress("127.0.0." + std::to_string(200 + r));
+            if (!t.connect(static_cast<std::uint16_t>(port))) {
+                ++wrong;
+                return;
+            }
+            for (int k = 0; !silentDone || k < 20; ++k) {
+                if (t.transact('2', "R" + std::to_string(r) + "-" + std::to_string(k)) == "I42OK\r") ++answered;
+                else ++wrong;
+            }
+        });
+    std::string chunk;
+    for (int i = 0; i < 1000; ++i) chunk += "I42" + peers::loadReading(i % kSilent, i, 24) + "\r";
+    std::vector<std::thread> silent;
+    std::vector<char> cut(kSilent, 0);
+    for (int i = 0; i < kSilent; ++i)
+        silent.emplace_back([&, i] {
+            WirelessTerminal t(30s);   // the bound is a second: far more than it takes
+            t.setSourceAddress(peers::loopbackSource(i));
+            if (!t.connect(static_cast<std::uint16_t>(port)) || !t.shrinkReceiveBuffer(4096)) return;
+            for (int sent = 0; sent < 4000 && t.send(chunk); ++sent) {
+            }
+            cut[static_cast<std::size_t>(i)] = t.waitHangUpWithoutReading();
+        });
+    for (auto& t : silent) t.join();
+    silentDone = true;
+    for (auto& t : readers) t.join();
+    for (int i = 0; i < kSilent; ++i) EXPECT_TRUE(cut[static_cast<std::size_t>(i)]) << "terminal " << i << " kept its slot";
+    EXPECT_EQ(wrong, 0) << errorLog();
+    EXPECT_GE(answered, kReaders * 20);
+    ASSERT_TRUE(program.running());
+    EXPECT_EQ(probe.request("Q11K2"), "D11K2,2\r");
 }
 
 } // namespace

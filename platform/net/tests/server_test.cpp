@@ -197,6 +197,68 @@ TEST_F(NetServer, ClientThatNeverReadsIsClosedPastTheBoundAndOthersGoOn) {
     EXPECT_EQ(echo.closedWith[1], CloseReason::Stopped);
 }
 
+// Clients that never read give their places back. Each sends reading records on and on with a
+// receive buffer shrunk after connecting, which leaves the short answers in the system's buffers
+// while the server's own queue stays empty: each is closed once its answers have waited unread
+// for the bound, and clients that read are answered all the while.
+TEST(NetServerUnread, ClientsThatNeverReadAreClosedWithinTheBoundAndReadersGoOn) {
+    struct Readings : platform::net::Handler {
+        std::map<ConnectionId, CloseReason> closedWith;   // network thread; read after stop()
+        void record(Pass& pass, ConnectionId id, std::string_view r) override { pass.reply(id, peers::readingAnswer(r[2], true)); }
+        void closed(Pass&, ConnectionId id, CloseReason why) override { closedWith[id] = why; }
+    } readings;
+    constexpr int kSilent = 20, kReaders = 5;
+    ServerOptions o = options(kSilent + kReaders);
+    o.maxUnsentBytes = 64 * 1024;
+    o.sendBufferSize = 64 * 1024;
+    o.maxRecordsPerPass = 64;
+    o.unreadBound = 300ms;
+    Server server;
+    ASSERT_TRUE(server.start(readings, o));
+    const std::uint16_t port = server.port();
+
+    std::atomic<bool> silentDone{false};
+    std::atomic<int> answered{0}, wrong{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r)
+        readers.emplace_back([&, r] {
+            WirelessTerminal t;
+            if (!t.connect(port)) {
+                ++wrong;
+                return;
+            }
+            // Answered before, while and after the silent ones are cut.
+            for (int k = 0; !silentDone || k < 20; ++k) {
+                if (t.transact('2', std::to_string(r) + "-" + std::to_string(k)) == peers::readingAnswer('2', true)) ++answered;
+                else ++wrong;
+            }
+        });
+    std::string chunk;
+    for (int i = 0; i < 1000; ++i) chunk += peers::readingRecord('1', std::string(24, static_cast<char>('a' + i % 26)));
+    std::vector<std::thread> silent;
+    std::vector<char> cut(kSilent, 0);
+    for (int i = 0; i < kSilent; ++i)
+        silent.emplace_back([&, i] {
+            WirelessTerminal t(20s);
+            t.setSourceAddress("127.0.0." + std::to_string(2 + i));
+            if (!t.connect(port) || !t.shrinkReceiveBuffer(4096)) return;
+            for (int sent = 0; sent < 4000 && t.send(chunk); ++sent) {
+            }
+            cut[static_cast<std::size_t>(i)] = t.waitHangUpWithoutReading();
+        });
+    for (auto& t : silent) t.join();
+    silentDone = true;
+    for (auto& t : readers) t.join();
+    for (int i = 0; i < kSilent; ++i) EXPECT_TRUE(cut[static_cast<std::size_t>(i)]) << "silent client " << i << " kept its place";
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GE(answered, kReaders * 20);
+    server.stop();
+    // The silent ones, and no reader, closed for their unread answers.
+    EXPECT_EQ(std::count_if(readings.closedWith.begin(), readings.closedWith.end(),
+                            [](const auto& c) { return c.second == CloseReason::Unsent; }),
+              kSilent);
+}
+
 // Answers that the system cannot take at once wait for the client to read, and then all go out:
 // nothing is dropped and the connection stays, as long as they stay under the bound.
 TEST_F(NetServer, AnswersHeldBackByASlowReaderAllArriveOnceItReads) {
@@ -476,17 +538,27 @@ TEST_F(NetServer, RepliesLeaveOnlyAfterTheirBatchIsCommitted) {
     EXPECT_GE(countKind(notes, Event::Kind::Note), 2);
 }
 
-TEST_F(NetServer, PortInUseIsABindError) {
+// What keeps a server from listening is told as the step that failed and the system's error.
+TEST_F(NetServer, PortInUseOrAnAddressThatIsNoneIsABindError) {
     start();
-    Echo other;
-    Server second;
-    ServerOptions o = options();
-    o.port = server.port();
-    EXPECT_FALSE(second.start(other, o));
-    EXPECT_EQ(second.startError().step, Server::StartError::Bind);
-    EXPECT_EQ(second.startError().error.value(), EADDRINUSE);
-    EXPECT_FALSE(second.running());
-    EXPECT_EQ(second.port(), 0);
+    struct Case {
+        const char* address;
+        bool samePort;
+        int error;
+    };
+    for (const Case& c : {Case{"127.0.0.1", true, EADDRINUSE}, Case{"127.0.0.300", false, EINVAL}, Case{"localhost", false, EINVAL}}) {
+        SCOPED_TRACE(c.address);
+        Echo other;
+        Server second;
+        ServerOptions o = options();
+        o.address = c.address;
+        if (c.samePort) o.port = server.port();
+        EXPECT_FALSE(second.start(other, o));
+        EXPECT_EQ(second.startError().step, Server::StartError::Bind);
+        EXPECT_EQ(second.startError().error.value(), c.error);
+        EXPECT_FALSE(second.running());
+        EXPECT_EQ(second.port(), 0);
+    }
 }
 
 } // namespace
