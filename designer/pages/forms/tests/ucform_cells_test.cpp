@@ -61,7 +61,7 @@ TEST_F(FormPage, LargeFontRowsOpenNothingAndTheUpperPromptTakesTheLargeWidth) {
         StoreLine(0, FdtText);
         Cell(4, 3);
         ASSERT_EQ(Focused(), &page->txtPrompt);
-        EXPECT_EQ(page->txtPrompt.MaxLength(), c.width);
+        EXPECT_EQ(page->txtPrompt.MaxBytes(), c.width);
 
         // A click on row 6 commits the open box and opens nothing.
         Cell(1, 6);

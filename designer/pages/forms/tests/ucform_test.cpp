@@ -365,7 +365,7 @@ TEST_F(FormPage, PromptIsCutToTheLineWidthAndStoredWithNuls) {
         StoreLine(2, FdtText);
         Cell(3, 3);
         ASSERT_EQ(Focused(), &page->txtPrompt);
-        EXPECT_EQ(page->txtPrompt.MaxLength(), static_cast<int>(c.width));
+        EXPECT_EQ(page->txtPrompt.MaxBytes(), static_cast<int>(c.width));
         ft::type(Win(), "Hello");
         EXPECT_EQ(std::string(F().Prompt[2].raw()), "Hello" + Nuls(16));
         EXPECT_EQ(CellText(3, 3), "Hello");
