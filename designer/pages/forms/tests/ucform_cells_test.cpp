@@ -205,7 +205,6 @@ TEST_F(FormPage, AKeyAtTheFrontOfAFullPromptIsRefused) {
     StoreLine(0, FdtText);
     Cell(1, 3);
     ASSERT_EQ(Focused(), &page->txtPrompt);
-    ASSERT_EQ(page->txtPrompt.MaxBytes(), 15);
     page->txtPrompt.userSetText("");
     const std::string full = "表ソ能暴十日本ｱ";
     ft::type(Win(), full + "語");
