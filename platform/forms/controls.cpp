@@ -1,5 +1,6 @@
 #include "platform/forms/controls.h"
 
+#include "platform/forms/cells.h"
 #include "platform/forms/form.h"
 #include "platform/forms/services.h"
 #include "platform/forms/utf8.h"
@@ -101,14 +102,12 @@ void TextBox::userInsert(std::string_view s) {
         if (eol != std::string::npos) ins.erase(eol);
     }
     if (refused(utf8::decode(ins))) return;
-    if (maxLength_ > 0) {
-        int room = maxLength_ - (utf8::length(text_) - selLength_);
-        if (room <= 0) return;
-        if (utf8::length(ins) > room) ins = utf8::substr(ins, 0, room);
-    }
-    if (ins.empty() && selLength_ == 0) return;
-    std::string t = utf8::substr(text_, 0, selStart_) + ins + utf8::substr(text_, selStart_ + selLength_, 1 << 30);
-    applyEdit(std::move(t), selStart_ + utf8::length(ins));
+    const std::string before = utf8::substr(text_, 0, selStart_), after = utf8::substr(text_, selStart_ + selLength_, 1 << 30);
+    const std::optional<std::string> fits = cells::fitInsert(before, ins, after, maxLength_, maxBytes_);
+    if (!fits || *fits != ins) Beep();
+    if (!fits) return; // the box is full: the key never pushes its end out
+    if (fits->empty() && selLength_ == 0) return;
+    applyEdit(before + *fits + after, selStart_ + utf8::length(*fits));
 }
 
 void TextBox::userBackspace() {
@@ -175,20 +174,20 @@ void TextBox::userSetText(std::string v, int selStart) {
             notify(Prop::Text); // the view shows the model's text again
             return;
         }
-        if (numbersOnly_) {
-            // What the widget's edit put in: the text between what it kept of the old one at
-            // either end.
-            const std::vector<int> o = utf8::decode(text_), n = utf8::decode(v);
-            std::size_t p = 0, s = 0;
-            while (p < o.size() && p < n.size() && o[p] == n[p]) ++p;
-            while (s < o.size() - p && s < n.size() - p && o[o.size() - 1 - s] == n[n.size() - 1 - s]) ++s;
-            if (refused({n.begin() + std::ptrdiff_t(p), n.end() - std::ptrdiff_t(s)})) {
-                notify(Prop::Text); // the view shows the model's text again
-                notify(Prop::Selection);
-                return;
-            }
+        int caret = selStart < 0 ? utf8::length(v) : selStart;
+        const cells::Edit e = cells::editOf(text_, v, caret);
+        const auto refuse = [&] {
+            notify(Prop::Text); // the view shows the model's text again
+            notify(Prop::Selection);
+        };
+        if (refused(utf8::decode(e.inserted))) return refuse();
+        const std::optional<std::string> fits = cells::fitInsert(e.before, e.inserted, e.after, maxLength_, maxBytes_);
+        if (!fits || *fits != e.inserted) Beep();
+        if (!fits) return refuse(); // the box is full: the edit never pushes its end out
+        if (*fits != e.inserted) {
+            v = e.before + *fits + e.after;
+            caret = utf8::length(e.before) + utf8::length(*fits);
         }
-        const int caret = selStart < 0 ? utf8::length(v) : selStart;
         applyEdit(std::move(v), caret);
     });
 }
@@ -204,12 +203,13 @@ void TextBox::userSetSelection(int start, int length) {
 
 void TextBox::saveDesign() {
     Control::saveDesign();
-    d_ = {text_, maxLength_, locked_, passwordChar_, numbersOnly_};
+    d_ = {text_, maxLength_, maxBytes_, locked_, passwordChar_, numbersOnly_};
 }
 void TextBox::restoreDesign() {
     Control::restoreDesign();
     text_ = d_.text;
     maxLength_ = d_.maxLength;
+    maxBytes_ = d_.maxBytes;
     locked_ = d_.locked;
     passwordChar_ = d_.pw;
     numbersOnly_ = d_.numbersOnly;
@@ -487,7 +487,14 @@ void ComboBox::userSetText(std::string v) {
             notify(Prop::Text);
             return;
         }
-        setText(std::move(v));
+        const cells::Edit e = cells::editOf(text_, v, -1);
+        const std::optional<std::string> fits = cells::fitInsert(e.before, e.inserted, e.after, 0, maxBytes_);
+        if (!fits || *fits != e.inserted) Beep();
+        if (!fits) {
+            notify(Prop::Text); // the entry is full: the view shows the model's text again
+            return;
+        }
+        setText(e.before + *fits + e.after);
     });
 }
 

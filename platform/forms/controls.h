@@ -3,6 +3,7 @@
 // before the setter returns; a setter that changes nothing runs nothing.
 #include "platform/forms/control.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ public:
     void setText(std::string v);      // Change when the text really changes; MaxLength does not cut it
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int v);         // 0: no limit; limits typing and pasting only
+    // A box whose text fills a fixed field of code-page bytes: what the user types or pastes may
+    // take at most this many bytes of the session's code page (0: no limit). A character that
+    // would cross it is refused whole, with the beep; a paste keeps what fits. Code is not cut.
+    int MaxBytes() const { return maxBytes_; }
+    void setMaxBytes(int v) { maxBytes_ = std::max(0, v); }
     bool Locked() const { return locked_; }
     void setLocked(bool v);
     const std::string& PasswordChar() const { return passwordChar_; }
@@ -73,10 +79,10 @@ private:
     bool refused(const std::vector<int>& inserted) const;
     void userBackspace();
     std::string text_, passwordChar_;
-    int maxLength_ = 0, selStart_ = 0, selLength_ = 0;
+    int maxLength_ = 0, maxBytes_ = 0, selStart_ = 0, selLength_ = 0;
     bool locked_ = false, multiLine_ = false, numbersOnly_ = false;
     Align alignment_ = Align::Left;
-    struct Design { std::string text; int maxLength; bool locked; std::string pw; bool numbersOnly; };
+    struct Design { std::string text; int maxLength, maxBytes; bool locked; std::string pw; bool numbersOnly; };
     Design d_{};
 };
 
@@ -203,6 +209,9 @@ public:
     void setText(std::string v);
     bool Locked() const { return locked_; }
     void setLocked(bool v);
+    // Combo style: the user's text may take at most this many code-page bytes (TextBox::MaxBytes).
+    int MaxBytes() const { return maxBytes_; }
+    void setMaxBytes(int v) { maxBytes_ = std::max(0, v); }
     std::function<void()> Change, DropDown;
 
     // Combo style: typed text (KeyPress first, then the edit) or the widget's own edit.
@@ -218,6 +227,7 @@ private:
     Style style_ = DropDownCombo;
     std::string text_, designText_;
     bool locked_ = false;
+    int maxBytes_ = 0;
 };
 
 class ListBox : public ListControl {

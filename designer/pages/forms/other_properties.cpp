@@ -27,13 +27,13 @@ dlgOtherProperties::dlgOtherProperties() {
     for (auto* list : {&cmbFix, &cmbDecimal, &cmbDigitVer, &cmbAutoEnter}) list->setStyle(forms::ComboBox::DropDownList);
     txtFix.setMaxLength(3);
     txtFix.setText("0");
-    txtInitial.setMaxLength(9);
+    txtInitial.setMaxBytes(9);
     txtShowmark.setMaxLength(1);
     txtReadStart.setMaxLength(3);
     txtReadStart.setText("1");
     txtReadMaximum.setMaxLength(2);
     txtReadMaximum.setText("20");
-    txtLeadCode.setMaxLength(6);
+    txtLeadCode.setMaxBytes(6);
     OKButton.setDefault(true);
 
     // A reference to the default instance loads it before the opener sets the line, so what

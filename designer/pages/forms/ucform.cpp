@@ -419,7 +419,7 @@ std::string ucForm::LookupFieldText(int dataType, int code) const {
 
 void ucForm::SetPromptWidth() {
     const auto& width = State().LineWidth;
-    txtPrompt.setMaxLength(opFont(0).Value() ? width[0] : width[1]);
+    txtPrompt.setMaxBytes(opFont(0).Value() ? width[0] : width[1]);
 }
 
 // ---- cell editors ---------------------------------------------------------------------------
@@ -521,7 +521,7 @@ void ucForm::EditorGotFocus(forms::Control& editor) {
 void ucForm::txtPrompt_Change() {
     if (!Active(txtPrompt)) return;
     // Too wide for the line: cut from the end; each cut comes back here through Change.
-    while (txtPrompt.MaxLength() > 0 && forms::cells::width(txtPrompt.Text()) > txtPrompt.MaxLength())
+    while (txtPrompt.MaxBytes() > 0 && forms::cells::width(txtPrompt.Text()) > txtPrompt.MaxBytes())
         txtPrompt.setText(DropLastChar(txtPrompt.Text()));
     const int row = LineRow(editors.row());
     FixStr<21>& prompt = Rec().Prompt[row - 1];

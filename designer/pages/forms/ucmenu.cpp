@@ -140,8 +140,8 @@ void ucMenu::SetFontCaptions() {
 }
 
 void ucMenu::SetMaxLength(int width) {
-    txtMenu.setMaxLength(width);
-    txtItem.setMaxLength(width);
+    txtMenu.setMaxBytes(width);
+    txtItem.setMaxBytes(width);
 }
 
 void ucMenu::Bind_Language() {
@@ -243,7 +243,7 @@ void ucMenu::txtItem_Change() {
     if (Active(txtItem)) {
         // Too wide for the line: one character off the end; the Change that follows stores the
         // shortened text and reports it, so this one is done.
-        const int width = txtMenu.MaxLength();
+        const int width = txtMenu.MaxBytes();
         if (width > 0 && forms::cells::width(txtItem.Text()) > width) {
             txtItem.setText(DropLastChar(txtItem.Text()));
             return;
@@ -304,7 +304,7 @@ void ucMenu::cmbGoto_LostFocus() {
 
 void ucMenu::txtMenu_Change() {
     if (!Active(txtMenu)) return;
-    const int width = txtMenu.MaxLength();
+    const int width = txtMenu.MaxBytes();
     if (width > 0 && forms::cells::width(txtMenu.Text()) > width) {
         txtMenu.setText(DropLastChar(txtMenu.Text())); // its Change stores
         return;

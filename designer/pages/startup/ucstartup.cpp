@@ -462,7 +462,7 @@ void ucStartup::tvPrompt_NodeClick(forms::Node& Node) {
     for (int i = 0; i < kPromptLines; ++i) {
         lblPrompt(i).setVisible(false);
         txtPrompt(i).setVisible(false);
-        txtPrompt(i).setMaxLength(0);
+        txtPrompt(i).setMaxBytes(0);
     }
     lblNoMsg.setVisible(false);
 
@@ -494,14 +494,14 @@ void ucStartup::tvPrompt_NodeClick(forms::Node& Node) {
         Prmfra.setCaption(SingleAmpersandShown(caption));
         lblNoMsg.setVisible(true);
     }
-    for (int i = 0; i < kPromptLines; ++i) txtPrompt(i).setMaxLength(PromptWidth);
+    for (int i = 0; i < kPromptLines; ++i) txtPrompt(i).setMaxBytes(PromptWidth);
 }
 
 void ucStartup::txtPrompt_Change(int Index) {
     forms::TextBox& box = txtPrompt(Index);
     // What the page itself shows in the boxes is no edit, whatever had the focus last.
     if (FocusName != box.Name() || fillingPrompts_) return;
-    box.setMaxLength(PromptWidth);
+    box.setMaxBytes(PromptWidth);
     if (forms::cells::width(box.Text()) > PromptWidth) {
         box.setText(DropLastChar(box.Text())); // its own Change stores the shorter text
         return;

@@ -32,10 +32,10 @@ dlgWFormPty::dlgWFormPty() {
     setName("dlgWFormPty");
     setCaption("Properties");
     setGeometry({0, 0, 4815, 5280});
-    txtInitial.setMaxLength(kInitialBytes);
+    txtInitial.setMaxBytes(kInitialBytes);
     txtReadStart.setMaxLength(3);
     txtReadMaximum.setMaxLength(2);
-    txtLeadCode.setMaxLength(kLeadCodeBytes);
+    txtLeadCode.setMaxBytes(kLeadCodeBytes);
     OKButton.setDefault(true);
 
     Load = [this] { Form_Load(); };
@@ -53,7 +53,7 @@ dlgWFormPty::dlgWFormPty() {
         };
 
     chkInitial.Click = [this] {
-        if (chkInitial.Value() == 1) txtInitial.setMaxLength(InitialLimit());
+        if (chkInitial.Value() == 1) txtInitial.setMaxBytes(InitialLimit());
         CheckRule(chkInitial, {&txtInitial}, &txtInitial);
     };
     chkPrefix.Click = [this] { CheckRule(chkPrefix, {&txtPrefix}, nullptr); };
@@ -62,7 +62,7 @@ dlgWFormPty::dlgWFormPty() {
         CheckRule(chkRead, {&lblStart, &lblMaximum, &txtReadStart, &txtReadMaximum}, &txtReadStart);
     };
     chkLeadCode.Click = [this] {
-        if (chkLeadCode.Value() == 1) txtLeadCode.setMaxLength(kLeadCodeBytes);
+        if (chkLeadCode.Value() == 1) txtLeadCode.setMaxBytes(kLeadCodeBytes);
         CheckRule(chkLeadCode, {&txtLeadCode}, &txtLeadCode);
     };
 

@@ -376,7 +376,7 @@ void ucWForm::FillLookupList(int dataType) {
 
 void ucWForm::SetPromptWidth() {
     const auto& width = State().LineWidth;
-    txtPrompt.setMaxLength(opFont(0).Value() ? width[0] : width[1]);
+    txtPrompt.setMaxBytes(opFont(0).Value() ? width[0] : width[1]);
 }
 
 // ---- cell editors ---------------------------------------------------------------------------
@@ -465,7 +465,7 @@ void ucWForm::EditorGotFocus(forms::Control& editor) {
     } else if (&editor == &txtPrompt) {
         SetPromptWidth();
         txtPrompt.setSelStart(0);
-        txtPrompt.setSelLength(txtPrompt.Text().empty() ? txtPrompt.MaxLength() : int(txtPrompt.Text().size()));
+        txtPrompt.setSelLength(txtPrompt.Text().empty() ? txtPrompt.MaxBytes() : int(txtPrompt.Text().size()));
         const int t = LineType(editors.row() - 1);
         MSHFgd.setTabStop(!(editors.row() >= LineCount() && (t == WdtPause || t == WdtPrompt)));
     } else if (&editor == &cmbLookup) {
@@ -476,7 +476,7 @@ void ucWForm::EditorGotFocus(forms::Control& editor) {
 void ucWForm::txtPrompt_Change() {
     if (!Active(txtPrompt)) return;
     // Too wide for the line: cut from the end; each cut comes back here through Change.
-    if (txtPrompt.MaxLength() > 0 && forms::cells::width(txtPrompt.Text()) > txtPrompt.MaxLength()) {
+    if (txtPrompt.MaxBytes() > 0 && forms::cells::width(txtPrompt.Text()) > txtPrompt.MaxBytes()) {
         txtPrompt.setText(DropLastChar(txtPrompt.Text()));
         return;
     }

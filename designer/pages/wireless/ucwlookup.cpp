@@ -91,7 +91,7 @@ ucWLookup::ucWLookup() {
     udNumber.setMax(kFields);
     txtValue.setMaxLength(3);
     cmbDataType.setStyle(forms::ComboBox::DropDownList);
-    txtFieldName.setMaxLength(20);
+    txtFieldName.setMaxBytes(kNameBytes);
     txtLength.setMaxLength(3);
     for (forms::Control* c : std::initializer_list<forms::Control*>{&cmbDataType, &txtFieldName, &txtLength})
         c->setTabStop(false);

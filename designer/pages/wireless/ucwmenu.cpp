@@ -152,8 +152,8 @@ void ucWMenu::BindValue() {
     if (m.Font > 1) m.Font = 1;
     opFont(m.Font).setValue(true);
     const int width = LineWidthOf(m.Font);
-    txtMenu.setMaxLength(width);
-    txtItem.setMaxLength(width);
+    txtMenu.setMaxBytes(width);
+    txtItem.setMaxBytes(width);
     int limit = m.Font == 0 ? 8 : 4;
     // Showing the caption may cut the box; the stored field stays exactly as it was.
     const FixStr<21> kept = m.Menu_Caption;
@@ -204,7 +204,7 @@ void ucWMenu::chkMenu_Click() {
 
 void ucWMenu::txtMenu_Change() {
     const std::string text = txtMenu.Text();
-    const std::string cut = forms::cells::front(text, txtMenu.MaxLength() > 0 ? txtMenu.MaxLength() : 20);
+    const std::string cut = forms::cells::front(text, txtMenu.MaxBytes() > 0 ? txtMenu.MaxBytes() : 20);
     if (cut != text) {
         txtMenu.setText(cut); // its Change goes on with the cut text
         return;
@@ -235,8 +235,8 @@ void ucWMenu::opFont_Click(int index) {
     if (!Active(opFont(index)) || index == m.Font) return;
     m.Font = static_cast<std::uint8_t>(index);
     const int width = LineWidthOf(index);
-    txtMenu.setMaxLength(width);
-    txtItem.setMaxLength(width);
+    txtMenu.setMaxBytes(width);
+    txtItem.setMaxBytes(width);
     CutAndStoreCaption(width);
     const bool shown = m.W_Menu_Caption == 1;
     auto colourRow = [this](int r, bool black) {
@@ -271,7 +271,7 @@ void ucWMenu::OpenEditor(bool byClick) {
 void ucWMenu::txtItem_Change() {
     if (!Active(txtItem)) return;
     const std::string text = txtItem.Text();
-    const std::string cut = forms::cells::front(text, txtItem.MaxLength() > 0 ? txtItem.MaxLength() : 20);
+    const std::string cut = forms::cells::front(text, txtItem.MaxBytes() > 0 ? txtItem.MaxBytes() : 20);
     if (cut != text) {
         txtItem.setText(cut);
         return;

@@ -215,7 +215,7 @@ void ucWStartup::tvPrompt_NodeClick(forms::Node& Node) {
     for (int i = 0; i < kPromptLines; ++i) {
         lblPrompt(i).setVisible(false);
         txtPrompt(i).setVisible(false);
-        txtPrompt(i).setMaxLength(0);
+        txtPrompt(i).setMaxBytes(0);
     }
     lblNoMsg.setVisible(false);
 
@@ -236,14 +236,14 @@ void ucWStartup::tvPrompt_NodeClick(forms::Node& Node) {
     } else {
         lblNoMsg.setVisible(true);
     }
-    for (int i = 0; i < kPromptLines; ++i) txtPrompt(i).setMaxLength(LineWidthNow);
+    for (int i = 0; i < kPromptLines; ++i) txtPrompt(i).setMaxBytes(LineWidthNow);
     Prmfra.setCaption(SingleAmpersandShown(caption));
 }
 
 void ucWStartup::txtPrompt_Change(int Index) {
     forms::TextBox& box = txtPrompt(Index);
     if (FocusName != box.Name() || fillingPrompts_) return;
-    box.setMaxLength(LineWidthNow);
+    box.setMaxBytes(LineWidthNow);
     if (forms::cells::width(box.Text()) > LineWidthNow) {
         box.setText(DropLastChar(box.Text())); // its own Change stores the shorter text
         return;

@@ -7,6 +7,7 @@
 #include "emucfg/core/codenames.h"
 #include "emucfg/core/keymap.h"
 #include "platform/core/codepage.h"
+#include "platform/forms/cells.h"
 
 namespace emucfg::ui {
 
@@ -109,17 +110,16 @@ void EmuPage::bindNumber(forms::TextBox& edit, NumberRule rule, std::function<vo
     };
 }
 
-void EmuPage::bindText(forms::TextBox& edit, Field f, int maxChars) {
-    edit.setMaxLength(maxChars);
-    edit.Change = [this, &edit, f, maxChars] {
+void EmuPage::bindText(forms::TextBox& edit, Field f, int maxBytes) {
+    // Never more than the field holds before its terminator.
+    maxBytes = std::min(maxBytes, int(st().field(f).size()) - 1);
+    edit.setMaxBytes(maxBytes);
+    edit.Change = [this, &edit, f, maxBytes] {
         if (filling_) return;
-        const std::string cut = CutChars(edit.Text(), maxChars);
-        if (cut != edit.Text()) {
-            edit.setText(cut); // the nested Change stores it
-            edit.setSelStart(maxChars);
-            return;
-        }
-        st().setText(f, platform::codepage::fromUtf8(cut));
+        // A text that code put in over the limit is cut whole characters first; the nested Change
+        // stores it, so the record holds what the box shows.
+        if (forms::cells::keepWithin(edit, maxBytes)) return;
+        st().setText(f, platform::codepage::fromUtf8(edit.Text()));
     };
 }
 

@@ -76,8 +76,9 @@ protected:
     // A number box with its rule, stored into a byte field (or through `store`). The user types
     // and pastes digits only; the rule reads what is left (an emptied box) and what code shows.
     void bindNumber(forms::TextBox& edit, NumberRule rule, std::function<void(int)> store);
-    // A text edit into a text field (record code page).
-    void bindText(forms::TextBox& edit, Field f, int maxChars);
+    // A text edit into a text field of the record: the user's text may take `maxBytes` bytes of
+    // the code page (at most the field less its terminator), as the terminal counts it.
+    void bindText(forms::TextBox& edit, Field f, int maxBytes);
     void showText(forms::TextBox& edit, Field f);
 
 private:

@@ -174,7 +174,7 @@ void ScreenPage::showRows() {
         const int l = first_ + k;
         const bool used = l < lines_;
         number_[i]->setCaption(number(l + 1));
-        text_[i]->setMaxLength(width_ - 1);
+        text_[i]->setMaxBytes(width_ - 1);
         text_[i]->setText(platform::codepage::toUtf8(TerminalLineText(st(), page_, l)));
         if (vt_) {
             const int row = LineRow(st(), page_, l);
@@ -272,7 +272,8 @@ void ScreenPage::columnEdited(int k) {
 void ScreenPage::textEdited(int k) {
     if (filling()) return;
     auto& edit = *text_[std::size_t(k)];
-    // A terminal line's cells: double-byte characters take two, and none is split at the end.
+    // A terminal line's cells: double-byte characters take two, and none is split at the end
+    // (what the user types is held to them; code's text is cut here).
     const std::string cut = forms::cells::front(edit.Text(), width_ - 1);
     if (cut != edit.Text()) {
         Filling f(*this);

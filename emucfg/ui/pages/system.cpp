@@ -178,7 +178,7 @@ void SystemPage::showSection(int sec) {
         const bool used = i < m.lines;
         std::string label = used ? PadText(width + 1, std::string(DefaultMenuText(st().edition, model, section_, i)), ' ') : text;
         labels_[std::size_t(i)]->setCaption(escapeAmpersands(platform::codepage::toUtf8(label)));
-        edits_[std::size_t(i)]->setMaxLength(m.width);
+        edits_[std::size_t(i)]->setMaxBytes(m.width);
         edits_[std::size_t(i)]->setText(platform::codepage::toUtf8(text));
         edits_[std::size_t(i)]->setEnabled(used);
         labels_[std::size_t(i)]->setEnabled(used);
@@ -189,7 +189,8 @@ void SystemPage::lineChanged(int i) {
     if (filling()) return;
     forms::TextBox& edit = *edits_[std::size_t(i)];
     // The width is the terminal line's cells: a double-byte character takes two, and one that
-    // would cross the end is refused whole. The nested Change stores the cut text.
+    // would cross the end is refused whole (the box's MaxBytes). Code's text over the width is cut
+    // here; the nested Change stores the cut text.
     if (forms::cells::keepWithin(edit, MenuSectionAt(section_).width)) return;
     auto& slot = copy_[std::size_t(section_)][std::size_t(i)];
     const std::string ansi = platform::codepage::fromUtf8(edit.Text()).substr(0, kMenuTextBytes - 1);

@@ -7,6 +7,7 @@
 #include "emucfg/core/defaults.h"
 #include "emucfg/core/keymap.h"
 #include "platform/core/codepage.h"
+#include "platform/forms/cells.h"
 
 namespace emucfg::ui {
 namespace {
@@ -60,6 +61,7 @@ WlanPage::WlanPage() : vt_(State().edition.kind == EditionKind::VT) {
     }
     label211.setCaption("Host IP or Name :");
     combo211.setStyle(forms::ComboBox::DropDownCombo);
+    combo211.setMaxBytes(int(kHostEntry) - 1);
     label212.setCaption("Telnet Port :");
     label213.setCaption(vt_ ? "Username" : "Login Name :");
     label214.setCaption(vt_ ? "Password :" : "Login Password :");
@@ -115,7 +117,8 @@ WlanPage::WlanPage() : vt_(State().edition.kind == EditionKind::VT) {
     combo211.Change = [this] {
         if (filling()) return;
         const int host = ActiveHost(st());
-        std::string text = platform::codepage::fromUtf8(combo211.Text()).substr(0, kHostEntry - 1);
+        // Whole characters only: the entry is what the list shows again.
+        const std::string text = platform::codepage::fromUtf8(forms::cells::front(combo211.Text(), int(kHostEntry) - 1));
         auto entry = st().field(Field::HostNames).subspan(std::size_t(host) * kHostEntry, kHostEntry);
         std::fill(entry.begin(), entry.end(), std::uint8_t(0));
         std::copy(text.begin(), text.end(), entry.begin());

@@ -63,7 +63,7 @@ public:
     Chars chars() const override { return Chars::Edit; }
     bool takeChar(int k) override {
         if (k != 22) return false;
-        // Ctrl+V: the model pastes (cut at MaxLength; pasted text never goes through KeyPress).
+        // Ctrl+V: the model pastes (cut at MaxLength and MaxBytes; pasted text never goes through KeyPress).
         box().userPaste(services().clipboardText());
         return true;
     }
@@ -194,25 +194,8 @@ private:
         const bool crlf = multi_ != nullptr;
         QString asModel = now;
         if (crlf) asModel.replace("\n", "\r\n");
-        std::u32string n = asModel.toStdU32String();
-        const std::u32string o = qs(box().Text()).toStdU32String();
-        int caret = modelPos(now, caretPos, crlf);
-        const int max = box().MaxLength();
-        if (max > 0 && int(n.size()) > max && n.size() > o.size()) {
-            // MaxLength limits what the user adds: the inserted part is cut to the room left.
-            std::size_t p = 0;
-            while (p < o.size() && p < n.size() && o[p] == n[p]) ++p;
-            std::size_t s = 0;
-            while (s < o.size() - p && s < n.size() - p && o[o.size() - 1 - s] == n[n.size() - 1 - s]) ++s;
-            const std::size_t removed = o.size() - p - s, inserted = n.size() - p - s;
-            const long room = long(max) - long(o.size() - removed);
-            if (long(inserted) > room) {
-                const std::size_t keep = room > 0 ? std::size_t(room) : 0;
-                n = o.substr(0, p) + n.substr(p, keep) + o.substr(o.size() - s);
-                caret = int(p + keep);
-            }
-        }
-        box().userSetText(QString::fromStdU32String(n).toStdString(), caret);
+        // The model holds the box to MaxLength and MaxBytes, and refuses what does not fit.
+        box().userSetText(asModel.toStdString(), modelPos(now, caretPos, crlf));
         if (!control_) return;
         // The widget shows what the model made of it (a Change handler may have rewritten it).
         FormWindow::Pushing guard(win_);

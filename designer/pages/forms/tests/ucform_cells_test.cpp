@@ -11,6 +11,7 @@
 #include "designer/pages/forms/tests/form_page_fixture.h"
 #include "platform/core/codepage.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TypedNames.h"
 
 using namespace designer;
 using namespace designer::formpage_tests;
@@ -61,7 +62,7 @@ TEST_F(FormPage, LargeFontRowsOpenNothingAndTheUpperPromptTakesTheLargeWidth) {
         StoreLine(0, FdtText);
         Cell(4, 3);
         ASSERT_EQ(Focused(), &page->txtPrompt);
-        EXPECT_EQ(page->txtPrompt.MaxLength(), c.width);
+        EXPECT_EQ(page->txtPrompt.MaxBytes(), c.width);
 
         // A click on row 6 commits the open box and opens nothing.
         Cell(1, 6);
@@ -193,6 +194,27 @@ TEST_F(FormPage, LanguageChangeWithTheLookupFieldEditorOpenCommitsTheNewText) {
     EXPECT_EQ(CellText(1, 7), "Feld 2");
     EXPECT_EQ(F().Lookup_Field[0], 2);
     EXPECT_EQ(s.PjtModified, 0);
+}
+
+// The prompt box counts the line's cells, the code page's bytes: a key at the front of a full box is
+// refused with the beep and the text stays as it was, end included.
+TEST_F(FormPage, AKeyAtTheFrontOfAFullPromptIsRefused) {
+    corvane::test::ScopedCodePage pinned("cp932");
+    Open(kTypeR);
+    F().Font = 1; // 15 cells
+    StoreLine(0, FdtText);
+    Cell(1, 3);
+    ASSERT_EQ(Focused(), &page->txtPrompt);
+    page->txtPrompt.userSetText("");
+    const std::string full = "表ソ能暴十日本ｱ";
+    ft::type(Win(), full + "語");
+    EXPECT_EQ(page->txtPrompt.Text(), full);
+    const int beeps = services.beeps;
+    page->txtPrompt.userSetSelection(0, 0);
+    ft::type(Win(), "語");
+    EXPECT_EQ(page->txtPrompt.Text(), full);
+    EXPECT_EQ(services.beeps - beeps, 1);
+    EXPECT_EQ(std::string(F().Prompt[0].raw()), platform::codepage::fromUtf8(full) + Nuls(6));
 }
 
 TEST_F(FormPage, LargeFontCutKeepsDoubleByteCharactersWhole) {

@@ -365,7 +365,7 @@ TEST_F(FormPage, PromptIsCutToTheLineWidthAndStoredWithNuls) {
         StoreLine(2, FdtText);
         Cell(3, 3);
         ASSERT_EQ(Focused(), &page->txtPrompt);
-        EXPECT_EQ(page->txtPrompt.MaxLength(), static_cast<int>(c.width));
+        EXPECT_EQ(page->txtPrompt.MaxBytes(), static_cast<int>(c.width));
         ft::type(Win(), "Hello");
         EXPECT_EQ(std::string(F().Prompt[2].raw()), "Hello" + Nuls(16));
         EXPECT_EQ(CellText(3, 3), "Hello");
@@ -392,15 +392,11 @@ TEST_F(FormPage, DoubleByteCharactersAreNeverSplit) {
     for (int i = 0; i < 8; ++i) eight += a;
     page->txtPrompt.userSetText(eight);
     EXPECT_EQ(F().Prompt[0].text().size(), 16u);
-    // A ninth character typed in the middle stays; the last one goes.
+    // A ninth character typed in the middle of the full box is refused; the end stays.
     page->txtPrompt.userSetSelection(2, 0);
     ft::type(Win(), "\xE3\x81\x84");
-    std::string expected;
-    for (int i = 0; i < 2; ++i) expected += a;
-    expected += "\xE3\x81\x84";
-    for (int i = 0; i < 5; ++i) expected += a;
-    EXPECT_EQ(page->txtPrompt.Text(), expected);
-    EXPECT_EQ(F().Prompt[0].text(), platform::codepage::fromUtf8(expected));
+    EXPECT_EQ(page->txtPrompt.Text(), eight);
+    EXPECT_EQ(F().Prompt[0].text(), platform::codepage::fromUtf8(eight));
     EXPECT_EQ(F().Prompt[0].raw()[16], '\0');
     // Seven ASCII letters and five double-byte characters: the cut keeps whole characters.
     page->txtPrompt.userSetText("abcdefg" + a + a + a + a + a);

@@ -62,7 +62,7 @@ TEST_F(MenuPage, StoredFontAboveOneIsShownLargeAndStoredAsOneUnmarked) {
     Rebind();
     EXPECT_EQ(Byte(off::Font), 1);
     EXPECT_TRUE(page->opFont(1).Value());
-    EXPECT_EQ(page->txtItem.MaxLength(), 12);
+    EXPECT_EQ(page->txtItem.MaxBytes(), 12);
     EXPECT_EQ(Bytes(off::Item_Caption(0)), Padded("ABCDEFGHIJKLMNOP"));
     EXPECT_EQ(s.PjtModified, 0);
 }
@@ -149,8 +149,8 @@ TEST_F(MenuPage, TextsAreCutToTheFontsByteWidth) {
         CodePage cp932("cp932");
         Open(c.type);
         if (c.font == 1) ft::click(page->opFont(1));
-        EXPECT_EQ(page->txtItem.MaxLength(), c.width);
-        EXPECT_EQ(page->txtMenu.MaxLength(), c.width);
+        EXPECT_EQ(page->txtItem.MaxBytes(), c.width);
+        EXPECT_EQ(page->txtMenu.MaxBytes(), c.width);
 
         TypeItem(1, std::string(std::size_t(c.width) + 3, 'x'));
         EXPECT_EQ(Bytes(off::Item_Caption(0)), Padded(std::string(std::size_t(c.width), 'x')));
@@ -210,7 +210,7 @@ TEST_F(MenuPage, FontSwitchCutsThisMenuForGood) {
     ft::click(page->opFont(0));
     EXPECT_EQ(Byte(off::Font), 0);
     EXPECT_EQ(Bytes(off::Item_Caption(0)), Padded("abcdefghijkl"));
-    EXPECT_EQ(page->txtItem.MaxLength(), 16);
+    EXPECT_EQ(page->txtItem.MaxBytes(), 16);
 }
 
 // The used count is the record's: a cut that re-enters the editor's handler counts the item once,

@@ -95,7 +95,7 @@ TEST_F(WStartupPage, ANewProjectShowsTheMainMenuAtTheTypesWidth) {
         EXPECT_EQ(VisibleLines(), 2) << c.type;
         EXPECT_EQ(page->lblPrompt(0).Caption(), c.line0) << c.type;
         EXPECT_EQ(page->txtPrompt(0).Text(), c.line0) << c.type;
-        EXPECT_EQ(page->txtPrompt(0).MaxLength(), std::string(c.caption) == "Main Menu (2 x 16)" ? 16 : 20);
+        EXPECT_EQ(page->txtPrompt(0).MaxBytes(), std::string(c.caption) == "Main Menu (2 x 16)" ? 16 : 20);
         EXPECT_EQ(s.PjtModified, 0);
     }
 }

@@ -9,11 +9,12 @@
 #include "emucfg/ui/pages/barcode/dialogs.h"
 #include "emucfg/ui/pages/kit.h"
 #include "platform/core/codepage.h"
+#include "platform/forms/cells.h"
 
 namespace emucfg::ui {
 namespace {
 
-constexpr int kLeadingChars = 9;
+constexpr int kLeadingBytes = 9; // the field less its terminator
 constexpr int kMaxPartial = 50;
 constexpr int kMaxVibrator = 254;
 
@@ -69,10 +70,9 @@ AdvancedDlg::AdvancedDlg() {
         buildTn();
 
     for (forms::CheckBox* b : {&check301, &check303, &check311, &check312}) b->Click = [this] { enableEdits(); };
+    edit201.setMaxBytes(kLeadingBytes);
     edit201.Change = [this] {
-        if (filling_) return;
-        const std::string cut = CutChars(edit201.Text(), kLeadingChars);
-        if (cut != edit201.Text()) replaceText(edit201, cut);
+        if (!filling_) forms::cells::keepWithin(edit201, kLeadingBytes);
     };
     edit204.setNumbersOnly(true);
     edit205.setNumbersOnly(true);
@@ -253,7 +253,7 @@ void AdvancedDlg::load() {
         for (GridTextBox* g : advGrid_) g->showCodes();
     }
     check301.setValue(s.byte(Field::CheckLeadingCode) ? 1 : 0);
-    edit201.setText(CutChars(platform::codepage::toUtf8(s.text(Field::LeadingCode)), kLeadingChars));
+    edit201.setText(forms::cells::front(platform::codepage::toUtf8(s.text(Field::LeadingCode)), kLeadingBytes));
     check303.setValue(s.byte(Field::ReadPartialCode) ? 1 : 0);
     start_ = std::max<int>(1, s.byte(Field::PartialStart));
     length_ = s.byte(Field::PartialLength);
@@ -283,7 +283,7 @@ void AdvancedDlg::store() {
     length_ = std::max(length_, 1);
     start_ = std::clamp(start_, 1, length_);
     s.byte(Field::CheckLeadingCode) = check301.Value() == 1;
-    s.setText(Field::LeadingCode, platform::codepage::fromUtf8(CutChars(edit201.Text(), kLeadingChars)));
+    s.setText(Field::LeadingCode, platform::codepage::fromUtf8(forms::cells::front(edit201.Text(), kLeadingBytes)));
     s.byte(Field::ReadPartialCode) = check303.Value() == 1;
     s.byte(Field::PartialStart) = std::uint8_t(start_);
     s.byte(Field::PartialLength) = std::uint8_t(length_);

@@ -2,6 +2,7 @@
 // the Qt key of the character, Shift where the US layout needs it, and the text.
 #include "fixture.h"
 #include "TypedKeys.h"
+#include "tests/support/TypedNames.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -152,6 +153,30 @@ TEST_F(Typing, ControlsKeepTheirOwnRules) {
         EXPECT_EQ(f.txt.Text(), c.text);
         EXPECT_EQ(static_cast<QLineEdit*>(w)->text().toStdString(), c.text);
     }
+}
+
+// A box of a code-page field (cp932, 15 bytes) typed as a user does: the character that would cross
+// the end is refused whole, and a key at Home of the full box is refused, never pushing the end out.
+TEST_F(Typing, AFullByteCountedBoxRefusesTheKeyAtItsFront) {
+    corvane::test::ScopedCodePage pinned("cp932");
+    f.txt.setText("");
+    f.txt.setMaxBytes(15);
+    QWidget* w = focusOn(f.txt);
+    auto* line = static_cast<QLineEdit*>(w);
+    const std::string full = "表ソ能暴十日本ｱ";
+    typeAsX(w, U"表ソ能暴十日本ｱ語");
+    EXPECT_EQ(f.txt.Text(), full);
+    QTest::keyClick(w, Qt::Key_Home);
+    typeAsX(w, U"語A");
+    EXPECT_EQ(f.txt.Text(), full);
+    EXPECT_EQ(line->text().toStdString(), full);
+    EXPECT_EQ(f.txt.SelStart(), 0);
+    // A pair deleted at the front leaves room for one there.
+    QTest::keyClick(w, Qt::Key_Delete);
+    typeAsX(w, U"語");
+    EXPECT_EQ(f.txt.Text(), "語ソ能暴十日本ｱ");
+    EXPECT_EQ(line->text().toStdString(), "語ソ能暴十日本ｱ");
+    f.txt.setMaxBytes(0);
 }
 
 // A key whose text is several characters (a compose sequence) types each through KeyPress.

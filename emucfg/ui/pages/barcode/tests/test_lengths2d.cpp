@@ -57,8 +57,8 @@ TEST(LengthDialogs2D, OptionRelabelsEnablesAndZeroes) {
             e1.userSetText(typed);
             EXPECT_EQ(e1.Text(), shown) << typed;
         }
-        e2.userSetText("200"); // past what two characters can type, as a paste might bring it
-        EXPECT_EQ(e2.Text(), "127");
+        e2.userSetText("200"); // a paste past the two characters keeps what fits
+        EXPECT_EQ(e2.Text(), "20");
         click(f.get<forms::CommandButton>("button2"));
     });
     EXPECT_EQ(ShowLengthDialog2D("CODE93_2D_DLG"), 0);
