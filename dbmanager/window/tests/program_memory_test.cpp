@@ -88,6 +88,11 @@ bool sendsUntilCut(int index, std::uint16_t port, const std::string& chunk) {
 }
 
 TEST_F(ProgramMemory, TerminalsThatNeverReadAreCutAndTheMemoryComesBack) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's allocator and shadow memory keep what the program gives back, and a wave
+    // under it outlasts the test time-out; races of the same paths are checked by the link tests.
+    GTEST_SKIP() << "measures resident memory: not under ThreadSanitizer";
+#endif
     port = test::freeLinkPort();
     ASSERT_NE(port, 0);
     saveSettingsOfALinkedRun();
