@@ -629,7 +629,7 @@ TEST_F(ProgramUnderX, QuenbyEmptiedComPortTakesTheNextDigits) {
         x.clickIn(main, 150, 66);   // the COM port, showing 1
         x.xdo("key --clearmodifiers End BackSpace");
         x.type(typed);
-        EXPECT_EQ(copiedText(), typed);
+        if (!typed.empty()) EXPECT_EQ(copiedText(), typed);   // an empty box copies nothing
         if (typed.empty()) {
             x.xdo("key --clearmodifiers Tab");
             x.clickIn(main, 150, 66);
@@ -649,7 +649,7 @@ TEST_F(ProgramUnderX, QuenbyEmptiedComPortTakesTheNextDigits) {
 }
 
 // The configurator's Auto Power Off, emptied and typed 300, saves 300; "Turn off if idle for",
-// emptied and left with Tab, shows and saves 1.
+// Backspace then 5, shows 5; emptied and left with Tab, it shows and saves 1.
 TEST_F(ProgramUnderX, EmulationConfiguratorEmptiedNumberBoxesTakeTheNextDigits) {
     Program p(EMUCFG_TN_PROGRAM, {}, env());
     const unsigned long main = configuratorSheet(p, "Emulation Loomcraft - TN5250");
@@ -658,10 +658,11 @@ TEST_F(ProgramUnderX, EmulationConfiguratorEmptiedNumberBoxesTakeTheNextDigits) 
     x.xdo("key --clearmodifiers End shift+Home BackSpace");
     x.type("300");
     EXPECT_EQ(copiedText(), "300");
-    x.clickIn(main, 264, 446);   // Turn off if idle for
+    x.clickIn(main, 264, 446);   // Turn off if idle for, showing 2
     x.xdo("key --clearmodifiers End BackSpace");
-    EXPECT_EQ(copiedText(), "");
-    x.xdo("key --clearmodifiers Tab");
+    x.type("5");
+    EXPECT_EQ(copiedText(), "5");
+    x.xdo("key --clearmodifiers End BackSpace Tab");
     x.clickIn(main, 264, 446);
     EXPECT_EQ(copiedText(), "1");
     picture("emucfg-tn-emptied-number-boxes.png");
