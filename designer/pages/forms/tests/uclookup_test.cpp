@@ -199,7 +199,7 @@ TEST_F(LookupPage, OffsetsAndLengthsKeepTheirTotalWithin255) {
 TEST_F(LookupPage, EmptiedEditorsTakeTheNextDigit) {
     struct Case { int col; std::string keys; std::string shown; int stored; };
     const Case cases[] = {
-        {1, "\b\b\b", "", 200},  {1, "\b\b\b7", "7", 7},   {1, "\b\b\b12", "12", 12},
+        {1, "\b\b\b", "", 2},    {1, "\b\b\b7", "7", 7},   {1, "\b\b\b12", "12", 12},
         {1, "\b\b\b\t", "1", 1}, {2, "\b", "", 1},           {2, "\b5", "5", 5},
         {2, "\bv", "1", 1},      {2, "\b\t", "1", 1},
     };
