@@ -613,4 +613,69 @@ TEST_F(ProgramUnderX, QuenbyComPortRefusesLetters) {
     p.terminate();
 }
 
+// Quenby's COM port emptied with End and Backspace takes the digits typed next; OK (Enter, the
+// focus still in the box) writes them to Quenby.ini. Left empty with Tab, the box shows 1.
+TEST_F(ProgramUnderX, QuenbyEmptiedComPortTakesTheNextDigits) {
+    const std::string title = "Program download  (Ver. 1.22)";
+    const fs::path ini = userDir("quenby") / "Quenby.ini";
+    for (const std::string typed : {"7", "12", ""}) {
+        SCOPED_TRACE("typed \"" + typed + "\"");
+        fs::remove(ini);
+        Program p(QUENBY_PROGRAM, {}, env());
+        const unsigned long main = awaitWindow(p, title);
+        ASSERT_NE(main, 0u);
+        settled();
+        typeIntoEmptied(main, 172, 204, (work() / "Missing.TMX").string());
+        x.clickIn(main, 150, 66);   // the COM port, showing 1
+        x.xdo("key --clearmodifiers End BackSpace");
+        x.type(typed);
+        if (!typed.empty()) EXPECT_EQ(copiedText(), typed);   // an empty box copies nothing
+        if (typed.empty()) {
+            x.xdo("key --clearmodifiers Tab");
+            x.clickIn(main, 150, 66);
+            EXPECT_EQ(copiedText(), "1");
+        }
+        for (int attempt = 0; attempt < 5 && !fs::exists(ini); ++attempt) {
+            x.keys(main, "Return");
+            waitFor([&] { return fs::exists(ini); }, 10s);
+        }
+        std::ifstream in(ini, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_GE(lines.size(), 3u) << "Quenby.ini was not written";
+        EXPECT_EQ(lines[2], (typed.empty() ? "1" : typed) + "\r");
+        p.terminate();
+    }
+}
+
+// The configurator's Auto Power Off, emptied and typed 300, saves 300; "Turn off if idle for",
+// Backspace then 5, shows 5; emptied and left with Tab, it shows and saves 1.
+TEST_F(ProgramUnderX, EmulationConfiguratorEmptiedNumberBoxesTakeTheNextDigits) {
+    Program p(EMUCFG_TN_PROGRAM, {}, env());
+    const unsigned long main = configuratorSheet(p, "Emulation Loomcraft - TN5250");
+    ASSERT_NE(main, 0u);
+    x.clickIn(main, 270, 230);   // Auto Power Off
+    x.xdo("key --clearmodifiers End shift+Home BackSpace");
+    x.type("300");
+    EXPECT_EQ(copiedText(), "300");
+    x.clickIn(main, 264, 446);   // Turn off if idle for, showing 2
+    x.xdo("key --clearmodifiers End BackSpace");
+    x.type("5");
+    EXPECT_EQ(copiedText(), "5");
+    x.xdo("key --clearmodifiers End BackSpace Tab");
+    x.clickIn(main, 264, 446);
+    EXPECT_EQ(copiedText(), "1");
+    picture("emucfg-tn-emptied-number-boxes.png");
+    x.clickIn(main, 719, 566);   // OK
+    settled();
+    const fs::path file = work() / "Emptied.TVN";
+    saveDocumentAs(p, main, file);
+    emucfg::ConfiguratorState saved(emucfg::Tn5250Edition());
+    std::string error;
+    ASSERT_EQ(emucfg::ReadSettingsDocument(saved, file, error), emucfg::DocumentRead::Read) << error;
+    EXPECT_EQ(emucfg::AutoPowerOffSeconds(saved), 300);
+    EXPECT_EQ(saved.byte(emucfg::Field::BacklightIdle), 1);
+    p.terminate();
+}
+
 } // namespace

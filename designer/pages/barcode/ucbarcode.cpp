@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/forms/numberbox.h"
 #include "designer/pages/kit.h"
 #include "designer/pages/registry.h"
 #include "designer/project/state.h"
@@ -109,6 +110,7 @@ ucBarcode::ucBarcode()
         txtTime.setSelLength(forms::utf8::length(txtTime.Text()));
     };
     txtTime.Change = [this] { txtTime_Change(); };
+    forms::SettleWhenLeftEmpty(txtTime);
     udTime.Change = [this] { udTime_Change(); };
     opRead.on(&forms::Control::Click, [this](int i) { opRead_Click(i); });
 }
@@ -256,7 +258,7 @@ void ucBarcode::lv1_KeyPress(int& KeyAscii) {
 // ---- time-out and read redundancy ------------------------------------------------------------
 
 void ucBarcode::txtTime_Change() {
-    if (binding_) return;
+    if (binding_ || forms::TypingIntoEmpty(txtTime)) return; // the next digit is the value
     const double value = forms::Val(txtTime.Text());
     if (value < 1) {
         txtTime.setText("1"); // the nested run stores it

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/forms/numberbox.h"
 #include "designer/project/state.h"
 #include "platform/core/codepage.h"
 #include "platform/forms/vb.h"
@@ -85,10 +86,12 @@ dlgOtherProperties::dlgOtherProperties() {
         }
     };
     txtReadStart.Change = [this] {
+        if (forms::TypingIntoEmpty(txtReadStart)) return; // the next digit is the value
         const int v = BoxValue(txtReadStart);
         if (v < 1) txtReadStart.setText("1");
         else if (v > 255) txtReadStart.setText("255");
     };
+    forms::SettleWhenLeftEmpty(txtReadStart);
     txtReadMaximum.Change = [this] {
         if (BoxValue(txtReadMaximum) > 80) txtReadMaximum.setText("80");
     };
@@ -251,7 +254,7 @@ void dlgOtherProperties::OKButton_Click() {
 
     StoreListIndex(f.Decimal_Places[i], cmbDecimal);
     StoreCheck(p.W_Read_Partial_Code[i], chkRead);
-    StoreByte(p.Start_Position[i], BoxValue(txtReadStart));
+    StoreByte(p.Start_Position[i], std::max(BoxValue(txtReadStart), 1)); // an emptied box is 1
     StoreByte(p.Maximum_Length[i], std::min(BoxValue(txtReadMaximum), 50));
     StoreCheck(p.W_Check_Leading_Code[i], chkLeadCode);
     StoreBoxText(p.Leading_Code[i], txtLeadCode.Text());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/forms/numberbox.h"
 #include "designer/pages/kit.h"
 #include "designer/pages/registry.h"
 #include "designer/project/text.h"
@@ -109,12 +110,15 @@ ucLookup::ucLookup() {
         box->GotFocus = [this, box] { Editor_GotFocus(*box); };
         box->KeyPress = [](int& k) { DigitsOnlyKeyPress(k); };
         box->Change = [this, box] { Editor_Change(*box); };
-        box->KeyDown = [this](int& k, int) {
+        box->KeyDown = [this, box](int& k, int) {
+            // An emptied editor takes its 1 on the row it edits, before the arrows move the row.
+            if ((k == forms::key::Up || k == forms::key::Down) && box->Text().empty()) box->setText("1");
             if (Editor_KeyDown(k)) k = 0;
         };
     }
     txtOffset.LostFocus = [this] { txtOffset_LostFocus(); };
     txtLength.LostFocus = [this] { txtLength_LostFocus(); };
+    for (forms::TextBox* box : {&txtOffset, &txtLength}) forms::SettleWhenLeftEmpty(*box);
     opPrimary.on(&forms::Control::GotFocus, [this](int i) { opPrimary_GotFocus(i); });
     opPrimary.on(&forms::Control::Click, [this](int i) {
         if (Active(opPrimary(i))) StoreByte(Rec().Primary_Key, i);
@@ -418,6 +422,7 @@ void ucLookup::Editor_GotFocus(forms::TextBox& box) {
 }
 
 void ucLookup::Editor_Change(forms::TextBox& box) {
+    if (forms::TypingIntoEmpty(box)) return; // the next digit is the value
     const int v = Number(box.Text());
     if (v < 1) {
         box.setText("1");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/forms/numberbox.h"
 #include "designer/pages/kit.h"
 #include "designer/pages/registry.h"
 #include "designer/pages/system/dlgwedgeset.h"
@@ -123,6 +124,7 @@ InitSettingsPage::InitSettingsPage(bool x) : isX(x) {
         SelectText(txtEntOpt, 2);
     };
     txtEntOpt.Change = [this] { txtEntOpt_Change(); };
+    forms::SettleWhenLeftEmpty(txtEntOpt);
     optEntOpt.on(&forms::Control::Click, [this](int i) { optEntOpt_Click(i); });
     optEntOpt1.on(&forms::Control::Click, [this](int i) { optEntOpt1_Click(i); });
     optEntOpt1.on(&forms::Control::LostFocus, [this](int i) {
@@ -444,7 +446,7 @@ void InitSettingsPage::optEntOpt1_Click(int Index) {
 }
 
 void InitSettingsPage::txtEntOpt_Change() {
-    if (FocusName != txtEntOpt.Name()) return;
+    if (FocusName != txtEntOpt.Name() || forms::TypingIntoEmpty(txtEntOpt)) return; // the next digit is the value
     const std::string& text = txtEntOpt.Text();
     if (forms::utf8::length(text) > 2) {
         txtEntOpt.setText(forms::utf8::substr(text, 0, 2)); // its own Change goes on

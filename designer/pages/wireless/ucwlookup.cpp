@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/forms/numberbox.h"
 #include "designer/pages/kit.h"
 #include "designer/pages/registry.h"
 #include "designer/project/defaults_w.h"
@@ -176,6 +177,7 @@ ucWLookup::ucWLookup() {
         MSHFgd.SetFocus();
     };
     txtLength.LostFocus = [this] { txtLength_LostFocus(); };
+    forms::SettleWhenLeftEmpty(txtLength);
 
     opPrimary.on(&forms::Control::GotFocus, [this](int i) { opPrimary_GotFocus(i); });
     opPrimary.on(&forms::Control::Click, [this](int i) {
@@ -500,6 +502,7 @@ void ucWLookup::txtFieldName_Change() {
 }
 
 void ucWLookup::txtLength_Change() {
+    if (forms::TypingIntoEmpty(txtLength)) return; // the next digit is the value
     const std::string text = txtLength.Text();
     const std::string shown = Digits(std::clamp(Number(text), 1, 255));
     if (text != shown) {

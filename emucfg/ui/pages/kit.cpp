@@ -11,19 +11,6 @@
 
 namespace emucfg::ui {
 
-NumberResult ApplyNumberRule(const std::string& text, const NumberRule& rule) {
-    if (text.empty()) return {rule.onEmpty, rule.replaceEmpty, std::to_string(rule.onEmpty)};
-    const bool digits = std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-    if (!digits) return {rule.onBad, true, std::to_string(rule.onBad)};
-    // Long runs of digits are above any maximum.
-    const std::string trimmed = text.substr(std::min(text.find_first_not_of('0'), text.size()));
-    long long v = trimmed.size() > 9 ? (1LL << 40) : (trimmed.empty() ? 0 : std::stoll(trimmed));
-    int value = int(std::min<long long>(v, rule.max));
-    if (value < rule.min) value = rule.onBad;
-    const std::string shown = std::to_string(value);
-    return {value, shown != text, shown};
-}
-
 std::string CutChars(const std::string& text, int n) {
     int count = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -97,17 +84,14 @@ void EmuPage::bindKeyCombo(forms::ComboBox& combo, std::uint8_t function, Field 
 }
 
 void EmuPage::bindNumber(forms::TextBox& edit, NumberRule rule, std::function<void(int)> store) {
-    edit.setNumbersOnly(true);
-    edit.Change = [this, &edit, rule, store] {
-        if (filling_) return;
-        const NumberResult r = ApplyNumberRule(edit.Text(), rule);
-        if (r.replace) {
-            edit.setText(r.text); // the nested Change stores it
-            edit.setSelStart(int(r.text.size()));
-            return;
-        }
-        store(r.value);
-    };
+    forms::BindNumberBox(edit, rule, std::move(store), [this] { return filling_; });
+    numbers_.emplace_back(&edit, rule);
+}
+
+void EmuPage::settleNumbers() {
+    // A box the focus left is settled already; Enter (OK) leaves the focus where it is.
+    for (auto& [edit, rule] : numbers_)
+        if (edit->hasFocus()) forms::SettleNumberBox(*edit, rule);
 }
 
 void EmuPage::bindText(forms::TextBox& edit, Field f, int maxBytes) {

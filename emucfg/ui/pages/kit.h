@@ -12,6 +12,8 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "emucfg/core/state.h"
 #include "emucfg/ui/sheet.h"
@@ -19,20 +21,10 @@
 
 namespace emucfg::ui {
 
-// A whole number typed into an edit, held to a range. `text` is what the edit holds now; the answer
-// is the value to store and, when the edit must show something else, the replacement text.
-struct NumberRule {
-    int min = 0, max = 255;
-    int onEmpty = 0;       // what an empty edit stores
-    int onBad = 0;         // what a non-numeric (or below-minimum) entry becomes
-    bool replaceEmpty = true; // an empty edit shows onEmpty
-};
-struct NumberResult {
-    int value;
-    bool replace;
-    std::string text;
-};
-NumberResult ApplyNumberRule(const std::string& text, const NumberRule& rule);
+// The number boxes' rule (an emptied box waits for the next digit while the user types).
+using forms::ApplyNumberRule;
+using forms::NumberResult;
+using forms::NumberRule;
 
 // A UTF-8 text cut to `n` characters.
 std::string CutChars(const std::string& text, int n);
@@ -50,7 +42,10 @@ public:
     // Shows every field (after the page opens, after Reset).
     virtual void showFields() = 0;
     void open() override;
-    void apply() override { applied_ = true; }
+    void apply() override {
+        settleNumbers();
+        applied_ = true;
+    }
     bool applied() const { return applied_; }
 
 protected:
@@ -73,9 +68,10 @@ protected:
     // A key combo (Disable, FN+1 .. FN+9, FN+0) for special function `function`.
     void bindKeyCombo(forms::ComboBox& combo, std::uint8_t function, Field f, std::function<void()> after = {});
     static void fillKeyCombo(forms::ComboBox& combo);
-    // A number box with its rule, stored into a byte field (or through `store`). The user types
-    // and pastes digits only; the rule reads what is left (an emptied box) and what code shows.
+    // A number box with its rule, stored through `store`. The user types and pastes digits only;
+    // the rule reads what is left and what code shows. Apply settles the box that has the focus.
     void bindNumber(forms::TextBox& edit, NumberRule rule, std::function<void(int)> store);
+    void settleNumbers();
     // A text edit into a text field of the record: the user's text may take `maxBytes` bytes of
     // the code page (at most the field less its terminator), as the terminal counts it.
     void bindText(forms::TextBox& edit, Field f, int maxBytes);
@@ -84,6 +80,7 @@ protected:
 private:
     bool filling_ = false;
     bool applied_ = false;
+    std::vector<std::pair<forms::TextBox*, NumberRule>> numbers_;
 };
 
 } // namespace emucfg::ui

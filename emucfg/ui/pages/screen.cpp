@@ -64,8 +64,9 @@ ScreenPage::ScreenPage() : vt_(st().edition.kind == EditionKind::VT) {
         } else {
             combo_[i]->AddItem("nil");
             for (int r = 1; r <= 24; ++r) combo_[i]->AddItem(number(r));
-            x_[i]->setNumbersOnly(true);
-            x_[i]->Change = [this, k] { columnEdited(k); };
+            bindNumber(*x_[i], NumberRule{1, 80, 1, 1, true}, [this, k](int v) {
+                st().byte(Field::HostColumnMap, std::size_t(page_ * kTerminalLines + first_ + k)) = std::uint8_t(v);
+            });
         }
         text_[i] = &add<forms::TextBox>("edit" + number(211 + k), {x0 + 2460, y, 2580, 315});
         text_[i]->setFontName("Monospace");
@@ -256,17 +257,6 @@ void ScreenPage::fieldChosen(int k) {
     SetLinePosition(st(), page_, l, field.StartRow, field.StartColumn);
     x_[i]->setText(number(field.StartColumn));
     y_[i]->setText(number(field.StartRow));
-}
-
-void ScreenPage::columnEdited(int k) {
-    if (filling()) return;
-    auto& edit = *x_[std::size_t(k)];
-    const NumberResult r = ApplyNumberRule(edit.Text(), NumberRule{1, 80, 1, 1, true});
-    st().byte(Field::HostColumnMap, std::size_t(page_ * kTerminalLines + first_ + k)) = std::uint8_t(r.value);
-    if (r.replace) {
-        Filling f(*this);
-        edit.setText(r.text);
-    }
 }
 
 void ScreenPage::textEdited(int k) {

@@ -59,7 +59,6 @@ private:
     void load();
     void deletePage();
     void fieldChosen(int k);
-    void columnEdited(int k);
     void textEdited(int k);
 };
 

@@ -20,6 +20,8 @@ namespace quenby {
 namespace {
 
 constexpr const char* kFilter = "Absolute object programs {*.TMX}|*.TMX|BASIC object programs {*.TBO}|*.TBO";
+constexpr forms::NumberRule kComPortRule{1, 255, 1, 1};
+constexpr forms::NumberRule kPortRule{1, 65535, 1, 1};
 
 } // namespace
 
@@ -109,16 +111,13 @@ MainFormDlg::MainFormDlg() {
         showPair();
         updateOk();
     };
-    // The user types and pastes digits only; the rules below read an emptied box and what code shows.
-    txtComPort.setNumbersOnly(true);
-    txtPortNumber.setNumbersOnly(true);
-    txtComPort.Change = [this] {
-        numberRule(txtComPort, 255);
+    // The user types and pastes digits only; the rules read what is left and what code shows.
+    forms::BindNumberBox(txtComPort, kComPortRule, [this](int n) {
         if (filling_) return;
         forgetIrRate();
-        const int n = std::atoi(txtComPort.Text().c_str());
-        if (n >= 1 && n <= 255) udComPort.setValue(n);
-    };
+        // The arrows follow the number shown, not an emptied box the user is still typing in.
+        if (txtComPort.Text() == std::to_string(n)) udComPort.setValue(n);
+    });
     udComPort.Change = [this] {
         const std::string v = std::to_string(udComPort.Value());
         if (txtComPort.Text() != v) txtComPort.setText(v);
@@ -127,10 +126,7 @@ MainFormDlg::MainFormDlg() {
         if (forms::utf8::length(txtTargetIp.Text()) > 15) txtTargetIp.setText(forms::utf8::substr(txtTargetIp.Text(), 0, 15));
         updateOk();
     };
-    txtPortNumber.Change = [this] {
-        numberRule(txtPortNumber, 65535);
-        updateOk();
-    };
+    forms::BindNumberBox(txtPortNumber, kPortRule, [this](int) { updateOk(); });
     txtFileName.Change = [this] { updateOk(); };
     cmdBrowse.Click = [this] { browse(); };
     cmdOK.Click = [this] { accept(); };
@@ -182,22 +178,6 @@ void MainFormDlg::forgetIrRate() {
     if (rememberedIrRate) *rememberedIrRate = 0;
 }
 
-void MainFormDlg::numberRule(forms::TextBox& box, int max) {
-    const std::string text = box.Text();
-    const bool number = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    std::string fixed = "1";
-    if (number) {
-        long long n = 0;
-        for (char c : text) n = std::min<long long>(n * 10 + (c - '0'), 1'000'000);
-        if (n > max) fixed = std::to_string(max);
-        else if (n > 0) fixed = text[0] == '0' ? text.substr(1) : text;   // a leading zero is removed
-    }
-    if (fixed != text) {
-        box.setText(fixed);   // its Change runs the rule again on the new text
-        box.setSelStart(static_cast<int>(fixed.size()));
-    }
-}
-
 void MainFormDlg::browse() {
     const int type = std::clamp(cmbFileType.ListIndex(), 0, 1);
     const std::string ext = type == TboFile ? "TBO" : "TMX";
@@ -223,6 +203,8 @@ void MainFormDlg::browse() {
 }
 
 void MainFormDlg::accept() {
+    forms::SettleNumberBox(txtComPort, kComPortRule);
+    forms::SettleNumberBox(txtPortNumber, kPortRule);
     const bool network = cmbCommType.ListIndex() == TcpIp;
     if (network && !validTargetIp(txtTargetIp.Text())) {
         showResult(-150);

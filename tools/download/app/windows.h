@@ -69,7 +69,6 @@ private:
     void showPair();
     void updateOk();
     void forgetIrRate();
-    void numberRule(forms::TextBox& box, int max);
     void browse();
     void accept();
 };

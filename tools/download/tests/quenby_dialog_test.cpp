@@ -70,9 +70,8 @@ TEST_F(Dialog, FieldRulesWhileTyping) {
         const char* box;
         std::string typed, shown;
     } cases[] = {
-        {"txtComPort", "0", "1"},       {"txtComPort", "256", "255"},
-        {"txtComPort", "12", "12"},     {"txtComPort", "x", "1"},
-        {"txtPortNumber", "0", "1"},    {"txtPortNumber", "65536", "65535"},
+        {"txtComPort", "256", "255"},   {"txtComPort", "12", "12"},
+        {"txtComPort", "x", "1"},       {"txtPortNumber", "65536", "65535"},
         {"txtPortNumber", "8080", "8080"},
         {"txtTargetIp", "123456789012345678", "123456789012345"},
     };
@@ -84,6 +83,56 @@ TEST_F(Dialog, FieldRulesWhileTyping) {
         auto& box = static_cast<forms::TextBox&>(*dlg.control(c.box));
         retype(dlg, box, c.typed);
         EXPECT_EQ(box.Text(), c.shown);
+        forms::Unload(dlg);
+    }
+}
+
+// An emptied number box waits for the next digit; leaving it, or OK, shows and saves its 1. The
+// keys are pressed at the end of the box: Backspace ('\b'), digits, Tab ('\t'), Enter ('\r').
+TEST_F(Dialog, EmptiedNumberBoxesTakeTheNextDigit) {
+    const struct {
+        const char* box;
+        std::string keys;
+        std::string shown;  // after the keys
+        int saved;          // the box's value in the settings after OK
+    } cases[] = {
+        {"txtComPort", "\b7", "7", 7},         {"txtComPort", "\b12", "12", 12},
+        {"txtComPort", "\b", "", 1},           {"txtComPort", "\b\t", "1", 1},
+        {"txtComPort", "\b0", "0", 1},         {"txtComPort", "\b05", "5", 5},
+        {"txtComPort", "\b0\t", "1", 1},       {"txtComPort", "\b300", "255", 255},
+        {"txtComPort", "\b\r", "1", 1},        {"txtComPort", "\b9\t", "9", 9},
+        {"txtPortNumber", "\b\b\b\b7", "7", 7}, {"txtPortNumber", "\b\b\b\b\t", "1", 1},
+        {"txtPortNumber", "\b\b\b\b0\t", "1", 1}, {"txtPortNumber", "\b\b\b\b70000", "65535", 65535},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " keys of " + std::to_string(c.keys.size()));
+        Settings s;
+        s.programPath = "/p.TMX";
+        s.comPort = 1;
+        s.port = 3000;
+        s.commType = std::string(c.box) == "txtComPort" ? RS232IrDA : TcpIp;
+        s.targetIp = "10.0.0.1";
+        open(s);
+        auto& box = static_cast<forms::TextBox&>(*dlg.control(c.box));
+        ft::focus(box);
+        box.userSetSelection(forms::utf8::length(box.Text()), 0);
+        for (char k : c.keys) {
+            if (k == '\t') ft::tab(dlg);
+            else if (k == '\r') ft::pressKey(dlg, forms::key::Return);
+            else ft::type(dlg, std::string(1, k));
+        }
+        EXPECT_EQ(box.Text(), c.shown);
+        if (dlg.Visible()) {
+            // OK waits for a port number; the COM port's OK settles the emptied box itself.
+            if (box.Text().empty() && &box == &dlg.txtPortNumber) {
+                EXPECT_FALSE(dlg.cmdOK.Enabled());
+                ft::tab(dlg);
+                EXPECT_EQ(box.Text(), "1");
+            }
+            ft::click(dlg.cmdOK);
+        }
+        EXPECT_TRUE(dlg.ok);
+        EXPECT_EQ(&box == &dlg.txtComPort ? dlg.settings.comPort : dlg.settings.port, c.saved);
         forms::Unload(dlg);
     }
 }

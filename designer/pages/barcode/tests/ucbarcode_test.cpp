@@ -43,8 +43,10 @@ TEST_F(BarcodePage, TypedTimeOuts) {
         int stored;
         bool modified;
     } cases[] = {
-        {"300", "255", 255, true}, {"0", "1", 1, true},   {"\b", "1", 1, true}, {"12", "12", 12, true},
+        {"300", "255", 255, true}, {"0", "1", 1, true},   {"12", "12", 12, true},
         {"3", "3", 3, false},      {"a7", "7", 7, true}, // the letter is dropped
+        // An emptied box waits for the next digit.
+        {"\b", "", 3, false},      {"\b7", "7", 7, true}, {"\b12", "12", 12, true},
     };
     for (const char* type : {kTypeS, kTypeSWlan}) {
         for (const Case& c : cases) {
@@ -65,6 +67,17 @@ TEST_F(BarcodePage, TypedTimeOuts) {
             }
         }
     }
+}
+
+TEST_F(BarcodePage, AnEmptiedTimeOutLeftShowsOne) {
+    Open(kTypeS);
+    ft::focus(page->txtTime);
+    ft::type(Win(), "\b");
+    EXPECT_EQ(page->txtTime.Text(), "");
+    ft::tab(Win());
+    EXPECT_EQ(page->txtTime.Text(), "1");
+    EXPECT_EQ(Opt(87), 1);
+    EXPECT_EQ(page->udTime.Value(), 1);
 }
 
 TEST_F(BarcodePage, PastedTimeOuts) {

@@ -94,6 +94,7 @@ TEST_F(FieldProperties, EditsAndWhatOkStores) {
         int modified;
     };
     auto start1 = [this] { Byte(OffStart) = 1; };
+    auto start9 = [this] { Byte(OffStart) = 9; };
     const std::vector<Case> cases = {
         {"OK without a change", FdtText, 2, start1, Ok, {{OffValue, Nuls(10)}, {OffStart, "\1"}}, 0},
         {"Cancel after edits", FdtText, 2, start1,
@@ -178,11 +179,29 @@ TEST_F(FieldProperties, EditsAndWhatOkStores) {
              ft::type(d, "9");
              EXPECT_EQ(d.txtReadStart.Text(), "255");
              ft::type(d, "\b\b\b");
-             EXPECT_EQ(d.txtReadStart.Text(), "1");
-             Retype(d, d.txtReadStart, "7");
+             EXPECT_EQ(d.txtReadStart.Text(), "") << "an emptied box waits for the next digit";
+             ft::type(d, "7");
+             EXPECT_EQ(d.txtReadStart.Text(), "7");
              Ok(d);
          },
          {{OffWRead, "\1"}, {OffStart, "\7"}}, 1},
+        {"an emptied start position left shows 1", FdtText, 2, start9,
+         [](dlgOtherProperties& d) {
+             ft::click(d.chkRead);
+             Retype(d, d.txtReadStart, "\b");
+             EXPECT_EQ(d.txtReadStart.Text(), "");
+             ft::tab(d);
+             EXPECT_EQ(d.txtReadStart.Text(), "1");
+             Ok(d);
+         },
+         {{OffWRead, "\1"}, {OffStart, "\1"}}, 1},
+        {"an emptied start position at OK (Enter) stores 1", FdtText, 2, start9,
+         [](dlgOtherProperties& d) {
+             ft::click(d.chkRead);
+             Retype(d, d.txtReadStart, "\b");
+             ft::pressKey(d, forms::key::Return);
+         },
+         {{OffWRead, "\1"}, {OffStart, "\1"}}, 1},
         {"maximum 75 is stored as 50", FdtText, 2, start1,
          [](dlgOtherProperties& d) {
              ft::click(d.chkRead);

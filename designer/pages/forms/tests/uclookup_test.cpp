@@ -9,6 +9,7 @@
 #include "designer/pages/forms/tests/lookup_page_fixture.h"
 #include "platform/core/codepage.h"
 #include "platform/forms/test.h"
+#include "platform/forms/utf8.h"
 
 using namespace designer;
 using namespace designer::lookuppage_tests;
@@ -168,7 +169,6 @@ TEST_F(LookupPage, OffsetsAndLengthsKeepTheirTotalWithin255) {
         {2, "55", 55, false},  // 200 + 55 = 255
         {2, "56", 1, true},    // 256: the last accepted length stays
         {1, "999", 200, true}, // 255 + 1
-        {1, "", 1, false},     // empty shows 1
         {2, "300", 1, true},   // 255 + 200
     };
     for (const Case& c : cases) {
@@ -191,6 +191,36 @@ TEST_F(LookupPage, OffsetsAndLengthsKeepTheirTotalWithin255) {
         } else {
             EXPECT_TRUE(services.messages.empty());
         }
+    }
+}
+
+// An emptied offset or length editor waits for the next digit; left empty, it shows 1. The keys
+// are pressed at the end of the editor: Backspace ('\b'), digits, Tab ('\t'), Down ('v').
+TEST_F(LookupPage, EmptiedEditorsTakeTheNextDigit) {
+    struct Case { int col; std::string keys; std::string shown; int stored; };
+    const Case cases[] = {
+        {1, "\b\b\b", "", 2},    {1, "\b\b\b7", "7", 7},   {1, "\b\b\b12", "12", 12},
+        {1, "\b\b\b\t", "1", 1}, {2, "\b", "", 1},           {2, "\b5", "5", 5},
+        {2, "\bv", "1", 1},      {2, "\b\t", "1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.col) + ", keys of " + std::to_string(c.keys.size()));
+        OpenTable();
+        Fields(2, {{200, 1}, {1, 1}});
+        Cell(1, c.col);
+        forms::TextBox& box = c.col == 1 ? page->txtOffset : page->txtLength;
+        ASSERT_TRUE(box.Visible());
+        box.userSetSelection(forms::utf8::length(box.Text()), 0);
+        for (char k : c.keys) {
+            if (k == '\t') ft::tab(Win());
+            else if (k == 'v') ft::pressKey(Win(), forms::key::Down);
+            else ft::type(Win(), std::string(1, k));
+        }
+        if (box.Visible()) EXPECT_EQ(box.Text(), c.shown);
+        EXPECT_EQ(CellText(1, c.col), c.shown.empty() ? std::to_string(c.stored) : c.shown);
+        EXPECT_EQ(Byte(c.col == 1 ? off::FieldOffset(0) : off::FieldLength(0)), c.stored);
+        EXPECT_EQ(Byte(c.col == 1 ? off::FieldOffset(1) : off::FieldLength(1)), 1) << "the next row keeps its value";
+        EXPECT_TRUE(services.messages.empty());
     }
 }
 

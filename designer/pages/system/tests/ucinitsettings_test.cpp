@@ -202,7 +202,8 @@ TEST_F(SPage, BoxesStoreWhatTheyAcceptAndShowTheStoredValueForTheRest) {
         {"a deleted idle time", idle, "\b", kIdleTime, 1, two, "2", kNoEvent},
         {"150 as the stay time", stay, "150", kStayTime, 1, "\x0f", "15", {-1, -1}},
         {"a stay time of 0", stay, "0", kStayTime, 1, six, "6", kNoEvent},
-        {"an empty stay time", stay, "\b", kStayTime, 1, six, "6", kNoEvent},
+        {"an emptied stay time", stay, "\b", kStayTime, 1, six, "", kNoEvent},
+        {"an emptied stay time, then 7", stay, "\b7", kStayTime, 1, "\x07", "7", kEdit},
     };
     for (const TypeCase& c : cases) {
         OpenPage();
@@ -218,6 +219,15 @@ TEST_F(SPage, BoxesStoreWhatTheyAcceptAndShowTheStoredValueForTheRest) {
         else
             EXPECT_FALSE(usedEvents.empty()) << c.name << ": each stored change of a phone raises the event";
     }
+}
+
+TEST_F(SPage, AnEmptiedStayTimeLeftShowsTheStoredOne) {
+    OpenPage();
+    TypeInto(page->txtEntOpt, "\b");
+    EXPECT_EQ(page->txtEntOpt.Text(), "");
+    ft::tab(Win());
+    EXPECT_EQ(page->txtEntOpt.Text(), "6");
+    EXPECT_EQ(Byte(kStayTime), 6);
 }
 
 TEST_F(SPage, TheStayBoxSelectsBothDigitsAndTheIdleBoxItsOne) {

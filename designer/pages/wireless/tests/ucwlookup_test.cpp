@@ -417,7 +417,7 @@ TEST_F(WLookupPage, LengthsStayWithin1To255) {
         std::string shown;
         int stored;
     };
-    const Case cases[] = {{"007", "7", 7}, {"0", "1", 1}, {"999", "255", 255}, {"", "1", 1}, {"12", "12", 12}};
+    const Case cases[] = {{"007", "7", 7}, {"0", "1", 1}, {"999", "255", 255}, {"12", "12", 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pasted);
         OpenTable();
@@ -436,6 +436,38 @@ TEST_F(WLookupPage, LengthsStayWithin1To255) {
     Cell(1, 3);
     ft::paste(Win(), "40");
     EXPECT_EQ(Byte(off::Length(0)), 40);
+}
+
+// An emptied length waits for the next digit; left empty, it shows 1 on the row it edits.
+TEST_F(WLookupPage, AnEmptiedLengthTakesTheNextDigit) {
+    struct Case {
+        std::string keys;   // '\t' is Tab, 'v' the Down arrow
+        std::string cell;
+        int stored;
+    };
+    const Case cases[] = {{"\b", "", -1}, {"\b7", "7", 7}, {"\b12", "12", 12}, {"\b\t", "1", 1}, {"\bv", "1", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("keys of " + std::to_string(c.keys.size()));
+        OpenTable();
+        Fields(2);
+        Cell(2, 3);
+        ASSERT_TRUE(page->txtLength.Visible());
+        const std::string before = CellText(2, 3);
+        const int stored = Byte(off::Length(1));
+        for (char k : c.keys) {
+            if (k == '\t') ft::tab(Win());
+            else if (k == 'v') ft::pressKey(Win(), forms::key::Down);
+            else ft::type(Win(), std::string(1, k));
+        }
+        if (c.stored < 0) {
+            EXPECT_EQ(page->txtLength.Text(), "");
+            EXPECT_EQ(CellText(2, 3), before);
+            EXPECT_EQ(Byte(off::Length(1)), stored);
+        } else {
+            EXPECT_EQ(CellText(2, 3), c.cell);
+            EXPECT_EQ(Byte(off::Length(1)), c.stored);
+        }
+    }
 }
 
 TEST_F(WLookupPage, ArrowsMoveTheLengthEditorBetweenRows) {

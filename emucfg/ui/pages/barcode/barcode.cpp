@@ -251,6 +251,7 @@ void BarcodePage::fill() {
 }
 
 void BarcodePage::apply() {
+    settleNumbers();
     ConfiguratorState& s = st();
     auto& reader = s.byte(Field::ReaderTypeBits);
     reader = WithReaderIndex(reader, std::max(0, combo403.ListIndex()));

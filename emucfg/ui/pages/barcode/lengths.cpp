@@ -97,17 +97,7 @@ LengthDlg1D::LengthDlg1D(const std::string& name) : spec_(specFor(name)) {
     // Clicking a length radio relabels the edits at once.
     fixed_->Click = [this] { relabel(); };
     maxMin_->Click = [this] { relabel(); };
-    for (forms::TextBox* e : {&edit201, &edit202}) {
-        e->setNumbersOnly(true);
-        e->Change = [this, e] {
-            if (filling_) return;
-            const NumberResult r = ApplyNumberRule(e->Text(), kLengthRule);
-            if (r.replace) {
-                e->setText(r.text);
-                e->setSelStart(int(r.text.size()));
-            }
-        };
-    }
+    for (forms::TextBox* e : {&edit201, &edit202}) forms::BindNumberBox(*e, kLengthRule, {}, [this] { return filling_; });
     WireOkCancel(*this, Ret, ok, cancel, [this] { store(); });
     Load = [this] { load(); };
 }
@@ -138,6 +128,7 @@ void LengthDlg1D::load() {
 }
 
 void LengthDlg1D::store() {
+    for (forms::TextBox* e : {&edit201, &edit202}) forms::SettleNumberBox(*e, kLengthRule);
     const Spec& s = spec_;
     auto chosen = [this](int first) {
         for (int i = 0; i < 3; ++i)

@@ -95,17 +95,7 @@ LengthDlg2D::LengthDlg2D(const LengthSpec2D& spec) : spec_(spec) {
         for (forms::TextBox* e : {edit201_, edit202_})
             if (e->Enabled()) e->setText("0");
     };
-    for (forms::TextBox* e : {edit201_, edit202_}) {
-        e->setNumbersOnly(true);
-        e->Change = [this, e] {
-            if (filling_) return;
-            const NumberResult r = ApplyNumberRule(e->Text(), kLengthRule);
-            if (r.replace) {
-                e->setText(r.text);
-                e->setSelStart(int(r.text.size()));
-            }
-        };
-    }
+    for (forms::TextBox* e : {edit201_, edit202_}) forms::BindNumberBox(*e, kLengthRule, {}, [this] { return filling_; });
     wireRules();
     WireOkCancel(*this, Ret, ok, cancel, [this] { store(); });
     Load = [this] { load(); };
@@ -178,6 +168,7 @@ void LengthDlg2D::load() {
 }
 
 void LengthDlg2D::store() {
+    for (forms::TextBox* e : {edit201_, edit202_}) forms::SettleNumberBox(*e, kLengthRule);
     const LengthSpec2D& s = spec_;
     for (std::size_t i = 0; i < s.extras.size(); ++i) StoreBitControl(s.extras[i], extras_[i]);
     // With one check digit there is no algorithm to choose.

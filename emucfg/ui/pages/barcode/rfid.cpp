@@ -26,14 +26,6 @@ void setWord(std::size_t i, int v) {
 
 } // namespace
 
-RfidNumber CheckRfidNumber(const std::string& text) {
-    const bool digits = !text.empty() && text.size() <= 9 &&
-                        std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-    const long v = digits ? std::stol(text) : 0;
-    if (v >= 1 && v <= 65279) return {int(v), false};
-    return {1, true};
-}
-
 RfidDlg::RfidDlg() {
     setName("RFID_PARAM_DLG");
     setCaption(Text(text::RfidParams));
@@ -64,17 +56,8 @@ RfidDlg::RfidDlg() {
 
     check302.Click = [this] { enableEdits(); };
     check303.Click = [this] { enableEdits(); };
-    for (forms::TextBox* e : {&edit201, &edit202, &edit204}) {
-        e->setNumbersOnly(true);
-        e->Change = [this, e] {
-            if (filling_) return;
-            const RfidNumber n = CheckRfidNumber(e->Text());
-            if (n.replace) {
-                e->setText(std::to_string(n.value));
-                e->setSelStart(int(e->Text().size()));
-            }
-        };
-    }
+    for (forms::TextBox* e : {&edit201, &edit202, &edit204})
+        forms::BindNumberBox(*e, kRfidNumberRule, {}, [this] { return filling_; });
     // The switch key moves at once; a key another special function holds is refused.
     combo401.Click = [this] {
         if (!filling_) AssignKeyFromCombo(combo401, State().edition.switchKeyFunction, Field::ScanSwitchKey);
@@ -116,9 +99,10 @@ void RfidDlg::store() {
     rfid(kWorking) = radio602.Value();
     rfid(kReading) = radio606.Value();
     rfid(kControl) = radio604.Value();
-    setWord(kStart, CheckRfidNumber(edit201.Text()).value);
-    setWord(kMaxLen, CheckRfidNumber(edit202.Text()).value);
-    setWord(kDelay, CheckRfidNumber(edit204.Text()).value);
+    for (forms::TextBox* e : {&edit201, &edit202, &edit204}) forms::SettleNumberBox(*e, kRfidNumberRule);
+    setWord(kStart, forms::ApplyNumberRule(edit201.Text(), kRfidNumberRule).value);
+    setWord(kMaxLen, forms::ApplyNumberRule(edit202.Text(), kRfidNumberRule).value);
+    setWord(kDelay, forms::ApplyNumberRule(edit204.Text(), kRfidNumberRule).value);
 }
 
 int ShowRfidDialog() {

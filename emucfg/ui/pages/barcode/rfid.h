@@ -12,12 +12,7 @@
 namespace emucfg::ui {
 
 // An RFID number edit's entry: 1 to 65279 stands, any other entry (empty too) becomes 1.
-// Answers the value and whether the edit must show it instead.
-struct RfidNumber {
-    int value;
-    bool replace;
-};
-RfidNumber CheckRfidNumber(const std::string& text);
+inline constexpr forms::NumberRule kRfidNumberRule{1, 65279, 1, 1, true, true};
 
 class RfidDlg : public forms::Form {
 public:

@@ -30,13 +30,14 @@ protected:
         state_.reset();
         forms::resetInstances();
     }
-    // Opens the sheet by Configure, goes to the page, runs the script, then OK (or Cancel).
+    // Opens the sheet by Configure, goes to the page, runs the script, then OK (or Cancel) unless
+    // the script closed the sheet.
     void onPage(SheetPageId id, const PageScript& script, bool ok = true) {
         services.onModal("Settings", [&, id](forms::Form& sheet) {
             sheet.get<forms::TabControl>("tab1").userChooseTab(static_cast<int>(id));
             auto& page = sheet.get<forms::UserControl>(SheetPageName(id));
             script(sheet, page);
-            forms::test::click(sheet.get<forms::CommandButton>(ok ? "button1" : "button2"));
+            if (sheet.Visible()) forms::test::click(sheet.get<forms::CommandButton>(ok ? "button1" : "button2"));
         });
         window_->menuItem(kCmdConfigure).userChoose();
     }

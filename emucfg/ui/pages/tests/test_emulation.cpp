@@ -122,8 +122,9 @@ TEST_F(EmulationPage, LanguageFontStepsAndNumbers) {
             const char* shown;
             int beeps = 0;
         } entries[] = {
-            {"edit206", "100", "79"}, {"edit207", "30", "24"},   {"edit202", "0", "1"},  {"edit202", "", "1"},
-            {"edit202", "x", "1", 1}, {"edit203", "300", "255"}, {"edit203", "07", "7"}, {"edit204", "300", "255"},
+            // An emptied box, or a first 0 below the minimum, waits for the next digit.
+            {"edit206", "100", "79"}, {"edit207", "30", "24"},   {"edit202", "0", "0"},  {"edit202", "x", "0", 1},
+            {"edit202", "", ""},      {"edit203", "300", "255"}, {"edit203", "07", "7"}, {"edit204", "300", "255"},
             {"edit204", "abc", "255", 1}, {"edit204", "", ""},
         };
         for (const Entry& e : entries) {

@@ -250,8 +250,8 @@ TEST_F(ScreenPageTest, VtLinesTakeHostRowAndColumn) {
         EXPECT_EQ(combo(page, 0).ListCount(), 25);
         forms::test::choose(combo(page, 0), 3);
         EXPECT_EQ(LineRow(State(), 0, 0), 3);
-        for (auto [typed, shown, stored] : {std::tuple{"10", "10", 10}, {"0", "1", 1}, {"95", "80", 80}, {"", "1", 1},
-                                            {"x", "1", 1}, {"07", "7", 7}}) {
+        for (auto [typed, shown, stored] : {std::tuple{"10", "10", 10}, {"0", "0", 1}, {"95", "80", 80}, {"", "", 1},
+                                            {"x", "", 1}, {"07", "7", 7}}) {
             enter(edit(page, 221), typed);
             EXPECT_EQ(edit(page, 221).Text(), shown) << typed;
             EXPECT_EQ(LineColumn(State(), 0, 0), stored) << typed;

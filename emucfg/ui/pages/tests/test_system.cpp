@@ -16,15 +16,16 @@ class SystemPageTest : public SheetPageTest {};
 TEST_F(SystemPageTest, NumbersAndPassword) {
     start(Tn5250Edition(), 1);
     onPage(SheetPageId::System, [&](forms::Form& sheet, forms::UserControl& page) {
-        // What is not a digit is refused with a beep and the number stays.
+        // What is not a digit is refused with a beep and the number stays; an emptied box, or a first
+        // 0, waits for the next digit while the user is in it.
         struct Entry {
             const char* edit;
             const char* typed;
             const char* shown;
             bool refused = false;
-        } entries[] = {{"edit201", "70000", "65025"}, {"edit201", "", "1"},        {"edit201", "0", "1"},
+        } entries[] = {{"edit201", "70000", "65025"}, {"edit201", "", ""},         {"edit201", "0", "0"},
                        {"edit201", "0300", "300"},    {"edit201", "300x", "300", true}, {"edit203", "12", "9"},
-                       {"edit203", "05", "5"},        {"edit203", "x", "5", true}, {"edit203", "", "1"}};
+                       {"edit203", "05", "5"},        {"edit203", "x", "5", true}, {"edit203", "", ""}};
         for (const Entry& e : entries) {
             auto& edit = c<forms::TextBox>(page, e.edit);
             const int beeps = services.beeps;

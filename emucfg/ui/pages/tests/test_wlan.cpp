@@ -30,7 +30,7 @@ TEST_F(WlanPageTest, AddressesPortKeepAliveAndHosts) {
             const char* shown;
             bool refused = false;
         } entries[] = {{"edit212", "abc", "23", true}, {"edit212", "", ""},    {"edit212", "70000", "65535"},
-                       {"edit218", "300", "255"},      {"edit218", "-1", "255", true}, {"edit218", "", "0"}};
+                       {"edit218", "300", "255"},      {"edit218", "-1", "255", true}, {"edit218", "", ""}};
         for (const Entry& e : entries) {
             auto& edit = c<forms::TextBox>(page, e.edit);
             const int beeps = services.beeps;

@@ -78,5 +78,33 @@ TEST(LengthDialogs1D, RelabelAndEditRules) {
     EXPECT_EQ(ShowLengthDialog1D("CODE39DLG"), -1);
 }
 
+// A length emptied by the user waits for the next digit; one left empty at OK (Enter, the focus
+// still in it) is stored as 1.
+TEST(LengthDialogs1D, EmptiedLengthsTakeTheNextDigit) {
+    ScopedState state(Tn5250Edition());
+    ResetSettingsToDefaults(State(), 1);
+    State().SymbologyWorkBits[18] = 0x05; // MSI: fixed lengths 5 and 1
+    State().SymbologyWorkBits[19] = 0x09;
+    forms::test::ScriptedServices services;
+    services.onModal("MSIDLG", [](forms::Form& f) {
+        auto& e1 = f.get<forms::TextBox>("edit201");
+        auto& e2 = f.get<forms::TextBox>("edit202");
+        forms::test::focus(e1);
+        e1.userSetSelection(0, 1);
+        forms::test::type(f, "\b");
+        EXPECT_EQ(e1.Text(), "");
+        forms::test::type(f, "7");
+        EXPECT_EQ(e1.Text(), "7");
+        forms::test::focus(e2);
+        e2.userSetSelection(0, 1);
+        forms::test::type(f, "\b");
+        EXPECT_EQ(e2.Text(), "");
+        forms::test::pressKey(f, forms::key::Return);
+    });
+    EXPECT_EQ(ShowLengthDialog1D("MSIDLG"), 1);
+    EXPECT_EQ(State().SymbologyWorkBits[18], 7);
+    EXPECT_EQ(State().SymbologyWorkBits[19], 1);
+}
+
 } // namespace
 } // namespace emucfg::ui

@@ -58,7 +58,7 @@ TEST(RfidNumbers, OutOfRangeBecomesOne) {
                  {"1", 1, false},    {"", 1, true},      {"12a", 1, true},         {"99999999999", 1, true},
                  {"300", 300, false}};
     for (const auto& c : cases) {
-        const RfidNumber n = CheckRfidNumber(c.text);
+        const forms::NumberResult n = forms::ApplyNumberRule(c.text, kRfidNumberRule);
         EXPECT_EQ(n.value, c.value) << c.text;
         EXPECT_EQ(n.replace, c.replace) << c.text;
     }
