@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/epoll.h>
@@ -112,6 +113,11 @@ struct Server::Impl {
     std::array<epoll_event, kEventsPerLook> readyEvents{};
     std::thread thread;
     std::atomic<std::thread::id> threadId{};
+    // The thread's end, which a bounded stop waits for.
+    std::mutex endMutex;
+    std::condition_variable endCv;
+    bool ended = false;
+    bool shutdownPosted = false;   // owner's thread only
     std::unordered_map<ConnectionId, std::unique_ptr<Conn>> conns;
     ConnectionId nextId = 1;
     std::vector<char> buffer;
@@ -595,21 +601,45 @@ struct Server::Impl {
         for (;;) {
             try {
                 io.run();
-                return;
+                break;
             } catch (...) {
                 // A throwing handler is already guarded; anything else: keep serving.
             }
         }
+        {
+            std::lock_guard lock(endMutex);
+            ended = true;
+        }
+        endCv.notify_all();
+    }
+
+    bool waitEnd(std::chrono::milliseconds bound) {
+        std::unique_lock lock(endMutex);
+        if (bound == std::chrono::milliseconds::max()) {
+            endCv.wait(lock, [this] { return ended; });
+            return true;
+        }
+        return endCv.wait_for(lock, bound, [this] { return ended; });
     }
 };
 
 Server::Server() = default;
 
-Server::~Server() { stop(); }
+Server::~Server() {
+    stop();
+    if (impl_) {
+        // A thread held past its bound: what it uses goes only once it has ended.
+        impl_->waitEnd(std::chrono::milliseconds::max());
+        stop();
+    }
+}
 
 bool Server::start(Handler& handler, const ServerOptions& options) {
-    stop();
     startError_ = {};
+    if (!stop()) {
+        startError_ = {StartError::Thread, std::make_error_code(std::errc::device_or_resource_busy)};
+        return false;
+    }
     auto impl = std::make_unique<Impl>(*this, handler, options);
     std::error_code ec;
     const asio::ip::address address = asio::ip::make_address(options.address, ec);
@@ -674,21 +704,33 @@ bool Server::execute(std::function<void(Pass&)> task) {
     return true;
 }
 
-void Server::stop() {
-    if (!impl_) return;
+bool Server::stop(std::chrono::milliseconds bound) {
+    if (!impl_) return true;
     Impl* impl = impl_.get();
     impl->refuseTasks();
     if (std::this_thread::get_id() == impl->threadId.load()) {
         // From a handler: the stop happens once this call has returned; the owner joins.
         asio::post(impl->io, [impl] { impl->shutdown(); });
-        return;
+        return false;
     }
-    asio::post(impl->io, [impl] { impl->shutdown(); });
+    if (!impl->shutdownPosted) {
+        impl->shutdownPosted = true;
+        asio::post(impl->io, [impl] { impl->shutdown(); });
+    }
+    running_.store(false, std::memory_order_release);
+    if (!impl->waitEnd(bound)) return false;
     if (impl->thread.joinable()) impl->thread.join();
     impl_.reset();
-    running_.store(false, std::memory_order_release);
     port_.store(0, std::memory_order_release);
     connections_.store(0, std::memory_order_release);
+    return true;
+}
+
+bool Server::lingering() const {
+    if (!impl_) return false;
+    if (!impl_->shutdownPosted) return false;
+    std::lock_guard lock(impl_->endMutex);
+    return !impl_->ended;
 }
 
 } // namespace platform::net
