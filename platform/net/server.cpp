@@ -711,7 +711,7 @@ bool Server::stop(std::chrono::milliseconds bound) {
     if (std::this_thread::get_id() == impl->threadId.load()) {
         // From a handler: the stop happens once this call has returned; the owner joins.
         asio::post(impl->io, [impl] { impl->shutdown(); });
-        return false;
+        return true;
     }
     if (!impl->shutdownPosted) {
         impl->shutdownPosted = true;

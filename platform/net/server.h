@@ -128,8 +128,9 @@ public:
 
     // Stops accepting, closes every connection (the handler's closed() with
     // CloseReason::Stopped), pushes the last events and joins the network thread. Idempotent.
-    // After it returns true, the handler is not called again. Called on the network thread (from a
-    // handler) it only asks for the stop; the owner's stop() or the destructor joins.
+    // After it returns true on the owner's thread, the handler is not called again. Called on the
+    // network thread (from a handler) it only asks for the stop and is true (there is nothing to
+    // wait for there); the owner's stop() or the destructor joins.
     //
     // The wait for the network thread is bounded: a thread held in a handler (a sync that does not
     // return) is not waited for longer than `bound`. stop() is then false: the thread ends by
