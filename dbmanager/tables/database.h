@@ -206,6 +206,8 @@ public:
     // is false when none of them holds: the commit failed, or the connection was closed meanwhile.
     void beginBatch();
     bool commitBatch(std::string* error = nullptr);
+    // The batch is not to hold: commitBatch() rolls it back and is false.
+    void abandonBatch() { batchLost_ = batch_; }
     bool inBatch() const { return batch_; }
     // The batch's transaction is open (a write of the batch has begun).
     bool batchOpen() const { return batchOpen_; }

@@ -82,14 +82,18 @@ rfline::LineOptions LineOptionsOf(const RFReadingSettingsRecord& s, bool pairs) 
 }
 
 RFReading::RFReading(rfline::Clock clock) : clock_(clock ? std::move(clock) : rfline::Clock([] { return Now(); })) {
-    options_ = LineOptionsOf(settings_, false);
+    auto c = std::make_shared<Config>();
+    c->options = LineOptionsOf(c->settings, false);
+    config_ = std::move(c);
 }
 
 void RFReading::configure(const RFReadingSettingsRecord& settings, const RFReadingTemplate& tmpl) {
+    auto c = std::make_shared<Config>();
+    c->settings = settings;
+    c->tmpl = tmpl;
+    c->options = LineOptionsOf(settings, tmpl.pairs);
     std::lock_guard lock(mutex_);
-    settings_ = settings;
-    template_ = tmpl;
-    options_ = LineOptionsOf(settings, tmpl.pairs);
+    config_ = std::move(c);
 }
 
 namespace {
@@ -106,16 +110,39 @@ std::string outputPath(const RFReadingSettingsRecord& s) {
 
 } // namespace
 
+RFReading::FilePtr RFReading::openFile(const std::string& path, int mode, RFReadingFile::Open& result, std::string* error) const {
+    RFReadingFile::SyncFn sync;
+    {
+        std::lock_guard lock(mutex_);
+        sync = sync_;
+    }
+    auto file = std::make_shared<RFReadingFile>();
+    if (sync) file->setSyncFunction(std::move(sync));
+    result = file->open(path, mode, error);
+    return result == RFReadingFile::Open::Opened ? file : nullptr;
+}
+
 bool RFReading::CreateRFReadingFile(ErrorOrigin origin) {
-    std::unique_lock lock(mutex_);
-    if (file_.isOpen()) return true;
-    const std::string path = outputPath(settings_);
+    std::shared_ptr<const Config> config;
+    {
+        std::lock_guard lock(mutex_);
+        if (file_) return true;
+        config = config_;
+    }
+    // Opened without the lock: the network side never waits for the window's file system.
+    const std::string path = outputPath(config->settings);
     std::string error;
-    const auto r = file_.open(path, settings_.FileMode, &error);
-    if (r == RFReadingFile::Open::Opened) return true;
-    running_ = false;
-    lock.unlock();
-    if (r == RFReadingFile::Open::Exists) {
+    RFReadingFile::Open result{};
+    if (FilePtr file = openFile(path, config->settings.FileMode, result, &error)) {
+        std::lock_guard lock(mutex_);
+        if (!file_) file_ = std::move(file);
+        return true;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+    }
+    if (result == RFReadingFile::Open::Exists) {
         const Notice n{UiText(135), path + UiText(182)};
         if (origin == ErrorOrigin::Notice || InStartupPhase() || Unattended()) Notices().post(n);
         else ReportAndGoOn("FileIO", "CreateRFReadingFile", err::PathFileAccess, path + ": " + error, origin);
@@ -126,37 +153,44 @@ bool RFReading::CreateRFReadingFile(ErrorOrigin origin) {
 }
 
 bool RFReading::Start(ErrorOrigin origin, std::string_view procedure) {
-    std::unique_lock lock(mutex_);
-    if (!file_.isOpen()) {
-        const std::string path = outputPath(settings_);
-        std::string error;
-        if (file_.open(path, 1, &error) != RFReadingFile::Open::Opened) {
-            running_ = false;
-            lock.unlock();
-            ReportAndGoOn("mdiMain", procedure, err::PathFileAccess, path + ": " + error, origin);
-            return false;
+    std::shared_ptr<const Config> config;
+    {
+        std::lock_guard lock(mutex_);
+        if (file_) {
+            running_ = true;
+            return true;
         }
+        config = config_;
     }
+    const std::string path = outputPath(config->settings);
+    std::string error;
+    RFReadingFile::Open result{};
+    FilePtr file = openFile(path, 1, result, &error);
+    std::unique_lock lock(mutex_);
+    if (!file) {
+        running_ = false;
+        lock.unlock();
+        ReportAndGoOn("mdiMain", procedure, err::PathFileAccess, path + ": " + error, origin);
+        return false;
+    }
+    if (!file_) file_ = std::move(file);
     running_ = true;
     return true;
 }
 
 void RFReading::Stop() {
-    std::lock_guard lock(mutex_);
-    running_ = false;
-    // Stopped within a pass: its lines are made durable now, and their replies wait for the
-    // pass's commit, which fails when this one did.
-    if (pending_ && !file_.commit()) {
-        lostAtStop_ = true;
-        reportFileFailure();
+    FilePtr file;
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        file.swap(file_);
     }
-    pending_ = 0;
-    file_.close();
+    // Closed here unless a pass holds it; that pass's commit syncs its lines and closes it then.
 }
 
 bool RFReading::started() const {
     std::lock_guard lock(mutex_);
-    return file_.isOpen();
+    return file_ != nullptr;
 }
 
 bool RFReading::running() const {
@@ -166,19 +200,20 @@ bool RFReading::running() const {
 
 std::string RFReading::path() const {
     std::lock_guard lock(mutex_);
-    return outputPath(settings_);
+    return outputPath(config_->settings);
 }
 
 void RFReading::setSyncFunction(RFReadingFile::SyncFn fn) {
     std::lock_guard lock(mutex_);
-    file_.setSyncFunction(std::move(fn));
+    sync_ = fn;
+    if (file_) file_->setSyncFunction(std::move(fn));
 }
 
 // A line that could not be taken back stays in the file without its "OK": its terminal may send
 // it again, so Error.lst names it.
-void RFReading::reportFileFailure() {
-    std::string text = "The RF Reading output file cannot be written: " + file_.path() + ": " + std::strerror(file_.error());
-    const std::vector<std::string> left = file_.takeLeftBehind();
+void RFReading::reportFileFailure(RFReadingFile& file) {
+    std::string text = "The RF Reading output file cannot be written: " + file.path() + ": " + std::strerror(file.error());
+    const std::vector<std::string> left = file.takeLeftBehind();
     if (left.empty()) {
         Notices().post({UiText(437), std::move(text)});
         return;
@@ -197,38 +232,62 @@ RFReading::Result RFReading::refuse(int text) {
 }
 
 RFReading::Result RFReading::handle(std::string_view request) {
-    std::lock_guard lock(mutex_);
-    if (!running_) return {Outcome::Stopped, {}, {}};
+    std::shared_ptr<const Config> config;
+    FilePtr file;
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_) return {Outcome::Stopped, {}, {}};
+        config = config_;
+        file = file_;
+    }
     auto digit = [&](std::size_t i) { return i < request.size() && request[i] >= '0' && request[i] <= '9' ? request[i] - '0' : 0; };
     const int lookup = digit(0), n = digit(1);
     if (lookup != 4 || n < 1 || n > kForms) return {};
-    if (template_.formTable[static_cast<std::size_t>(n)] != 4) return refuse(438);
-    if (settings_.FileName.empty() || !template_.rfReadingForm) return refuse(439);
+    if (config->tmpl.formTable[static_cast<std::size_t>(n)] != 4) return refuse(438);
+    if (config->settings.FileName.empty() || !config->tmpl.rfReadingForm) return refuse(439);
     const std::string_view data = request.size() > 2 ? request.substr(2) : std::string_view();
     Result r;
-    r.line = rfline::buildLine(data, template_.delimiter, options_, clock_());
-    if (!file_.write(r.line)) {
-        reportFileFailure();
+    r.line = rfline::buildLine(data, config->tmpl.delimiter, config->options, clock_());
+    if (!file || !file->write(r.line)) {
+        if (file) reportFileFailure(*file);
         r.outcome = Outcome::WriteFailed;
         return r;
     }
-    ++pending_;
+    // The pass holds the file until its commit.
+    if (pass_.empty() || pass_.back().file != file) pass_.push_back({std::move(file), 0});
+    ++pass_.back().lines;
     r.outcome = Outcome::Written;
     r.reply = "I4" + std::to_string(n) + "OK\r";
     return r;
 }
 
-bool RFReading::commit() {
-    std::lock_guard lock(mutex_);
-    if (!pending_) return !std::exchange(lostAtStop_, false);
-    const long long lines = pending_;
-    pending_ = 0;
-    if (!file_.commit()) {
-        reportFileFailure();
+bool RFReading::commitFile(RFReadingFile& file, long long lines) {
+    if (!file.commit()) {
+        reportFileFailure(file);
         return false;
     }
     count_ += lines;
     return true;
+}
+
+bool RFReading::commit() {
+    std::vector<Written> pass;
+    pass.swap(pass_);
+    bool ok = true;
+    // A file written before and after another in the same pass is committed once, after both.
+    for (std::size_t i = 0; i < pass.size(); ++i) {
+        long long lines = pass[i].lines;
+        bool later = false;
+        for (std::size_t j = i + 1; j < pass.size(); ++j) {
+            if (pass[j].file != pass[i].file) continue;
+            pass[j].lines += lines;
+            later = true;
+            break;
+        }
+        if (!later && lines > 0) ok = commitFile(*pass[i].file, lines) && ok;
+    }
+    // Dropping the pass's hold closes a file the window let go of meanwhile.
+    return ok;
 }
 
 } // namespace dbm

@@ -1,13 +1,13 @@
 #pragma once
 // RF Reading: the records that go to the output file instead of a table. The checks, the line and
 // the count live here; the output file is written on the network thread and made durable once per
-// pass (commit), before any "OK" of that pass leaves. The window's side (Start, Stop, the settings
-// dialog) and the network side share one object; a mutex keeps them apart.
+// pass (commit), before any "OK" of that pass leaves.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -70,6 +70,12 @@ struct RFReadingTemplate {
 // as said, other year-month-day; YearStyle 1 two digits.
 rfline::LineOptions LineOptionsOf(const RFReadingSettingsRecord& s, bool pairs);
 
+// The window's side (Start, Stop, the settings dialog) and the network side share one object. The
+// mutex guards only what the two hand each other (the settings, the output file, whether records
+// are taken) and is never held across a write or a sync: the window never waits for the disk. The
+// output file is shared: the window opens it and lets go of it (Stop, Close, a new path); the
+// network thread holds it from a pass's first line to that pass's commit, so a file the window
+// let go of in the middle of a pass is synced and closed by the network thread after its pass.
 class RFReading {
 public:
     explicit RFReading(rfline::Clock clock = {});
@@ -84,13 +90,16 @@ public:
     // creating it when missing, when no file is open; false when it cannot (reported as
     // `procedure` of module "mdiMain"), RF Reading then stays stopped.
     bool Start(ErrorOrigin origin = ErrorOrigin::Command, std::string_view procedure = "tlbCmdBtn_ButtonClick (Start)");
-    // Stops and closes the file.
+    // Stops at once: no record is taken from now on, and the file is let go of. Lines of a pass
+    // under way are synced (and answered) by its commit, which then closes the file; returns
+    // without waiting for it.
     void Stop();
     bool started() const;   // the file is open (RFReadingStarted)
     bool running() const;   // records are taken
     long long recordCount() const { return count_.load(); }
     void resetCount() { count_.store(0); }
     std::string path() const;
+    // The sync of the files opened from now on, and of the one open (set it before records come).
     void setSyncFunction(RFReadingFile::SyncFn fn);
 
     // The network side: one record (the request without its "I": "4", the form digit, the data).
@@ -102,21 +111,35 @@ public:
     };
     Result handle(std::string_view request);
     // The end of a pass: the lines written since the last commit go to disk. False: they were
-    // taken back (their replies must not leave); the count rises only for lines on disk.
+    // taken back (their replies must not leave); the count rises only for lines on disk. A file
+    // the window let go of meanwhile is closed here.
     bool commit();
 
 private:
+    // What the window hands the network side: replaced whole, never changed.
+    struct Config {
+        RFReadingSettingsRecord settings;
+        RFReadingTemplate tmpl;
+        rfline::LineOptions options;
+    };
+    using FilePtr = std::shared_ptr<RFReadingFile>;
     Result refuse(int text);
-    void reportFileFailure();
-    mutable std::mutex mutex_;
+    static void reportFileFailure(RFReadingFile& file);
+    FilePtr openFile(const std::string& path, int mode, RFReadingFile::Open& result, std::string* error) const;
+    bool commitFile(RFReadingFile& file, long long lines);
+
     rfline::Clock clock_;
-    RFReadingSettingsRecord settings_;
-    RFReadingTemplate template_;
-    rfline::LineOptions options_;
-    RFReadingFile file_;
+    mutable std::mutex mutex_;   // guards the four below; held for a copy or a swap only
+    std::shared_ptr<const Config> config_;
+    FilePtr file_;
     bool running_ = false;
-    long long pending_ = 0;   // lines written since the last commit
-    bool lostAtStop_ = false; // Stop's commit of a pass's lines failed: the pass's commit fails
+    RFReadingFile::SyncFn sync_;
+    // The network thread's: the files written in the pass under way, and their lines.
+    struct Written {
+        FilePtr file;
+        long long lines = 0;
+    };
+    std::vector<Written> pass_;
     std::atomic<long long> count_{0};
 };
 

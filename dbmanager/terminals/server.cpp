@@ -41,6 +41,11 @@ bool fromEvent(Event& n, LinkEvent& e) {
     return true;
 }
 
+std::string boundText(std::chrono::milliseconds bound) {
+    const long seconds = static_cast<long>((bound.count() + 999) / 1000);
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
 } // namespace
 
 // An answer of the network thread that the window's thread waits for, with a bound.
@@ -220,7 +225,7 @@ private:
 TerminalServer::TerminalServer(TerminalService& service)
     : service_(service), protocol_(std::make_unique<Protocol>(service)), unsentBound_(kUnsentBound) {}
 
-TerminalServer::~TerminalServer() { core_.stop(); }
+TerminalServer::~TerminalServer() { core_.stop(releaseBound_); }
 
 bool TerminalServer::listen(ErrorOrigin origin) {
     platform::net::ServerOptions o;
@@ -279,8 +284,19 @@ void TerminalServer::resetPanels() {
     localPortPanel_ = UiText(126);
 }
 
+void TerminalServer::stopCore() {
+    const bool lingered = core_.lingering();
+    if (core_.stop(releaseBound_) || lingered) return;
+    const bool committing = !service_.abandon();
+    ReportAndGoOn("mdiMain", "mnuRFLinkDisconnect_Click", err::Unknown,
+                  "The terminal server's network thread did not end within " + boundText(releaseBound_) +
+                      (committing ? "; it was committing its last pass, whose answers follow as it ends."
+                                  : "; it ends by itself, and answers as failed the writes it still holds."),
+                  ErrorOrigin::Notice);
+}
+
 void TerminalServer::Disconnect() {
-    core_.stop();
+    stopCore();
     // What the last pass reported still reaches the caller; the link's own state is reset.
     std::vector<LinkEvent> last = poll();
     held_.insert(held_.end(), last.begin(), last.end());
@@ -290,6 +306,7 @@ void TerminalServer::Disconnect() {
 }
 
 void TerminalServer::releaseDatabase() {
+    // A thread that did not end at Disconnect was told then that the database goes without it.
     if (!core_.running()) return;
     // The release answers, or the thread's end (which releases too); the wait has a bound, so a
     // network thread that hangs cannot hang Close or Exit with it.
@@ -299,13 +316,18 @@ void TerminalServer::releaseDatabase() {
     const bool taken = core_.execute([service, answer](platform::net::Pass&) { service->release([answer] { answer->give(); }); });
     const bool answered = answer->waitFor(releaseBound_);
     if (taken && answered) return;
-    const long seconds = static_cast<long>((releaseBound_.count() + 999) / 1000);
+    // Given up before it is said: a pass that has not begun its commit answers its writes as
+    // failed, so no "OK" follows the message for work the database did not keep.
+    const bool committing = !answered && !service_.abandon();
     ReportAndGoOn("mdiMain", "ReleaseDatabase", err::Unknown,
                   answered ? std::string("The terminal server had stopped on its own; its network thread let go of the "
                                          "database as it ended.")
-                           : "The terminal server's network thread did not let go of the database within " +
-                                 std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
-                                 "; the database is closed without it.",
+                  : committing ? "The terminal server's network thread did not let go of the database within " +
+                                     boundText(releaseBound_) +
+                                     "; it was committing its last pass, whose answers follow as it ends. The database "
+                                     "is closed without it."
+                               : "The terminal server's network thread did not let go of the database within " +
+                                     boundText(releaseBound_) + "; the database is closed without it.",
                   ErrorOrigin::Notice);
 }
 
@@ -315,7 +337,7 @@ bool TerminalServer::ChangePort(int port, ErrorOrigin origin) {
         return true;
     }
     if (port == port_) return true;
-    core_.stop();
+    stopCore();
     std::vector<LinkEvent> last = poll();
     held_.insert(held_.end(), last.begin(), last.end());
     for (std::size_t s = 1; s < slots_.size(); ++s) slots_[s] = SlotView{};

@@ -83,6 +83,11 @@ public:
     // The window's side lets go of the database (the template closes, the program ends): close
     // the network thread's connection once the pass's work is committed, then call `done`.
     virtual void release(std::function<void()> done) { done(); }
+    // Any thread: the window's side stopped waiting for the release (or for the thread's end) and
+    // has said so. From now until the release has run, no pass commits its database work: it
+    // answers as failed. False when a commit was already under way: its answers follow as it
+    // ends.
+    virtual bool abandon() { return true; }
 };
 
 class TerminalServer {
@@ -105,8 +110,14 @@ public:
     // that cannot be listened on is reported (module "mdiMain", procedure "sckConnectListen").
     // Either way the link stays off and false is returned. Connecting a connected link does nothing.
     bool Connect(int port, int clientCount, ErrorOrigin origin = ErrorOrigin::Command);
-    // Every slot closed and removed, the listener closed, the panels reset. Idempotent.
+    // Every slot closed and removed, the listener closed, the panels reset. Idempotent. Waits for
+    // the network thread within the release bound; one that has not ended by then (held in a sync
+    // that does not return) is reported, ends by itself later, and its passes commit no database
+    // work from then on (see lingering()).
     void Disconnect();
+    // A network thread that did not end within its bound still runs: the program cannot free what
+    // it uses (see main), and the link cannot listen again until it has ended.
+    bool lingering() const { return core_.lingering(); }
     // Waits until the network thread has closed its database connection (the service's release);
     // at once when the link is off (the connection went with the thread). The link stays on. A
     // thread that does not answer within the release bound is reported (Error.lst) and the wait
@@ -155,6 +166,7 @@ private:
     class Answer;
     class Protocol;
     bool listen(ErrorOrigin origin);
+    void stopCore();
     void resetPanels();
 
     TerminalService& service_;

@@ -63,11 +63,20 @@ void DbmTerminalService::commit(TerminalPass& pass, std::vector<platform::net::R
     db.cacheColumns(false);
     if (db.inBatch()) {
         std::string error;
-        if (!db.commitBatch(&error)) {
+        int open = Open;
+        const bool given = gate_.compare_exchange_strong(open, Committing);
+        // The window has said the database closed without this thread: its writes do not hold.
+        if (!given) db.abandonBatch();
+        const bool committed = db.commitBatch(&error);
+        if (given) {
+            int committing = Committing;
+            gate_.compare_exchange_strong(committing, Open);
+        }
+        if (!committed) {
             // Nothing of the pass's changes holds: each write is answered as failed.
             for (Write& w : writes_)
                 if (w.reply < replies.size()) replies[w.reply].bytes = std::move(w.ifLost);
-            ReportAndGoOn("DataArrival", "commit", err::Database, error, ErrorOrigin::Notice);
+            if (given) ReportAndGoOn("DataArrival", "commit", err::Database, error, ErrorOrigin::Notice);
             CloseCurrentDatabase();
         }
     }
@@ -111,10 +120,15 @@ void DbmTerminalService::release(std::function<void()> done) {
     if (!CurrentDatabase().inBatch()) releaseNow();
 }
 
+bool DbmTerminalService::abandon() {
+    return gate_.exchange(Abandoned) != Committing;
+}
+
 void DbmTerminalService::releaseNow() {
     // The next request of an open work area makes the statements and the connection again.
     handler_.reset();
     ReleaseThreadDatabase();
+    gate_.store(Open);
     std::vector<std::function<void()>> done;
     done.swap(releases_);
     for (auto& f : done) f();

@@ -5,6 +5,7 @@
 // Reading object. What the window shows (the "Receive" panel, the RF Reading tab and lines, the
 // touched record and an early refresh) goes back as link events, at most one of each panel's kind
 // per pass; the refusal notices go to the notice queue.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,7 @@ public:
     bool batching() const override;
     void finished() override;
     void release(std::function<void()> done) override;
+    bool abandon() override;
 
 private:
     RFReading& rf_;
@@ -54,6 +56,9 @@ private:
     // Releases asked for while the pass had writes to commit: done after its commit.
     std::vector<std::function<void()>> releases_;
     void releaseNow();
+    // A pass's commit against the window giving up on the release: whichever comes first wins.
+    enum Gate : int { Open, Committing, Abandoned };
+    std::atomic<int> gate_{Open};
 };
 
 } // namespace dbm

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -24,6 +25,14 @@ int main(int argc, char** argv) {
     });
     // Exit has closed the database; whatever a path past it opened closes here, before the
     // process ends, so that SQLite merges its log into the file.
+    if (app && app->link.server().lingering()) {
+        // The terminal server's network thread is held past its bound (a sync that does not
+        // return); Exit has saved everything and said so in Error.lst. What the thread uses cannot
+        // be freed under it: the process ends here, and the system ends the thread with it.
+        dbm::ReleaseThreadDatabase();
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
     app.reset();
     dbm::ReleaseThreadDatabase();
     return rc;

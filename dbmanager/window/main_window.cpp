@@ -104,14 +104,26 @@ WorkAreaLayout LayoutWorkArea(double W, double H, bool lookups, bool rf) {
 
 // ---- The grid's rows ---------------------------------------------------------------------------
 
-int RecordsetRows::rowCount() const { return rs ? static_cast<int>(rs->recordCount()) : 0; }
-int RecordsetRows::columnCount() const { return rs ? static_cast<int>(rs->fields().size()) : 0; }
+namespace {
+const Recordset* shownRecordset() { return frmRFManager().shown(); }
+} // namespace
+
+int RecordsetRows::rowCount() const {
+    const auto* rs = shownRecordset();
+    return rs ? static_cast<int>(rs->recordCount()) : 0;
+}
+int RecordsetRows::columnCount() const {
+    const auto* rs = shownRecordset();
+    return rs ? static_cast<int>(rs->fields().size()) : 0;
+}
 std::string RecordsetRows::columnName(int col) const {
-    return rs && col >= 0 && col < columnCount()
+    const auto* rs = shownRecordset();
+    return rs && col >= 0 && col < static_cast<int>(rs->fields().size())
                ? platform::codepage::toUtf8(rs->fields()[static_cast<std::size_t>(col)].name)
                : std::string();
 }
 std::string RecordsetRows::cellText(int row, int col) const {
+    auto* rs = frmRFManager().shown();
     if (!rs) return {};
     return ShownCellText(rs->valueAt(row, col));
 }
@@ -132,6 +144,17 @@ RFManagerView::RFManagerView() {
     lblRFReadingTitle(1).setFontBold(true);
     adocDB.setBorderStyle(true);
     dgrdDB.setSource(&rows_);
+    // The grid is detached before the work area frees what it shows (Close, Exit, a lost
+    // connection, another table); the next sync gives it the rows again.
+    frmRFManager().releasingShown = [this] {
+        // The grid's row change on the way must not sync it back onto the recordset that goes.
+        const bool was = syncing_;
+        syncing_ = true;
+        shownRows_ = nullptr;
+        shownGeneration_ = 0;
+        dgrdDB.setSource(nullptr);
+        syncing_ = was;
+    };
 
     listDB.Click = [this] {
         if (syncing_) return;
@@ -154,6 +177,8 @@ RFManagerView::RFManagerView() {
     lblDatabaseTitle.on(&forms::Label::Click, [this](int i) { showPage(i); });
     lblRFReadingTitle.on(&forms::Label::Click, [this](int i) { showPage(i); });
 }
+
+RFManagerView::~RFManagerView() { frmRFManager().releasingShown = nullptr; }
 
 void RFManagerView::showPage(int page) {
     auto& w = frmRFManager();
@@ -253,10 +278,11 @@ void RFManagerView::sync() {
     Recordset* rs = w.shown();
     // The grid reads its rows again only when they may have changed.
     const std::uint64_t generation = rs ? rs->generation() : 0;
-    if (rows_.rs != rs || generation != shownGeneration_) {
-        rows_.rs = rs;
+    if (shownRows_ != rs || generation != shownGeneration_) {
+        shownRows_ = rs;
         shownGeneration_ = generation;
-        dgrdDB.Refresh();
+        if (dgrdDB.source() != &rows_) dgrdDB.setSource(&rows_);
+        else dgrdDB.Refresh();
     }
     const int row = rs && rs->hasCurrent() ? static_cast<int>(rs->absolutePosition()) - 1 : -1;
     if (dgrdDB.Row() != row) dgrdDB.setRow(row);

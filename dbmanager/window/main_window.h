@@ -41,10 +41,10 @@ public:
 
 class Recordset;
 
-// The shown recordset as the grid's rows.
+// The work area's shown recordset as the grid's rows, read through the work area each time: it
+// owns the recordset, and the grid keeps no pointer of its own into it.
 class RecordsetRows : public forms::RowSource {
 public:
-    Recordset* rs = nullptr;
     int rowCount() const override;
     int columnCount() const override;
     std::string columnName(int col) const override;
@@ -55,6 +55,7 @@ public:
 class RFManagerView : public forms::UserControl {
 public:
     RFManagerView();
+    ~RFManagerView() override;
     // Shows the model's state; `resize` runs the layout for the current size.
     void sync();
     void Form_Resize();
@@ -80,6 +81,7 @@ private:
     void place(forms::Control& c, const Box& b);
     void showPage(int page);
     RecordsetRows rows_;
+    const Recordset* shownRows_ = nullptr;   // the recordset the grid last read (compared, never read)
     std::uint64_t shownGeneration_ = 0;
     bool syncing_ = false;
 };

@@ -101,6 +101,7 @@ void WorkArea::EnableRFManagerComponents(int k) {
 }
 
 void WorkArea::dropShown() {
+    if (shown_ && releasingShown) releasingShown();
     shown_.reset();
     shownLookup_ = 0;
 }

@@ -6,6 +6,7 @@
 #include "dbmanager/core/globals.h"
 #include "dbmanager/tables/recordset.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,8 +72,10 @@ public:
     Recordset& showLookup(int k);
     Recordset* shown() { return shown_.get(); }
     int shownLookup() const { return shownLookup_; }
-    // Forgets the shown recordset (after a lost connection).
+    // Forgets the shown recordset (after a lost connection). The work area is its one owner:
+    // `releasingShown` runs first, so that a view reading it lets go of it before it is freed.
     void dropShown();
+    std::function<void()> releasingShown;
 
     // Appends an RF Reading line; the text is emptied before it would pass 40,000 characters.
     void appendRFReading(const std::string& line);

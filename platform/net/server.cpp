@@ -5,7 +5,9 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -192,6 +194,11 @@ struct Server::Impl {
     // pass go at the end of the next (a turn's events, the pass's lists, the replies queued for
     // the next pass and the held records' turn are all done with them by then).
     std::vector<std::unique_ptr<Conn>> graves, oldGraves;
+    // The thread's end, which a bounded stop waits for.
+    std::mutex endMutex;
+    std::condition_variable endCv;
+    bool ended = false;
+    bool shutdownPosted = false;   // owner's thread only
     ConnectionId nextId = 1;
     std::vector<char> buffer;
     Pass::State state;
@@ -272,6 +279,11 @@ struct Server::Impl {
                 // A throwing handler is already guarded; anything else: keep serving.
             }
         }
+        {
+            std::lock_guard lock(endMutex);
+            ended = true;
+        }
+        endCv.notify_all();
     }
 
     int timeoutMs(Clock::time_point now) const {
@@ -777,15 +789,34 @@ struct Server::Impl {
         guarded([&] { handler.stopped(); });
         done = true;
     }
+
+    bool waitEnd(std::chrono::milliseconds bound) {
+        std::unique_lock lock(endMutex);
+        if (bound == std::chrono::milliseconds::max()) {
+            endCv.wait(lock, [this] { return ended; });
+            return true;
+        }
+        return endCv.wait_for(lock, bound, [this] { return ended; });
+    }
 };
 
 Server::Server() = default;
 
-Server::~Server() { stop(); }
+Server::~Server() {
+    stop();
+    if (impl_) {
+        // A thread held past its bound: what it uses goes only once it has ended.
+        impl_->waitEnd(std::chrono::milliseconds::max());
+        stop();
+    }
+}
 
 bool Server::start(Handler& handler, const ServerOptions& options) {
-    stop();
     startError_ = {};
+    if (!stop()) {
+        startError_ = {StartError::Thread, std::make_error_code(std::errc::device_or_resource_busy)};
+        return false;
+    }
     auto impl = std::make_unique<Impl>(*this, handler, options);
     sockaddr_storage address{};
     socklen_t length = 0;
@@ -870,19 +901,35 @@ bool Server::execute(std::function<void(Pass&)> task) {
     return true;
 }
 
-void Server::stop() {
-    if (!impl_) return;
+bool Server::stop(std::chrono::milliseconds bound) {
+    if (!impl_) return true;
     Impl* impl = impl_.get();
     impl->refuseTasks();
-    impl->stopAsked.store(true, std::memory_order_release);
-    impl->wake();
     // From a handler the stop happens once this call has returned; the owner joins.
-    if (std::this_thread::get_id() == impl->threadId.load()) return;
+    if (std::this_thread::get_id() == impl->threadId.load()) {
+        impl->stopAsked.store(true, std::memory_order_release);
+        impl->wake();
+        return true;
+    }
+    if (!impl->shutdownPosted) {
+        impl->shutdownPosted = true;
+        impl->stopAsked.store(true, std::memory_order_release);
+        impl->wake();
+    }
+    running_.store(false, std::memory_order_release);
+    if (!impl->waitEnd(bound)) return false;
     if (impl->thread.joinable()) impl->thread.join();
     impl_.reset();
-    running_.store(false, std::memory_order_release);
     port_.store(0, std::memory_order_release);
     connections_.store(0, std::memory_order_release);
+    return true;
+}
+
+bool Server::lingering() const {
+    if (!impl_) return false;
+    if (!impl_->shutdownPosted) return false;
+    std::lock_guard lock(impl_->endMutex);
+    return !impl_->ended;
 }
 
 } // namespace platform::net

@@ -141,9 +141,19 @@ public:
 
     // Stops accepting, closes every connection (the handler's closed() with
     // CloseReason::Stopped), pushes the last events and joins the network thread. Idempotent.
-    // After it returns, the handler is not called again. Called on the network thread (from a
-    // handler) it only asks for the stop; the owner's stop() or the destructor joins.
-    void stop();
+    // After it returns true on the owner's thread, the handler is not called again. Called on the
+    // network thread (from a handler) it only asks for the stop and is true (there is nothing to
+    // wait for there); the owner's stop() or the destructor joins.
+    //
+    // The wait for the network thread is bounded: a thread held in a handler (a sync that does not
+    // return) is not waited for longer than `bound`. stop() is then false: the thread ends by
+    // itself as soon as the handler returns, lingering() is true until it has, the handler must
+    // live on until then, and start() refuses to start another. A later stop() (or the
+    // destructor, which waits without bound) joins it.
+    static constexpr std::chrono::milliseconds kStopBound{5000};
+    bool stop(std::chrono::milliseconds bound = kStopBound);
+    // A stopped run's network thread has not ended yet.
+    bool lingering() const;
 
     bool running() const { return running_.load(std::memory_order_acquire); }
     // The port listened on (the chosen one when the options said 0); 0 when not running.

@@ -332,6 +332,7 @@ TEST_F(ReleaseWait, CoreStoppedByItsHandler) {
     EXPECT_EQ(service.releases, 0);   // the thread's end released instead
     EXPECT_NE(errorLog().find("ReleaseDatabase"), std::string::npos) << errorLog();
     EXPECT_NE(errorLog().find("had stopped on its own"), std::string::npos) << errorLog();
+    EXPECT_EQ(errorLog().find("did not end"), std::string::npos) << errorLog();
 }
 
 TEST_F(ReleaseWait, NetworkThreadThatHangsIsGivenUpAfterTheBound) {

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace dbm::test {
@@ -35,6 +37,20 @@ public:
             return false;
         }
         return true;
+    }
+    pid_t pid() const { return pid_; }
+    // The wait status once the program ended within `bound`; nothing while it runs on.
+    std::optional<int> waitExit(std::chrono::milliseconds bound) {
+        for (const auto deadline = std::chrono::steady_clock::now() + bound; pid_ > 0;) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) break;
+            ::usleep(50000);
+        }
+        return std::nullopt;
     }
     // VmRSS in kB; -1 when it cannot be read.
     long long residentKb() const {

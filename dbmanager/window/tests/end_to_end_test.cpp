@@ -1,6 +1,7 @@
 // The controller on the real terminal server over loopback: a template from the command line, a
 // lookup imported, Connect, a hundred terminals each on its own address, faults among them, Exit,
-// and a second start that relinks and serves the same table.
+// and a second start that relinks and serves the same table; commands that return while the
+// output file's sync or a database lock holds the network thread.
 #include "ControllerFixture.h"
 
 #include "dbmanager/terminals/tests/LinkFixture.h"
@@ -11,7 +12,10 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace dbm {
 namespace {
@@ -426,6 +430,171 @@ TEST_F(EndToEnd, TheTemplateChangesWhileTerminalsSend) {
     for (auto& t : threads) t.join();
     EXPECT_GT(answered.load(), closedAnswers.load());   // some reached the tables
     EXPECT_GT(closedAnswers.load(), 0);
+}
+
+// The RF Reading output's sync held by the disk (a test hook in its place) with a record in it:
+// Stop, Close, Disconnect and Exit return to the user while the sync is still held, with the link
+// on or off, and every record answered "OK" is in the file once the sync returns.
+class HeldSync {
+public:
+    // Every sync from hold() on waits until release() (or, should a command never return, until
+    // a watchdog lets go, which the check below then tells).
+    platform::SyncedLines::SyncFn function() {
+        return [this](int fd) {
+            std::unique_lock lock(mutex_);
+            if (holding_) {
+                entered_ = true;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return !holding_; });
+            }
+            return ::fdatasync(fd);
+        };
+    }
+    void hold() {
+        std::lock_guard lock(mutex_);
+        holding_ = true;
+    }
+    bool waitEntered(std::chrono::seconds bound) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, bound, [this] { return entered_; });
+    }
+    // True when the sync is still held (no one let go of it yet).
+    bool held() {
+        std::lock_guard lock(mutex_);
+        return holding_;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            holding_ = false;
+        }
+        changed_.notify_all();
+    }
+    // Lets go after `bound` unless released before.
+    void watch(std::chrono::seconds bound) {
+        watchdog_ = std::thread([this, bound] {
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait_for(lock, bound, [this] { return !holding_; })) {
+                holding_ = false;
+                changed_.notify_all();
+            }
+        });
+    }
+    ~HeldSync() {
+        release();
+        if (watchdog_.joinable()) watchdog_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false, entered_ = false;
+    std::thread watchdog_;
+};
+
+TEST_F(EndToEnd, StopCloseDisconnectAndExitReturnWhileTheOutputSyncIsHeld) {
+    enum class Command { Stop, Close, Exit, DisconnectThenClose, DisconnectThenExit };
+    const struct {
+        const char* name;
+        Command command;
+        const char* logged;   // in Error.lst afterwards ("" for nothing)
+    } cases[] = {
+        {"Stop", Command::Stop, ""},
+        {"Close", Command::Close, "did not let go of the database within 1 second"},
+        {"Exit", Command::Exit, "did not end within 1 second"},
+        {"Disconnect, then Close", Command::DisconnectThenClose, "did not end within 1 second"},
+        {"Disconnect, then Exit", Command::DisconnectThenExit, "did not end within 1 second"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.reset();
+        real.reset();
+        for (const auto& e : std::filesystem::directory_iterator(userDir.path())) std::filesystem::remove_all(e.path());
+        startLinkedWithStock();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(G().RFReadingStarted);
+        real->server().setReleaseBound(std::chrono::seconds(1));
+        HeldSync sync;
+        real->rfReading().setSyncFunction(sync.function());
+        WirelessTerminal t(std::chrono::seconds(60));
+        t.setSourceAddress("127.0.0.2");
+        ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+        ASSERT_EQ(t.request("I42before"), "I42OK\r");
+
+        sync.hold();
+        sync.watch(std::chrono::seconds(60));
+        ASSERT_TRUE(t.send("I42held\r"));
+        ASSERT_TRUE(sync.waitEntered(std::chrono::seconds(60))) << "the record's sync did not begin";
+        switch (c.command) {
+        case Command::Stop: main->tlbCmdBtn_ButtonClick("Stop"); break;
+        case Command::Close: main->mnuFileClose_Click(); break;
+        case Command::Exit: main->mnuFileExit_Click(); break;
+        case Command::DisconnectThenClose:
+        case Command::DisconnectThenExit:
+            main->mnuRFLinkDisconnect_Click();
+            EXPECT_TRUE(sync.held()) << "Disconnect returned only once the sync was let go";
+            EXPECT_FALSE(main->rfLinkVisible);
+            if (c.command == Command::DisconnectThenClose) main->mnuFileClose_Click();
+            else main->mnuFileExit_Click();
+            break;
+        }
+        EXPECT_TRUE(sync.held()) << "the command returned only once the sync was let go";
+        EXPECT_FALSE(G().RFReadingStarted);
+        if (*c.logged) {
+            EXPECT_NE(errorLog().find(c.logged), std::string::npos) << errorLog();
+        } else {
+            EXPECT_EQ(errorLog(), "");
+        }
+        sync.release();
+
+        // The held record is answered once its line is on disk (unless its connection went first).
+        const auto answer = t.readAnswer();
+        EXPECT_EQ(answer.value_or("I42OK\r"), "I42OK\r");
+        main.reset();
+        real.reset();   // the network thread has ended: nothing holds the file
+        const std::string lines = outputFile();
+        EXPECT_NE(lines.find("before\r\n"), std::string::npos) << lines;
+        if (answer) {
+            EXPECT_NE(lines.find("held\r\n"), std::string::npos) << lines;
+        }
+    }
+}
+
+// A pass waiting for a lock while Close gives up on the release: once Error.lst has said that the
+// database was closed without the network thread, that pass answers its write as failed and the
+// table does not keep it.
+TEST_F(EndToEnd, APassThatOutlastsTheReleaseAtCloseAnswersNotOk) {
+    Database::SetBusyTimeoutMs(60000);
+    struct Back {
+        ~Back() { Database::SetBusyTimeoutMs(5000); }
+    } back;
+    startLinkedWithStock();
+    if (HasFatalFailure()) return;
+    real->server().setReleaseBound(std::chrono::seconds(1));
+    WirelessTerminal t(std::chrono::seconds(60));
+    t.setSourceAddress("127.0.0.2");
+    ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+    ASSERT_EQ(t.request("U11A1,1"), "U11OK\r");
+
+    // Another program holds the write lock: the next update waits for it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(user("Dbf.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(t.send("U11A1,100\r"));
+    EXPECT_TRUE(t.silentFor(std::chrono::milliseconds(300)));
+    main->mnuFileClose_Click();
+    EXPECT_NE(errorLog().find("the database is closed without it"), std::string::npos) << errorLog();
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_EQ(t.readAnswer(), "U11NG\r");
+    main.reset();
+    real.reset();
+    Database db;
+    ASSERT_TRUE(db.open(SqliteConnectionString(user("Dbf.db"))));
+    QSqlQuery q = db.exec("SELECT \"Qty\" FROM \"Stock\" WHERE \"Code\" = 'A1'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 6);
 }
 
 } // namespace

@@ -120,10 +120,22 @@ protected:
 struct TerminalRecord {
     long long updatesAnswered = 0;
     bool updateInFlight = false;
-    std::vector<std::string> insertsAnswered;
+    std::vector<std::pair<std::string, int>> insertsAnswered;   // key, Qty
     std::string insertInFlight;
     std::string failure;
 };
+
+// The table's Code holds 5 characters and Qty 6: an insert's key is "N", the terminal's digit and
+// its insert number in three base-36 digits, whatever the number and however far ahead of the
+// others the terminal is served.
+constexpr int kInsertsEach = 36 * 36 * 36;
+std::string insertKey(int terminal, int insert) {
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string key = "N" + std::to_string(terminal) + "000";
+    for (std::size_t at = key.size(); insert > 0; insert /= 36) key[--at] = digits[insert % 36];
+    return key;
+}
+static_assert(kTerminals <= 10, "one digit names the terminal in its keys");
 
 TEST_P(ProgramKill, EveryAnsweredUpdateAndInsertIsInTheTable) {
     port = test::freeLinkPort();
@@ -158,7 +170,7 @@ TEST_P(ProgramKill, EveryAnsweredUpdateAndInsertIsInTheTable) {
                 return;
             }
             // Each ends when the program is gone (a bound on the count besides).
-            for (int k = 0; k < 100000; ++k) {
+            for (int k = 0; k < 2 * kInsertsEach; ++k) {
                 if (k % 2 == 0) {
                     r.updateInFlight = true;
                     const auto reply = t.request("U11K" + std::to_string(i) + ",1");
@@ -167,13 +179,13 @@ TEST_P(ProgramKill, EveryAnsweredUpdateAndInsertIsInTheTable) {
                     r.updateInFlight = false;
                     ++r.updatesAnswered;
                 } else {
-                    const std::string key = "N" + std::to_string(i) + "_" + std::to_string(k);
+                    const std::string key = insertKey(i, k / 2);
                     r.insertInFlight = key;
                     const auto reply = t.request("I11" + key + "," + std::to_string(k));
                     if (!reply) return void(r.failure = killing ? "" : "insert unanswered");
-                    if (*reply != "I11OK\r") return void(r.failure = "insert answered " + *reply);
+                    if (*reply != "I11OK\r") return void(r.failure = "insert " + key + " answered " + *reply);
                     r.insertInFlight.clear();
-                    r.insertsAnswered.push_back(key);
+                    r.insertsAnswered.emplace_back(key, k);
                 }
                 ++answered;
             }
@@ -205,9 +217,9 @@ TEST_P(ProgramKill, EveryAnsweredUpdateAndInsertIsInTheTable) {
         EXPECT_GE(row->second, r.updatesAnswered) << "terminal " << i;
         EXPECT_LE(row->second, r.updatesAnswered + (r.updateInFlight ? 1 : 0)) << "terminal " << i;
         std::string missing;
-        for (const auto& key : r.insertsAnswered) {
+        for (const auto& [key, qty] : r.insertsAnswered) {
             const auto inserted = rows.find(key);
-            if (inserted == rows.end() || inserted->second != std::stoll(key.substr(key.find('_') + 1))) missing += " " + key;
+            if (inserted == rows.end() || inserted->second != qty) missing += " " + key;
         }
         EXPECT_EQ(missing, "") << "answered inserts of terminal " << i << " not in the table";
     }

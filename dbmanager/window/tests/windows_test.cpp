@@ -391,5 +391,40 @@ TEST_F(Windows, PositionCaptionAndARefreshKeepingWidthsAndPosition) {
     EXPECT_EQ(w->tmrRFManager.Interval(), 500);
 }
 
+// The grid lets go of the recordset it shows before the work area frees it: what reads the grid
+// then (the view's headings as the window hides at Exit, a paint) finds no rows, never freed ones.
+TEST_F(Windows, TheGridLetsGoOfTheShownTableBeforeItIsFreed) {
+    ui->answerFile(writeTemplate("app.crw", {1}, false).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    test::writeFile(user("Stock.txt"), "A1,5\r\nB2,6\r\n");
+    ui->answerFile(user("Stock.txt").string());
+    forms::test::clickButton(w->tlbCmdBtn, "Convert");
+    auto& v = w->work;
+    ASSERT_EQ(v.dgrdDB.Cols(), 2);
+    ASSERT_EQ(v.dgrdDB.Text(1, 0), "B2");
+
+    // Another table, a lost connection: the recordset goes, the grid is empty until the next sync.
+    frmRFManager().dropShown();
+    EXPECT_EQ(v.dgrdDB.Cols(), 0);
+    EXPECT_EQ(v.dgrdDB.Rows(), 0);
+    EXPECT_EQ(v.dgrdDB.ColumnName(0), "");
+    EXPECT_EQ(v.dgrdDB.Text(1, 0), "");
+    frmRFManager().selectRow(0);
+    w->sync();
+    ASSERT_EQ(v.dgrdDB.Text(1, 0), "B2");
+
+    // Exit: the window hides at the end, after the database was closed.
+    std::string readAtEnd;
+    const auto hide = c->endProgram;
+    c->endProgram = [&] {
+        for (int i = 0; i < v.dgrdDB.Cols(); ++i) readAtEnd += v.dgrdDB.ColumnName(i) + v.dgrdDB.Text(0, i);
+        hide();
+    };
+    forms::test::clickButton(w->tlbCmdBtn, "Exit");
+    EXPECT_TRUE(c->ended);
+    EXPECT_EQ(readAtEnd, "");
+    EXPECT_EQ(v.dgrdDB.Cols(), 0);
+}
+
 } // namespace
 } // namespace dbm

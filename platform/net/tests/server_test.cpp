@@ -633,4 +633,46 @@ TEST(NetServerStop, TasksAfterAHandlersStopAreRefusedAndTakenOnesRun) {
     EXPECT_FALSE(server.execute([](Pass&) {}));
 }
 
+// A handler held past the stop's bound (a sync that does not return): stop() gives up waiting,
+// nothing starts over the thread that lingers, and once the handler returns its record is
+// answered, the thread ends and is joined, and the server starts again.
+TEST(NetServerStop, AHandlerHeldPastTheBoundIsNotWaitedForAndJoinedOnceItReturns) {
+    struct Held : platform::net::Handler {
+        std::promise<void> inRecord;
+        std::shared_future<void> go;
+        std::atomic<bool> ended{false};
+        void record(Pass& pass, ConnectionId id, std::string_view r) override {
+            inRecord.set_value();
+            go.wait();
+            pass.reply(id, "<" + std::string(r));
+        }
+        void stopped() override { ended = true; }
+    } held;
+    std::promise<void> letGo;
+    held.go = letGo.get_future().share();
+    Echo echo;   // the handler of the next run: outlives the server
+    Server server;
+    ASSERT_TRUE(server.start(held, options()));
+    WirelessTerminal t;
+    ASSERT_TRUE(t.connect(server.port()));
+    ASSERT_TRUE(t.send("held\r"));
+    ASSERT_EQ(held.inRecord.get_future().wait_for(10s), std::future_status::ready);
+
+    EXPECT_FALSE(server.stop(100ms));
+    EXPECT_TRUE(server.lingering());
+    EXPECT_FALSE(server.running());
+    EXPECT_FALSE(server.start(echo, options()));
+    EXPECT_EQ(server.startError().step, Server::StartError::Thread);
+
+    letGo.set_value();
+    EXPECT_EQ(t.readAnswer(), "<held\r");
+    EXPECT_TRUE(server.stop(10s));
+    EXPECT_FALSE(server.lingering());
+    EXPECT_TRUE(held.ended);
+    ASSERT_TRUE(server.start(echo, options()));
+    WirelessTerminal again;
+    ASSERT_TRUE(again.connect(server.port()));
+    EXPECT_EQ(again.request("x"), "<x\r");
+}
+
 } // namespace
