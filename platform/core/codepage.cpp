@@ -261,11 +261,12 @@ std::string fromUtf8(std::string_view utf8, char replacement) {
 
 std::optional<std::string> fromUtf8Exact(std::string_view utf8) {
     if (allAscii(utf8)) return std::string(utf8);
-    // Two different replacements: a character the code page lacks shows as either, a real '?' or
-    // '*' as both.
-    std::string a = fromUtf8(utf8, '\x01'), b = fromUtf8(utf8, '\x02');
-    if (a != b) return std::nullopt;
-    return a;
+    // Read back: a character the code page lacks comes back as '?', and one the converter maps to a
+    // look-alike by best fit (cp932's 5C for a yen sign, which reads back as a backslash) comes back
+    // as that look-alike. Either way the name would not be what was typed.
+    std::string ansi = fromUtf8(utf8);
+    if (toUtf8(ansi) != utf8) return std::nullopt;
+    return ansi;
 }
 
 std::filesystem::path pathFromAnsi(std::string_view ansi) { return std::filesystem::path(toUtf8(ansi)); }
