@@ -169,6 +169,16 @@ bool leadByteIn(Cp cp, unsigned char b) {
     }
 }
 
+bool trailByteIn(Cp cp, unsigned char b) {
+    switch (cp) {
+    case Cp::W932: return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+    case Cp::W936: return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE);
+    case Cp::W949: return (b >= 0x41 && b <= 0x5A) || (b >= 0x61 && b <= 0x7A) || (b >= 0x81 && b <= 0xFE);
+    case Cp::W950: return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
+    default: return false;
+    }
+}
+
 std::string toUtf8In(Cp cp, std::string_view ansi) {
     std::string out;
     out.reserve(ansi.size());
@@ -205,6 +215,11 @@ bool allAscii(std::string_view s) {
 bool isLeadByte(unsigned char b, std::string_view codePage) {
     const Cp cp = parseName(codePage);
     return cp != Cp::Auto && leadByteIn(cp, b);
+}
+
+bool isTrailByte(unsigned char b, std::string_view codePage) {
+    const Cp cp = parseName(codePage);
+    return cp != Cp::Auto && trailByteIn(cp, b);
 }
 
 std::string toUtf8(std::string_view bytes, std::string_view codePage) {

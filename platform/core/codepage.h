@@ -32,6 +32,9 @@ std::string toUtf8(std::string_view ansi);
 std::string toUtf8(std::string_view bytes, std::string_view codePage);
 // True when b starts a double-byte character of the named code page.
 bool isLeadByte(unsigned char b, std::string_view codePage);
+// True when b may follow a lead byte in a double-byte character of the named code page (never for
+// a single-byte code page).
+bool isTrailByte(unsigned char b, std::string_view codePage);
 // UTF-8 to ANSI bytes; characters the code page lacks become `replacement`.
 std::string fromUtf8(std::string_view utf8, char replacement = '?');
 // UTF-8 to ANSI bytes, or nothing when the bytes do not read back as every character typed (one the
