@@ -306,12 +306,14 @@ std::string AtfIniText(const AtfIniContent& c) {
 }
 
 namespace {
-// The template path is kept in the code page. An earlier version wrote it as the file system's
-// UTF-8: a line that is valid UTF-8 beyond ASCII (code-page text beyond ASCII practically never
-// is) and that the code page can hold is taken as that. One it cannot hold stays as read, so the
-// next save writes it back unchanged.
+// The template path is kept in the code page and read in it. An earlier version wrote it as the file
+// system's UTF-8; code-page bytes can be valid UTF-8 too (cp932's "ﾐ田" is D0 93 63, which UTF-8
+// reads as a Cyrillic letter and "c"), so the UTF-8 reading is taken only where the code-page
+// reading names no existing file and the UTF-8 one does, and held in the code page when it can be.
+// Otherwise the line stays as read, so the next save writes it back unchanged.
 std::string templatePathOf(std::string line) {
     if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return line;
+    if (present(platform::codepage::pathFromAnsi(line)) || !present(fs::path(line))) return line;
     if (auto ansi = platform::codepage::fromUtf8Exact(line)) return *ansi;
     return line;
 }

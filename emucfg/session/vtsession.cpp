@@ -1,5 +1,7 @@
 #include "emucfg/session/vtsession.h"
 
+#include "platform/core/codepage.h"
+
 namespace emucfg::session {
 
 VtHostSession::VtHostSession(ConfiguratorState& state, CaptureFile* capture, QObject* parent)
@@ -37,6 +39,8 @@ void VtHostSession::signOn() {
 
 void VtHostSession::received(std::span<const std::uint8_t> bytes) {
     if (!isOpen()) return;
+    // The host's bytes are read in the code page the view paints them in.
+    engine_.setCodePage(platform::codepage::current());
     // The block whole: the telnet layer hands each run of data between its commands to the engine
     // at once. (Nothing the engine or the layer does while reading it closes the connection: their
     // answers are only queued on the socket.)

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/codepage.h"
+
 namespace emucfg::vt {
 
 namespace {
@@ -72,6 +74,16 @@ std::uint8_t drawingCharacter(std::uint8_t c) {
 
 } // namespace
 
+void VtEngine::setCodePage(std::string_view codePage) {
+    if (codePage == codePage_) return;
+    codePage_ = codePage;
+    for (int b = 0; b < 256; ++b) {
+        const auto u = static_cast<unsigned char>(b);
+        byteKind_[u] = static_cast<std::uint8_t>((platform::codepage::isLeadByte(u, codePage) ? kLeadByte : 0) |
+                                                 (platform::codepage::isTrailByte(u, codePage) ? kTrailByte : 0));
+    }
+}
+
 void VtEngine::ResetSessionState() {
     s_ = VtScreen{};
     // Kept: tab stops are per row, at columns 7, 15, ..., 79 of every row.
@@ -113,16 +125,33 @@ void VtEngine::feed(std::span<const std::uint8_t> bytes) {
 }
 
 void VtEngine::VtCsiDispatch(std::uint8_t b) {
+    // One test keeps the rare states off the way of the others.
+    if (state_ >= Parser::String) [[unlikely]] {
+        if (state_ == Parser::Lead) {
+            state_ = Parser::Text;
+            if (byteKind_[b] & kTrailByte) {
+                writeCharacter(lead_);
+                writeCharacter(b);
+                return;
+            }
+            leadAlone();
+        } else if (b != 0x7F && b != 0xFF && controlStringByte(b)) {
+            return;
+        }
+    }
     if (b == 0x7F || b == 0xFF) return;
-    if ((state_ == Parser::String || state_ == Parser::StringEscape) && controlStringByte(b)) return;
     if (b < 0x20) {
         controlCharacter(b);
         return;
     }
     switch (state_) {
     case Parser::Text:
-        // Kept: 8-bit bytes are written as characters, and 0x9B opens a control sequence.
-        if (b == 0x9B) {
+        // Kept: 8-bit bytes are written as characters, and 0x9B opens a control sequence, unless
+        // it leads a double-byte character of the session's code page.
+        if (b >= 0x80 && (byteKind_[b] & kLeadByte)) {
+            state_ = Parser::Lead;
+            lead_ = b;
+        } else if (b == 0x9B) {
             state_ = Parser::ControlSequence;
             paramIndex_ = 0;
         } else {
@@ -176,6 +205,17 @@ void VtEngine::VtCsiDispatch(std::uint8_t b) {
     case Parser::String:
     case Parser::StringEscape:
         return;   // read by controlStringByte
+    case Parser::Lead:
+        return;   // read above
+    }
+}
+
+void VtEngine::leadAlone() {
+    if (lead_ == 0x9B) {
+        state_ = Parser::ControlSequence;
+        paramIndex_ = 0;
+    } else {
+        writeCharacter(lead_);
     }
 }
 

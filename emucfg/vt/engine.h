@@ -12,6 +12,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "emucfg/core/screens.h"
 
@@ -74,6 +75,11 @@ public:
     // Answers to the host (reports, DECID, answerback), each whole.
     std::function<void(std::span<const std::uint8_t>)> reply;
 
+    // The session's code page ("cp1252", "cp932", ...; a single-byte one until set). In a double-byte
+    // one, a lead byte followed by a trail byte is one character over two cells, never a control:
+    // cp932 leads 188 kanji with 0x9B, which a single-byte session reads as CSI. A lead byte at the
+    // end of what was fed waits for the next byte.
+    void setCodePage(std::string_view codePage);
     // Every item to its value at the start of a session.
     void ResetSessionState();
     // One byte from the host.
@@ -102,6 +108,8 @@ private:
     bool controlStringByte(std::uint8_t byte);
     void intermediateEnd(std::uint8_t final);
     void controlSequence(std::uint8_t final);
+    // A held lead byte that no trail byte followed: read as a single-byte session reads it.
+    void leadAlone();
 
     void lineFeed();
     void index();
@@ -167,10 +175,13 @@ private:
         Escape,            // after ESC
         ControlSequence,   // after ESC [ or CSI
         Intermediate,      // an escape with an intermediate byte
+        // String, StringEscape and Lead last: VtCsiDispatch tells them from the others in one test.
         String,            // inside OSC, DCS, APC, PM or SOS
         StringEscape,      // an ESC inside a string: ESC \ ends it, anything else ends it and is read
+        Lead,              // after a lead byte of the session's double-byte code page, held in lead_
     };
     Parser state_ = Parser::Text;
+    std::uint8_t lead_ = 0;
     bool stringEndsAtBel_ = false;   // OSC also ends at BEL
     int stringLength_ = 0;
 
@@ -180,6 +191,11 @@ private:
     static_assert(std::size_t{std::numeric_limits<ParamIndex>::max()} + 1 == kParamBuffer);
     std::array<std::uint8_t, kParamBuffer> params_{};
     ParamIndex paramIndex_ = 0;
+
+    // Per byte value: kLeadByte, kTrailByte of the session's code page.
+    static constexpr std::uint8_t kLeadByte = 1, kTrailByte = 2;
+    std::array<std::uint8_t, 256> byteKind_{};
+    std::string codePage_;
 };
 
 // Keys of the terminal view that send sequences.

@@ -169,6 +169,16 @@ bool leadByteIn(Cp cp, unsigned char b) {
     }
 }
 
+bool trailByteIn(Cp cp, unsigned char b) {
+    switch (cp) {
+    case Cp::W932: return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+    case Cp::W936: return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE);
+    case Cp::W949: return (b >= 0x41 && b <= 0x5A) || (b >= 0x61 && b <= 0x7A) || (b >= 0x81 && b <= 0xFE);
+    case Cp::W950: return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
+    default: return false;
+    }
+}
+
 std::string toUtf8In(Cp cp, std::string_view ansi) {
     std::string out;
     out.reserve(ansi.size());
@@ -205,6 +215,11 @@ bool allAscii(std::string_view s) {
 bool isLeadByte(unsigned char b, std::string_view codePage) {
     const Cp cp = parseName(codePage);
     return cp != Cp::Auto && leadByteIn(cp, b);
+}
+
+bool isTrailByte(unsigned char b, std::string_view codePage) {
+    const Cp cp = parseName(codePage);
+    return cp != Cp::Auto && trailByteIn(cp, b);
 }
 
 std::string toUtf8(std::string_view bytes, std::string_view codePage) {
@@ -261,11 +276,12 @@ std::string fromUtf8(std::string_view utf8, char replacement) {
 
 std::optional<std::string> fromUtf8Exact(std::string_view utf8) {
     if (allAscii(utf8)) return std::string(utf8);
-    // Two different replacements: a character the code page lacks shows as either, a real '?' or
-    // '*' as both.
-    std::string a = fromUtf8(utf8, '\x01'), b = fromUtf8(utf8, '\x02');
-    if (a != b) return std::nullopt;
-    return a;
+    // Read back: a character the code page lacks comes back as '?', and one the converter maps to a
+    // look-alike by best fit (cp932's 5C for a yen sign, which reads back as a backslash) comes back
+    // as that look-alike. Either way the name would not be what was typed.
+    std::string ansi = fromUtf8(utf8);
+    if (toUtf8(ansi) != utf8) return std::nullopt;
+    return ansi;
 }
 
 std::filesystem::path pathFromAnsi(std::string_view ansi) { return std::filesystem::path(toUtf8(ansi)); }

@@ -32,10 +32,14 @@ std::string toUtf8(std::string_view ansi);
 std::string toUtf8(std::string_view bytes, std::string_view codePage);
 // True when b starts a double-byte character of the named code page.
 bool isLeadByte(unsigned char b, std::string_view codePage);
+// True when b may follow a lead byte in a double-byte character of the named code page (never for
+// a single-byte code page).
+bool isTrailByte(unsigned char b, std::string_view codePage);
 // UTF-8 to ANSI bytes; characters the code page lacks become `replacement`.
 std::string fromUtf8(std::string_view utf8, char replacement = '?');
-// UTF-8 to ANSI bytes, or nothing when the code page cannot hold every character: for a name or a
-// setting that must not be saved with a '?' in place of what the user typed.
+// UTF-8 to ANSI bytes, or nothing when the bytes do not read back as every character typed (one the
+// code page lacks, or one it holds only as a look-alike): for a name or a setting that must not be
+// saved as anything but what the user typed.
 std::optional<std::string> fromUtf8Exact(std::string_view utf8);
 
 // File-system names are UTF-8 whatever the code page. A path kept as code-page bytes (a settings

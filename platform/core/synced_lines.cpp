@@ -78,7 +78,8 @@ bool SyncedLines::readsBack(off_t at, std::string_view bytes) const {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const std::size_t want = std::min(sizeof buf, bytes.size() - done);
-        const ssize_t n = ::pread(reader_, buf, want, at + static_cast<off_t>(done));
+        const off_t from = at + static_cast<off_t>(done);
+        const ssize_t n = read_ ? read_(reader_, buf, want, from) : ::pread(reader_, buf, want, from);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0 || std::memcmp(buf, bytes.data() + done, static_cast<std::size_t>(n)) != 0) return false;
         done += static_cast<std::size_t>(n);
@@ -101,20 +102,42 @@ bool SyncedLines::linesInPlace() const {
     return true;
 }
 
+namespace {
+bool sameSizeAndTime(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+} // namespace
+
 // Cuts the longest run of the pass's last lines that follow each other up to the file's end and
 // read back as written; whatever else of the pass is still in the file stays and is handed on.
+// A truncate cannot be made conditional on the file's size, so the file is looked at once more
+// right before it: changed while the run was read back (another program appending, say), the run
+// is looked for anew, and the cut is made only on a file that held still meanwhile (a file still
+// changing at the third look is left uncut, its lines handed on).
 void SyncedLines::takeBack() {
     std::size_t keep = lines_.size();
-    struct stat st {};
-    if (reader_ >= 0 && ::fstat(fd_, &st) == 0) {
-        off_t end = st.st_size;
+    for (int look = 0; reader_ >= 0 && look < 3; ++look) {
+        struct stat before {}, now {};
+        if (::fstat(fd_, &before) != 0) break;
+        off_t end = before.st_size;
+        keep = lines_.size();
         for (std::size_t j = lines_.size(); j-- > 0;) {
             const Line& l = lines_[j];
             if (l.at < 0 || l.at + static_cast<off_t>(l.size) != end || !readsBack(l.at, textOf(l))) break;
             end = l.at;
             keep = j;
         }
-        if (keep < lines_.size() && ::ftruncate(fd_, end) != 0) keep = lines_.size();
+        if (keep == lines_.size()) break;
+        if (::fstat(fd_, &now) != 0) {
+            keep = lines_.size();
+            break;
+        }
+        if (!sameSizeAndTime(before, now)) {   // changed while it was read back: look again
+            keep = lines_.size();
+            continue;
+        }
+        if (::ftruncate(fd_, end) != 0) keep = lines_.size();
+        break;
     }
     for (std::size_t j = 0; j < keep; ++j) {
         const Line& l = lines_[j];

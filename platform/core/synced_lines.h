@@ -5,11 +5,17 @@
 //
 // Another program may read the file and rewrite, shorten, empty or append to it while lines come
 // in: every line goes at the file's end as it is then (never at a remembered offset, which would
-// leave a run of zero bytes or overwrite what the other program wrote). Taking lines back cuts
-// only a run of the batch's own lines that still ends the file, read back byte for byte; the
-// other program's bytes are never shortened, overwritten or moved. A line of a failed batch that
-// cannot be taken back and is still in the file is handed to the caller (takeLeftBehind()) to
-// report, since its sender is told it failed and may send it again.
+// leave a run of zero bytes or overwrite what the other program wrote), so its bytes are never
+// overwritten or moved. Taking lines back (a failed sync, half a line) cuts only a run of the
+// batch's own lines that still ends the file, read back byte for byte, and only when the file's
+// size and modification time, looked at again right before the cut, are what they were when the
+// run was read back. What remains: a truncate cannot be made conditional on the file's size, and
+// a program that appends without taking a lock can append in the moment between that last look
+// and the truncate (two system calls apart); its append is then cut with the run. That needs a
+// failed sync or a failed write and an append in that moment; at no other time is another
+// program's byte shortened. A line of a failed batch that cannot be taken back and is still in the
+// file is handed to the caller (takeLeftBehind()) to report, since its sender is told it failed
+// and may send it again.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -25,6 +31,8 @@ public:
     // The system calls that write and sync; tests put failing, slow or recording ones in their place.
     using WriteFn = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
     using SyncFn = std::function<int(int fd)>;
+    // Reads the file back (pread).
+    using ReadFn = std::function<ssize_t(int fd, void* data, std::size_t size, off_t at)>;
 
     // Called with a file opened again for the path before any line goes into it; false refuses it.
     using ReopenCheckFn = std::function<bool(int fd)>;
@@ -60,6 +68,7 @@ public:
 
     void setWriteFunction(WriteFn fn) { write_ = std::move(fn); }
     void setSyncFunction(SyncFn fn) { sync_ = std::move(fn); }
+    void setReadFunction(ReadFn fn) { read_ = std::move(fn); }
     void setReopenCheck(ReopenCheckFn fn) { reopenCheck_ = std::move(fn); }
 
     // The system's error number of the last refused line or commit (0 when none was given).
@@ -93,6 +102,7 @@ private:
     std::string path_;
     WriteFn write_;
     SyncFn sync_;
+    ReadFn read_;
     ReopenCheckFn reopenCheck_;
 };
 

@@ -49,6 +49,11 @@ void MessageQueue::pump() {
     guarded([this] {
         const std::shared_ptr<bool> alive = alive_;
         while (auto id = gate_.next()) {
+            if (silent_) {
+                std::fprintf(stderr, "ostrel: %s\n", messageText(*id));
+                gate_.done();
+                continue;
+            }
             // The box may spin a nested loop; posts made meanwhile wait or merge, and the run
             // may even end and take this queue with it.
             try {
@@ -62,6 +67,11 @@ void MessageQueue::pump() {
 }
 
 void MessageQueue::flush() { pump(); }
+
+void MessageQueue::silence() {
+    silent_ = true;
+    pump();
+}
 
 // ---- ReadingServer ----
 

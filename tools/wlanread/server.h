@@ -36,6 +36,9 @@ public:
     void post(Msg id);
     // Shows the waiting messages now, one after the other (for a program's last words).
     void flush();
+    // From now on no box: the waiting messages and later ones go to stderr (a run ended by a
+    // signal, with nobody to answer). A box on view stays until it is answered or its loop ends.
+    void silence();
 
 private:
     void schedule();
@@ -46,6 +49,7 @@ private:
     std::unique_ptr<QObject> context_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool scheduled_ = false;
+    bool silent_ = false;
 };
 
 // The reading server: the terminal-server core (platform/net) listening on the local port for up

@@ -266,32 +266,55 @@ TEST_F(Settings, AtfCountsAndTheMendedSave) {
     EXPECT_EQ(M().Atf.AtfFormCount, 6);
 }
 
-// Atf.ini keeps the template path in the code page; a line an earlier version wrote in UTF-8 reads
-// as the same characters.
+// Atf.ini keeps the template path in the code page and reads it in the code page. A line an earlier
+// version wrote in UTF-8 reads as those characters only where the code-page reading names no
+// existing file and the UTF-8 reading does; code-page bytes that happen to be valid UTF-8 (cp932's
+// "ﾐ田" is D0 93 63) read back as written.
 TEST_F(Settings, TheTemplatePathIsKeptInTheCodePage) {
+    enum Exists { None, CodePageReading, Utf8Reading, Both };
     struct Case {
         const char* codePage;
-        std::string line;      // line 2 as found in the file
-        std::string held;      // the path in memory (code-page bytes), written back as such
+        std::string name;   // line 2 is the folder, then this name as found in the file
+        Exists exists;      // which reading of the line names an existing file
+        std::string held;   // the name in memory (code-page bytes), written back as such
     } cases[] = {
-        {"cp1252", "/d/Donn\xE9""es \x80/app.crw", "/d/Donn\xE9""es \x80/app.crw"},
-        {"cp1252", "/d/Donn\u00E9es \u20AC/app.crw", "/d/Donn\xE9""es \x80/app.crw"},
-        {"cp1252", "/d/plain/app.crw", "/d/plain/app.crw"},
-        {"cp1252", "/d/\u8868/app.crw", "/d/\u8868/app.crw"},     // not in the code page: kept as read
-        {"cp932", "/d/\x95\x5C\x83\x5C/app.crw", "/d/\x95\x5C\x83\x5C/app.crw"},
-        {"cp932", "/d/\u8868\u30BD/app.crw", "/d/\x95\x5C\x83\x5C/app.crw"},
-        {"cp932", "/d/\x8C\x8B\x89\xCA/app.crw", "/d/\x8C\x8B\x89\xCA/app.crw"},
+        {"cp1252", "Donn\xE9""es \x80.crw", None, "Donn\xE9""es \x80.crw"},
+        {"cp1252", "Donn\xE9""es \x80.crw", CodePageReading, "Donn\xE9""es \x80.crw"},
+        {"cp1252", "Donn\u00E9es \u20AC.crw", Utf8Reading, "Donn\xE9""es \x80.crw"},
+        // Both readings name a file: the code page's.
+        {"cp1252", "Donn\u00E9es \u20AC.crw", Both, "Donn\u00E9es \u20AC.crw"},
+        {"cp1252", "Donn\u00E9es \u20AC.crw", None, "Donn\u00E9es \u20AC.crw"},
+        {"cp1252", "plain.crw", None, "plain.crw"},
+        {"cp1252", "\u8868.crw", Utf8Reading, "\u8868.crw"},   // not in the code page: kept as read
+        {"cp932", "\x95\x5C\x83\x5C.crw", None, "\x95\x5C\x83\x5C.crw"},
+        {"cp932", "\u8868\u30BD.crw", Utf8Reading, "\x95\x5C\x83\x5C.crw"},
+        {"cp932", "\u8868\u30BD.crw", None, "\u8868\u30BD.crw"},
+        {"cp932", "\x8C\x8B\x89\xCA.crw", None, "\x8C\x8B\x89\xCA.crw"},
+        // Half-width Mi and a kanji, whose bytes are valid UTF-8.
+        {"cp932", "\xD0\x93\x63.atf", None, "\xD0\x93\x63.atf"},
+        {"cp932", "\xD0\x93\x63.atf", CodePageReading, "\xD0\x93\x63.atf"},
+        {"cp932", "\xD0\x93\x63.atf", Both, "\xD0\x93\x63.atf"},
+        // Only a file named by the UTF-8 reading: an earlier version's line.
+        {"cp932", "\xD0\x93\x63.atf", Utf8Reading, "\x84\x43\x63.atf"},
     };
+    const fs::path folder = user("templates");
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.codePage) + " " + c.line);
+        SCOPED_TRACE(std::string(c.codePage) + " " + c.name + " " + std::to_string(c.exists));
         platform::codepage::setCurrent(c.codePage);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string line = folder.string() + "/" + c.name;
+        if (c.exists == CodePageReading || c.exists == Both) writeFile(platform::codepage::pathFromAnsi(line), "t");
+        if (c.exists == Utf8Reading || c.exists == Both) writeFile(fs::path(line), "t");
         AtfIniContent in;
         in.version = "1.03.02";
-        in.atf.AtfPath = c.line;
+        in.atf.AtfPath = line;
         const AtfIniContent read = ParseAtfIni(AtfIniText(in));
-        EXPECT_EQ(read.atf.AtfPath, c.held);
-        EXPECT_EQ(SplitLines(AtfIniText(read))[1], c.held);
+        EXPECT_EQ(read.atf.AtfPath, folder.string() + "/" + c.held);
+        EXPECT_EQ(SplitLines(AtfIniText(read))[1], read.atf.AtfPath);
+        EXPECT_EQ(ParseAtfIni(AtfIniText(read)), read) << "read again, it stays";
     }
+    fs::remove_all(folder);
 }
 
 // RF Reading's default folder is the user folder, held in the code page like a folder the user

@@ -487,6 +487,11 @@ TEST_F(HostViews, VtShowsTheSessionsDoubleBytePairsWhole) {
          {{0, {{0, "\uFFFD"}, {2, "A"}}}, {1, {{0, "\uFFFD"}}}, {2, {{0, "\uFFFD"}, {1, "!"}}}}},
         {"cp932", "\x1b[?7h\x1b[1;80H\x95\x5c\x1b[?7l",   // a pair cut by the row's end (wrapping on)
          {{0, {{79, "\uFFFD"}}}, {1, {{0, "\\"}}}}},
+        // Kanji led by 0x9B, which cp1252 reads as CSI: erase below, delete the line.
+        {"cp932", "ab\r\n\r\ncd\x1b[2;1H\x9b\x4a\x8e\x71",   // 妍子 between two lines
+         {{0, {{0, "a"}, {1, "b"}}}, {1, {{0, "\u598D"}, {2, "\u5B50"}}}, {2, {{0, "c"}, {1, "d"}}}}},
+        {"cp932", "ab\r\nx\r\ncd\x1b[2;2H\x9b\x4d",   // x娥
+         {{0, {{0, "a"}, {1, "b"}}}, {1, {{0, "x"}, {1, "\u5A25"}}}, {2, {{0, "c"}, {1, "d"}}}}},
         {"cp1252", "\x93\xfa\x96\x7b",
          {{0, {{0, "\u201C"}, {1, "\u00FA"}, {2, "\u2013"}, {3, "{"}}}}},
     };

@@ -1,5 +1,5 @@
-// Host bytes through the VT telnet layer into the engine, with typed characters between them: each
-// 0xFE 0xFE pair echoes the next byte locally instead. The cursor and the region stay in bounds, and
+// Host bytes through the VT telnet layer into the engine of a cp1252 and of a cp932 session, with
+// typed characters between them: each 0xFE 0xFE pair echoes the next byte locally instead. The cursor and the region stay in bounds, and
 // a second session, handed the same host bytes as runs between the typed characters, ends with the
 // same screen and the same answers.
 #include <cstddef>
@@ -12,14 +12,18 @@
 
 using namespace emucfg::vt;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void run(const std::uint8_t* data, std::size_t size, const char* codePage) {
     VtEngine engine;
+    engine.setCodePage(codePage);
     VtTelnet telnet(engine);
     std::string answered;
     telnet.send = [&](std::span<const std::uint8_t> b) { answered.append(b.begin(), b.end()); };
     engine.reply = telnet.send;
     telnet.reset();
     VtEngine runEngine;
+    runEngine.setCodePage(codePage);
     VtTelnet runTelnet(runEngine);
     std::string runAnswered;
     runTelnet.send = [&](std::span<const std::uint8_t> b) { runAnswered.append(b.begin(), b.end()); };
@@ -54,5 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CORVANE_FUZZ_CHECK(s.characters == r.characters && s.reverse == r.reverse && s.lineDrawn == r.lineDrawn);
     CORVANE_FUZZ_CHECK(s.cursorRow == r.cursorRow && s.cursorColumn == r.cursorColumn && s.remoteEcho == r.remoteEcho);
     CORVANE_FUZZ_CHECK(answered == runAnswered);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A single-byte session, and a double-byte one where lead bytes wait for their trail.
+    run(data, size, "cp1252");
+    run(data, size, "cp932");
     return 0;
 }

@@ -294,6 +294,80 @@ TEST(VtEngine, ControlStringsLeaveNoTrace) {
     }
 }
 
+// What the engine makes of `bytes` in `codePage`, fed in the pieces given.
+std::string runInCodePage(const char* codePage, const std::vector<std::string_view>& pieces) {
+    VtEngine e;
+    e.setCodePage(codePage);
+    std::string replies;
+    e.reply = [&](std::span<const std::uint8_t> b) { replies.append(b.begin(), b.end()); };
+    for (auto p : pieces) e.feed(std::span(reinterpret_cast<const std::uint8_t*>(p.data()), p.size()));
+    return describe(e, printable(replies));
+}
+
+// In a cp932 session a lead byte followed by a trail byte is one character over two cells, never a
+// control: 0x9B leads 188 kanji there, which a cp1252 session reads as CSI. Each character goes
+// between lines of text, whole and cut at every byte (a lead byte at a piece's end waits for its
+// trail): its bytes take two cells each and no other cell changes. cp1252 keeps its reading.
+TEST(VtEngine, DoubleByteCharactersAreNeverControlsInACp932Session) {
+    // Three lines of text, the cursor then in the middle of the second; "!" after the character
+    // shows where the cursor went.
+    const std::string lines = "first line\r\nName: ......z\r\nlast line\x1b[2;7H";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string cp1252;   // what the same bytes do in cp1252, written with 7-bit controls
+    } cases[] = {
+        {"\u598D (9B 4A: ED to the end of the screen)", "\x9B\x4A", "\x1b[J"},
+        {"\u59E8 (9B 48: CUP home)", "\x9B\x48", "\x1b[H"},
+        {"\u5A25 (9B 4D: DL)", "\x9B\x4D", "\x1b[M"},
+        {"\u5978 (9B 40: ICH)", "\x9B\x40", "\x1b[@"},
+        {"\u65E5\u672C\u8A9E", "\x93\xFA\x96\x7B\x8C\xEA", "\x93\xFA\x96\x7B\x8C\xEA"},
+        {"\u598D\u5B50", "\x9B\x4A\x8E\x71", "\x1b[J\x8E\x71"},
+        {"\u25CB (81 9B: 0x9B as the trail)", "\x81\x9B", "\x81\x1b["},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = lines + c.bytes + "!";
+        // Expected: the lines with the character's bytes in the cells from the cursor on.
+        VtEngine expected;
+        const std::string placeholders = lines + std::string(c.bytes.size(), '#') + "!";
+        expected.feed(std::span(reinterpret_cast<const std::uint8_t*>(placeholders.data()), placeholders.size()));
+        std::size_t at = 1 * kColumns + 6;
+        for (const char b : c.bytes) expected.screen().characters[at++] = static_cast<std::uint8_t>(b);
+        EXPECT_EQ(runInCodePage("cp932", {bytes}), describe(expected));
+        corvane::test::feedAtEverySplit(bytes, [](const std::vector<std::string_view>& pieces) {
+            return runInCodePage("cp932", pieces);
+        });
+        EXPECT_EQ(runInCodePage("cp1252", {bytes}), runInCodePage("cp1252", {lines + c.cp1252 + "!"}));
+    }
+}
+
+// A lead byte that no trail byte follows reads as in a cp1252 session: 0x9B before a parameter
+// byte or a control is CSI, another lead byte is written alone. Whole and at every split.
+TEST(VtEngine, ALeadByteWithoutItsTrailKeepsItsSingleByteReading) {
+    const std::string lines = "first line\r\nName: ......z\r\nlast line\x1b[2;7H";
+    const struct {
+        const char* name;
+        std::string cp932, cp1252;
+    } cases[] = {
+        {"CSI 2 J", "\x9B" "2J", "\x1b[2J"},
+        {"CSI ? 25 l", "\x9B?25l", "\x1b[?25l"},
+        {"CSI then CR inside it", "\x9B" "1\r" "C", "\x1b[1\rC"},
+        {"a lead byte and CR LF", "\x93\r\n", "\x93\r\n"},
+        {"a lead byte and DEL", "\x93\x7F" "x", "\x93x"},
+        {"a lead byte and ESC", "\x93\x1b[K", "\x93\x1b[K"},
+        {"a lead byte at the very end", "\x93", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = lines + c.cp932;
+        EXPECT_EQ(runInCodePage("cp932", {bytes}), runInCodePage("cp1252", {lines + c.cp1252}));
+        corvane::test::feedAtEverySplit(bytes, [](const std::vector<std::string_view>& pieces) {
+            return runInCodePage("cp932", pieces);
+        });
+    }
+}
+
 TEST(VtEngine, ReportsByteForByte) {
     const struct {
         std::string in;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 using namespace platform::codepage;
 using corvane::test::ScopedEnv;
 
@@ -212,6 +216,50 @@ TEST(Codepage, ExactConversionAndPaths) {
             EXPECT_EQ(pathFromText(c.utf8).native(), c.utf8) << c.cp;
         }
     }
+}
+
+// cp932's converter maps nine characters the code page lacks to look-alikes; a name holding one
+// would be made other than typed (a yen sign becomes a backslash, a path separator), so it is
+// refused. Every character cp932 holds is taken and reads back as itself.
+TEST(Codepage, ExactConversionTakesOnlyWhatReadsBackAsTyped) {
+    Pinned pin("cp932");
+    const struct {
+        const char* utf8;
+        const char* lookAlike;   // what the look-alike's bytes read back as
+    } bestFit[] = {
+        {"\u00A5", "\\"},       {"\u301C", "\uFF5E"}, {"\u00A2", "\uFFE0"},
+        {"\u00A3", "\uFFE1"},    {"\u00AC", "\uFFE2"}, {"\u2014", "\u2015"},
+        {"\u2016", "\u2225"},    {"\u203E", "~"},      {"\u2212", "\uFF0D"},
+    };
+    for (const auto& c : bestFit) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(toUtf8(fromUtf8(c.utf8)), c.lookAlike) << "the converter's best fit, which the check must catch";
+        EXPECT_EQ(fromUtf8Exact(c.utf8), std::nullopt);
+        EXPECT_EQ(fromUtf8Exact(std::string("\u58F2\u4E0A") + c.utf8 + "2024"), std::nullopt);
+    }
+    // The look-alikes themselves are held.
+    EXPECT_EQ(fromUtf8Exact("\u58F2\u4E0A\uFF5E2024"), std::string("\x94\x84\x8F\xE3\x81\x60" "2024"));
+
+    // Every byte sequence cp932 gives a character for: single bytes and lead-trail pairs.
+    std::vector<std::string> sequences;
+    for (int b = 0x20; b <= 0xFF; ++b)
+        if (!isLeadByte(static_cast<unsigned char>(b))) sequences.emplace_back(1, static_cast<char>(b));
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!isLeadByte(static_cast<unsigned char>(lead))) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail)
+            if (trail != 0x7F) sequences.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+    }
+    int held = 0;
+    std::vector<std::string> refused;
+    for (const std::string& bytes : sequences) {
+        const std::string utf8 = toUtf8(bytes);
+        if (utf8.find("\uFFFD") != std::string::npos) continue;   // no character at these bytes
+        ++held;
+        const auto exact = fromUtf8Exact(utf8);
+        if (!exact || toUtf8(*exact) != utf8) refused.push_back(utf8);
+    }
+    EXPECT_GT(held, 7000);
+    EXPECT_TRUE(refused.empty()) << refused.size() << " refused, the first " << refused.front();
 }
 
 } // namespace

@@ -241,6 +241,50 @@ TEST(SyncedLines, AnotherProgramsBytesAreNeverCut) {
     }
 }
 
+// Another program appends while a failed pass's lines are read back to be taken out: the file is
+// looked at again right before the cut, so the append is not cut with them; the pass's lines stay
+// before it and are handed on. (The moment between that look and the cut remains.)
+TEST(SyncedLines, AnAppendWhileAFailedPassIsReadBackIsNotCut) {
+    const struct {
+        const char* name;
+        int appendAtRead;   // the read-back, counted from the failed sync, during which it appends; 0: none
+        std::string file;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"nothing appended: the pass is cut", 0, "kept\r\n", {}},
+        {"appended while the last line is read back", 1, "kept\r\npass A\r\npass B\r\nAPPENDED\r\n",
+         {"pass A\r\n", "pass B\r\n"}},
+        {"appended while the first line is read back", 2, "kept\r\npass A\r\npass B\r\nAPPENDED\r\n",
+         {"pass A\r\n", "pass B\r\n"}},
+    };
+    for (const auto& c : cases) {
+        for (int flags : kOpenings) {
+            SCOPED_TRACE(std::string(c.name) + (flags & O_APPEND ? ", opened for appending" : ""));
+            corvane::test::TempDir dir;
+            const fs::path path = dir / "out.txt";
+            platform::SyncedLines lines;
+            ASSERT_TRUE(attachWithKeptLine(lines, path, flags));
+            bool failed = false;
+            int reads = 0;
+            lines.setSyncFunction([&](int) {
+                failed = true;
+                errno = EIO;
+                return -1;
+            });
+            lines.setReadFunction([&](int fd, void* data, std::size_t size, off_t at) {
+                if (failed && ++reads == c.appendAtRead) appendTo(path, "APPENDED\r\n");
+                return ::pread(fd, data, size, at);
+            });
+            ASSERT_TRUE(lines.write("pass A\r\n"));
+            ASSERT_TRUE(lines.write("pass B\r\n"));
+            EXPECT_FALSE(lines.commit());
+            EXPECT_EQ(lines.error(), EIO);
+            EXPECT_EQ(readText(path), c.file);
+            EXPECT_EQ(lines.takeLeftBehind(), c.left);
+        }
+    }
+}
+
 // A line half written when the disk fills: the half goes only while it still ends the file.
 TEST(SyncedLines, HalfALineGoesOnlyWhileItEndsTheFile) {
     const struct {

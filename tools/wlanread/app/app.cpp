@@ -130,14 +130,18 @@ void App::showServerDialog() {
     progress_.BringToFront();
 }
 
-void App::closeMainWindow() {
+void App::closeMainWindow() { close(true); }
+
+void App::endWithoutAsking() { close(false); }
+
+void App::close(bool ask) {
     if (finished_ || ending_) return;
     if (properties_.Visible()) {
         // Before the run: as Cancel in the properties dialog.
         properties_.cmdCancel.press();
         return;
     }
-    endRun();
+    endRun(ask);
 }
 
 // The first count of a burst is shown at once; later ones wait for the repaint timer, which
@@ -157,9 +161,11 @@ void App::showCount(unsigned count) {
     if (!progress_.Visible()) notice_.showCount(count);
 }
 
-void App::endRun() {
+void App::endRun(bool ask) {
     if (ending_ || finished_) return;
     ending_ = true;
+    // No box may wait for an answer from here on, one already waiting included.
+    if (!ask && run_) run_->messages().silence();
     serverDialogUp_ = false;
     std::string path;
     if (run_) {
@@ -176,7 +182,7 @@ void App::endRun() {
     // The windows are gone before the end of the run speaks.
     EndOfRun e;
     if (run_) e = run_->finish();
-    if (e.askToView && forms::MsgBox(e.question, forms::mb::YesNo | forms::mb::Question, kCaption) == forms::mb::Yes)
+    if (ask && e.askToView && forms::MsgBox(e.question, forms::mb::YesNo | forms::mb::Question, kCaption) == forms::mb::Yes)
         startViewer(path);
     finished_ = true;
     if (onFinished) onFinished();

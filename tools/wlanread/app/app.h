@@ -47,9 +47,12 @@ public:
     // (not a Cancel of the properties dialog).
     bool failed() const { return failed_; }
 
-    // Closing the hidden main window (also the path of SIGTERM, SIGINT and the end of the
-    // desktop session): stops the server, closes the file, removes the icon, ends the run.
+    // Closing the hidden main window: stops the server, closes the file, removes the icon, ends the
+    // run (asking to view the data by the settings).
     void closeMainWindow();
+    // SIGTERM, SIGINT, SIGHUP and the end of the desktop session: the same end, but nothing is asked
+    // or shown, since nobody may be there to answer; what a box would have said goes to stderr.
+    void endWithoutAsking();
     // The tray's double-click and "&Open...": the server dialog shown in front.
     void showServerDialog();
 
@@ -65,7 +68,8 @@ public:
 private:
     bool openOutput(const Settings& s);
     bool startServerDialog();
-    void endRun();
+    void endRun(bool ask = true);
+    void close(bool ask);
     void recordAccepted(unsigned count);
     void showCount(unsigned count);
     void startViewer(const std::string& path);

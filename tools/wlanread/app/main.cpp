@@ -16,7 +16,7 @@
 
 namespace {
 
-// SIGTERM and SIGINT are turned into a byte on this pair, read on the event loop.
+// SIGTERM, SIGINT and SIGHUP are turned into a byte on this pair, read on the event loop.
 int signalPipe[2] = {-1, -1};
 
 extern "C" void onSignal(int) {
@@ -30,7 +30,8 @@ bool catchSignals() {
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &sa, nullptr) == 0 && ::sigaction(SIGINT, &sa, nullptr) == 0;
+    return ::sigaction(SIGTERM, &sa, nullptr) == 0 && ::sigaction(SIGINT, &sa, nullptr) == 0 &&
+           ::sigaction(SIGHUP, &sa, nullptr) == 0;
 }
 
 } // namespace
@@ -50,15 +51,20 @@ int main(int argc, char** argv) {
 
     if (!catchSignals()) std::fprintf(stderr, "ostrel: signals are not caught\n");
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &qapp, [&app] {
+    // A signal ends the run without a question. One that comes while a box of the user's own end
+    // waits for an answer ends every loop, that box's too (its answer is then No).
+    const auto endOnSignal = [&app] {
+        forms::guarded([&] { app.endWithoutAsking(); });
+        if (!app.finished()) QCoreApplication::exit(0);
+    };
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &qapp, [endOnSignal] {
         char buf[16];
         while (::read(signalPipe[0], buf, sizeof buf) > 0) {
         }
-        forms::guarded([&] { app.closeMainWindow(); });
+        endOnSignal();
     });
     // The end of the desktop session takes the same way as a signal.
-    QObject::connect(&qapp, &QGuiApplication::commitDataRequest, &qapp,
-                     [&app] { forms::guarded([&] { app.closeMainWindow(); }); });
+    QObject::connect(&qapp, &QGuiApplication::commitDataRequest, &qapp, [endOnSignal] { endOnSignal(); });
 
     int code = 0;
     bool running = false;

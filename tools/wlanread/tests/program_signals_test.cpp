@@ -1,5 +1,6 @@
-// The ostrel program as a process: SIGTERM and SIGINT end the run as closing its hidden main
-// window does (server stopped, file closed, end of the run), and the program exits cleanly; a run
+// The ostrel program as a process: SIGTERM, SIGINT and SIGHUP end the run as closing its hidden
+// main window does (server stopped, file closed, end of the run) but without a question or a box,
+// and the program exits cleanly; a run
 // that cannot listen or open its file says so on stderr and fails; an output file deleted or moved
 // away while the program runs is written again at its path.
 #include <arpa/inet.h>
@@ -96,20 +97,26 @@ bool connectWhenListening(peers::WirelessTerminal& t, std::uint16_t port) {
     return false;
 }
 
-TEST(OstrelProgram, SignalsEndTheRunAsClosingTheMainWindow) {
+TEST(OstrelProgram, SignalsEndTheRunWithoutAQuestion) {
     struct Case {
         const char* name;
         int sig;
-        bool viewAtEnd;
+        bool viewAtEnd, showMessages;
         std::vector<std::string> readings;
         bool fileKept;
         const char* contents;
     };
     const Case cases[] = {
-        // Records answered "OK" are in the file when the program has ended.
-        {"SIGTERM after two records", SIGTERM, false, {"ABC", "DEF"}, true, "ABC\r\nDEF\r\n"},
-        // No record, view on: the end of the run deletes the empty output file.
-        {"SIGINT without a record", SIGINT, true, {}, false, ""},
+        // Records answered "OK" are in the file when the program has ended; with the view on (the
+        // default) nothing asks whether to view them.
+        {"SIGTERM after a record, view on", SIGTERM, true, true, {"ABC"}, true, "ABC\r\n"},
+        {"SIGINT after two records, view on", SIGINT, true, true, {"ABC", "DEF"}, true, "ABC\r\nDEF\r\n"},
+        {"SIGHUP after a record, view on", SIGHUP, true, true, {"ABC"}, true, "ABC\r\n"},
+        {"SIGTERM after two records, view off", SIGTERM, false, false, {"ABC", "DEF"}, true, "ABC\r\nDEF\r\n"},
+        {"SIGHUP after a record, view off", SIGHUP, false, true, {"ABC"}, true, "ABC\r\n"},
+        // No record, view on: the end of the run deletes the empty output file, and says nothing.
+        {"SIGINT without a record", SIGINT, true, false, {}, false, ""},
+        {"SIGTERM without a record, messages on", SIGTERM, true, true, {}, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +124,7 @@ TEST(OstrelProgram, SignalsEndTheRunAsClosingTheMainWindow) {
         corvane::test::ScopedEnv user("CORVANE_USER_DIR", dir.str());
         ostrel::Settings s = ostrel::defaults(dir.str());
         s.localPort = freePort();
-        s.showMessages = false;   // no box may wait for a user
+        s.showMessages = c.showMessages;
         s.viewAtEnd = c.viewAtEnd;
         ASSERT_TRUE(ostrel::saveIni(dir / ostrel::kIniName, s));
         const fs::path out = dir / "signal run.TXT";

@@ -477,6 +477,46 @@ TEST_F(AppRun, ClosingTheHiddenMainWindowEndsTheRun) {
     EXPECT_EQ(prompts(services), std::vector<std::string>{"Done : 1 records received.\nView the received data ??"});
 }
 
+// A signal ends the run as closing the main window does, with the view and the messages on, but
+// asks nothing and shows no box: nobody may be there to answer.
+TEST_F(AppRun, EndingWithoutAskingShowsNoBoxAndKeepsTheDeleteRule) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> readings;
+        bool fileKept;
+        const char* contents;
+    };
+    const Case cases[] = {
+        {"records answered", {"ABC", "DEF"}, true, "ABC\r\nDEF\r\n"},
+        {"no record: the empty file goes, no message", {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.messages.clear();
+        fs::remove(dir / "data.TXT");
+        const Settings s = settings();
+        ASSERT_TRUE(s.viewAtEnd && s.showMessages);
+        writeIni(s);
+        ASSERT_TRUE(start());
+        if (!c.readings.empty()) ASSERT_TRUE(send(c.readings));
+        int finished = 0;
+        app->onFinished = [&] { ++finished; };
+        app->run()->messages().post(ostrel::Msg::SendData); // a box waiting for its turn: stderr instead
+        app->endWithoutAsking();
+        app->closeMainWindow(); // a second signal changes nothing
+        EXPECT_EQ(finished, 1);
+        EXPECT_TRUE(app->finished());
+        EXPECT_TRUE(services.messages.empty()) << prompts(services).front();
+        EXPECT_FALSE(app->viewer().started());
+        EXPECT_FALSE(app->run()->server().listening());
+        EXPECT_FALSE(app->run()->output().isOpen());
+        EXPECT_FALSE(tray.shown());
+        EXPECT_EQ(fs::exists(dir / "data.TXT"), c.fileKept);
+        if (c.fileKept) EXPECT_EQ(readText(dir / "data.TXT"), c.contents);
+        app.reset();
+    }
+}
+
 TEST_F(AppRun, ClosingTheMainWindowDuringThePropertiesDialogIsCancel) {
     services.onModal("PropertiesDlg", [&](forms::Form&) { app->closeMainWindow(); });
     EXPECT_FALSE(start());
