@@ -62,7 +62,7 @@ extern char** environ;
 #include "dbmanager/tables/database.h"
 #include "dbmanager/window/main_controller.h"
 #include "dbmanager/window/server_link.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 #include "tests/peers/load_generator.h"
 #include "tests/peers/plain_server.h"
 

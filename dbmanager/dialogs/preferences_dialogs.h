@@ -1,7 +1,7 @@
 #pragma once
 // frmPreferences and frmPassword: the windows over the preferences logic of the main window's
 // controller. The typed password lives only in the masked box and the hash routine.
-#include "dbmanager/window/preferences.h"
+#include "dbmanager/model/preferences.h"
 #include "platform/forms/forms.h"
 
 namespace dbm {

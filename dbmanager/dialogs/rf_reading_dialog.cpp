@@ -5,7 +5,7 @@
 #include "dbmanager/core/globals.h"
 #include "dbmanager/model/model.h"
 #include "dbmanager/model/settings.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 #include "platform/core/codepage.h"
 #include "platform/forms/desktop.h"
 

@@ -4,7 +4,7 @@
 #include "dbmanager/core/fileio.h"
 #include "dbmanager/core/globals.h"
 #include "dbmanager/tables/recordset.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 #include "platform/core/atomic_file.h"
 #include "platform/core/codepage.h"
 #include "platform/forms/forms.h"

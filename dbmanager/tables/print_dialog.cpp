@@ -2,7 +2,7 @@
 
 #include "dbmanager/core/errors.h"
 #include "dbmanager/core/globals.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 #include "platform/core/codepage.h"
 
 #include <QDate>

@@ -2,7 +2,6 @@
 // The record dialogs on the table the work area shows: Add, Edit and Delete (one row per column),
 // Find and Sort. They show what RecordTable decides and hand it the user's texts.
 #include "dbmanager/tables/record_rules.h"
-#include "dbmanager/window/main_controller.h"
 #include "platform/forms/forms.h"
 
 namespace dbm {

@@ -3,7 +3,7 @@
 #include "dbmanager/core/datetime.h"
 #include "dbmanager/core/fileio.h"
 #include "dbmanager/core/globals.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 #include "platform/core/codepage.h"
 #include "platform/forms/services.h"
 

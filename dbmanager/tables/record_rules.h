@@ -14,6 +14,9 @@
 
 namespace dbm {
 
+// The commands of the record dialogs.
+enum class RecordCommand { Add, Edit, Delete, Find, Sort };
+
 // The names the date and time columns of a lookup's table carry.
 std::string StampColumnName(const AtfLookupPropertyRecord& l, bool date);
 // How many stamp columns stand before the lookup's fields (0, 1 or 2).

@@ -8,7 +8,7 @@
 #include "dbmanager/model/template_reader.h"
 #include "dbmanager/tables/convert.h"
 #include "dbmanager/tables/database.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 #include "platform/forms/services.h"
 
 #include <QCoreApplication>

@@ -4,6 +4,7 @@
 // and the refresh timer. The window only reflects `commands`, `panels` and the flags below and
 // forwards the user's clicks here.
 #include "dbmanager/core/globals.h"
+#include "dbmanager/tables/record_rules.h"
 #include "dbmanager/terminals/requests.h"
 
 #include <functional>
@@ -87,8 +88,6 @@ public:
     // the program ends); the link stays as it is.
     virtual void ReleaseDatabase() {}
 };
-
-enum class RecordCommand { Add, Edit, Delete, Find, Sort };
 
 // The dialogs the commands show, each modal over the main window. The windows implement it; tests
 // script it.

@@ -16,9 +16,9 @@
 #include "dbmanager/tables/print_dialog.h"
 #include "dbmanager/tables/recordset.h"
 #include "dbmanager/tables/record_dialogs.h"
-#include "dbmanager/window/preferences.h"
+#include "dbmanager/model/preferences.h"
 #include "dbmanager/window/server_link.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 #include "platform/core/codepage.h"
 #include "platform/forms/desktop.h"
 

@@ -6,7 +6,7 @@
 #include "dbmanager/core/tests/DbmFixture.h"
 #include "dbmanager/model/model.h"
 #include "dbmanager/model/settings.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 #include "platform/core/codepage.h"
 
 namespace dbm {

@@ -5,7 +5,7 @@
 
 #include "dbmanager/tables/export.h"
 #include "dbmanager/tables/export_dialog.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 #include "platform/core/codepage.h"
 
 #include "FileSizeLimit.h"

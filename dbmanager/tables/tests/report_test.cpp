@@ -4,7 +4,7 @@
 
 #include "dbmanager/tables/print_dialog.h"
 #include "dbmanager/tables/report_layout.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 
 namespace dbm::test {
 namespace {

@@ -3,7 +3,7 @@
 #include "dbmanager/core/globals.h"
 #include "dbmanager/tables/convert.h"
 #include "dbmanager/tables/tests/DbFixture.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 
 #include <QSqlQuery>
 

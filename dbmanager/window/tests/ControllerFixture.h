@@ -7,7 +7,7 @@
 #include "dbmanager/model/tests/TemplateBytes.h"
 #include "dbmanager/tables/database.h"
 #include "dbmanager/window/main_controller.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 
 #include <gtest/gtest.h>
 

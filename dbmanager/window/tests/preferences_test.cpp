@@ -1,4 +1,4 @@
-#include "dbmanager/window/preferences.h"
+#include "dbmanager/model/preferences.h"
 
 #include "ControllerFixture.h"
 #include "dbmanager/model/password.h"

@@ -2,7 +2,7 @@
 // connections (a terminal's, another program's) and the program's own connection wrote, keeps the
 // current position, and on SQLite leaves the rows as read when nothing was written.
 #include "dbmanager/tables/tests/DbFixture.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 
 #include <map>
 

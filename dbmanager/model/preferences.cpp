@@ -1,4 +1,4 @@
-#include "dbmanager/window/preferences.h"
+#include "dbmanager/model/preferences.h"
 
 #include "dbmanager/core/globals.h"
 #include "dbmanager/model/model.h"

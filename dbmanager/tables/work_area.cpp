@@ -1,4 +1,4 @@
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 
 #include "dbmanager/core/errors.h"
 #include "dbmanager/core/globals.h"
