@@ -84,8 +84,8 @@ void ServerLink::pollInto(MainController& c) {
 
 std::chrono::milliseconds ServerLink::wake(bool due) {
     const auto now = paceClock_();
-    if (!due && shownAt_ && now - *shownAt_ < kScreenInterval)
-        return std::chrono::ceil<std::chrono::milliseconds>(*shownAt_ + kScreenInterval - now);
+    if (!due && shownAt_ && now - *shownAt_ < kShowInterval)
+        return std::chrono::ceil<std::chrono::milliseconds>(*shownAt_ + kShowInterval - now);
     shownAt_ = now;
     if (controller_) pollInto(*controller_);
     if (after_) after_();
@@ -100,10 +100,10 @@ void ServerLink::attach(MainController& c, std::function<void()> after) {
     paceTimer_ = std::make_unique<QTimer>();
     paceTimer_->setSingleShot(true);
     paceTimer_->setTimerType(Qt::PreciseTimer);
-    // One wake waits at a time. After a show the notifier rests for a screen interval; at its end
+    // One wake waits at a time. After a show the notifier rests for a show interval; at its end
     // what came meanwhile is shown and the interval starts again, or, when nothing came, the
     // notifier watches again. So a busy link wakes the event loop once an interval.
-    const auto interval = std::chrono::ceil<std::chrono::milliseconds>(kScreenInterval);
+    const auto interval = kShowInterval;
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this, interval] {
         const auto wait = wake();
         notifier_->setEnabled(false);

@@ -35,17 +35,19 @@ public:
     // Takes the server's waiting events and applies them to the controller. Of the panels' texts
     // only the latest is shown.
     void pollInto(MainController& controller);
-    // Polls when events wait, at the pace of a screen (`after` runs after each poll): a terminal's
-    // pass is shown at once when the window showed nothing for a screen interval, else with every
-    // other pass of that interval at its end. The event loop is woken once an interval at most,
-    // however fast the passes come. The wakes need a running Qt application; without one only
-    // wake() polls.
+    // Polls when events wait, at a reader's pace (`after` runs after each poll): a terminal's pass
+    // is shown at once when the window showed nothing for a show interval, else with every other
+    // pass of that interval at its end. The event loop is woken once an interval at most, however
+    // fast the passes come. The wakes need a running Qt application; without one only wake() polls.
     void attach(MainController& controller, std::function<void()> after = {});
-    // What a wake does: polls and shows (`after`) when a screen interval has passed since the last
+    // What a wake does: polls and shows (`after`) when a show interval has passed since the last
     // show, or when `due`; else nothing, and answers how long until it may.
     std::chrono::milliseconds wake(bool due = false);
-    // A screen interval: the display's rate (60 a second).
-    static constexpr std::chrono::microseconds kScreenInterval{16667};
+    // A show interval: 10 a second. The panels show the latest request and reply, the terminal
+    // buttons the slots; a reader takes in no more, and every show costs the window a paint of
+    // what changed, so a faster pace (up to the display's) would spend CPU that the network thread
+    // needs and show nothing more to anyone.
+    static constexpr std::chrono::milliseconds kShowInterval{100};
     // The clock the pace is kept by (a test's own).
     using PaceClock = std::function<std::chrono::steady_clock::time_point()>;
     void setPaceClock(PaceClock clock) { paceClock_ = std::move(clock); }

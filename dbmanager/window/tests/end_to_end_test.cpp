@@ -92,11 +92,11 @@ protected:
     }
 };
 
-// The window shows the terminals' passes at the pace of a screen: a pass after a quiet interval
-// is shown at once; the passes that come within one screen interval of a show are shown together
-// at its end, once, the panels with the last request and reply, and the refresh they ask for is
-// one, which makes the last touched record current.
-TEST_F(EndToEnd, PassesWithinAScreenIntervalAreShownOnce) {
+// The window shows the terminals' passes at a reader's pace: a pass after a quiet interval is
+// shown at once; the passes that come within one show interval of a show are shown together at
+// its end, once, the panels with the last request and reply, and the refresh they ask for is one,
+// which makes the last touched record current.
+TEST_F(EndToEnd, PassesWithinAShowIntervalAreShownOnce) {
     using namespace std::chrono_literals;
     startLinkedWithStock();
     auto now = std::chrono::steady_clock::time_point{} + 1h;
@@ -118,8 +118,9 @@ TEST_F(EndToEnd, PassesWithinAScreenIntervalAreShownOnce) {
     }
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(main->panels["Receive"].text, "");
-    now = now - 4ms + 10ms;
-    EXPECT_EQ(real->wake(), 7ms);   // the interval's end, to the millisecond above
+    const auto interval = ServerLink::kShowInterval;
+    now = now - 4ms + interval - 7ms;
+    EXPECT_EQ(real->wake(), 7ms);   // the interval's end
     EXPECT_EQ(shows, 1);
 
     now += 7ms;

@@ -186,7 +186,7 @@ TEST_F(Windows, TerminalButtonsAndPanels) {
     EXPECT_EQ(w->staRFLink.Panels(3).text, "T126");
 }
 
-// The window is synced at the pace of a screen while terminals send: a sync after which nothing
+// The window is synced many times a second while terminals send: a sync after which nothing
 // changed sets nothing (no control hears of it), and what did change is shown, the panels with
 // the latest request and reply.
 TEST_F(Windows, ASyncSetsOnlyWhatChanged) {
