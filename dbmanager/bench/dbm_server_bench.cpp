@@ -1,29 +1,31 @@
-// Requests per second and latency of DataLoomcraft's terminal server as the program runs it (the
-// server behind the main window's controller: the template's files saved and read back, the table
-// shown in the work area, Connect from the RF Link command, the link's events handed to the
-// controller and the refresh timer firing as the window's timer would), with 100 terminals on
-// 127.0.0.2 to 127.0.0.101, closed loop for a fixed time, on a 100,000-row SQLite table. The
-// terminals run in a process of their own (this program started again with --load), so that the
-// figure measures the server and not the load generator that shares its CPU. Beside it,
-// in the same run, a bare epoll server of our own doing the same statements on the same schema
-// through the SQLite C API, each prepared once (WAL with synchronous=FULL, the reads of one pass
-// before its first write in one transaction, the writes of one pass under one commit, a savepoint
-// around each write; RF Reading lines synced once per pass). Profiles:
-// queries only; queries, adds and inserts (2:1:1); RF Reading records. One more run, the bare
-// server answering at once without any work, shows how fast the load generator can go. After each
-// run every update and insert that was answered "OK" is looked for in the table. The GUI thread's
-// CPU share (the thread that polls the link and runs the refresh timer) is printed for the
-// program's runs, and for every run the server process's CPU per answered request (less swayed
-// by the machine's other work than the rate is). Each profile runs in rounds, the bare server and
-// the program one after the other (which goes first alternates), and the ratios are the median of
-// the rounds': on a shared machine one run's rate swings by a third. Not a test: the goal (at least 0.9 of the baseline's requests per second, p99 no worse than
-// 1.1 times the baseline's) is read from the table and the ratios, which go to standard error; the
+// Requests per second and latency of DataLoomcraft's terminal server as a user runs the program:
+// its main window shown (offscreen, through the same Qt bridge), the template's files saved and read
+// back, the table shown in the work area, Connect from the RF Link command, the link's events and
+// the refresh timer on the window's event loop; 100 terminals on 127.0.0.2 to 127.0.0.101, closed
+// loop for a fixed time, on a 100,000-row SQLite table. The terminals run in a process of their
+// own (this program started again with --load), so that the figure measures the server and not
+// the load generator that shares its CPU. Beside it, in the same run, a bare epoll server of our
+// own doing the same statements on the same schema through the SQLite C API, each prepared once
+// (WAL with synchronous=FULL, the reads of one pass before its first write in one read
+// transaction, the writes of one pass under one commit, a savepoint around each write; RF Reading
+// lines synced once per pass). Profiles: queries only; queries, adds and inserts (2:1:1); RF
+// Reading records. One more run, the bare server answering at once without any work, shows how
+// fast the load generator can go. After each run every update and insert that was answered "OK" is
+// looked for in the table. For every run the server process's CPU (all its threads) per answered
+// request is printed beside the rate (less swayed by the machine's other work than the rate is),
+// and for the program's runs the window thread's share of the process's CPU. Each profile runs in
+// rounds, the bare server and the program one after the other (which goes first alternates), and
+// the ratios are the median of the rounds': on a shared machine one run's rate swings by a third.
+// Not a test: the goal (at least 0.9 of the baseline's requests per second, p99 no worse than 1.1
+// times the baseline's) is read from the table and the ratios, which go to standard error; the
 // standard output holds only what the benchmark library reports (--benchmark_format=json: one JSON
 // document).
 //
 //   dbm_server_bench       CORVANE_BENCH_SECONDS (5), CORVANE_BENCH_TERMINALS (100), CORVANE_BENCH_ROUNDS (5)
-#include <QCoreApplication>
+#include <QApplication>
+#include <QEventLoop>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
@@ -61,8 +63,11 @@ extern char** environ;
 #include "dbmanager/tables/convert.h"
 #include "dbmanager/tables/database.h"
 #include "dbmanager/window/main_controller.h"
+#include "dbmanager/window/main_window.h"
 #include "dbmanager/window/server_link.h"
 #include "dbmanager/tables/work_area.h"
+#include "platform/forms/qt/bridge.h"
+#include "platform/forms/qt/desktop.h"
 #include "tests/peers/load_generator.h"
 #include "tests/peers/plain_server.h"
 
@@ -384,74 +389,69 @@ private:
 
 // ---- DataLoomcraft as the program runs it (the one place that uses its API) ----
 
-// The controller's dialogs: none is expected during the run.
-struct NoDialogs : dbm::DialogHost {
-    void frmPassword() override { dbm::G().PasswordAccepted = false; }
-    void frmPreferences() override {}
-    void frmRFReading(bool) override {}
-    void frmWinsockProperties() override {}
-    int DataLinkProperties() override { return 0; }
-    void frmMapLookupFile() override {}
-    void recordDialog(dbm::RecordCommand) override {}
-    void SaveDatabaseAs() override {}
-    void frmPrintAdoDB() override {}
-    void frmAtfFileProperties() override {}
-    void frmAbout() override {}
-};
-
-// The server behind the main window's controller: the template's files saved and read back, the
-// table shown in the work area, Connect from the RF Link command. turn() is one round of the
-// window's event loop: the link's events handed to the controller and the refresh timer, which
-// starts again whenever its interval or state is set anew (as a QTimer does).
+// The program's own pieces (the controller on the real link, its main window shown through the Qt
+// bridge, offscreen) with the template's files saved and read back, the table shown in the work
+// area and Connect from the RF Link command. The calling thread is the window's: run() is its event
+// loop, as the program's, until `done` is set.
 class Program {
 public:
     // Empty when it runs, else why not.
     std::string start(const std::filesystem::path& table) {
         auto& m = dbm::M();
-        main_.post = [](std::function<void()> f) { f(); };
-        main_.MDIForm_Load("");
+        app_ = dbm::MakeApp("");
+        auto& main = app_->controller;
+        for (int i = 0; i < 1000 && main.loading(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         makeTable(table);
         m.RFReading.Directory = (scratch() / "user").string();
         m.RFReading.FileName = "Readings.txt";
         m.RFReading.FileMode = 0;
-        main_.SaveAllFileProperties();
-        main_.ConnectDatabase(false);
+        main.SaveAllFileProperties();
+        main.ConnectDatabase(false);
         auto& work = dbm::frmRFManager();
         if (work.FormLoaded && !work.shown() && work.rowCount() > 0) work.selectRow(0);
         if (!work.FormLoaded || !work.shown()) return "the work area does not show the table";
         dbm::G().WinsockSettingsLoaded = true;
         for (port_ = 20000 + static_cast<int>((::getpid() + 5000) % 10000); port_ < 32766; ++port_) {
             m.Winsock = {static_cast<std::int16_t>(port_), static_cast<std::int16_t>(kTerminals)};
-            main_.mnuRFLinkConnect_Click();
-            if (main_.rfLinkVisible) break;
+            main.mnuRFLinkConnect_Click();
+            if (main.rfLinkVisible) break;
             dbm::Notices().take();
         }
-        if (!main_.rfLinkVisible) return "no port to listen on";
-        armed_ = work.timer;
-        armedAt_ = std::chrono::steady_clock::now();
+        if (!main.rfLinkVisible) return "no port to listen on";
+        auto& window = app_->window;
+        auto tick = std::move(window.tmrRFManager.Tick);
+        window.tmrRFManager.Tick = [this, tick = std::move(tick)] {
+            ++ticks;
+            tick();
+        };
+        window.sync();
+        window.Show();
+        QCoreApplication::processEvents();
         return {};
     }
     std::uint16_t port() const { return static_cast<std::uint16_t>(port_); }
-    void turn() {
-        auto& work = dbm::frmRFManager();
-        link_.server().waitFor(5ms);
-        link_.pollInto(main_);
-        const auto now = std::chrono::steady_clock::now();
-        if (!(work.timer == armed_)) {
-            armed_ = work.timer;
-            armedAt_ = now;
-        }
-        if (armed_.Enabled && now - armedAt_ >= std::chrono::milliseconds(armed_.Interval)) {
-            main_.tmrRFManager_Timer();
-            ++ticks;
-            armed_ = work.timer;
-            armedAt_ = std::chrono::steady_clock::now();
-        }
+    // The window's event loop until `done` is ready.
+    template <typename T>
+    void run(std::future<T>& done) {
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done.wait_for(0ms) == std::future_status::ready) loop.quit();
+        });
+        check.start(50);
+        loop.exec();
     }
     void stop() {
-        main_.mnuRFLinkDisconnect_Click();
-        link_.CloseRFReadingFile();
+        auto& main = app_->controller;
+        main.mnuRFLinkDisconnect_Click();
+        app_->link.CloseRFReadingFile();
         dbm::frmRFManager().Form_Unload();
+        // The grid lets go of the rows before they go.
+        app_->window.sync();
+        app_->window.Hide();
+        forms::qt::closeWindows();
+        app_.reset();
+        forms::resetInstances();
         dbm::CloseCurrentDatabase();
         // What the program told its user during the run (nothing, in a good one).
         for (const dbm::Notice& n : dbm::Notices().take()) std::fprintf(stderr, "notice: %s: %s\n", n.title.c_str(), n.text.c_str());
@@ -459,12 +459,8 @@ public:
     long long ticks = 0;
 
 private:
-    dbm::ServerLink link_;
-    NoDialogs dialogs_;
-    dbm::MainController main_{link_, dialogs_};
+    std::unique_ptr<dbm::DataLoomcraftApp> app_;
     int port_ = 0;
-    dbm::RefreshTimer armed_;
-    std::chrono::steady_clock::time_point armedAt_;
 };
 
 // ---- runs ----
@@ -580,7 +576,7 @@ struct Figures {
     double perSecond = 0;
     std::uint32_t p50 = 0, p99 = 0, max = 0;
     long bad = 0;
-    double guiShare = -1; // CPU of the GUI thread per second of the run
+    double windowShare = -1;    // the window thread's share of the process's CPU
     double cpuPerRequest = 0;   // the server process's CPU (all its threads) per answered request, µs
 };
 std::map<std::string, std::vector<Figures>> figures;   // "<profile> <server>": one per round
@@ -594,16 +590,16 @@ double processCpuSeconds() {
 }
 
 void record(benchmark::State& state, const std::string& label, const peers::LoadResult& r, const std::string& faults,
-            double cpuSeconds, double guiShare = -1) {
+            double cpuSeconds, double windowShare = -1) {
     Figures f{r.perSecond(), r.latencyAt(0.5), r.latencyAt(0.99), r.latenciesUs.empty() ? 0 : r.latenciesUs.back(),
-              r.otherReplies + r.unanswered, guiShare,
+              r.otherReplies + r.unanswered, windowShare,
               r.okReplies > 0 ? cpuSeconds * 1e6 / static_cast<double>(r.okReplies) : 0};
     figures[label].push_back(f);
     state.counters["req/s"] = f.perSecond;
     state.counters["p50_us"] = f.p50;
     state.counters["p99_us"] = f.p99;
     state.counters["max_us"] = f.max;
-    if (guiShare >= 0) state.counters["gui_cpu"] = guiShare;
+    if (windowShare >= 0) state.counters["window_cpu_share"] = windowShare;
     state.counters["cpu_us_per_req"] = f.cpuPerRequest;
     for (std::size_t i = 0; i < r.errors.size() && i < 5; ++i) std::fprintf(stderr, "load: %s\n", r.errors[i].c_str());
     if (f.bad)
@@ -636,13 +632,12 @@ void BM_Program(benchmark::State& state, Profile p) {
             }
             // This thread is the window's event loop.
             const double cpu0 = threadCpuSeconds(), all0 = processCpuSeconds();
-            const auto wall0 = std::chrono::steady_clock::now();
             auto done = std::async(std::launch::async, [&] { return runLoadOutside(program.port(), p); });
-            while (done.wait_for(0ms) != std::future_status::ready) program.turn();
-            share = (threadCpuSeconds() - cpu0) /
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+            program.run(done);
+            const double window = threadCpuSeconds() - cpu0;
             r = done.get();
             cpu = processCpuSeconds() - all0;
+            share = cpu > 0 ? window / cpu : 0;
             ticks = program.ticks;
             program.stop();
         }
@@ -725,20 +720,26 @@ int main(int argc, char** argv) {
         lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, 8192);
         setrlimit(RLIMIT_NOFILE, &lim);
     }
-    QCoreApplication app(argc, argv);
+    // The program's window, shown as the program shows it, on a screen of its own.
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    forms::qt::QtServices services;
+    forms::qt::QtDesktop desktop;
+    forms::SetWaitPump([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     registerAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::fprintf(stderr, "\n%d terminals on 127.0.0.2 up, closed loop for %d s, %d-row SQLite table, %u cores\n", kTerminals, kSeconds,
                 kRows, std::thread::hardware_concurrency());
-    std::fprintf(stderr, "%-28s %10s %8s %8s %8s %10s %8s\n", "", "req/s", "p50 us", "p99 us", "max us", "cpu us/req", "GUI cpu");
+    std::fprintf(stderr, "%-28s %10s %8s %8s %8s %10s %8s\n", "", "req/s", "p50 us", "p99 us", "max us", "cpu us/req", "window");
     for (const auto& [label, runs] : figures)
         for (std::size_t i = 0; i < runs.size(); ++i) {
             const Figures& f = runs[i];
             const std::string line = runs.size() > 1 ? label + " #" + std::to_string(i + 1) : label;
             std::fprintf(stderr, "%-28s %10.0f %8u %8u %8u %10.1f", line.c_str(), f.perSecond, f.p50, f.p99, f.max, f.cpuPerRequest);
-            if (f.guiShare >= 0) std::fprintf(stderr, " %8.2f", f.guiShare);
+            if (f.windowShare >= 0) std::fprintf(stderr, " %8.3f", f.windowShare);
             std::fprintf(stderr, "%s\n", f.bad ? "  (bad replies)" : "");
         }
     const auto g = figures.find("generator");
@@ -747,7 +748,7 @@ int main(int argc, char** argv) {
         const auto d = figures.find(base + " dataloomcraft"), b = figures.find(base + " plain");
         if (d == figures.end() || b == figures.end()) continue;
         // Each round's program run against the bare server's run of the same round.
-        std::vector<double> rates, p99s, baseRates, cpus;
+        std::vector<double> rates, p99s, baseRates, cpus, shares;
         std::string each;
         for (std::size_t i = 0; i < d->second.size() && i < b->second.size(); ++i) {
             const Figures &x = d->second[i], &y = b->second[i];
@@ -756,6 +757,7 @@ int main(int argc, char** argv) {
             p99s.push_back(static_cast<double>(x.p99) / y.p99);
             if (y.cpuPerRequest > 0) cpus.push_back(x.cpuPerRequest / y.cpuPerRequest);
             baseRates.push_back(y.perSecond);
+            if (x.windowShare >= 0) shares.push_back(x.windowShare);
             char one[16];
             std::snprintf(one, sizeof one, " %.2f", rates.back());
             each += one;
@@ -764,6 +766,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ratio %-10s %.2f of the baseline's req/s (median of%s); p99 %.2f x the baseline's", base.c_str(),
                     median(rates), each.c_str(), median(p99s));
         if (!cpus.empty()) std::fprintf(stderr, "; CPU per request %.2f x the baseline's", median(cpus));
+        if (!shares.empty()) std::fprintf(stderr, "; window thread %.3f of the process's CPU", median(shares));
         if (g != figures.end() && !g->second.empty())
             std::fprintf(stderr, "; generator ceiling %.1f x the baseline", g->second.front().perSecond / median(baseRates));
         std::fprintf(stderr, "\n");

@@ -206,7 +206,40 @@ bool Recordset::moveToId(const QVariant& id) {
         generation_ = nextGeneration++;
     }
     pos_ = std::min(p, count_ - 1);
+    if (pos_ == p) holdPageAround(*row, p);
     return true;
+}
+
+void Recordset::holdPageAround(const Row& row, long position) {
+    // The rows beside it by their order from the row itself: reading the page by its offset would
+    // step over every row before it once more, which the count has just done.
+    Page page;
+    page.first = position - position % kPageRows;
+    const long before = position - page.first;
+    if (before > 0) {
+        std::vector<QVariant> binds;
+        QSqlQuery q = db_.exec(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db_.quote(table_) +
+                                   QStringLiteral(" WHERE ") + relativeTo(row, true, binds) + orderBy(true) +
+                                   QStringLiteral(" LIMIT %1").arg(before),
+                               binds);
+        while (q.next()) page.rows.push_back(readRow(q));
+        // Written to since the count: the rows no longer stand where it put them.
+        if (static_cast<long>(page.rows.size()) != before) return;
+        std::reverse(page.rows.begin(), page.rows.end());
+    }
+    page.rows.push_back(row);
+    if (const long after = std::min(kPageRows, count_ - page.first) - before - 1; after > 0) {
+        std::vector<QVariant> binds;
+        QSqlQuery q = db_.exec(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db_.quote(table_) +
+                                   QStringLiteral(" WHERE ") + relativeTo(row, false, binds) + orderBy() +
+                                   QStringLiteral(" LIMIT %1").arg(after),
+                               binds);
+        while (q.next()) page.rows.push_back(readRow(q));
+        if (static_cast<long>(page.rows.size()) != before + 1 + after) return;
+    }
+    pages_.remove_if([&](const Page& p) { return p.first == page.first; });
+    pages_.push_front(std::move(page));
+    if (pages_.size() > kPagesKept) pages_.pop_back();
 }
 
 QVariant Recordset::currentId() {

@@ -106,6 +106,8 @@ private:
     Row* rowAt(long position);
     std::optional<Row> rowById(const QVariant& id);
     long positionOf(const Row& row);
+    // Holds the page of `row`, which stands at `position` (0-based).
+    void holdPageAround(const Row& row, long position);
     void recount();
     std::pair<qint64, qint64> stamp();
 

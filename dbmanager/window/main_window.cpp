@@ -365,6 +365,7 @@ void mdiMain::build() {
 void mdiMain::layout() {
     const int top = tlbRFLink.Visible() ? 840 : 420;
     const int bottom = staRFLink.Height() + (prgProcess.Visible() ? 300 : 0);
+    laidOut_ = LayoutKey{ScaleWidth(), ScaleHeight(), top, bottom, M().Atf.AtfLookupCount > 0, M().Atf.AtfRFReadingForm};
     prgProcess.Move(0, std::max(0, ScaleHeight() - bottom), ScaleWidth(), prgProcess.Visible() ? 300 : 0);
     work.Move(0, top, ScaleWidth(), std::max(0, ScaleHeight() - top - bottom));
     work.Form_Resize();
@@ -378,14 +379,24 @@ void mdiMain::syncTerminals() {
         for (int s = tlbRFLink.Count() + 1; s <= count; ++s) tlbRFLink.Add(twoDigitKey(s), twoDigitKey(s), forms::Toolbar::Default);
         shownSlots_ = count;
     }
+    // A button is set only when its slot changed since it was last shown.
+    shownSlotStates_.resize(static_cast<std::size_t>(tlbRFLink.Count()));
     for (int s = 1; s <= tlbRFLink.Count(); ++s) {
-        const bool exists = s <= count;
-        const bool on = exists && slots_->connected(s);
-        tlbRFLink.setButtonVisible(s, exists);
-        tlbRFLink.setButtonEnabled(s, on);
-        tlbRFLink.setButtonToolTip(s, on ? slots_->address(s) : "");
+        ShownSlot now;
+        now.exists = s <= count;
+        now.connected = now.exists && slots_->connected(s);
+        if (now.connected) now.address = slots_->address(s);
+        ShownSlot& shown = shownSlotStates_[static_cast<std::size_t>(s - 1)];
+        if (shown == now && tlbRFLink.Buttons(s).visible == now.exists) continue;
+        tlbRFLink.setButtonVisible(s, now.exists);
+        tlbRFLink.setButtonEnabled(s, now.connected);
+        tlbRFLink.setButtonToolTip(s, now.address);
+        shown = std::move(now);
     }
-    tlbRFLink.setVisible(c_.rfLinkVisible);
+    if (shownLinkVisible_ != c_.rfLinkVisible) {
+        tlbRFLink.setVisible(c_.rfLinkVisible);
+        shownLinkVisible_ = c_.rfLinkVisible;
+    }
 }
 
 std::string NoticePanelText(const Notice& n) {
@@ -403,9 +414,9 @@ void mdiMain::showNotices() {
     staRFLink.setPanelText(4, noticeText);
 }
 
-void mdiMain::sync() {
-    c_.syncWorkArea();   // what a command did to the template reaches the terminal requests
-    setCaption(c_.title);
+void mdiMain::syncCommands() {
+    // Menus and buttons change with commands, not with the terminals' traffic.
+    if (shownCommands_ && *shownCommands_ == c_.commands.all()) return;
     for (const auto& [name, item] : menus_) {
         if (!c_.commands.has(name)) continue;
         const auto& state = c_.commands.at(name);
@@ -427,17 +438,25 @@ void mdiMain::sync() {
             tlbCmdBtn.setButtonMenuEnabled(i, m, e.enabled);
         }
     }
+    shownCommands_ = c_.commands.all();
+}
+
+void mdiMain::sync() {
+    c_.syncWorkArea();   // what a command did to the template reaches the terminal requests
+    setCaption(c_.title);
+    syncCommands();
     staRFLink.setFontName(c_.statusFont.name);
     staRFLink.setFontCharset(c_.statusFont.charset);
     int p = 1;
     for (const char* key : {"Receive", "Send", "LocalPort"}) {
-        staRFLink.setPanelToolTip(p, c_.panels[key].tooltip);
-        staRFLink.setPanelText(p++, c_.panels[key].text);
+        const StatusPanel& panel = c_.panels[key];
+        if (staRFLink.Panels(p).toolTip != panel.tooltip) staRFLink.setPanelToolTip(p, panel.tooltip);
+        if (staRFLink.Panels(p).text != panel.text) staRFLink.setPanelText(p, panel.text);
+        ++p;
     }
     showNotices();
     syncTerminals();
     auto& w = frmRFManager();
-    const bool progressWas = prgProcess.Visible();
     prgProcess.setVisible(c_.processVisible);
     if (w.progressMax > 0) {
         prgProcess.setMax(static_cast<int>(std::min<long long>(w.progressMax, 1 << 30)));
@@ -456,8 +475,10 @@ void mdiMain::sync() {
     tmrRFManager.setInterval(w.timer.Interval);
     tmrRFManager.setEnabled(w.timer.Enabled);
     work.sync();
-    if (progressWas != prgProcess.Visible()) layout();
-    layout();
+    // The layout runs again only when what it depends on changed (a resize runs it itself).
+    const LayoutKey key{ScaleWidth(), ScaleHeight(), tlbRFLink.Visible() ? 840 : 420,
+                        staRFLink.Height() + (prgProcess.Visible() ? 300 : 0), M().Atf.AtfLookupCount > 0, M().Atf.AtfRFReadingForm};
+    if (laidOut_ != key) layout();
 }
 
 void mdiMain::terminalClicked(const std::string& key) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dbm {
 
@@ -133,11 +134,29 @@ private:
     void terminalClicked(const std::string& key);
     void run(const std::function<void()>& command);
 
+    void syncCommands();
+
     MainController& c_;
     const SlotsView* slots_;
     std::map<std::string, forms::MenuItem*> menus_;
     int shownSlots_ = -1;
     bool progressShown_ = false;
+    // What the window shows now: a sync sets only what changed since.
+    std::optional<std::map<std::string, CommandItem>> shownCommands_;
+    struct ShownSlot {
+        bool exists = false, connected = false;
+        std::string address;
+        bool operator==(const ShownSlot&) const = default;
+    };
+    std::vector<ShownSlot> shownSlotStates_;   // index slot - 1
+    std::optional<bool> shownLinkVisible_;
+    // What the layout depends on: the client area, the bars above and below, the pages.
+    struct LayoutKey {
+        int width = 0, height = 0, top = 0, bottom = 0;
+        bool lookups = false, rfReading = false;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    std::optional<LayoutKey> laidOut_;
 };
 
 // The notice panel's text: the time the notice was raised, the key of its terminal's button when it

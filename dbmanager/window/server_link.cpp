@@ -6,12 +6,16 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
+
+#include <poll.h>
 
 namespace dbm {
 
 ServerLink::ServerLink(rfline::Clock clock) : rf_(std::move(clock)), service_(rf_), server_(service_) {}
 
 ServerLink::~ServerLink() {
+    paceTimer_.reset();
     notifier_.reset();
     server_.Disconnect();
     rf_.Stop();
@@ -54,10 +58,22 @@ void ServerLink::pollInto(MainController& c) {
     // What a terminal sent or was sent is code-page bytes; the window shows its characters. The
     // early refresh's row stays bytes: the database lookup converts it.
     using platform::codepage::toUtf8;
-    for (const auto& e : server_.poll()) {
+    auto events = server_.poll();
+    // The panels show the latest request and reply: the earlier ones of the batch are never seen.
+    const LinkEvent* received = nullptr;
+    const LinkEvent* sent = nullptr;
+    for (const auto& e : events) {
+        if (e.kind == LinkEvent::Kind::Receive) received = &e;
+        else if (e.kind == LinkEvent::Kind::Send) sent = &e;
+    }
+    for (const auto& e : events) {
         switch (e.kind) {
-        case LinkEvent::Kind::Receive: c.setReceived(toUtf8(e.text)); break;
-        case LinkEvent::Kind::Send: c.setSent(toUtf8(e.text)); break;
+        case LinkEvent::Kind::Receive:
+            if (&e == received) c.setReceived(toUtf8(e.text));
+            break;
+        case LinkEvent::Kind::Send:
+            if (&e == sent) c.setSent(toUtf8(e.text));
+            break;
         case LinkEvent::Kind::EarlyRefresh: c.requestEarlyRefresh(static_cast<int>(e.count), e.touch, e.text); break;
         case LinkEvent::Kind::RFReadingPage: c.showRFReadingPage(); break;
         case LinkEvent::Kind::RFReadingLine: c.addRFReadingLine(toUtf8(e.text), e.count); break;
@@ -66,12 +82,41 @@ void ServerLink::pollInto(MainController& c) {
     }
 }
 
+std::chrono::milliseconds ServerLink::wake(bool due) {
+    const auto now = paceClock_();
+    if (!due && shownAt_ && now - *shownAt_ < kShowInterval)
+        return std::chrono::ceil<std::chrono::milliseconds>(*shownAt_ + kShowInterval - now);
+    shownAt_ = now;
+    if (controller_) pollInto(*controller_);
+    if (after_) after_();
+    return std::chrono::milliseconds(0);
+}
+
 void ServerLink::attach(MainController& c, std::function<void()> after) {
+    controller_ = &c;
+    after_ = std::move(after);
     if (!QCoreApplication::instance()) return;
     notifier_ = std::make_unique<QSocketNotifier>(server_.wakeFd(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this, &c, after = std::move(after)] {
-        pollInto(c);
-        if (after) after();
+    paceTimer_ = std::make_unique<QTimer>();
+    paceTimer_->setSingleShot(true);
+    paceTimer_->setTimerType(Qt::PreciseTimer);
+    // One wake waits at a time. After a show the notifier rests for a show interval; at its end
+    // what came meanwhile is shown and the interval starts again, or, when nothing came, the
+    // notifier watches again. So a busy link wakes the event loop once an interval.
+    const auto interval = kShowInterval;
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this, interval] {
+        const auto wait = wake();
+        notifier_->setEnabled(false);
+        paceTimer_->start(wait.count() > 0 ? wait : interval);
+    });
+    QObject::connect(paceTimer_.get(), &QTimer::timeout, paceTimer_.get(), [this, interval] {
+        pollfd waiting{server_.wakeFd(), POLLIN, 0};
+        if (waiting.fd >= 0 && ::poll(&waiting, 1, 0) <= 0) {
+            notifier_->setEnabled(true);
+            return;
+        }
+        wake(true);
+        paceTimer_->start(interval);
     });
 }
 

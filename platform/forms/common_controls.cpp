@@ -749,11 +749,13 @@ void TabControl::setTab(int p) {
 }
 const std::string& TabControl::TabCaption(int p) const { return const_cast<TabControl*>(this)->page(p).caption; }
 void TabControl::setTabCaption(int p, std::string caption) {
+    if (page(p).caption == caption) return;
     page(p).caption = std::move(caption);
     notify(Prop::Items);
 }
 bool TabControl::TabEnabled(int p) const { return const_cast<TabControl*>(this)->page(p).enabled; }
 void TabControl::setTabEnabled(int p, bool enabled) {
+    if (page(p).enabled == enabled) return;
     page(p).enabled = enabled;
     notify(Prop::Items);
 }

@@ -336,6 +336,11 @@ TEST_P(ManyRows, PagesPositionsAndFindsFollowTheShownOrder) {
             Recordset fresh(db(), "Big", SelectSpec::everything(), sort);
             ASSERT_TRUE(fresh.moveToId(id));
             EXPECT_EQ(fresh.absolutePosition(), r + 1);
+            // Its page is read from the row outwards: every row of it, and those beyond, where they stand.
+            const long first = r - r % 128;
+            for (long o : {first - 1, first, r - 1, r, r + 1, first + 127, first + 128})
+                if (o >= 0 && o < kRows)
+                    EXPECT_EQ(fresh.valueAt(o, 0).toString(), want[static_cast<std::size_t>(o)].first) << r << " " << o;
         }
         // Find first, then next to the end, then previous back to the start: every match in order.
         std::vector<long> matches;

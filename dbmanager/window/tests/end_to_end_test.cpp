@@ -5,7 +5,9 @@
 #include "ControllerFixture.h"
 
 #include "dbmanager/terminals/tests/LinkFixture.h"
+#include "dbmanager/tables/recordset.h"
 #include "dbmanager/window/server_link.h"
+#include "dbmanager/window/work_area.h"
 #include "tests/peers/wireless_terminal.h"
 
 #include <QSqlQuery>
@@ -93,6 +95,56 @@ protected:
         return s.str();
     }
 };
+
+// The window shows the terminals' passes at a reader's pace: a pass after a quiet interval is
+// shown at once; the passes that come within one show interval of a show are shown together at
+// its end, once, the panels with the last request and reply, and the refresh they ask for is one,
+// which makes the last touched record current.
+TEST_F(EndToEnd, PassesWithinAShowIntervalAreShownOnce) {
+    using namespace std::chrono_literals;
+    startLinkedWithStock();
+    auto now = std::chrono::steady_clock::time_point{} + 1h;
+    real->setPaceClock([&] { return now; });
+    int shows = 0;
+    real->attach(*main, [&] { ++shows; });
+    EXPECT_EQ(real->wake(), 0ms);
+    EXPECT_EQ(shows, 1);
+
+    WirelessTerminal t;
+    t.setSourceAddress("127.0.0.250");
+    ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+    // One pass each: the terminal waits for each answer.
+    for (const char* key : {"A1", "B2", "A1", "B2"}) {
+        const std::string answer = t.request(std::string("Q11") + key).value_or("none");
+        EXPECT_EQ(answer.substr(0, 5), std::string("D11") + key);
+        now += 1ms;
+        EXPECT_GT(real->wake(), 0ms);
+    }
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(main->panels["Receive"].text, "");
+    const auto interval = ServerLink::kShowInterval;
+    now = now - 4ms + interval - 7ms;
+    EXPECT_EQ(real->wake(), 7ms);   // the interval's end
+    EXPECT_EQ(shows, 1);
+
+    now += 7ms;
+    EXPECT_EQ(real->wake(), 0ms);
+    EXPECT_EQ(shows, 2);
+    EXPECT_EQ(main->panels["Receive"].text, "Q11B2");
+    EXPECT_EQ(main->panels["Send"].text, "D11B2,6");
+    auto& w = frmRFManager();
+    EXPECT_EQ(w.timer, (RefreshTimer{WorkArea::kEarlyRefreshMs, true}));
+    main->tmrRFManager_Timer();
+    ASSERT_NE(w.shown(), nullptr);
+    EXPECT_EQ(w.shown()->absolutePosition(), 2);   // B2
+    EXPECT_EQ(w.timer, (RefreshTimer{WorkArea::kRefreshMs, true}));
+
+    // A wake at the end of an interval shows whatever came, even early by the clock.
+    EXPECT_EQ(t.request("Q11A1").value_or("none"), "D11A1,5\r");
+    EXPECT_EQ(real->wake(true), 0ms);
+    EXPECT_EQ(shows, 3);
+    EXPECT_EQ(main->panels["Receive"].text, "Q11A1");
+}
 
 TEST_F(EndToEnd, AHundredTerminalsThenARelinkAtTheNextStart) {
     const auto copy = prepareRun(100);

@@ -186,6 +186,60 @@ TEST_F(Windows, TerminalButtonsAndPanels) {
     EXPECT_EQ(w->staRFLink.Panels(3).text, "T126");
 }
 
+// The window is synced many times a second while terminals send: a sync after which nothing
+// changed sets nothing (no control hears of it), and what did change is shown, the panels with
+// the latest request and reply.
+TEST_F(Windows, ASyncSetsOnlyWhatChanged) {
+    G().WinsockSettingsLoaded = true;
+    M().Winsock = {7001, 100};
+    terminals.slotCount = 100;
+    terminals.addresses[1] = "127.0.0.2";
+    forms::test::clickButton(w->tlbCmdBtn, "ConnectRF");
+    ASSERT_TRUE(c->rfLinkVisible);
+    w->sync();
+
+    struct Heard : forms::ControlView {
+        std::map<std::string, int> changes;
+        void changed(forms::Control& control, forms::Prop) override { ++changes[control.Name()]; }
+    } heard;
+    std::vector<forms::Control*> all(w->controls());
+    all.insert(all.end(), w->work.controls().begin(), w->work.controls().end());
+    for (forms::Control* control : all) control->setView(&heard);
+    struct Unhear {
+        std::vector<forms::Control*>& all;
+        ~Unhear() {
+            for (forms::Control* control : all) control->setView(nullptr);
+        }
+    } unhear{all};
+
+    for (int pass = 0; pass < 3; ++pass) w->sync();
+    EXPECT_EQ(heard.changes, (std::map<std::string, int>{}));
+
+    // A terminal on slot 2, a button the controller shows, two requests and their replies.
+    terminals.addresses[2] = "127.0.0.3";
+    c->commands.button("Add").visible = true;
+    c->setReceived("Q11A1");
+    c->setSent("D11A1,5");
+    c->setReceived("Q11B2");
+    c->setSent("D11B2,6");
+    w->sync();
+    EXPECT_TRUE(w->tlbRFLink.Buttons(2).enabled);
+    EXPECT_EQ(w->tlbRFLink.Buttons(2).toolTip, "127.0.0.3");
+    EXPECT_TRUE(button("Add").visible);
+    EXPECT_EQ(w->staRFLink.Panels(1).text, "Q11B2");
+    EXPECT_EQ(w->staRFLink.Panels(2).text, "D11B2,6");
+    EXPECT_EQ(heard.changes.count("tlbRFLink"), 1u);
+    EXPECT_EQ(heard.changes.count("tlbCmdBtn"), 1u);
+    EXPECT_EQ(heard.changes.count("staRFLink"), 1u);
+    expectWindowFollowsController();
+
+    // The terminal goes: its button is free again.
+    terminals.addresses.erase(2);
+    w->sync();
+    EXPECT_FALSE(w->tlbRFLink.Buttons(2).enabled);
+    EXPECT_EQ(w->tlbRFLink.Buttons(2).toolTip, "");
+}
+
 TEST_F(Windows, ANoticeDuringAModalDialogOnlyChangesItsPanel) {
     ui->onModal("frmWinsockProperties", [&](forms::Form& f) {
         Notices().post({"T434", "T438", 7});

@@ -224,12 +224,13 @@ public:
     bool aligned() const override { return true; }
     void place() override {
         if (!widget_ || !control_ || !parent_) return;
-        const int h = control_->Height() > 0 ? twipsToPixels(control_->Height()) : widget_->sizeHint().height();
+        const int h = wantedHeight();
         const QRect want(0, top(h), parent_->width(), h);
         if (widget_->geometry() != want) widget_->setGeometry(want);
     }
 protected:
     virtual int top(int height) const = 0;
+    int wantedHeight() const { return control_->Height() > 0 ? twipsToPixels(control_->Height()) : widget_->sizeHint().height(); }
 };
 
 // A status bar panel: one line. A text wider than the panel is cut after its last whole word that
@@ -250,14 +251,29 @@ public:
         ownTip_ = ownTip;
         fit();
     }
+    // A label of a fixed width takes the height the bar gave it as fixed too, so that a new text
+    // repaints the label alone: a label whose size may change makes the bar lay out and repaint
+    // all of itself on every setText. Let go before the bar changes its height.
+    void holdHeight(bool hold) {
+        if (hold) {
+            if (minimumWidth() == maximumWidth() && (minimumHeight() != height() || maximumHeight() != height())) setFixedHeight(height());
+        } else if (minimumHeight() != 0 || maximumHeight() != QWIDGETSIZE_MAX) {
+            setMinimumHeight(0);
+            setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+    }
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QLabel::resizeEvent(e);
+        holdHeight(true);
         fit();
     }
     void changeEvent(QEvent* e) override {
         QLabel::changeEvent(e);
-        if (e->type() == QEvent::FontChange) fit();
+        if (e->type() == QEvent::FontChange) {
+            holdHeight(false);
+            fit();
+        }
     }
 private:
     void fit() {
@@ -293,6 +309,11 @@ protected:
     int top(int height) const override { return parent_->height() - height; }
     StatusBar& bar() const { return static_cast<StatusBar&>(*control_); }
     QWidget* create(QWidget* parent) override { return new QStatusBar(parent); }
+    void place() override {
+        if (widget_ && control_ && parent_ && wantedHeight() != widget_->height())
+            for (PanelLabel* l : labels_) l->holdHeight(false);
+        StretchedItem::place();
+    }
     void push(Prop p) override {
         auto* s = static_cast<QStatusBar*>(widget_);
         switch (p) {

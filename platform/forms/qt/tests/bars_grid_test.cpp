@@ -1,11 +1,13 @@
-// Toolbar drop-down entries and the data grid as widgets: the model's state shown, the user's
-// picks sent to the model.
+// Toolbar drop-down entries, the status bar's panels and the data grid as widgets: the model's state
+// shown, the user's picks sent to the model.
 #include "fixture.h"
 #include "tests/support/HeldBytes.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QProxyStyle>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -169,6 +171,53 @@ TEST_F(BarsAndGrid, ALongHeadingIsCutAtItsEnd) {
         EXPECT_LE(fm.horizontalAdvance(l.text), l.rect.width()) << "the shown text is wider than its section";
     }
     EXPECT_TRUE(seen) << "column 0's heading was not painted with the start of its name";
+}
+
+// Counts the layout requests a widget is sent.
+struct LayoutRequests : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest) ++count;
+        return false;
+    }
+};
+
+// A panel of a fixed width shows a new text without the bar laying itself out again (which, many
+// times a second, costs the window more than the text): the label repaints alone, where it was.
+// When the bar's own height changes, the fixed panels still follow it.
+TEST_F(BarsAndGrid, APanelsNewTextLeavesTheBarsLayoutAlone) {
+    Form form;
+    auto& sbr = form.add<StatusBar>("sbr");
+    form.Move(0, 0, 9000, 4000);
+    sbr.Add("Receive", "", 1800);
+    sbr.Add("Send", "", 1800);
+    sbr.Add("Notice", "", 1200);
+    show(form);
+    auto* bar = qobject_cast<QStatusBar*>(widget(sbr));
+    ASSERT_NE(bar, nullptr);
+    const auto labels = bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(labels.size(), 3);
+    std::vector<QRect> before;
+    for (QLabel* l : labels) before.push_back(l->geometry());
+    LayoutRequests requests;
+    bar->installEventFilter(&requests);
+    for (const char* text : {"Q11A1", "Q11B22", "Q1"}) {
+        sbr.setPanelText(1, text);
+        sbr.setPanelText(2, std::string("D") + text);
+        QApplication::processEvents();
+        EXPECT_EQ(labels[0]->text().toStdString(), text);
+        EXPECT_EQ(labels[1]->text().toStdString(), std::string("D") + text);
+    }
+    EXPECT_EQ(requests.count, 0);
+    for (qsizetype i = 0; i < labels.size(); ++i) EXPECT_EQ(labels[i]->geometry(), before[std::size_t(i)]) << "panel " << i + 1;
+    bar->removeEventFilter(&requests);
+
+    sbr.setHeight(sbr.Height() > 0 ? sbr.Height() * 2 : 900);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GT(labels[0]->height(), before[0].height());
+    EXPECT_EQ(labels[0]->height(), labels[2]->height());   // the last panel is sized by the bar alone
+    EXPECT_EQ(labels[1]->height(), labels[2]->height());
 }
 
 } // namespace
