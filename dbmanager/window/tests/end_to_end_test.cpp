@@ -7,7 +7,7 @@
 #include "dbmanager/terminals/tests/LinkFixture.h"
 #include "dbmanager/tables/recordset.h"
 #include "dbmanager/window/server_link.h"
-#include "dbmanager/window/work_area.h"
+#include "dbmanager/tables/work_area.h"
 #include "tests/peers/wireless_terminal.h"
 
 #include <QSqlQuery>
