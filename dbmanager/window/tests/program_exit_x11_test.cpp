@@ -111,6 +111,30 @@ protected:
         }
         return false;
     }
+    static bool toolsMissing() {
+        return !corvane::x11::onPath("Xvfb") || !corvane::x11::onPath("xdotool") || !corvane::x11::onPath("timeout");
+    }
+    // Xvfb up, the settings of an imported run saved, the program started and answering `t` from
+    // its table; null, with the failure recorded, when a step fails.
+    std::unique_ptr<corvane::x11::Program> startServing(corvane::x11::XServer& x, WirelessTerminal& t) {
+        if (!x.start()) {
+            ADD_FAILURE() << "Xvfb did not start";
+            return nullptr;
+        }
+        port = test::freeLinkPort();
+        if (port == 0) {
+            ADD_FAILURE() << "no free port";
+            return nullptr;
+        }
+        saveSettingsOfAnImportedRun();
+        if (HasFailure()) return nullptr;
+        auto program = startProgram(x);
+        if (!serving(*program, t)) {
+            ADD_FAILURE() << "the program did not reload and serve the table:\n" << errorLog();
+            return nullptr;
+        }
+        return program;
+    }
     // Ends the program (or, for Close, its database) as the test's parameter says, and checks that
     // it ended with status 0 within the bound (Close: that nothing holds the database any more).
     void endAndCheck(corvane::x11::XServer& x, corvane::x11::Program& program, WirelessTerminal& t) {
@@ -160,18 +184,11 @@ protected:
 };
 
 TEST_P(ProgramExit, DbfDbAloneHoldsEveryAnsweredRowAndNoLogIsLeft) {
-    if (!corvane::x11::onPath("Xvfb") || !corvane::x11::onPath("xdotool") || !corvane::x11::onPath("timeout"))
-        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup)";
+    if (toolsMissing()) GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup)";
     corvane::x11::XServer x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
-    port = test::freeLinkPort();
-    ASSERT_NE(port, 0);
-    saveSettingsOfAnImportedRun();
-    if (HasFatalFailure()) return;
-
-    auto program = startProgram(x);
     WirelessTerminal t(5s);
-    ASSERT_TRUE(serving(*program, t)) << "the program did not reload and serve the table:\n" << errorLog();
+    auto program = startServing(x, t);
+    if (!program) return;
     EXPECT_EQ(t.request("U11K7,70"), "U11OK\r");
     EXPECT_EQ(t.request("I11N1,99"), "I11OK\r");
     EXPECT_EQ(t.request("Q11K7"), "D11K7,70\r");
@@ -191,18 +208,11 @@ TEST_P(ProgramExit, DbfDbAloneHoldsEveryAnsweredRowAndNoLogIsLeft) {
 // lets go of the rows it shows before they are freed, the program ends with status 0 (under the
 // address checker in the test preset) and Dbf.db alone holds every row answered "OK".
 TEST_P(ProgramExit, InTheMiddleOfTerminalTrafficWhileTheGridShowsTheTable) {
-    if (!corvane::x11::onPath("Xvfb") || !corvane::x11::onPath("xdotool") || !corvane::x11::onPath("timeout"))
-        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup)";
+    if (toolsMissing()) GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup)";
     corvane::x11::XServer x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
-    port = test::freeLinkPort();
-    ASSERT_NE(port, 0);
-    saveSettingsOfAnImportedRun();
-    if (HasFatalFailure()) return;
-
-    auto program = startProgram(x);
     WirelessTerminal t(5s);
-    ASSERT_TRUE(serving(*program, t)) << "the program did not reload and serve the table:\n" << errorLog();
+    auto program = startServing(x, t);
+    if (!program) return;
 
     constexpr int kTerminals = 5, kRowsEach = 150;
     // Code holds 5 characters: "L", the terminal and the row's number.
