@@ -3,16 +3,22 @@
 #include <algorithm>
 
 #include "generator/project.h"
+#include "platform/core/codepage.h"
 
 namespace generator {
 
 std::string escape_text(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
-    for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '"') out += "\\\"";
-        else out += c;
+    // A backslash is a character of its own, never the second byte of a double-byte character
+    // (95 5C); a double quote (22) is never one.
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t hit = platform::codepage::findChar(text, "\\\"", from);
+        const std::size_t stop = hit == std::string_view::npos ? text.size() : hit;
+        out.append(text.substr(from, stop - from));
+        if (hit == std::string_view::npos) break;
+        out += text[hit] == '"' ? "\\\"" : "\\\\";
+        from = hit + 1;
     }
     return out;
 }

@@ -11,7 +11,7 @@ namespace dbm {
 std::string InStrDelimiter(std::size_t& position, std::size_t& start, std::size_t& length,
                            std::string_view data, unsigned char delimiter) {
     const std::size_t from = start == 0 ? 0 : start - 1;
-    std::size_t found = from <= data.size() ? data.find(static_cast<char>(delimiter), from) : std::string_view::npos;
+    const std::size_t found = platform::codepage::findChar(data, static_cast<char>(delimiter), from);
     position = found == std::string_view::npos ? 0 : found + 1;
     if (position > 0) {
         length = position - start;

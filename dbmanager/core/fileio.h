@@ -7,7 +7,8 @@
 
 namespace dbm {
 
-// The next field of `data` from `start` (1-based) up to `delimiter`. position, start and length
+// The next field of `data` from `start` (1-based) up to `delimiter`, a character of its own (never
+// the second byte of a double-byte character of the code page). position, start and length
 // move as the field walk expects: after the last field without a delimiter behind it, start stays,
 // so a further call gives that field again; once start passes the end, every call gives "".
 std::string InStrDelimiter(std::size_t& position, std::size_t& start, std::size_t& length,

@@ -258,7 +258,7 @@ std::vector<std::string> cutValues(const TemplateSnapshot& s, const AtfFormPrope
         const int type = f.DataType[j];
         if (type < 1 || type > 6) continue;
         if (pos > data.size()) continue;
-        const std::size_t d = data.find(static_cast<char>(delimiter), pos);
+        const std::size_t d = platform::codepage::findChar(data, static_cast<char>(delimiter), pos);
         if (d == std::string_view::npos) {
             values[j] = std::string(data.substr(pos));
             pos = data.size() + 1;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/core/atomic_file.h"
+#include "platform/core/codepage.h"
 #include "termdb/pendle/table.h"
 
 namespace kelsodb {
@@ -112,12 +113,14 @@ std::optional<std::string> XdbBuilder::xdb_bytes(std::string_view text, std::str
                 if (at < line.size()) value = line.substr(at, std::size_t(f.size));
                 at += std::size_t(f.size);
             } else if (at <= line.size()) {
-                const std::size_t stop = delimiters.empty() ? std::string_view::npos : line.find_first_of(delimiters, at);
+                const std::size_t stop = platform::codepage::findChar(line, delimiters, at);
                 value = line.substr(at, stop == std::string_view::npos ? std::string_view::npos : stop - at);
                 at = stop == std::string_view::npos ? line.size() + 1 : stop + 1;
             }
+            // A value longer than its field keeps the whole characters that fit.
             if (!value.empty())
-                std::memcpy(record.data() + offset, value.data(), std::min(value.size(), std::size_t(f.size)));
+                std::memcpy(record.data() + offset, value.data(),
+                            platform::codepage::wholeCharsWithin(value, std::size_t(f.size)));
             offset += std::size_t(f.size);
         }
         out += record;

@@ -9,6 +9,7 @@
 #include "Permissions.h"
 #include "generator/tests/maketpk_fixture.h"
 #include "generator/text.h"
+#include "platform/core/codepage.h"
 
 namespace generator::test {
 namespace {
@@ -16,6 +17,14 @@ namespace {
 TEST(TextHelpers, Table) {
     EXPECT_EQ(escape_text(R"(a"b\c\")"), R"(a\"b\\c\\\")");
     EXPECT_EQ(escape_text(""), "");
+    // 表 (95 5C) and ソ (83 5C) end in the byte of a backslash: one in a double-byte code page,
+    // two backslashes in a single-byte one.
+    const std::string text = "\x95\x5C\"\x83\x5C\\";
+    platform::codepage::setCurrent("cp932");
+    EXPECT_EQ(escape_text(text), "\x95\x5C" R"(\")" "\x83\x5C" R"(\\)");
+    platform::codepage::setCurrent("cp1252");
+    EXPECT_EQ(escape_text(text), "\x95" R"(\\\")" "\x83" R"(\\\\)");
+    platform::codepage::setCurrent("");
     EXPECT_EQ(int_to_text(0), "0");
     EXPECT_EQ(int_to_text(-32768), "-32768");
     EXPECT_EQ(int_to_text(400000), "400000");

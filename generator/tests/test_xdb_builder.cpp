@@ -11,6 +11,7 @@
 #include "Permissions.h"
 #include "TempDir.h"
 #include "generator/kelsodb/xdb_builder.h"
+#include "platform/core/codepage.h"
 #include "termdb/dbshare/sram.h"
 #include "termdb/pendle/table.h"
 
@@ -73,6 +74,20 @@ TEST_F(XdbBuilderTest, LookupTableFromADelimitedSource) {
     EXPECT_EQ(slurp(at("Tbl1.xdb")), header("Db1", "Tbl1", 2, 10, 0) + def("Code", 4, 0, 1) + def("Name", 6, 1, 0) +
                                          "A1\0\0Apple\0"s + "LONGWaterm"s + "B2\0\0\0\0\0\0\0\0"s +
                                          "C3\0\0x\0\0\0\0\0"s);
+}
+
+// In a double-byte code page a delimiter is a character of its own: 表 (95 5C), ソ (83 5C),
+// 能 (94 5C) and ポ (83 7C) end in the bytes of "\" and "|". A value longer than its field keeps
+// the whole characters that fit.
+TEST_F(XdbBuilderTest, DoubleByteCharactersStayWhole) {
+    platform::codepage::setCurrent("cp932");
+    lookupTable();
+    spit(at("items.txt"), "\x95\x5C\\\x83\x5C\x94\x5C\r\n\x83\x7C|\xB1\x95\x5C\x83\x5C\x94\x5C\r\n");
+    ASSERT_EQ(b_.build_xdb(at("items.txt"), "\\|", at("Tbl1.xdb"), 0), 0);
+    EXPECT_EQ(slurp(at("Tbl1.xdb")), header("Db1", "Tbl1", 2, 10, 0) + def("Code", 4, 0, 1) + def("Name", 6, 1, 0) +
+                                         "\x95\x5C\0\0"s + "\x83\x5C\x94\x5C\0\0"s +
+                                         "\x83\x7C\0\0"s + "\xB1\x95\x5C\x83\x5C\0"s);
+    platform::codepage::setCurrent("");
 }
 
 TEST_F(XdbBuilderTest, LookupTableFromAFixedWidthSource) {

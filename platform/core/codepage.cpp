@@ -243,6 +243,32 @@ std::size_t wholeCharsWithin(std::string_view text, std::size_t limit) {
     return keep;
 }
 
+std::size_t findChar(std::string_view text, std::string_view delimiters, std::size_t from) {
+    if (from >= text.size() || delimiters.empty()) return std::string_view::npos;
+    const Cp cp = active();
+    // Bytes that neither lead nor follow in a pair are found wherever they stand (every byte of a
+    // single-byte code page; ",", ":", ";" and "/" in all of ours).
+    bool hidden = false;
+    for (char d : delimiters) {
+        const auto b = static_cast<unsigned char>(d);
+        hidden = hidden || leadByteIn(cp, b) || trailByteIn(cp, b);
+    }
+    if (!hidden) return delimiters.size() == 1 ? text.find(delimiters[0], from) : text.find_first_of(delimiters, from);
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (i + 1 < text.size() && leadByteIn(cp, b) && trailByteIn(cp, static_cast<unsigned char>(text[i + 1]))) {
+            ++i;
+            continue;
+        }
+        if (delimiters.find(text[i]) != std::string_view::npos) return i;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t findChar(std::string_view text, char delimiter, std::size_t from) {
+    return findChar(text, std::string_view(&delimiter, 1), from);
+}
+
 std::string toUtf8(std::string_view ansi) {
     if (allAscii(ansi)) return std::string(ansi);
     return toUtf8In(active(), ansi);

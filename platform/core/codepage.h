@@ -24,6 +24,16 @@ std::size_t charLen(std::string_view text, std::size_t pos);
 // bytes: a cut there never leaves half of a double-byte character.
 std::size_t wholeCharsWithin(std::string_view text, std::size_t limit);
 
+// Position of the first `delimiter` at or after `from` that stands as a character of its own, npos
+// when none. In a double-byte code page the second byte of a character is stepped over: 5C is the
+// second byte of 95 5C as well as the backslash, and 7C that of 83 7C as well as "|". A lead byte
+// followed by a byte that cannot be a second byte is a character alone. `from` must start a
+// character (0, or just after an earlier delimiter). In a single-byte code page every byte counts,
+// as find() does.
+std::size_t findChar(std::string_view text, char delimiter, std::size_t from = 0);
+// The same for the first of several delimiters (find_first_of by characters).
+std::size_t findChar(std::string_view text, std::string_view delimiters, std::size_t from = 0);
+
 // ANSI bytes to UTF-8. cp1252 maps all 256 byte values (the five unassigned ones to U+0081 ...).
 std::string toUtf8(std::string_view ansi);
 // Bytes of a named code page ("cp1252", "cp1253", "cp932", "cp936", "cp949", "cp950"; "1253" and

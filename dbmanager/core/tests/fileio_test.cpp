@@ -40,6 +40,28 @@ TEST(InStrDelimiter, ComparesByExactCode) {
     EXPECT_EQ(w.next(), "b");
 }
 
+TEST(InStrDelimiter, NeverCutsADoubleByteCharacter) {
+    // 表 is 95 5C and ポ 83 7C: their second bytes are no delimiter in cp932, and are in cp1252.
+    struct Case {
+        const char* cp;
+        unsigned char delimiter;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"cp932", '\\', {"\x95\x5C", "\x83\x7C", "5"}},
+        {"cp1252", '\\', {"\x95", "", "\x83\x7C"}},
+        {"cp932", '|', {"\x95\x5C\\\x83\x7C", "5", "5"}},
+        {"cp1252", '|', {"\x95\\\\\x83", "", "5"}},
+    };
+    for (const auto& c : cases) {
+        platform::codepage::setCurrent(c.cp);
+        FieldWalk w(c.delimiter == '\\' ? "\x95\x5C\\\x83\x7C\\5" : "\x95\x5C\\\x83\x7C|5", c.delimiter);
+        std::vector<std::string> got;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) got.push_back(w.next());
+        EXPECT_EQ(got, c.expected) << c.cp << " " << c.delimiter;
+    }
+    platform::codepage::setCurrent("");
+}
+
 class Checks : public test::DbmTest {
 protected:
     void SetUp() override {

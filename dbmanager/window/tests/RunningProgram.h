@@ -1,6 +1,6 @@
 #pragma once
-// The real program started on the test's folders (offscreen, cp1252): SIGKILLed and collected at
-// the latest when the test ends. Tests that build it define DATALOOMCRAFT_PROGRAM.
+// The real program started on the test's folders (offscreen, in `codePage`): SIGKILLed and collected
+// at the latest when the test ends. Tests that build it define DATALOOMCRAFT_PROGRAM.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@ namespace dbm::test {
 
 class RunningProgram {
 public:
+    std::string codePage = "cp1252";
     // `asanOptions`, when given, are added to the address checker's options of the child.
     bool start(const std::string& asanOptions = {}) {
         std::string asan = asanOptions;
@@ -22,7 +23,7 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            ::setenv("CORVANE_CODEPAGE", "cp1252", 1);
+            ::setenv("CORVANE_CODEPAGE", codePage.c_str(), 1);
             if (!asan.empty()) ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
             ::execl(DATALOOMCRAFT_PROGRAM, DATALOOMCRAFT_PROGRAM, static_cast<char*>(nullptr));
             ::_exit(127);

@@ -2,11 +2,14 @@
 // A cut by whole characters never splits one; conversion to UTF-8 gives valid UTF-8; what came
 // from the code page goes back to the same bytes in cp1252, which maps all 256 of them.
 //
-// Input: a code page byte, a limit byte, then the text (rest).
+// Cutting at a delimiter finds exactly the delimiter bytes that stand as characters of their own.
+//
+// Input: a code page byte, a limit byte, a delimiter byte, then the text (rest).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzInput.h"
 #include "platform/core/codepage.h"
@@ -34,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     corvane::fuzz::Input in(data, size);
     const std::string page = kPages[in.byte() % 5];
     const std::size_t limit = in.byte();
+    const char delimiter = static_cast<char>(in.byte());
     const std::string_view text = in.rest();
     cp::setCurrent(page);
     CORVANE_FUZZ_CHECK(cp::current() == page);
@@ -52,6 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CORVANE_FUZZ_CHECK(pos == text.size());
     CORVANE_FUZZ_CHECK(cutOnStep);
+
+    // The delimiters that stand alone, walking by pairs of a lead and a second byte.
+    std::vector<std::size_t> alone;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (i + 1 < text.size() && cp::isLeadByte(b, page) && cp::isTrailByte(static_cast<unsigned char>(text[i + 1]), page)) ++i;
+        else if (text[i] == delimiter) alone.push_back(i);
+    }
+    std::vector<std::size_t> found;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = cp::findChar(text, delimiter, from);
+        if (at == std::string_view::npos) break;
+        CORVANE_FUZZ_CHECK(at >= from && at < text.size());
+        found.push_back(at);
+        from = at + 1;
+    }
+    CORVANE_FUZZ_CHECK(found == alone);
+    if (page == "cp1252") CORVANE_FUZZ_CHECK(cp::findChar(text, delimiter) == text.find(delimiter));
 
     const std::string utf8 = cp::toUtf8(text);
     CORVANE_FUZZ_CHECK(validUtf8(utf8));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,6 +130,101 @@ TEST(Codepage, CutsKeepDoubleByteCharactersWhole) {
     for (std::size_t limit = 0; limit < std::size(expected); ++limit)
         EXPECT_EQ(wholeCharsWithin(s, limit), expected[limit]) << limit;
 }
+
+// The fields findChar cuts `text` into: each from just after the last delimiter found.
+std::vector<std::string> fields(std::string_view text, char delimiter) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = findChar(text, delimiter, from);
+        if (at == std::string_view::npos) break;
+        EXPECT_GE(at, from);
+        out.emplace_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    out.emplace_back(text.substr(std::min(from, text.size())));
+    return out;
+}
+
+// 表 95 5C, ソ 83 5C, 能 94 5C, ポ 83 7C: second bytes that are also "\" and "|".
+#define HYO "\x95\x5C"
+#define SO "\x83\x5C"
+#define NO "\x94\x5C"
+#define PO "\x83\x7C"
+
+TEST(Codepage, FindCharStepsOverSecondBytes) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* cp;
+        std::string text;
+        char delimiter;
+        V expected;
+    };
+    std::vector<Case> cases;
+    // Each delimiter a template offers, and "|", between characters whose second byte is 5C or 7C.
+    for (char d : {',', ':', ';', '/', '\\', '|'})
+        cases.push_back({"cp932", HYO + std::string(1, d) + SO + d + NO + d + PO, d, {HYO, SO, NO, PO}});
+    const Case more[] = {
+        {"cp932", HYO "\\5", '\\', {HYO, "5"}},
+        {"cp932", SO NO "\\6", '\\', {SO NO, "6"}},
+        {"cp932", PO "|7", '|', {PO, "7"}},
+        {"cp932", "\\" HYO "\\", '\\', {"", HYO, ""}},
+        {"cp932", HYO PO, '\\', {HYO PO}},
+        {"cp932", HYO PO, '|', {HYO PO}},
+        // A lead byte at the end stands alone; so does one before a byte that follows no lead.
+        {"cp932", "a\\\x95", '\\', {"a", "\x95"}},
+        {"cp932", "\x95", '\\', {"\x95"}},
+        {"cp932", "\x83/x", '/', {"\x83", "x"}},
+        {"cp932", "\x83\x7F|x", '|', {"\x83\x7F", "x"}},
+        // Half-width katakana (A1-DF) are single bytes: the delimiter after them counts.
+        {"cp932", "\xB1\\\xDF\\\xA1", '\\', {"\xB1", "\xDF", "\xA1"}},
+        {"cp932", "\xB1|\xDF", '|', {"\xB1", "\xDF"}},
+        // A delimiter that is itself a lead byte matches only where it stands alone.
+        {"cp932", "\x95\x5C\x95,\x95", '\x95', {"\x95\x5C", ",", ""}},
+        // Each double-byte code page by its own second bytes: 5C follows a lead in cp936 and
+        // cp950, not in cp949.
+        {"cp936", "\x81\x5C\\x", '\\', {"\x81\x5C", "x"}},
+        {"cp950", "\xA4\x5C\\x", '\\', {"\xA4\x5C", "x"}},
+        {"cp949", "\xB0\\x", '\\', {"\xB0", "x"}},
+        // A single-byte code page keeps every byte.
+        {"cp1252", HYO "\\5", '\\', {"\x95", "", "5"}},
+        {"cp1252", PO "|7", '|', {"\x83", "", "7"}},
+        {"cp1253", HYO "\\5", '\\', {"\x95", "", "5"}},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    for (const auto& c : cases) {
+        Pinned pin(c.cp);
+        EXPECT_EQ(fields(c.text, c.delimiter), c.expected) << c.cp << " delimiter " << c.delimiter;
+    }
+}
+
+TEST(Codepage, FindCharIsFindWhereNoSecondByteCanHideIt) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    all += all;
+    struct Case {
+        const char* cp;
+        std::string delimiters;
+    };
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
+    const Case cases[] = {
+        {"cp1252", everyByte}, {"cp1253", everyByte},
+        {"cp932", ",:;/"}, {"cp936", ",:;/"}, {"cp949", ",:;/\\|"}, {"cp950", ",:;/"},
+    };
+    for (const auto& c : cases) {
+        Pinned pin(c.cp);
+        for (char d : c.delimiters)
+            for (std::size_t from = 0; from <= all.size() + 1; ++from)
+                ASSERT_EQ(findChar(all, d, from), std::string_view(all).find(d, from))
+                    << c.cp << " " << int(static_cast<unsigned char>(d)) << " from " << from;
+    }
+}
+
+#undef HYO
+#undef SO
+#undef NO
+#undef PO
 
 TEST(Codepage, BadInputIsReplacedNotDropped) {
     {
