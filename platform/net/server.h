@@ -116,6 +116,9 @@ public:
     // Whether the end of the pass may wait for more records to share its commit: true while the
     // pass holds work that commit() makes durable. A pass with none answers at once.
     virtual bool batching() { return true; }
+    // The connection is closed. One that ended by its client's end of stream or by a close of the
+    // handler's is closed once its waiting answers have gone out (within maxUnsentBytes and
+    // unreadBound; from its end on it is not open to the handler); any other end closes it at once.
     virtual void closed(Pass&, ConnectionId, CloseReason) {}
     // The last call of a run, on the network thread, after the last commit: release what belongs
     // to the thread.
