@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -20,7 +20,6 @@
 #include <optional>
 #include <poll.h>
 #include <random>
-#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
