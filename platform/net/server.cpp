@@ -94,6 +94,9 @@ struct Conn {
     bool waitingToWrite = false;
     bool ending = false;          // no more reading; closed at the end of the pass
     CloseReason reason = CloseReason::Closed;
+    // Closed for the handler's part (no record, no reply), but answers queued before its end still
+    // wait for the system: closed once they have gone out.
+    bool draining = false;
     bool queued = false;          // on the pass's list of connections to flush
     std::size_t passBytes = 0;    // reply bytes queued for it in this pass
     std::size_t passRecords = 0;  // records handed in this pass
@@ -128,7 +131,7 @@ struct Pass::State {
     Conn* open(ConnectionId id) const {
         if (current && current->id == id) return current->fd >= 0 ? current : nullptr;
         const auto it = conns->find(id);
-        return it == conns->end() ? nullptr : it->second.get();
+        return it == conns->end() || it->second->draining ? nullptr : it->second.get();
     }
 };
 
@@ -223,11 +226,11 @@ struct Server::Impl {
     std::chrono::milliseconds readCheckEvery{1000};
     bool checking = false;
     std::vector<Conn*> unread;
-    // Tasks handed over by execute(), run in order. Once the stop is asked for, no task is taken:
-    // the ones taken before run in the last pass, so none is left neither run nor destroyed.
-    std::mutex tasksMutex;
+    // Tasks handed over by execute(), run in order; `tasks` is guarded by the owner's tasksMutex_.
+    // Once the stop is asked for, no task is taken: the ones taken before run in the last pass,
+    // so none is left neither run nor destroyed.
     std::vector<std::function<void(Pass&)>> tasks, taskBatch;
-    bool tasksRefused = false;
+    bool tasksRefused = false;   // under the owner's tasksMutex_
 
     void wake() {
         const std::uint64_t one = 1;
@@ -235,13 +238,14 @@ struct Server::Impl {
     }
 
     void refuseTasks() {
-        std::lock_guard lock(tasksMutex);
+        std::lock_guard lock(owner.tasksMutex_);
         tasksRefused = true;
+        if (owner.taking_ == this) owner.taking_ = nullptr;
     }
 
     void runTasks() {
         {
-            std::lock_guard lock(tasksMutex);
+            std::lock_guard lock(owner.tasksMutex_);
             taskBatch.swap(tasks);
         }
         for (auto& task : taskBatch) {
@@ -564,7 +568,7 @@ struct Server::Impl {
         endReading(c, CloseReason::ReceiveError);
     }
 
-    // Replies of this pass still go out; then the connection is closed.
+    // Replies of this pass still go out; then the connection is closed (see drain).
     void endReading(Conn& c, CloseReason reason) {
         c.ending = true;
         c.reason = reason;
@@ -595,6 +599,7 @@ struct Server::Impl {
         if (c.outSent == c.out.size()) {
             c.out.clear();
             c.outSent = 0;
+            if (c.draining) closeNow(c, c.reason);
             return;
         }
         if (c.out.size() - c.outSent > options.maxUnsentBytes) {
@@ -680,7 +685,15 @@ struct Server::Impl {
         resuming.clear();
         closing.swap(state.closes);
         for (ConnectionId id : closing) {
-            if (Conn* c = find(id)) closeNow(*c, c->ending ? c->reason : CloseReason::Closed);
+            Conn* c = find(id);
+            if (!c || c->draining) continue;
+            const CloseReason reason = c->ending ? c->reason : CloseReason::Closed;
+            // A client that ended its sending (or one the handler closed) still reads: what it was
+            // answered goes out first. A reset or a failed read has nobody left to read it.
+            if (c->outSent < c->out.size() && (reason == CloseReason::Peer || reason == CloseReason::Closed))
+                drain(*c, reason);
+            else
+                closeNow(*c, reason);
         }
         closing.clear();
         owner.events_.push(state.events);
@@ -727,6 +740,17 @@ struct Server::Impl {
         schedulePass();
         for (Conn* c : unread) resetAndClose(*c);
         unread.clear();
+    }
+
+    // Closed for the handler now, for the client once the system has taken its waiting answers:
+    // the wait is bounded like any other, by maxUnsentBytes and unreadBound.
+    void drain(Conn& c, CloseReason reason) {
+        c.draining = true;
+        c.ending = true;
+        c.reason = reason;
+        if (c.reading) stopReading(c);
+        std::string().swap(c.held);
+        c.framer.reset();
     }
 
     // A client that reads nothing would keep a graceful close waiting: it gets a reset.
@@ -813,6 +837,11 @@ Server::~Server() {
 
 bool Server::start(Handler& handler, const ServerOptions& options) {
     startError_ = {};
+    // Its stop has already waited its bound; the owner's thread is not held a second time.
+    if (lingering()) {
+        startError_ = {StartError::Thread, std::make_error_code(std::errc::device_or_resource_busy)};
+        return false;
+    }
     if (!stop()) {
         startError_ = {StartError::Thread, std::make_error_code(std::errc::device_or_resource_busy)};
         return false;
@@ -876,28 +905,34 @@ bool Server::start(Handler& handler, const ServerOptions& options) {
         startError_ = {StartError::Socket, lastError()};
         return false;
     }
+    // Set before the thread runs: a handler's stop() reads it there.
+    impl_ = std::move(impl);
+    Impl* p = impl_.get();
     try {
-        Impl* p = impl.get();
-        impl->thread = std::thread([p] { p->run(); });
+        p->thread = std::thread([p] { p->run(); });
     } catch (const std::system_error& e) {
         startError_ = {StartError::Thread, e.code()};
+        impl_.reset();
         return false;
     }
-    impl_ = std::move(impl);
+    {
+        // Unless a handler has already asked for the stop.
+        std::lock_guard lock(tasksMutex_);
+        if (!p->tasksRefused) taking_ = p;
+    }
     port_.store(port, std::memory_order_release);
     running_.store(true, std::memory_order_release);
     return true;
 }
 
 bool Server::execute(std::function<void(Pass&)> task) {
-    if (!impl_ || !task) return false;
-    Impl* impl = impl_.get();
-    {
-        std::lock_guard lock(impl->tasksMutex);
-        if (impl->tasksRefused) return false;
-        impl->tasks.push_back(std::move(task));
-    }
-    impl->wake();
+    if (!task) return false;
+    // A refused task is destroyed after the lock, in case it owns something that calls back.
+    std::lock_guard lock(tasksMutex_);
+    if (!taking_) return false;
+    taking_->tasks.push_back(std::move(task));
+    // Under the lock: the run's wake descriptor lives at least until its tasks are refused.
+    taking_->wake();
     return true;
 }
 

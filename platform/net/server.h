@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -82,7 +83,8 @@ public:
     // leave after the pass's commit, in the order queued. Returns the reply's index in the
     // pass's reply list (as commit() sees it).
     std::size_t reply(ConnectionId connection, std::string_view bytes);
-    // Closes `connection` once its replies have gone out.
+    // Closes `connection` once its replies have gone out (those of this pass and the ones still
+    // waiting from earlier passes); it reads nothing more, and later replies to it are dropped.
     void close(ConnectionId connection);
     // An event of the handler's own (Event::Kind::Note is usual), queued in order with the
     // server's events of this pass.
@@ -114,6 +116,9 @@ public:
     // Whether the end of the pass may wait for more records to share its commit: true while the
     // pass holds work that commit() makes durable. A pass with none answers at once.
     virtual bool batching() { return true; }
+    // The connection is closed. One that ended by its client's end of stream or by a close of the
+    // handler's is closed once its waiting answers have gone out (within maxUnsentBytes and
+    // unreadBound; from its end on it is not open to the handler); any other end closes it at once.
     virtual void closed(Pass&, ConnectionId, CloseReason) {}
     // The last call of a run, on the network thread, after the last commit: release what belongs
     // to the thread.
@@ -135,7 +140,8 @@ public:
 
     // Listens (on the caller's thread, so that a port in use is known at once) and starts the
     // network thread. False when it could not; see startError(). `handler` must outlive stop().
-    // A server that runs is stopped first.
+    // A server that runs is stopped first. While lingering() it refuses at once, without another
+    // wait for the old thread: StartError::Thread, std::errc::device_or_resource_busy.
     bool start(Handler& handler, const ServerOptions& options);
     const StartError& startError() const { return startError_; }
 
@@ -159,9 +165,10 @@ public:
     // The port listened on (the chosen one when the options said 0); 0 when not running.
     std::uint16_t port() const { return port_.load(std::memory_order_acquire); }
     // Runs `task` on the network thread as part of a pass, as if a record had arrived: it may
-    // reply, close and post; its work is committed with the pass. Any thread; false when the
-    // server is not running or its stop was asked for (also by a handler): the task is then
-    // dropped at once. A task taken runs, at the latest in the last pass of the stop.
+    // reply, close and post; its work is committed with the pass. Any thread, also while the
+    // owner starts or stops the server; false when the server is not running or its stop was
+    // asked for (also by a handler): the task is then dropped at once. A task taken runs, at the
+    // latest in the last pass of the stop.
     bool execute(std::function<void(Pass&)> task);
 
     // Connections served now.
@@ -172,7 +179,11 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> impl_;   // the owner's thread (and the network thread, while it runs)
+    // The run that takes tasks, null once its stop is asked for: execute() never reads impl_,
+    // which stop() frees.
+    std::mutex tasksMutex_;
+    Impl* taking_ = nullptr;
     EventQueue events_;
     StartError startError_;
     std::atomic<bool> running_{false};

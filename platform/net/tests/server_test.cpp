@@ -661,8 +661,13 @@ TEST(NetServerStop, AHandlerHeldPastTheBoundIsNotWaitedForAndJoinedOnceItReturns
     EXPECT_FALSE(server.stop(100ms));
     EXPECT_TRUE(server.lingering());
     EXPECT_FALSE(server.running());
+    // Refused at once, not after another wait for the thread: the old one's bound is the stop's.
+    const auto startAsked = std::chrono::steady_clock::now();
     EXPECT_FALSE(server.start(echo, options()));
+    EXPECT_LT(std::chrono::steady_clock::now() - startAsked, Server::kStopBound);
     EXPECT_EQ(server.startError().step, Server::StartError::Thread);
+    EXPECT_EQ(server.startError().error, std::errc::device_or_resource_busy);
+    EXPECT_TRUE(server.lingering());
 
     letGo.set_value();
     EXPECT_EQ(t.readAnswer(), "<held\r");

@@ -1,0 +1,711 @@
+// The promises of server.h under stress: execute() from any thread while the server stops and
+// starts, clients that shut their sending side, run out of descriptors, and a churn of clients of
+// every kind at once. Clients are plain sockets, so that a test can half-close, reset or never read.
+#include "platform/net/server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <optional>
+#include <poll.h>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::net::CloseReason;
+using platform::net::ConnectionId;
+using platform::net::Event;
+using platform::net::Failure;
+using platform::net::Pass;
+using platform::net::Server;
+using platform::net::ServerOptions;
+using Clock = std::chrono::steady_clock;
+
+int descriptorCount() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& d : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// A blocking loopback client with a deadline on every wait.
+class Client {
+public:
+    explicit Client(std::chrono::milliseconds timeout = 20s) : timeout_(timeout) {}
+    ~Client() { close(); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // The socket alone, so that it can be made while descriptors are still free.
+    bool open(int receiveBuffer = 0) {
+        close();
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0) return false;
+        if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        const int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return true;
+    }
+    bool connect(std::uint16_t port, int receiveBuffer = 0) {
+        if (fd_ < 0 && !open(receiveBuffer)) return false;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return true;
+        close();
+        return false;
+    }
+    bool send(std::string_view bytes) {
+        while (!bytes.empty()) {
+            if (!wait(POLLOUT)) return false;
+            const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    void shutdownSending() { ::shutdown(fd_, SHUT_WR); }
+    // The next CR-ended answer; none at the end of the stream, a reset or the deadline.
+    std::optional<std::string> answer() {
+        for (;;) {
+            const auto cr = pending_.find('\r');
+            if (cr != std::string::npos) {
+                std::string a = pending_.substr(0, cr + 1);
+                pending_.erase(0, cr + 1);
+                return a;
+            }
+            if (!fill()) return std::nullopt;
+        }
+    }
+    // Reads until the end of the stream: true when it came (not a reset or the deadline).
+    bool readToEnd(std::string& all) {
+        all += pending_;
+        pending_.clear();
+        char buffer[16384];
+        for (;;) {
+            if (!wait(POLLIN)) return false;
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) return true;
+            all.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    // Leaves without a goodbye: a reset.
+    void reset() {
+        if (fd_ < 0) return;
+        const linger l{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        close();
+    }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        pending_.clear();
+    }
+
+private:
+    bool wait(short what) {
+        if (fd_ < 0) return false;
+        pollfd p{fd_, what, 0};
+        for (;;) {
+            const int r = ::poll(&p, 1, static_cast<int>(timeout_.count()));
+            if (r < 0 && errno == EINTR) continue;
+            return r > 0;
+        }
+    }
+    bool fill() {
+        char buffer[16384];
+        for (;;) {
+            if (!wait(POLLIN)) return false;
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            pending_.append(buffer, static_cast<std::size_t>(n));
+            return true;
+        }
+    }
+
+    int fd_ = -1;
+    std::chrono::milliseconds timeout_;
+    std::string pending_;
+};
+
+// Holds the network thread in a task until released, so that what clients send meanwhile is all
+// waiting when it looks next.
+class HeldThread {
+public:
+    explicit HeldThread(Server& server) {
+        auto inTask = std::make_shared<std::promise<void>>();
+        std::future<void> entered = inTask->get_future();
+        std::shared_future<void> go = release_.get_future().share();
+        taken_ = server.execute([inTask, go](Pass&) {
+            inTask->set_value();
+            go.wait_for(20s);
+        });
+        if (taken_) taken_ = entered.wait_for(20s) == std::future_status::ready;
+    }
+    ~HeldThread() { release(); }
+    bool held() const { return taken_; }
+    void release() {
+        if (!released_) release_.set_value();
+        released_ = true;
+    }
+
+private:
+    std::promise<void> release_;
+    bool taken_ = false;
+    bool released_ = false;
+};
+
+// Ends and joins the test's threads however the test leaves (a failed assertion too).
+class Joined {
+public:
+    // Joined in the order given; `done` is set before the last group.
+    Joined(std::atomic<bool>& done, std::vector<std::vector<std::thread>*> groups) : done_(done), groups_(std::move(groups)) {}
+    ~Joined() { join(); }
+    Joined(const Joined&) = delete;
+    Joined& operator=(const Joined&) = delete;
+    void join() {
+        for (std::size_t g = 0; g < groups_.size(); ++g) {
+            if (g + 1 == groups_.size()) done_ = true;
+            for (auto& t : *groups_[g])
+                if (t.joinable()) t.join();
+        }
+    }
+
+private:
+    std::atomic<bool>& done_;
+    std::vector<std::vector<std::thread>*> groups_;
+};
+
+ServerOptions loopback(int clients = 8) {
+    ServerOptions o;
+    o.address = "127.0.0.1";
+    o.maxClients = clients;
+    return o;
+}
+
+// ---- execute() while the server stops and starts ----
+
+struct Quiet : platform::net::Handler {
+    void record(Pass& pass, ConnectionId id, std::string_view r) override { pass.reply(id, r); }
+};
+
+// Other threads hand tasks in all the while: none reaches a stopped run, each one taken runs
+// exactly once, and the owner is refused once its stop is asked for.
+TEST(NetServerExecute, FromOtherThreadsWhileTheOwnerStopsAndStartsTheServer) {
+    Quiet quiet;
+    Server server;
+    std::atomic<bool> done{false};
+    std::atomic<long> taken{0}, ran{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 3; ++i)
+        callers.emplace_back([&] {
+            while (!done.load(std::memory_order_relaxed))
+                if (server.execute([&ran](Pass&) { ran.fetch_add(1); })) taken.fetch_add(1);
+        });
+    Joined joined(done, {&callers});
+    constexpr int kRounds = 100;
+    for (int round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(server.start(quiet, loopback()));
+        // Tasks are handed in while it runs, so that the stop meets callers at every step.
+        const long before = taken.load();
+        const auto end = Clock::now() + 20s;
+        while (taken.load() < before + 10 && Clock::now() < end) std::this_thread::yield();
+        ASSERT_GE(taken.load(), before + 10);
+        ASSERT_TRUE(server.stop());
+        EXPECT_FALSE(server.execute([](Pass&) {}));
+    }
+    joined.join();
+    EXPECT_EQ(ran.load(), taken.load());
+}
+
+// ---- answers that wait when the connection ends ----
+
+// Each record is answered with 3,000 bytes that say which record it was; "!" is answered so too,
+// then its connection is closed.
+struct LongAnswers : platform::net::Handler {
+    std::map<ConnectionId, CloseReason> closedWith;   // network thread; read after stop()
+    void record(Pass& pass, ConnectionId id, std::string_view r) override {
+        pass.reply(id, std::string(2999, r[0]) + "\r");
+        if (r[0] == '!') pass.close(id);
+    }
+    void closed(Pass&, ConnectionId id, CloseReason why) override { closedWith[id] = why; }
+};
+
+// Five records with 3,000-byte answers against a 4 KB send buffer: the end of the connection is
+// known while most answers still wait, and they all go out before it.
+struct EndCase {
+    const char* name;
+    const char* records;
+    bool shutSending;   // the client shuts its sending side after the records
+    CloseReason reason;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class NetServerEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(NetServerEnd, EveryAnswerOfTheRecordsSentArrivesBeforeTheEnd) {
+    const EndCase& c = GetParam();
+    LongAnswers handler;
+    Server server;
+    ServerOptions o = loopback();
+    o.sendBufferSize = 4096;
+    o.maxUnsentBytes = 64 * 1024;
+    ASSERT_TRUE(server.start(handler, o));
+    Client client;
+    ASSERT_TRUE(client.connect(server.port(), 4096));
+    std::string expected;
+    {
+        // The records and the end arrive together, so the end is read while answers wait.
+        HeldThread held(server);
+        ASSERT_TRUE(held.held());
+        for (const char* r = c.records; *r; ++r) {
+            ASSERT_TRUE(client.send(std::string(1, *r) + "\r"));
+            expected += std::string(2999, *r) + "\r";
+        }
+        if (c.shutSending) client.shutdownSending();
+    }
+    std::string got;
+    EXPECT_TRUE(client.readToEnd(got));
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the answers arrived cut or out of order";
+    server.stop();
+    EXPECT_EQ(handler.closedWith[1], c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, NetServerEnd,
+                         ::testing::Values(EndCase{"ClientShutsItsSendingSide", "abcde", true, CloseReason::Peer},
+                                           EndCase{"HandlerCloses", "abcd!", false, CloseReason::Closed}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- out of descriptors ----
+
+struct Echo : platform::net::Handler {
+    void record(Pass& pass, ConnectionId id, std::string_view r) override { pass.reply(id, "<" + std::string(r)); }
+};
+
+long acceptFailures(Server& server, std::vector<Event>& seen) {
+    for (Event& e : server.events().take()) seen.push_back(std::move(e));
+    return std::count_if(seen.begin(), seen.end(), [](const Event& e) {
+        return e.kind == Event::Kind::Error && e.code == static_cast<int>(Failure::Accept) && e.value == EMFILE;
+    });
+}
+
+// Waits, with a bound, until the server has reported `count` accepts failed for want of a descriptor.
+bool waitAcceptFailures(Server& server, std::vector<Event>& seen, long count) {
+    const auto end = Clock::now() + 20s;
+    while (acceptFailures(server, seen) < count) {
+        if (Clock::now() >= end) return false;
+        server.events().waitFor(100ms);
+    }
+    return true;
+}
+
+std::chrono::microseconds processCpu() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    const auto us = [](const timeval& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec); };
+    return us(u.ru_utime) + us(u.ru_stime);
+}
+
+// While every descriptor is taken, clients wait in the listen queue: the loop tries again now and
+// then rather than spin on a listener that stays ready, and serves them all once one is free.
+TEST(NetServerDescriptors, OutOfDescriptorsTheLoopWaitsWithoutSpinningAndServesTheWaitingClientsAfter) {
+    Echo echo;
+    Server server;
+    const int before = descriptorCount();
+    ASSERT_TRUE(server.start(echo, loopback(16)));
+    constexpr int kClients = 5;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<Client>());
+        ASSERT_TRUE(clients.back()->open());   // its descriptor now, while there are some
+    }
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit low = limit;
+    low.rlim_cur = static_cast<rlim_t>(descriptorCount() + 16);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::dup(STDERR_FILENO)) >= 0;) taken.push_back(fd);
+    const int dupError = errno;
+    const auto giveBack = [&] {
+        for (int fd : taken) ::close(fd);
+        taken.clear();
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    };
+    ASSERT_EQ(dupError, EMFILE);
+
+    for (int i = 0; i < kClients; ++i) {
+        ASSERT_TRUE(clients[static_cast<std::size_t>(i)]->connect(server.port()));
+        ASSERT_TRUE(clients[static_cast<std::size_t>(i)]->send("I41c" + std::to_string(i) + "\r"));
+    }
+    std::vector<Event> seen;
+    if (!waitAcceptFailures(server, seen, 1)) {
+        giveBack();
+        FAIL() << "no accept failed for want of a descriptor";
+    }
+    // Five more failed tries: the whole process's CPU meanwhile is a fraction of the time they
+    // took (a loop that spins on the ready listener takes all of it).
+    const long first = acceptFailures(server, seen);
+    const auto cpu0 = processCpu();
+    const auto wall0 = Clock::now();
+    const bool more = waitAcceptFailures(server, seen, first + 5);
+    const auto cpu = processCpu() - cpu0;
+    const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - wall0);
+    const long tries = acceptFailures(server, seen) - first;
+    giveBack();
+    ASSERT_TRUE(more);
+    EXPECT_LT(cpu, wall / 2) << "CPU " << cpu.count() << " us in " << wall.count() << " us";
+    EXPECT_LE(tries, wall / 10ms + 1) << tries << " tries in " << wall.count() << " us";
+
+    for (int i = 0; i < kClients; ++i)
+        EXPECT_EQ(clients[static_cast<std::size_t>(i)]->answer(), "<I41c" + std::to_string(i) + "\r") << "client " << i;
+    EXPECT_EQ(server.connections(), kClients);
+    clients.clear();
+    server.stop();
+    EXPECT_EQ(descriptorCount(), before);
+}
+
+// ---- churn ----
+
+// Clients of every kind at once, many connections each, the server stopped and started under
+// them and tasks handed in from other threads. A record is "<kind><client>/<round>/<seq>" (then
+// "!" when the handler is to close the connection after answering it), answered by "=" and the
+// record, 3,000 bytes long for a HalfCloser's records and every third one of a Deaf client's.
+namespace churn {
+
+enum Kind : char {
+    Reader = 'n',         // reads every answer, then closes
+    TaskClosed = 'x',     // a reader whose connection tasks may close
+    HalfCloser = 'h',     // shuts its sending side after its records, reads to the end; long answers, small buffer
+    HandlerClosed = 'c',  // its middle record asks the handler to close; it sends more after it
+    Resetter = 'r',       // reads some answers, then resets
+    Deaf = 'd',           // never reads; long answers; leaves (a reset, its answers unread)
+};
+constexpr Kind kKinds[] = {Reader, TaskClosed, HalfCloser, HandlerClosed, Resetter, Deaf};
+
+bool longAnswer(char kind, long seq) { return kind == HalfCloser || (kind == Deaf && seq % 3 == 0); }
+
+std::string answerTo(std::string_view record) {
+    std::string a = "=" + std::string(record.substr(0, record.size() - 1));
+    const auto slash = record.rfind('/');
+    const long seq = std::strtol(std::string(record.substr(slash + 1)).c_str(), nullptr, 10);
+    if (longAnswer(record[0], seq)) a.append(3000 - a.size() - 1, '.');
+    return a + "\r";
+}
+
+// The server's side: checks on the network thread, read after the last stop.
+struct Handler : platform::net::Handler {
+    struct Conn {
+        std::string key;   // "<kind><client>/<round>"
+        long next = 0;
+        bool closeAsked = false;
+    };
+    std::map<ConnectionId, Conn> open;   // this run's
+    std::vector<ConnectionId> closable;  // open TaskClosed connections
+    std::vector<std::string> faults;
+    long connectedCalls = 0, closedCalls = 0, records = 0, runs = 0;
+    // Records of each HalfCloser handled, which it waits for before it ends its sending and reads:
+    // its end then reaches the server while most of its answers still wait there.
+    std::mutex handledMutex;
+    std::condition_variable handledCv;
+    std::map<std::string, long> handled;
+
+    void fault(ConnectionId id, std::string what) {
+        if (faults.size() < 20) faults.push_back("run " + std::to_string(runs) + " connection " + std::to_string(id) + ": " + what);
+    }
+    void connected(Pass&, ConnectionId id, const std::string&) override {
+        ++connectedCalls;
+        if (!open.emplace(id, Conn{}).second) fault(id, "connected twice");
+    }
+    void record(Pass& pass, ConnectionId id, std::string_view r) override {
+        ++records;
+        const auto it = open.find(id);
+        if (it == open.end()) return fault(id, "a record after closed()");
+        Conn& c = it->second;
+        if (c.closeAsked) fault(id, "a record after its close");
+        const auto slash = r.rfind('/');
+        const std::string key(r.substr(0, slash));
+        const long seq = std::strtol(std::string(r.substr(slash + 1)).c_str(), nullptr, 10);
+        if (c.key.empty()) {
+            c.key = key;
+            if (r[0] == TaskClosed) closable.push_back(id);
+        } else if (c.key != key) {
+            fault(id, "a record of " + key + " on " + c.key);
+        }
+        if (seq != c.next) fault(id, c.key + ": record " + std::to_string(seq) + " where " + std::to_string(c.next) + " was due");
+        c.next = seq + 1;
+        if (r[0] == HalfCloser) {
+            {
+                std::lock_guard lock(handledMutex);
+                handled[key] = seq + 1;
+            }
+            handledCv.notify_all();
+        }
+        pass.reply(id, answerTo(r));
+        if (r[r.size() - 2] == '!') close(pass, id);
+    }
+    void closed(Pass&, ConnectionId id, CloseReason) override {
+        ++closedCalls;
+        if (open.erase(id) == 0) fault(id, "closed() twice or without connected()");
+        std::erase(closable, id);
+    }
+    void stopped() override {
+        if (!open.empty()) fault(0, std::to_string(open.size()) + " connections left open at the stop");
+        open.clear();
+        closable.clear();
+        ++runs;
+    }
+    void close(Pass& pass, ConnectionId id) {
+        pass.close(id);
+        open[id].closeAsked = true;
+        std::erase(closable, id);
+    }
+    // A task's work: closes one of the connections that may be closed so.
+    void closeOne(Pass& pass, long n) {
+        if (!closable.empty()) close(pass, closable[static_cast<std::size_t>(n) % closable.size()]);
+    }
+};
+
+// What the test's threads share.
+struct Shared {
+    Server server;
+    std::atomic<std::uint16_t> port{0};
+    // Raised before each stop is asked for and again once the server runs again: odd while a
+    // restart is under way.
+    std::atomic<int> restarts{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int generation = 0;                 // runs started
+    int finished = 0;                   // client rounds done
+    std::vector<std::string> faults;
+
+    void fault(std::string what) {
+        std::lock_guard lock(mutex);
+        if (faults.size() < 20) faults.push_back(std::move(what));
+    }
+    void roundDone() {
+        {
+            std::lock_guard lock(mutex);
+            ++finished;
+        }
+        changed.notify_all();
+    }
+};
+
+// How many of the `expected` answers `text` holds: false when it holds anything else, or the same
+// answer twice, or one out of order. The last one may be cut short (by a stop, or its client's
+// reset); it does not count.
+bool prefixOf(const std::string& text, const std::vector<std::string>& expected, std::size_t& count) {
+    count = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (count >= expected.size()) return false;
+        const std::string& e = expected[count];
+        const std::size_t n = std::min(e.size(), text.size() - at);
+        if (text.compare(at, n, e, 0, n) != 0) return false;
+        if (n < e.size()) return true;
+        at += n;
+        ++count;
+    }
+    return true;
+}
+
+void clientRound(Shared& shared, Handler& handler, int client, int round, Kind kind) {
+    std::mt19937 random(static_cast<unsigned>(client * 1000 + round));
+    const std::string key = std::string(1, kind) + std::to_string(client) + "/" + std::to_string(round);
+    const long count = 6 + static_cast<long>(random() % 16);
+    const long closeAt = kind == HandlerClosed ? count / 2 : -1;
+    std::string stream;
+    std::vector<std::string> expected;   // the answers due, in order
+    for (long seq = 0; seq < count; ++seq) {
+        const std::string record = key + "/" + std::to_string(seq) + (seq == closeAt ? "!" : "") + "\r";
+        stream += record;
+        if (closeAt < 0 || seq <= closeAt) expected.push_back(answerTo(record));
+    }
+    const int restartsBefore = shared.restarts.load();
+    // Whether the server was stopped under this client (which may then miss answers).
+    const auto restarted = [&] { return restartsBefore % 2 == 1 || shared.restarts.load() != restartsBefore; };
+    Client c;
+    for (int attempt = 0;; ++attempt) {
+        int generation = 0;
+        {
+            std::lock_guard lock(shared.mutex);
+            generation = shared.generation;
+        }
+        if (c.connect(shared.port.load(), kind == HalfCloser ? 2048 : 0)) break;
+        // Refused while the server is stopped: tried again once it runs again.
+        std::unique_lock lock(shared.mutex);
+        if (attempt == 3 || !shared.changed.wait_for(lock, 30s, [&] { return shared.generation != generation; }))
+            return shared.fault(key + ": cannot connect");
+    }
+    // Sent in pieces of 1 to 40 bytes.
+    for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t piece = std::min<std::size_t>(1 + random() % 40, stream.size() - at);
+        if (!c.send(std::string_view(stream).substr(at, piece))) break;   // closed meanwhile
+        at += piece;
+    }
+    std::string got;
+    bool whole = true;   // every answer due must have come
+    switch (kind) {
+    case Reader:
+    case TaskClosed:
+    case Resetter: {
+        const std::size_t wanted = kind == Resetter ? expected.size() / 2 : expected.size();
+        for (std::size_t i = 0; i < wanted; ++i) {
+            const auto a = c.answer();
+            if (!a) break;
+            got += *a;
+        }
+        if (kind == Resetter) c.reset();
+        else c.close();
+        whole = kind == Reader;
+        if (kind == Resetter) expected.resize(wanted);
+        break;
+    }
+    case HalfCloser: {
+        std::unique_lock lock(handler.handledMutex);
+        handler.handledCv.wait_for(lock, 30s, [&] { return handler.handled[key] == count || restarted(); });
+        lock.unlock();
+        c.shutdownSending();
+        if (!c.readToEnd(got) && !restarted()) shared.fault(key + ": no end of the stream after its answers");
+        break;
+    }
+    case HandlerClosed:
+        c.readToEnd(got);   // the end, or a reset for the records sent after the close
+        break;
+    case Deaf:
+        whole = false;
+        expected.clear();
+        c.close();
+        break;
+    }
+    std::size_t answered = 0;
+    if (!prefixOf(got, expected, answered)) shared.fault(key + ": answers out of order, repeated or unknown");
+    else if (whole && answered < expected.size() && !restarted())
+        shared.fault(key + ": " + std::to_string(answered) + " of " + std::to_string(expected.size()) + " answers");
+}
+
+} // namespace churn
+
+TEST(NetServerChurn, ClientsOfEveryKindTasksAndRestartsKeepEveryPromise) {
+    using namespace churn;
+    constexpr int kClients = 200, kRounds = 6, kRestarts = 3, kCallers = 3;
+    churn::Handler handler;
+    Shared shared;
+    Server& server = shared.server;
+    const int before = descriptorCount();
+    ServerOptions o = loopback(4 * kClients);
+    o.recordBound = 64;
+    o.sendBufferSize = 4096;          // long answers wait in the server
+    o.maxUnsentBytes = 512 * 1024;    // never reached: every cut below is a client's or a stop's
+    o.unreadBound = 0ms;
+    o.maxRecordsPerPass = 4;          // records held for the next pass
+    ASSERT_TRUE(server.start(handler, o));
+    o.port = server.port();
+    shared.port = server.port();
+    shared.generation = 1;
+
+    // Tasks from other threads all the while: each one taken runs once, and may close a connection.
+    std::atomic<bool> done{false};
+    std::atomic<long> taken{0}, ran{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i)
+        callers.emplace_back([&] {
+            while (!done.load()) {
+                auto ranIt = std::make_shared<std::promise<void>>();
+                std::future<void> end = ranIt->get_future();
+                const bool took = server.execute([&handler, &ran, ranIt](Pass& pass) {
+                    handler.closeOne(pass, ran.fetch_add(1));
+                    ranIt->set_value();
+                });
+                ranIt.reset();
+                if (!took) {
+                    std::unique_lock lock(shared.mutex);
+                    shared.changed.wait_for(lock, 100ms);   // not running: until the next change
+                    continue;
+                }
+                ++taken;
+                if (end.wait_for(30s) != std::future_status::ready) shared.fault("a task taken neither ran nor was dropped");
+            }
+        });
+
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&shared, &handler, i] {
+            for (int r = 0; r < kRounds; ++r) {
+                clientRound(shared, handler, i, r, kKinds[static_cast<std::size_t>(i + r) % std::size(kKinds)]);
+                shared.roundDone();
+            }
+        });
+    Joined joined(done, {&clients, &callers});
+
+    // Stopped and started again as the clients get through their rounds.
+    for (int restart = 1; restart <= kRestarts; ++restart) {
+        {
+            std::unique_lock lock(shared.mutex);
+            const bool reached = shared.changed.wait_for(lock, 120s, [&] {
+                return shared.finished >= restart * kClients * kRounds / (kRestarts + 1);
+            });
+            EXPECT_TRUE(reached) << "the clients did not get on";
+        }
+        const auto restarting = [&] {
+            ++shared.restarts;
+            std::lock_guard lock(handler.handledMutex);   // no HalfCloser misses the change
+        };
+        restarting();
+        handler.handledCv.notify_all();
+        EXPECT_TRUE(server.stop());
+        EXPECT_FALSE(server.execute([](Pass&) {}));
+        ASSERT_TRUE(server.start(handler, o)) << server.startError().error.message();
+        restarting();
+        handler.handledCv.notify_all();
+        {
+            std::lock_guard lock(shared.mutex);
+            ++shared.generation;
+        }
+        shared.changed.notify_all();
+    }
+    joined.join();
+    EXPECT_TRUE(server.stop());
+    EXPECT_EQ(server.connections(), 0);
+
+    for (const auto& f : shared.faults) ADD_FAILURE() << f;
+    for (const auto& f : handler.faults) ADD_FAILURE() << f;
+    EXPECT_EQ(ran.load(), taken.load());
+    EXPECT_GT(handler.records, 0);
+    EXPECT_EQ(handler.runs, kRestarts + 1);
+    EXPECT_EQ(handler.connectedCalls, handler.closedCalls);
+    const auto events = server.events().take();
+    const auto kinds = [&](Event::Kind k) { return std::count_if(events.begin(), events.end(), [k](const Event& e) { return e.kind == k; }); };
+    EXPECT_EQ(kinds(Event::Kind::Connected), kinds(Event::Kind::Closed));
+    EXPECT_EQ(kinds(Event::Kind::Connected), handler.connectedCalls);
+    EXPECT_EQ(kinds(Event::Kind::Refused), 0);
+    EXPECT_EQ(descriptorCount(), before);
+}
+
+
+} // namespace
