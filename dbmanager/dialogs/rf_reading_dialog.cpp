@@ -254,7 +254,7 @@ void frmRFReading::cmdOK_Click() {
     if (*fileName != r.FileName) {
         r.RecordCount = 0;
         auto& w = frmRFManager();
-        if (w.FormLoaded) w.rfReadingText.clear();
+        if (w.FormLoaded) w.clearRFReading();
     }
     auto flag = [](forms::CheckBox& c) { return static_cast<std::uint8_t>(c.Value() == 1 ? 1 : 0); };
     auto index = [](forms::ComboBox& c) { return static_cast<std::uint8_t>(std::max(0, c.ListIndex())); };

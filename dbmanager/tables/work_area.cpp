@@ -145,9 +145,14 @@ void WorkArea::showPage(int p) {
     else requestEarlyRefresh();
 }
 
-void WorkArea::appendRFReading(const std::string& line) {
-    if (rfReadingText.size() + line.size() > kRFReadingTextLimit) rfReadingText.clear();
+void WorkArea::appendRFReading(std::string_view line) {
+    if (rfReadingText.size() + line.size() > kRFReadingTextLimit) clearRFReading();
     rfReadingText += line;
+}
+
+void WorkArea::clearRFReading() {
+    rfReadingText.clear();
+    ++rfReadingEmptied;
 }
 
 } // namespace dbm

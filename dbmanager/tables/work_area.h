@@ -6,9 +6,11 @@
 #include "dbmanager/core/globals.h"
 #include "dbmanager/tables/recordset.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dbm {
@@ -32,6 +34,9 @@ public:
     RefreshTimer timer;
     std::string receiveText; // the status bar's "Receive" panel
     std::string rfReadingText; // the lines received, as shown (UTF-8)
+    // How often rfReadingText was emptied: a view that shows it adds what came since it last
+    // looked, and starts again from empty when this moved.
+    std::uint64_t rfReadingEmptied = 0;
     long long progressMax = 0, progressValue = 0;
     DisplayFont dataFont;    // the data control's font: the system language's once the database is ready
 
@@ -78,7 +83,8 @@ public:
     std::function<void()> releasingShown;
 
     // Appends an RF Reading line; the text is emptied before it would pass 40,000 characters.
-    void appendRFReading(const std::string& line);
+    void appendRFReading(std::string_view line);
+    void clearRFReading();
 
 private:
     void insertRow(int lookup);

@@ -270,21 +270,30 @@ bool RFReading::commitFile(RFReadingFile& file, long long lines) {
     return true;
 }
 
-bool RFReading::commit() {
+bool RFReading::commit(std::vector<bool>* held) {
     std::vector<Written> pass;
     pass.swap(pass_);
     bool ok = true;
     // A file written before and after another in the same pass is committed once, after both.
+    std::vector<bool> fileHeld(pass.size(), true);
     for (std::size_t i = 0; i < pass.size(); ++i) {
-        long long lines = pass[i].lines;
-        bool later = false;
-        for (std::size_t j = i + 1; j < pass.size(); ++j) {
-            if (pass[j].file != pass[i].file) continue;
-            pass[j].lines += lines;
-            later = true;
-            break;
+        long long lines = 0;
+        std::size_t last = i;
+        for (std::size_t j = 0; j < pass.size(); ++j)
+            if (pass[j].file == pass[i].file) {
+                lines += pass[j].lines;
+                last = j;
+            }
+        if (last != i) continue;   // committed with its file's last run of lines
+        if (lines > 0 && !commitFile(*pass[i].file, lines)) {
+            ok = false;
+            for (std::size_t j = 0; j <= i; ++j)
+                if (pass[j].file == pass[i].file) fileHeld[j] = false;
         }
-        if (!later && lines > 0) ok = commitFile(*pass[i].file, lines) && ok;
+    }
+    if (held) {
+        held->clear();
+        for (std::size_t i = 0; i < pass.size(); ++i) held->insert(held->end(), static_cast<std::size_t>(pass[i].lines), fileHeld[i]);
     }
     // Dropping the pass's hold closes a file the window let go of meanwhile.
     return ok;

@@ -110,10 +110,13 @@ public:
         std::string reply;   // Written: "I4nOK" CR
     };
     Result handle(std::string_view request);
-    // The end of a pass: the lines written since the last commit go to disk. False: they were
-    // taken back (their replies must not leave); the count rises only for lines on disk. A file
-    // the window let go of meanwhile is closed here.
-    bool commit();
+    // The end of a pass: the lines written since the last commit go to disk, each file's with one
+    // sync. False: the lines of at least one file were taken back (their replies must not leave);
+    // `held`, when given, gets for each line of the pass (in the order handle() wrote them) whether
+    // it is on disk, so that a line whose own file held is answered whatever became of another
+    // file's. The count rises only for lines on disk. A file the window let go of meanwhile is
+    // closed here.
+    bool commit(std::vector<bool>* held = nullptr);
 
 private:
     // What the window hands the network side: replaced whole, never changed.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace dbm {
@@ -20,24 +21,51 @@ using platform::net::Event;
 // byte, the touch in the next two bits and the count above them.
 constexpr int kEventBase = 1000;
 
+// A pass's lines travel in the note's text, each after its length (4 bytes, as the machine
+// writes them).
+void packLines(const std::vector<std::string>& lines, std::string& text) {
+    std::size_t size = 0;
+    for (const std::string& l : lines) size += 4 + l.size();
+    text.clear();
+    text.reserve(size);
+    for (const std::string& l : lines) {
+        const auto n = static_cast<std::uint32_t>(l.size());
+        text.append(reinterpret_cast<const char*>(&n), 4);
+        text += l;
+    }
+}
+
+void unpackLines(const std::string& text, std::vector<std::string>& lines) {
+    for (std::size_t at = 0; at + 4 <= text.size();) {
+        std::uint32_t n = 0;
+        std::memcpy(&n, text.data() + at, 4);
+        at += 4;
+        if (n > text.size() - at) break;
+        lines.emplace_back(text, at, n);
+        at += n;
+    }
+}
+
 Event toEvent(LinkEvent&& e) {
     Event n;
     n.kind = Event::Kind::Note;
     n.code = kEventBase + static_cast<int>(e.kind);
     n.value = static_cast<std::uint64_t>(e.count) << 10 | (static_cast<std::uint64_t>(e.touch) & 3) << 8 |
               static_cast<std::uint64_t>(e.slot & 0xff);
-    n.text = std::move(e.text);
+    if (e.kind == LinkEvent::Kind::RFReadingLines) packLines(e.lines, n.text);
+    else n.text = std::move(e.text);
     return n;
 }
 
 bool fromEvent(Event& n, LinkEvent& e) {
-    if (n.kind != Event::Kind::Note || n.code < kEventBase || n.code > kEventBase + static_cast<int>(LinkEvent::Kind::RFReadingLine))
+    if (n.kind != Event::Kind::Note || n.code < kEventBase || n.code > kEventBase + static_cast<int>(LinkEvent::Kind::RFReadingLines))
         return false;
     e.kind = static_cast<LinkEvent::Kind>(n.code - kEventBase);
     e.slot = static_cast<int>(n.value & 0xff);
     e.touch = static_cast<Touch>((n.value >> 8) & 3);
     e.count = static_cast<long long>(n.value >> 10);
-    e.text = std::move(n.text);
+    if (e.kind == LinkEvent::Kind::RFReadingLines) unpackLines(n.text, e.lines);
+    else e.text = std::move(n.text);
     return true;
 }
 
@@ -295,11 +323,22 @@ void TerminalServer::stopCore() {
                   ErrorOrigin::Notice);
 }
 
+// What a stop took from the queue waits in held_ for the next poll; the owner is woken for it as
+// for any event, rather than only by the next traffic.
+void TerminalServer::holdPolled() {
+    std::vector<LinkEvent> last = poll();
+    if (last.empty()) return;
+    held_.insert(held_.end(), std::make_move_iterator(last.begin()), std::make_move_iterator(last.end()));
+    Event wake;
+    wake.kind = Event::Kind::Note;   // no link event: poll() passes over it
+    wake.code = 0;
+    core_.events().push(std::move(wake));
+}
+
 void TerminalServer::Disconnect() {
     stopCore();
     // What the last pass reported still reaches the caller; the link's own state is reset.
-    std::vector<LinkEvent> last = poll();
-    held_.insert(held_.end(), last.begin(), last.end());
+    holdPolled();
     connected_ = false;
     slots_.assign(1, SlotView{});
     resetPanels();
@@ -338,8 +377,7 @@ bool TerminalServer::ChangePort(int port, ErrorOrigin origin) {
     }
     if (port == port_) return true;
     stopCore();
-    std::vector<LinkEvent> last = poll();
-    held_.insert(held_.end(), last.begin(), last.end());
+    holdPolled();
     for (std::size_t s = 1; s < slots_.size(); ++s) slots_[s] = SlotView{};
     port_ = port;
     if (!listen(origin)) {

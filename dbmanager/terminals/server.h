@@ -43,13 +43,14 @@ struct LinkEvent {
         EarlyRefresh,    // a request went to lookup `count`'s table (0: none): show it with the
                          // record `touch` (and `text`, its key) current, and refresh soon
         RFReadingPage,   // an RF Reading record arrived: the work area shows its RF Reading tab
-        RFReadingLine,   // text: the line now on disk; count: the records written so far
+        RFReadingLines,  // lines: a pass's lines now on disk, in order; count: the records written so far
     };
     Kind kind = Kind::Receive;
     int slot = 0;
     std::string text;
     long long count = 0;
     Touch touch = Touch::Keep;
+    std::vector<std::string> lines;
     bool operator==(const LinkEvent&) const = default;
 };
 
@@ -167,6 +168,7 @@ private:
     class Protocol;
     bool listen(ErrorOrigin origin);
     void stopCore();
+    void holdPolled();
     void resetPanels();
 
     TerminalService& service_;

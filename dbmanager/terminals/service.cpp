@@ -90,14 +90,22 @@ void DbmTerminalService::commit(TerminalPass& pass, std::vector<platform::net::R
     if (lines_.empty()) return;
     std::vector<Line> lines;
     lines.swap(lines_);
-    if (!rf_.commit()) {
-        // Not on disk: no "OK" for any of them.
-        for (const Line& l : lines)
-            if (l.reply < replies.size()) replies[l.reply].bytes.clear();
-        return;
+    // Each line is answered by its own file's commit: a line on disk is never answered "NG".
+    rf_.commit(&held_);
+    LinkEvent shown{LinkEvent::Kind::RFReadingLines};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Line& l = lines[i];
+        if (i < held_.size() && held_[i]) {
+            shown.lines.push_back(std::move(l.text));
+            continue;
+        }
+        // Not on disk: no "OK".
+        if (l.reply < replies.size()) replies[l.reply].bytes.clear();
     }
-    long long count = rf_.recordCount() - static_cast<long long>(lines.size());
-    for (Line& l : lines) pass.post({LinkEvent::Kind::RFReadingLine, 0, std::move(l.text), ++count});
+    if (shown.lines.empty()) return;
+    // The window gets the pass's lines in one event.
+    shown.count = rf_.recordCount();
+    pass.post(std::move(shown));
 }
 
 bool DbmTerminalService::batching() const {

@@ -45,6 +45,7 @@ private:
         std::string text;
     };
     std::vector<Line> lines_;   // RF Reading lines written in this pass
+    std::vector<bool> held_;    // whether each of them is on disk, after the commit
     struct Write {
         std::size_t reply;
         std::string ifLost;

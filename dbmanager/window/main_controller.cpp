@@ -189,7 +189,7 @@ void MainController::showRFReadingPage() {
     if (w.FormLoaded && w.page != 1) w.showPage(1);
 }
 
-void MainController::addRFReadingLine(const std::string& line, long long count) {
+void MainController::addRFReadingLine(std::string_view line, long long count) {
     auto& w = frmRFManager();
     if (w.FormLoaded) w.appendRFReading(line);
     rfRecordCount = count;

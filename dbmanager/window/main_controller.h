@@ -189,7 +189,7 @@ public:
     // An RF Reading record arrived: the work area shows its RF Reading page.
     void showRFReadingPage();
     // An RF Reading line (its characters, UTF-8) is on disk; `count` records were written so far.
-    void addRFReadingLine(const std::string& line, long long count);
+    void addRFReadingLine(std::string_view line, long long count);
 
     // Routines of the load, the reload and the database connection (public for the window and tests).
     void initialCaption();

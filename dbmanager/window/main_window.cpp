@@ -176,6 +176,11 @@ RFManagerView::RFManagerView() {
     };
     lblDatabaseTitle.on(&forms::Label::Click, [this](int i) { showPage(i); });
     lblRFReadingTitle.on(&forms::Label::Click, [this](int i) { showPage(i); });
+    tmrRecord.setEnabled(false);
+    tmrRecord.Tick = [this] {
+        tmrRecord.setEnabled(false);
+        showRecordLines(true);
+    };
 }
 
 RFManagerView::~RFManagerView() { frmRFManager().releasingShown = nullptr; }
@@ -289,8 +294,37 @@ void RFManagerView::sync() {
     adocDB.setCaption(PositionCaption(rs));
     adocDB.setFontName(w.dataFont.name);
     adocDB.setFontCharset(w.dataFont.charset);
-    if (txtRecord.Text() != w.rfReadingText) txtRecord.setText(w.rfReadingText);
+    showRecordLines(false);
     syncing_ = false;
+}
+
+// The lines that came since the box last took any go at its end, the caret after them; the box is
+// emptied only when the work area's text was. A show that brings more than a tenth of what the box
+// holds comes of lines faster than anyone reads them (the box filled anew every few shows), and
+// putting lines into the widget is the largest part of the window's work: such a show is taken at
+// once only when the box took none within the last second; otherwise tmrRecord brings it at the
+// end of that second.
+void RFManagerView::showRecordLines(bool due) {
+    auto& w = frmRFManager();
+    const bool emptied = w.rfReadingEmptied != rfEmptied_ || w.rfReadingText.size() < rfShown_ || txtRecord.Text().size() != rfShown_;
+    const std::size_t coming = emptied ? w.rfReadingText.size() : w.rfReadingText.size() - rfShown_;
+    if (!emptied && coming == 0) return;
+    const bool flood = coming > kRecordLinesPerShow;
+    if (flood && tmrRecord.Enabled() && !due) return;
+    if (emptied) {
+        rfEmptied_ = w.rfReadingEmptied;
+        rfShown_ = 0;
+        txtRecord.setText({});
+    }
+    if (w.rfReadingText.size() > rfShown_) {
+        txtRecord.appendText(std::string_view(w.rfReadingText).substr(rfShown_));
+        rfShown_ = w.rfReadingText.size();
+    }
+    if (flood) {
+        tmrRecord.setEnabled(false);
+        tmrRecord.setInterval(kRecordFloodMs);
+        tmrRecord.setEnabled(true);
+    }
 }
 
 // ---- Main window --------------------------------------------------------------------------------

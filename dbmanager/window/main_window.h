@@ -2,6 +2,7 @@
 // The windows of DataLoomcraft's main window: mdiMain with its menus, toolbars and status bar, and
 // the work area frmRFManager in its central area. They show what the controller and the work-area
 // model hold and hand the user's clicks to them; they decide nothing themselves.
+#include "dbmanager/tables/work_area.h"
 #include "dbmanager/window/main_controller.h"
 #include "dbmanager/window/server_link.h"
 #include "platform/forms/forms.h"
@@ -74,6 +75,12 @@ public:
     forms::Label& lblReceive = add<forms::Label>("lblReceive", {0, 0, 1200, 330}, sstRF);
     forms::Label& lblRecord = add<forms::Label>("lblRecord", {0, 0, 3000, 330}, sstRF);
     forms::TextBox& txtRecord = add<forms::TextBox>("txtRecord", {}, sstRF);
+    // Brings the RF Reading lines held back while they come faster than the box is read.
+    forms::Timer& tmrRecord = add<forms::Timer>("tmrRecord");
+    // What txtRecord takes at once (a tenth of what it holds), and how long a larger show waits
+    // after the last one.
+    static constexpr std::size_t kRecordLinesPerShow = WorkArea::kRFReadingTextLimit / 10;
+    static constexpr int kRecordFloodMs = 1000;
 
     // The position caption of the data control: " 3 / 25" and UI text 193.
     static std::string PositionCaption(const Recordset* rs);
@@ -81,9 +88,13 @@ public:
 private:
     void place(forms::Control& c, const Box& b);
     void showPage(int page);
+    void showRecordLines(bool due);
     RecordsetRows rows_;
     const Recordset* shownRows_ = nullptr;   // the recordset the grid last read (compared, never read)
     std::uint64_t shownGeneration_ = 0;
+    // How much of the work area's RF Reading text txtRecord shows, and since which emptying.
+    std::size_t rfShown_ = 0;
+    std::uint64_t rfEmptied_ = 0;
     bool syncing_ = false;
 };
 

@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <poll.h>
 
 namespace dbm {
@@ -76,7 +78,15 @@ void ServerLink::pollInto(MainController& c) {
             break;
         case LinkEvent::Kind::EarlyRefresh: c.requestEarlyRefresh(static_cast<int>(e.count), e.touch, e.text); break;
         case LinkEvent::Kind::RFReadingPage: c.showRFReadingPage(); break;
-        case LinkEvent::Kind::RFReadingLine: c.addRFReadingLine(toUtf8(e.text), e.count); break;
+        case LinkEvent::Kind::RFReadingLines:
+            // A line of single-byte characters below 128 is its own UTF-8: most lines are.
+            for (const std::string& line : e.lines) {
+                if (std::all_of(line.begin(), line.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+                    c.addRFReadingLine(line, e.count);
+                else
+                    c.addRFReadingLine(toUtf8(line), e.count);
+            }
+            break;
         default: break; // slots: the server's slot() holds them
         }
     }

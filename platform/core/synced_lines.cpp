@@ -151,7 +151,7 @@ void SyncedLines::endPass() {
     lines_.clear();
     if (text_.capacity() > kKeptPassBytes) std::string().swap(text_);
     else text_.clear();
-    pending_ = broken_ = false;
+    pending_ = broken_ = endKnown_ = lookFor_ = false;
     end_ = 0;
 }
 
@@ -221,20 +221,34 @@ bool SyncedLines::write(std::string_view line) {
         else error_ = e;
         return left == 0;
     }
-    // Appending leaves the offset at the end of what this write put in the file.
-    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
     if (left == 0) {
-        const off_t start = at < 0 ? -1 : at - written;
-        // Where the line went is unknown, or the file was shortened under the pass: its earlier
-        // lines are not all there, and the pass cannot hold.
-        if (at < 0 || (!lines_.empty() && start < end_)) broken_ = true;
-        lines_.push_back({start, text_.size(), line.size()});
+        // The pass asks the descriptor where its first line went (appending leaves the offset at
+        // the end of what the write put in the file) and reckons each further line from the one
+        // before; the commit asks once more and looks for the lines when another program moved
+        // the file's end between them.
+        off_t start = end_;
+        if (!endKnown_) {
+            const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+            start = at < 0 ? -1 : at - written;
+            // Where the line went is unknown, or the file was shortened under the pass: its earlier
+            // lines are not all there, and the pass cannot hold.
+            if (at < 0 || (!lines_.empty() && start < end_)) broken_ = true;
+        }
+        lines_.push_back({start, text_.size(), line.size(), !endKnown_});
         text_.append(line);
-        if (at >= 0) end_ = at;
+        if (start >= 0) {
+            end_ = start + written;
+            endKnown_ = true;
+        }
         pending_ = true;
         return true;
     }
     error_ = e;
+    // The next line asks the descriptor again (what part of this one stays moved the end), and
+    // the commit looks for the lines reckoned before it.
+    endKnown_ = false;
+    lookFor_ = !lines_.empty();
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
     // What part of the line reached the file goes, if it still ends the file.
     if (written > 0) {
         const std::string_view part = line.substr(0, static_cast<std::size_t>(written));
@@ -249,6 +263,73 @@ bool SyncedLines::write(std::string_view line) {
     return false;
 }
 
+// Another program moved the file's end between the pass's lines (appended, or shortened it), or
+// a line failed after the last one that went in: lines reckoned from the one before may not be
+// where the pass thought. `end`, when known (>= 0), is where the last line really ends (the
+// descriptor's offset); every other line whose place was reckoned is looked for after the one
+// before it, up to the next line whose place is known. One not found is unknown (-1).
+void SyncedLines::locate(off_t end) {
+    if (lines_.empty()) return;
+    Line& last = lines_.back();
+    if (end >= 0) {
+        // Shortened under the pass: the last line went before where the pass reckoned it.
+        if (last.at >= 0 && end - static_cast<off_t>(last.size) < last.at) broken_ = true;
+        last.at = end - static_cast<off_t>(last.size);
+        last.known = true;
+        end_ = end;
+    }
+    // Without a reader nothing is looked for (nor ever cut): the size check is all there is.
+    if (reader_ < 0) return;
+    const off_t from = lines_.front().at;
+    struct stat st {};
+    // Only a region the pass's own bytes make up most of is read; past that the lines stay unknown.
+    const off_t bound = static_cast<off_t>(4 * text_.size() + (1 << 20));
+    std::string region;
+    if (from >= 0 && ::fstat(reader_, &st) == 0 && st.st_size > from && st.st_size - from <= bound) {
+        region.resize(static_cast<std::size_t>(st.st_size - from));
+        std::size_t got = 0;
+        while (got < region.size()) {
+            const off_t at = from + static_cast<off_t>(got);
+            const ssize_t n = read_ ? read_(reader_, region.data() + got, region.size() - got, at)
+                                    : ::pread(reader_, region.data() + got, region.size() - got, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        region.resize(got);
+    }
+    off_t pos = from;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        Line& l = lines_[i];
+        if (l.known) {
+            if (l.at >= 0) pos = l.at + static_cast<off_t>(l.size);
+            continue;
+        }
+        l.at = -1;
+        if (pos < from || region.empty()) continue;
+        // Before the next line whose place is known.
+        off_t limit = from + static_cast<off_t>(region.size());
+        for (std::size_t j = i + 1; j < lines_.size(); ++j)
+            if (lines_[j].known) {
+                if (lines_[j].at >= 0) limit = std::min(limit, lines_[j].at);
+                break;
+            }
+        const std::string_view in = std::string_view(region).substr(0, static_cast<std::size_t>(std::max<off_t>(limit - from, 0)));
+        const std::size_t found = in.find(textOf(l), static_cast<std::size_t>(pos - from));
+        if (found == std::string_view::npos) continue;
+        l.at = from + static_cast<off_t>(found);
+        pos = l.at + static_cast<off_t>(l.size);
+    }
+    // A line not found, or one that went before the end of the line before it (the file was
+    // shortened between them): the pass cannot hold.
+    off_t prev = -1;
+    for (const Line& l : lines_) {
+        if (l.at < 0 || l.at < prev) broken_ = true;
+        if (l.at >= 0) prev = l.at + static_cast<off_t>(l.size);
+    }
+    if (last.at >= 0) end_ = last.at + static_cast<off_t>(last.size);
+}
+
 bool SyncedLines::commit() {
     if (fd_ < 0) return false;
     if (!pending_ || !regular_) {
@@ -259,7 +340,14 @@ bool SyncedLines::commit() {
     do {
         r = sync_ ? sync_(fd_) : ::fdatasync(fd_);
     } while (r != 0 && errno == EINTR);
-    int e = r != 0 ? errno : heldAtPath(end_);
+    const int syncError = r != 0 ? errno : 0;
+    // Where the pass's last line really ends (unknown after a failed line): elsewhere than
+    // reckoned, the lines are looked for.
+    if (!lines_.empty()) {
+        const off_t end = endKnown_ ? ::lseek(fd_, 0, SEEK_CUR) : -1;
+        if (lookFor_ || end < 0 || end != end_) locate(end);
+    }
+    int e = syncError != 0 ? syncError : heldAtPath(end_);
     if (e == 0 && (broken_ || !linesInPlace())) e = ESTALE;
     if (e == 0) {
         endPass();

@@ -9,7 +9,9 @@
 // overwritten or moved. Taking lines back (a failed sync, half a line) cuts only a run of the
 // batch's own lines that still ends the file, read back byte for byte, and only when the file's
 // size and modification time, looked at again right before the cut, are what they were when the
-// run was read back. What remains: a truncate cannot be made conditional on the file's size, and
+// run was read back. Where each line went is reckoned from the line before; the descriptor is
+// asked only for a pass's first line and at its commit, and when another program moved the file's
+// end between the lines meanwhile, the commit looks for them where they went. What remains: a truncate cannot be made conditional on the file's size, and
 // a program that appends without taking a lock can append in the moment between that last look
 // and the truncate (two system calls apart); its append is then cut with the run. That needs a
 // failed sync or a failed write and an append in that moment; at no other time is another
@@ -78,6 +80,7 @@ private:
     struct Line {
         off_t at;               // where it went in the file; -1: unknown
         std::size_t from, size; // its bytes in text_
+        bool known;             // `at` was read from the descriptor, not reckoned from the line before
     };
     int heldAtPath(off_t atLeast) const;
     bool followPath();
@@ -85,6 +88,7 @@ private:
     void closeReader();
     bool readsBack(off_t at, std::string_view bytes) const;
     bool linesInPlace() const;
+    void locate(off_t end);
     void takeBack();
     void endPass();
     std::string_view textOf(const Line& l) const { return std::string_view(text_).substr(l.from, l.size); }
@@ -94,7 +98,9 @@ private:
     bool regular_ = false;
     bool pending_ = false;     // lines written since the last commit
     bool broken_ = false;      // a line of the pass found the file shorter than the pass had left it
-    off_t end_ = 0;            // the end of the pass's last line
+    bool endKnown_ = false;    // end_ was read from the descriptor or reckoned from a line whose place was
+    bool lookFor_ = false;     // a line failed within the pass: the commit looks for the lines
+    off_t end_ = 0;            // the end of the pass's last line, as far as the pass can tell
     std::vector<Line> lines_;  // the pass's lines, in the order written
     std::string text_;         // their bytes, one after the other
     std::vector<std::string> leftBehind_;

@@ -82,7 +82,9 @@ const char* kindName(Kind k);
 
 // What changed, as told to the view.
 enum class Prop {
-    Geometry, Enabled, Visible, TabIndex, TabStop, Caption, Text, Value, ForeColor, BackColor, Font,
+    Geometry, Enabled, Visible, TabIndex, TabStop, Caption, Text,
+    TextAppended,            // TextBox: text added at its end (TextBox::appendedFrom())
+    Value, ForeColor, BackColor, Font,
     ToolTip, Selection,      // TextBox SelStart/SelLength
     MaxLength, Locked, PasswordChar, Alignment, Style,
     Items,                   // list entries, nodes, list items, tabs, panels, buttons, columns

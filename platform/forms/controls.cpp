@@ -39,6 +39,16 @@ void TextBox::setText(std::string v) {
     fire(Change);
 }
 
+void TextBox::appendText(std::string_view v) {
+    appendedFrom_ = text_.size();
+    text_.append(v);
+    selStart_ = utf8::length(text_);
+    selLength_ = 0;
+    if (!v.empty()) notify(Prop::TextAppended);
+    notify(Prop::Selection);
+    if (!v.empty()) fire(Change);
+}
+
 void TextBox::setMaxLength(int v) {
     v = std::max(0, v);
     if (v == maxLength_) return;

@@ -23,6 +23,12 @@ public:
 
     const std::string& Text() const { return text_; }
     void setText(std::string v);      // Change when the text really changes; MaxLength does not cut it
+    // Adds `v` at the end of the text and puts the caret after it, where the box scrolls to (a
+    // code edit: not limited, Change). The view adds `v` to what it shows instead of showing the
+    // whole text anew, so a long log costs per line, not per character it holds.
+    void appendText(std::string_view v);
+    // Where the text added by the last appendText begins (a byte of Text()).
+    std::size_t appendedFrom() const { return appendedFrom_; }
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int v);         // 0: no limit; limits typing and pasting only
     // A box whose text fills a fixed field of code-page bytes: what the user types or pastes may
@@ -80,6 +86,7 @@ private:
     void userBackspace();
     std::string text_, passwordChar_;
     int maxLength_ = 0, maxBytes_ = 0, selStart_ = 0, selLength_ = 0;
+    std::size_t appendedFrom_ = 0;
     bool locked_ = false, multiLine_ = false, numbersOnly_ = false;
     Align alignment_ = Align::Left;
     struct Design { std::string text; int maxLength, maxBytes; bool locked; std::string pw; bool numbersOnly; };

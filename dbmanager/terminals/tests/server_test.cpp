@@ -12,6 +12,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <poll.h>
 
 #include "Files.h"
 
@@ -160,6 +161,34 @@ TEST_F(Link, PortChangeDropsTheTerminalsAndKeepsTheSlots) {
     EXPECT_EQ(again->request("Q11A"), "<Q11A\r");
     WirelessTerminal stale(1s);
     EXPECT_FALSE(stale.connect(static_cast<std::uint16_t>(old)));
+}
+
+// What the last passes reported before a stop (Disconnect, a port change) reaches the window at
+// once: the stop wakes it, as any event does, instead of leaving it for the next traffic.
+TEST_F(Link, EventsTakenAtAStopWakeTheWindow) {
+    const struct {
+        const char* name;
+        bool portChange;
+    } cases[] = {{"Disconnect", false}, {"port change", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        connect(2);
+        auto t = terminal("127.0.0.2", 1);
+        EXPECT_EQ(t->request("Q11A"), "<Q11A\r");
+        if (c.portChange) {
+            port = test::freeLinkPort();
+            ASSERT_TRUE(server->ChangePort(port));
+        } else {
+            server->Disconnect();
+        }
+        pollfd woken{server->wakeFd(), POLLIN, 0};
+        if (woken.fd >= 0) EXPECT_EQ(::poll(&woken, 1, 0), 1);
+        EXPECT_TRUE(server->waitFor(0ms));
+        const auto events = server->poll();
+        EXPECT_EQ(countOf(events, Kind::Send), 1);
+        server->Disconnect();
+        server->poll();
+    }
 }
 
 TEST_F(Link, LoweredSlotCountClosesTheTopSlots) {

@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <set>
 
 
@@ -155,11 +157,16 @@ TEST_P(Served, HundredTerminalsEachFromItsOwnAddress) {
     EXPECT_EQ(rf.recordCount(), kTerminals * kEach / 4);
     EXPECT_EQ(lines.count("T7R2"), 1u);
 
-    // The window's side heard of every line and of the lookup the requests went to.
-    const auto events = test::eventsUntil(*server, [&](const auto& e) {
-        return test::countOf(e, LinkEvent::Kind::RFReadingLine) == kTerminals * kEach / 4;
-    });
-    EXPECT_EQ(test::countOf(events, LinkEvent::Kind::RFReadingLine), kTerminals * kEach / 4);
+    // The window's side heard of every line, a pass's lines in one event, and of the lookup the
+    // requests went to.
+    auto linesIn = [](const std::vector<LinkEvent>& events) {
+        std::size_t n = 0;
+        for (const auto& e : events)
+            if (e.kind == LinkEvent::Kind::RFReadingLines) n += e.lines.size();
+        return n;
+    };
+    const auto events = test::eventsUntil(*server, [&](const auto& e) { return linesIn(e) == kTerminals * kEach / 4; });
+    EXPECT_EQ(linesIn(events), static_cast<std::size_t>(kTerminals * kEach / 4));
     EXPECT_EQ(test::countOf(events, LinkEvent::Kind::SlotConnected), kTerminals);
     for (const auto& e : events)
         if (e.kind == LinkEvent::Kind::EarlyRefresh) ASSERT_EQ(e.count, 1);
@@ -216,6 +223,77 @@ TEST_P(Served, MalformedLinesAndAnUnwritableFileWhileOthersAreServed) {
     EXPECT_EQ(good->request("U12K001,2"), "U12OK\r");
     EXPECT_EQ(good->request("Q11K001"), "D11K001,2\r");
     EXPECT_TRUE(rf.running());
+}
+
+// What a pass hands the network core, kept for a look.
+struct RecordingPass final : TerminalPass {
+    std::vector<platform::net::Reply> replies;
+    std::vector<LinkEvent> posted;
+    std::size_t SendCommand(int slot, std::string_view reply) override {
+        replies.push_back({static_cast<platform::net::ConnectionId>(slot), std::string(reply)});
+        return replies.size() - 1;
+    }
+    void post(LinkEvent e) override { posted.push_back(std::move(e)); }
+};
+
+// The output file changes within a pass (the settings name another file) and the sync of one of
+// the two files fails: only that file's lines lose their "OK"; the other file's lines are on disk
+// and answered, and the window hears of them in one event.
+TEST_P(Served, APassWritingTwoFilesAnswersEachLineByItsOwnFile) {
+    for (const char* failing : {"Readings.txt", "Other.txt"}) {
+        SCOPED_TRACE(std::string("the sync of ") + failing + " fails");
+        rf.Stop();
+        for (const char* f : {"Readings.txt", "Other.txt"}) std::filesystem::remove(user(f));
+        RFReadingSettingsRecord s;
+        s.Directory = userDir.str();
+        s.FileName = "Readings.txt";
+        s.FileMode = 1;
+        rf.configure(s, RFReadingTemplate::FromModel());
+        ASSERT_TRUE(rf.Start(ErrorOrigin::Notice));
+        const long long before = rf.recordCount();
+        const std::filesystem::path failingPath = user(failing);
+        rf.setSyncFunction([&](int fd) {
+            struct stat held {}, named {};
+            if (::fstat(fd, &held) == 0 && ::stat(failingPath.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+                held.st_dev == named.st_dev) {
+                errno = EIO;
+                return -1;
+            }
+            return ::fdatasync(fd);
+        });
+        RecordingPass pass;
+        service->request(pass, 1, "I45A1");
+        service->request(pass, 2, "I45A2");
+        // The window lets go of the file and opens the other one while the pass runs.
+        rf.Stop();
+        s.FileName = "Other.txt";
+        rf.configure(s, RFReadingTemplate::FromModel());
+        ASSERT_TRUE(rf.Start(ErrorOrigin::Notice));
+        service->request(pass, 3, "I45B1");
+        service->request(pass, 1, "I45B2");
+        ASSERT_EQ(pass.replies.size(), 4u);
+        service->commit(pass, pass.replies);
+        rf.setSyncFunction({});
+
+        const bool firstFails = std::string(failing) == "Readings.txt";
+        const std::string ok = "I45OK\r";
+        std::vector<std::string> answers;
+        for (const auto& r : pass.replies) answers.push_back(r.bytes);
+        EXPECT_EQ(answers, (firstFails ? std::vector<std::string>{"", "", ok, ok} : std::vector<std::string>{ok, ok, "", ""}));
+        EXPECT_EQ(corvane::test::readText(user("Readings.txt")), firstFails ? "" : "A1\r\nA2\r\n");
+        EXPECT_EQ(corvane::test::readText(user("Other.txt")), firstFails ? "B1\r\nB2\r\n" : "");
+        EXPECT_EQ(rf.recordCount(), before + 2);
+        // The window hears of the lines on disk, all of the pass's in one event.
+        std::vector<LinkEvent> shown;
+        for (const auto& e : pass.posted)
+            if (e.kind == LinkEvent::Kind::RFReadingLines) shown.push_back(e);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].lines, (firstFails ? std::vector<std::string>{"B1\r\n", "B2\r\n"}
+                                              : std::vector<std::string>{"A1\r\n", "A2\r\n"}));
+        EXPECT_EQ(shown[0].count, before + 2);
+        // The failed file is told of.
+        EXPECT_FALSE(Notices().take().empty());
+    }
 }
 
 TEST_P(Served, ClosedWorkAreaAnswersWithoutTheDatabase) {

@@ -240,6 +240,78 @@ TEST_F(Windows, ASyncSetsOnlyWhatChanged) {
     EXPECT_EQ(w->tlbRFLink.Buttons(2).toolTip, "");
 }
 
+// The RF Reading box takes each show's new lines at its end, with the caret after them; it is
+// emptied only when the next line would take it past 40,000 characters, and its whole text is
+// never set anew. A show of more than a tenth of the box within a second of the last such show
+// waits for the box's timer.
+TEST_F(Windows, RFReadingLinesGoAtTheEndOfTheBoxWhichIsEmptiedOnlyAtItsLimit) {
+    auto& work = frmRFManager();
+    work.FormLoaded = 1;
+    forms::TextBox& box = w->work.txtRecord;
+    forms::Timer& timer = w->work.tmrRecord;
+    struct Heard : forms::ControlView {
+        std::map<forms::Prop, int> props;
+        void changed(forms::Control&, forms::Prop p) override { ++props[p]; }
+    } heard;
+    box.setView(&heard);
+    struct Unhear {
+        forms::TextBox& box;
+        ~Unhear() { box.setView(nullptr); }
+    } unhear{box};
+    auto line = [](int n, std::size_t size) {
+        std::string l = "L" + std::to_string(n);
+        l.resize(size - 2, '.');
+        return l + "\r\n";
+    };
+    const struct {
+        const char* name;
+        std::vector<int> linesPerShow;   // each show's lines, in turn
+        std::size_t size;                // of each line
+        std::size_t boxAfter;            // the box's text size after the last show
+        int emptied;                     // times the box was emptied
+        int held;                        // shows that waited for the timer
+    } cases[] = {
+        {"a line a show", std::vector<int>(60, 1), 10, 600, 0, 0},
+        {"many lines a show", {25, 25, 10}, 10, 600, 0, 0},
+        {"up to the limit exactly", {3999, 1}, 10, 40000, 0, 0},
+        {"one line past it", {3999, 1, 1}, 10, 10, 1, 0},
+        {"past it twice within a show", {100, 8000}, 10, 1000, 1, 0},
+        {"39,990 characters and a line of 30", {1333, 1}, 30, 30, 1, 0},
+        {"a flood every show", {3000, 3000, 3000}, 10, 10000, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        work.clearRFReading();
+        w->sync();
+        timer.advance(RFManagerView::kRecordFloodMs);
+        heard.props.clear();
+        int n = 0, held = 0;
+        for (int lines : c.linesPerShow) {
+            for (int i = 0; i < lines; ++i) {
+                ++n;
+                this->c->addRFReadingLine(line(n, c.size), n);
+            }
+            w->sync();
+            if (box.Text() != work.rfReadingText) {
+                ++held;
+                EXPECT_TRUE(timer.Enabled());
+                timer.advance(RFManagerView::kRecordFloodMs);
+            }
+            EXPECT_EQ(box.Text(), work.rfReadingText);
+            EXPECT_EQ(box.SelStart(), static_cast<int>(box.Text().size()));
+        }
+        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(box.Text().size(), c.boxAfter);
+        EXPECT_EQ(M().RFReading.RecordCount, n);
+        EXPECT_EQ(heard.props[forms::Prop::Text], c.emptied);
+        EXPECT_EQ(heard.props[forms::Prop::TextAppended], static_cast<int>(c.linesPerShow.size()));
+        // Shows without new lines change nothing.
+        heard.props.clear();
+        w->sync();
+        EXPECT_EQ(heard.props, (std::map<forms::Prop, int>{}));
+    }
+}
+
 TEST_F(Windows, ANoticeDuringAModalDialogOnlyChangesItsPanel) {
     ui->onModal("frmWinsockProperties", [&](forms::Form& f) {
         Notices().post({"T434", "T438", 7});

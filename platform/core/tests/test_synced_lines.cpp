@@ -322,4 +322,72 @@ TEST(SyncedLines, HalfALineGoesOnlyWhileItEndsTheFile) {
     }
 }
 
+// A pass's lines are reckoned one from the other; another program that appends between them, or a
+// line refused between them, moves them: the commit finds each where it went, holds when all are
+// there, and a failed one cuts only the run of its own lines that ends the file.
+TEST(SyncedLines, LinesMovedByAnAppendBetweenThemAreFoundWhereTheyWent) {
+    enum Step { A, B, C, Other, Refused };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        bool syncFails;
+        std::string file;                // after the commit
+        std::vector<std::string> left;   // lines of the pass handed on
+    } cases[] = {
+        {"appended after the first line, sync holds", {A, Other, B, C}, false, "kept\r\nA\r\nOTHER 1\r\nB\r\nC\r\n", {}},
+        {"appended after the first line, sync fails", {A, Other, B, C}, true, "kept\r\nA\r\nOTHER 1\r\n", {"A\r\n"}},
+        {"appended after each line, sync holds", {A, Other, B, Other, C}, false,
+         "kept\r\nA\r\nOTHER 1\r\nB\r\nOTHER 2\r\nC\r\n", {}},
+        {"appended after each line, sync fails", {A, Other, B, Other, C}, true, "kept\r\nA\r\nOTHER 1\r\nB\r\nOTHER 2\r\n",
+         {"A\r\n", "B\r\n"}},
+        {"appended, then a line refused", {A, Other, B, Refused, C}, false, "kept\r\nA\r\nOTHER 1\r\nB\r\nC\r\n", {}},
+        {"appended, then a line refused, sync fails", {A, Other, B, Refused, C}, true, "kept\r\nA\r\nOTHER 1\r\n",
+         {"A\r\n"}},
+        {"appended after the last line, sync fails", {A, B, C, Other}, true, "kept\r\nA\r\nB\r\nC\r\nOTHER 1\r\n",
+         {"A\r\n", "B\r\n", "C\r\n"}},
+    };
+    for (const auto& c : cases) {
+        for (int flags : kOpenings) {
+            SCOPED_TRACE(std::string(c.name) + (flags & O_APPEND ? ", opened for appending" : ""));
+            corvane::test::TempDir dir;
+            const fs::path path = dir / "out.txt";
+            platform::SyncedLines lines;
+            ASSERT_TRUE(attachWithKeptLine(lines, path, flags));
+            bool inPass = false, refuse = false;
+            lines.setSyncFunction([&](int fd) {
+                if (!inPass || !c.syncFails) return ::fdatasync(fd);
+                errno = EIO;
+                return -1;
+            });
+            lines.setWriteFunction([&](int fd, const void* data, std::size_t size) -> ssize_t {
+                if (!refuse) return ::write(fd, data, size);
+                errno = ENOSPC;
+                return -1;
+            });
+            inPass = true;
+            int others = 0;
+            for (Step s : c.steps) {
+                switch (s) {
+                case A: ASSERT_TRUE(lines.write("A\r\n")); break;
+                case B: ASSERT_TRUE(lines.write("B\r\n")); break;
+                case C: ASSERT_TRUE(lines.write("C\r\n")); break;
+                case Other: appendTo(path, "OTHER " + std::to_string(++others) + "\r\n"); break;
+                case Refused:
+                    refuse = true;
+                    EXPECT_FALSE(lines.write("X\r\n"));
+                    refuse = false;
+                    break;
+                }
+            }
+            EXPECT_EQ(lines.commit(), !c.syncFails);
+            inPass = false;
+            EXPECT_EQ(readText(path), c.file);
+            EXPECT_EQ(lines.takeLeftBehind(), c.left);
+            ASSERT_TRUE(lines.write("next\r\n"));
+            ASSERT_TRUE(lines.commit());
+            EXPECT_EQ(readText(path), c.file + "next\r\n");
+        }
+    }
+}
+
 } // namespace

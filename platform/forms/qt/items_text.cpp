@@ -7,9 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace forms::qt {
@@ -79,7 +82,10 @@ protected:
             auto* m = new QPlainTextEdit(parent);
             multi_ = m;
             m->setTabChangesFocus(true);
-            QObject::connect(m, &QPlainTextEdit::textChanged, m, [this, m] { edited(m->toPlainText(), m->textCursor().position()); });
+            // A push's own change is no edit; the whole text is not even read for it.
+            QObject::connect(m, &QPlainTextEdit::textChanged, m, [this, m] {
+                if (!pushing()) edited(m->toPlainText(), m->textCursor().position());
+            });
             QObject::connect(m, &QPlainTextEdit::cursorPositionChanged, m, [this] { selectionFromWidget(); });
             QObject::connect(m, &QPlainTextEdit::selectionChanged, m, [this] { selectionFromWidget(); });
             return m;
@@ -103,11 +109,14 @@ protected:
             if (box().MultiLine() != (multi_ != nullptr)) recreate();
             return;
         case Prop::Text: pushText(); return;
+        case Prop::TextAppended: pushAppended(); return;
         case Prop::Selection: pushSelection(); return;
         case Prop::Locked:
             if (line_) line_->setReadOnly(box().Locked());
             if (multi_) {
                 multi_->setReadOnly(box().Locked());
+                // Nothing of a locked box is the user's to undo: code's appends keep no history.
+                multi_->setUndoRedoEnabled(!box().Locked());
                 // A locked box still has a caret that the arrow keys move.
                 if (box().Locked())
                     multi_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -140,13 +149,48 @@ private:
         if (line_ && line_->text() != want) line_->setText(want);
         if (multi_) {
             want.replace("\r\n", "\n");
-            if (multi_->toPlainText() != want) multi_->setPlainText(want);
+            // A long text is read out of the widget only when its length says nothing.
+            if (multi_->document()->characterCount() - 1 != want.size() || multi_->toPlainText() != want)
+                multi_->setPlainText(want);
         }
+        shown_ = box().Text().size();
+    }
+
+    // Only what was added goes into the widget, at its end, and the caret follows it into view.
+    // A widget that does not show the text before it (or a CR LF split by the append) gets the
+    // whole text.
+    void pushAppended() {
+        const std::string& text = box().Text();
+        const std::size_t from = box().appendedFrom();
+        if (!multi_ || shown_ != from || from > text.size() ||
+            (from > 0 && text[from - 1] == '\r' && from < text.size() && text[from] == '\n')) {
+            pushText();
+            return;
+        }
+        QString add = QString::fromUtf8(text.data() + from, static_cast<qsizetype>(text.size() - from));
+        add.replace("\r\n", "\n");
+        QTextCursor c(multi_->document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(add);
+        multi_->setTextCursor(c);
+        // The caret's line in view is not yet the end: the last line may stand half under the
+        // bottom edge until the bar is at its end.
+        multi_->ensureCursorVisible();
+        multi_->verticalScrollBar()->setValue(multi_->verticalScrollBar()->maximum());
+        shown_ = text.size();
     }
 
     void pushSelection() {
         const std::string& t = box().Text();
         const bool crlf = multi_ != nullptr;
+        // The caret at the end of a long log (after each append) is found without measuring the text.
+        if (multi_ && box().SelLength() == 0 && shown_ == t.size() && box().SelStart() >= utf8::length(t)) {
+            QTextCursor c = multi_->textCursor();
+            if (!c.hasSelection() && c.atEnd()) return;
+            c.movePosition(QTextCursor::End);
+            multi_->setTextCursor(c);
+            return;
+        }
         const int a = widgetPos(t, box().SelStart(), crlf), b = widgetPos(t, box().SelStart() + box().SelLength(), crlf);
         if (line_) {
             const int s = line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
@@ -205,6 +249,7 @@ private:
 
     QLineEdit* line_ = nullptr;
     QPlainTextEdit* multi_ = nullptr;
+    std::size_t shown_ = std::string::npos;   // the bytes of the model's text the widget shows
 };
 
 // ---- Label ----------------------------------------------------------------------------------

@@ -12,11 +12,14 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace forms::qt {
 
@@ -196,8 +199,53 @@ void QtServices::unhandledError(const std::string& what) {
 
 // ---- the program's main ---------------------------------------------------------------------
 
+namespace {
+
+// For the tests that drive a program under X, which see its widgets only as pixels: with
+// CORVANE_TEXT_BOX_STATE naming a file, the program keeps in it, a few times a second, the state
+// of each multi-line text box as its widget shows it (the file is replaced whole each time):
+//   seq <n>
+//   <control> chars <n> caret <n> scroll <value> <maximum> shown <0|1> at <x> <y> <w> <h> last <last non-empty line>
+void keepTextBoxState(QTimer& timer) {
+    const QByteArray path = qgetenv("CORVANE_TEXT_BOX_STATE");
+    if (path.isEmpty()) return;
+    auto seq = std::make_shared<long long>(0);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [path, seq] {
+        QByteArray out = "seq " + QByteArray::number(++*seq) + "\n";
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* window = dynamic_cast<FormWindow*>(top);
+            if (!window) continue;
+            for (QPlainTextEdit* e : window->findChildren<QPlainTextEdit*>()) {
+                const Control* c = window->controlOf(e);
+                if (!c) continue;
+                const QString text = e->toPlainText();
+                QString last;
+                for (const QString& line : text.split('\n'))
+                    if (!line.isEmpty()) last = line;
+                const QPoint at = e->mapToGlobal(QPoint(0, 0));
+                const QScrollBar* bar = e->verticalScrollBar();
+                out += QByteArray::fromStdString(c->Name()) + " chars " + QByteArray::number(text.size()) + " caret " +
+                       QByteArray::number(e->textCursor().position()) + " scroll " + QByteArray::number(bar->value()) + " " +
+                       QByteArray::number(bar->maximum()) + " shown " + (e->isVisible() ? "1" : "0") + " at " +
+                       QByteArray::number(at.x()) + " " + QByteArray::number(at.y()) + " " + QByteArray::number(e->width()) +
+                       " " + QByteArray::number(e->height()) + " last " + last.toUtf8() + "\n";
+            }
+        }
+        QFile f(QString::fromLocal8Bit(path + ".new"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(out) == out.size()) {
+            f.close();
+            std::rename((path + ".new").constData(), path.constData());
+        }
+    });
+    timer.start(200);
+}
+
+} // namespace
+
 int run(int& argc, char** argv, const std::function<Form&()>& mainForm) {
     QApplication app(argc, argv);
+    QTimer textBoxState;
+    keepTextBoxState(textBoxState);
     QApplication::setQuitOnLastWindowClosed(false); // closing is the main form's decision
     QtServices services;
     QtDesktop desktop;

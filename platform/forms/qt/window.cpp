@@ -536,6 +536,11 @@ FormWindow::~FormWindow() {
     items_.clear();
 }
 
+Control* FormWindow::controlOf(QObject* w) const {
+    Item* it = owner_.value(w);
+    return it ? it->control() : nullptr;
+}
+
 Item* FormWindow::itemFor(const Control* c) const {
     auto it = byControl_.find(c);
     return it == byControl_.end() ? nullptr : it->second;

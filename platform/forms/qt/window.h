@@ -110,6 +110,8 @@ public:
     Form* form() const { return form_; }
     QWidget* client() const { return client_; }
     Item* itemFor(const Control* c) const;
+    // The control whose widget `w` is (or is part of); null for none.
+    Control* controlOf(QObject* w) const;
     Item* createItem(Control& c, QWidget* parent);
     // Every object of a control's widget reports to the window; none takes the focus itself.
     void watch(QWidget* w, Item* item);
