@@ -146,12 +146,16 @@ void WorkArea::showPage(int p) {
 }
 
 void WorkArea::appendRFReading(std::string_view line) {
-    if (rfReadingText.size() + line.size() > kRFReadingTextLimit) clearRFReading();
+    std::size_t chars = 0;
+    for (unsigned char b : line) chars += (b & 0xC0) != 0x80;
+    if (rfReadingChars + chars > kRFReadingTextLimit) clearRFReading();
     rfReadingText += line;
+    rfReadingChars += chars;
 }
 
 void WorkArea::clearRFReading() {
     rfReadingText.clear();
+    rfReadingChars = 0;
     ++rfReadingEmptied;
 }
 

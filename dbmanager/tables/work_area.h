@@ -34,6 +34,7 @@ public:
     RefreshTimer timer;
     std::string receiveText; // the status bar's "Receive" panel
     std::string rfReadingText; // the lines received, as shown (UTF-8)
+    std::size_t rfReadingChars = 0; // its length in characters, which the limit counts
     // How often rfReadingText was emptied: a view that shows it adds what came since it last
     // looked, and starts again from empty when this moved.
     std::uint64_t rfReadingEmptied = 0;
@@ -82,7 +83,8 @@ public:
     void dropShown();
     std::function<void()> releasingShown;
 
-    // Appends an RF Reading line; the text is emptied before it would pass 40,000 characters.
+    // Appends an RF Reading line; the text is emptied before it would pass 40,000 characters
+    // (characters, not UTF-8 bytes: a box of Japanese lines holds as many as one of ASCII).
     void appendRFReading(std::string_view line);
     void clearRFReading();
 

@@ -328,6 +328,16 @@ TEST_P(Requests, RefreshKeepsThePositionAndTheRFReadingTextIsBounded) {
     EXPECT_EQ(work.rfReadingText.size(), 40000u);
     work.appendRFReading("x");
     EXPECT_EQ(work.rfReadingText, "x");
+
+    // The limit counts characters: 40,000 kanji fit, the next one empties the text.
+    work.clearRFReading();
+    std::string kanji;
+    for (int i = 0; i < 39999; ++i) kanji += "\xE8\xA1\xA8"; // 表
+    work.appendRFReading(kanji);
+    work.appendRFReading("\xE8\xA1\xA8");
+    EXPECT_EQ(work.rfReadingText.size(), 3u * 40000u);
+    work.appendRFReading("\xE8\xA1\xA8");
+    EXPECT_EQ(work.rfReadingText, "\xE8\xA1\xA8");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Requests, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
