@@ -19,6 +19,7 @@ void VtHostSession::beforeConnect() {
 
 void VtHostSession::sessionStarted() {
     engine_.ResetSessionState();
+    engine_.setCodePage(platform::codepage::current());
     telnet_.reset();
     signOn_.reset();
     ConfiguratorState& s = state();
@@ -72,6 +73,8 @@ void VtHostSession::typeCharacter(std::uint8_t ch) {
     if (ch == 0xFF) send(std::span(kDataIac));
     else if (ch != '\r') send(std::span(&ch, 1));
     if (!engine_.screen().remoteEcho) {
+        // Echoed in the code page the host's bytes are read in.
+        engine_.setCodePage(platform::codepage::current());
         engine_.localEcho(ch);
         if (changed_) {
             changed_ = false;

@@ -267,16 +267,18 @@ void HostSessionWindows::paintVt(forms::PictureBox& pic) {
     cellWidth_ = std::max(8, widthPx / kColumns);
     cellHeight_ = std::max(16, heightPx / kRows);
     const int cw = cellWidth_ * kTwips, ch = cellHeight_ * kTwips;
-    // The screen's bytes are the session's character set: a double-byte pair is one character.
-    const std::string cp = platform::codepage::current();
+    // The screen's bytes are in the session's code page; the engine says which cells hold the two
+    // halves of one character.
+    const std::string cp = vt_->engine().codePage().empty() ? platform::codepage::current() : vt_->engine().codePage();
     for (int row = 0; row < kRows; ++row) {
         std::string text, marks;
         bool any = false;
         int col = 0;
         while (col < kColumns) {
+            // A run of one reverse bit; a character's second half goes with its first.
             const bool reverse = s.reverseAt(row, col);
             int end = col;
-            while (end < kColumns && s.reverseAt(row, end) == reverse) ++end;
+            while (end < kColumns && (s.reverseAt(row, end) == reverse || s.halfAt(row, end) == vt::kSecondHalf)) ++end;
             const int y = row * ch;
             const forms::Color fg = reverse ? forms::color::White : forms::color::Black;
             if (reverse) fillCells(pic, col * cw, y, end * cw, y + ch, forms::color::Black);
@@ -286,20 +288,28 @@ void HostSessionWindows::paintVt(forms::PictureBox& pic) {
             for (int c = col; c < end;) {
                 const std::uint8_t b = s.charAt(row, c);
                 const bool drawn = s.lineDrawnAt(row, c);
-                const char* box = drawn ? boxCharacter(b) : nullptr;
-                const int next = c + 1 < end && !drawn && !s.lineDrawnAt(row, c + 1) ? s.charAt(row, c + 1) : -1;
-                const auto [shown, cells] = box ? Shown{box, 1} : b == 0 ? Shown{" ", 1} : cellText(b, next, cp);
+                const vt::CellHalf half = s.halfAt(row, c);
+                Shown shown{" ", 1};
+                if (half == vt::kFirstHalf && c + 1 < end) {
+                    const char pair[2] = {static_cast<char>(b), static_cast<char>(s.charAt(row, c + 1))};
+                    shown = {platform::codepage::toUtf8(std::string_view(pair, 2), cp), 2};
+                } else if (half == vt::kSingle && b != 0) {
+                    const char* box = drawn ? boxCharacter(b) : nullptr;
+                    const char one = static_cast<char>(b);
+                    shown = {box ? std::string(box) : platform::codepage::toUtf8(std::string_view(&one, 1), cp), 1};
+                }
+                const int cells = shown.cells;
                 if (cells == 2) {
                     if (!piece.empty()) pic.PrintCells(pieceAt * cw, y, piece, cw, ch, fg);
-                    pic.PrintCells(c * cw, y, shown, cw * 2, ch, fg);
+                    pic.PrintCells(c * cw, y, shown.text, cw * 2, ch, fg);
                     piece.clear();
                     pieceAt = c + 2;
                 } else {
-                    piece += shown;
+                    piece += shown.text;
                 }
-                text += shown;
+                text += shown.text;
                 marks.append(static_cast<std::size_t>(cells), reverse ? 'R' : drawn ? 'B' : '.');
-                if (shown != " " || reverse) any = true;
+                if (shown.text != " " || reverse) any = true;
                 c += cells;
             }
             if (!piece.empty()) pic.PrintCells(pieceAt * cw, y, piece, cw, ch, fg);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/core/codepage.h"
 
@@ -77,10 +78,12 @@ std::uint8_t drawingCharacter(std::uint8_t c) {
 void VtEngine::setCodePage(std::string_view codePage) {
     if (codePage == codePage_) return;
     codePage_ = codePage;
+    doubleByte_ = false;
     for (int b = 0; b < 256; ++b) {
         const auto u = static_cast<unsigned char>(b);
         byteKind_[u] = static_cast<std::uint8_t>((platform::codepage::isLeadByte(u, codePage) ? kLeadByte : 0) |
                                                  (platform::codepage::isTrailByte(u, codePage) ? kTrailByte : 0));
+        if (byteKind_[u] & kLeadByte) doubleByte_ = true;
     }
 }
 
@@ -91,6 +94,8 @@ void VtEngine::ResetSessionState() {
         for (int c = 7; c < kColumns; c += 8) s_.tabStops[at(r, c)] = true;
     saved_ = Saved{};
     state_ = Parser::Text;
+    pairs_ = false;
+    echoLead_ = 0;
     stringLength_ = 0;
     params_.fill(0);
     paramIndex_ = 0;
@@ -107,6 +112,8 @@ void VtEngine::moveCells(std::size_t to, std::size_t from, std::size_t count) {
     std::memmove(s_.characters.data() + to, s_.characters.data() + from, count * sizeof(s_.characters[0]));
     std::memmove(s_.reverse.data() + to, s_.reverse.data() + from, count * sizeof(s_.reverse[0]));
     std::memmove(s_.lineDrawn.data() + to, s_.lineDrawn.data() + from, count * sizeof(s_.lineDrawn[0]));
+    if (pairs_) [[unlikely]]
+        std::memmove(s_.halves.data() + to, s_.halves.data() + from, count * sizeof(s_.halves[0]));
 }
 
 void VtEngine::send(std::span<const std::uint8_t> bytes) {
@@ -117,10 +124,29 @@ void VtEngine::send(const char* text) {
 }
 
 void VtEngine::feed(std::span<const std::uint8_t> bytes) {
-    for (const std::uint8_t b : bytes) {
-        // Text, most of what arrives, goes straight to the screen.
-        if (state_ == Parser::Text && b >= 0x20 && b < 0x7F) writeCharacter(b);
-        else VtCsiDispatch(b);
+    const std::uint8_t* p = bytes.data();
+    const std::uint8_t* const end = p + bytes.size();
+    while (p != end) {
+        const std::uint8_t b = *p++;
+        // Text, most of what arrives, goes straight to the screen: in a double-byte session also a
+        // pair whose two bytes are at hand, and a byte above ASCII that leads nothing (as in
+        // VtCsiDispatch: 0x9B and 0xFF take its way).
+        if (state_ == Parser::Text && b >= 0x20 && b < 0x7F) {
+            writeCharacter(b);
+            continue;
+        }
+        if (doubleByte_ && state_ == Parser::Text && b >= 0x80) {
+            if (byteKind_[b] & kLeadByte) {
+                if (p != end && (byteKind_[*p] & kTrailByte)) {
+                    writePair(b, *p++);
+                    continue;
+                }
+            } else if (b != 0x9B && b != 0xFF) {
+                writeCharacter(b);
+                continue;
+            }
+        }
+        VtCsiDispatch(b);
     }
 }
 
@@ -130,8 +156,7 @@ void VtEngine::VtCsiDispatch(std::uint8_t b) {
         if (state_ == Parser::Lead) {
             state_ = Parser::Text;
             if (byteKind_[b] & kTrailByte) {
-                writeCharacter(lead_);
-                writeCharacter(b);
+                writePair(lead_, b);
                 return;
             }
             leadAlone();
@@ -287,9 +312,21 @@ int VtEngine::controlCharacter(std::uint8_t b) {
 }
 
 void VtEngine::localEcho(std::uint8_t b) {
+    if (echoLead_) {
+        const std::uint8_t lead = std::exchange(echoLead_, std::uint8_t{0});
+        if (byteKind_[b] & kTrailByte) {
+            writePair(lead, b);
+            return;
+        }
+        writeCharacter(lead);   // alone in its cell, as from the host
+    }
     if (b == 0x7F || b == 0xFF) return;
     if (b < 0x20) {
         if (b != kEsc && b != kCan && b != kSub) controlCharacter(b);
+        return;
+    }
+    if (b >= 0x80 && (byteKind_[b] & kLeadByte)) {
+        echoLead_ = b;
         return;
     }
     writeCharacter(b);
@@ -328,19 +365,47 @@ void VtEngine::scrollDown(int top, int bottom, int n) {
     screenNotice();
 }
 
+void VtEngine::blankHalf(int row, int column, bool erase) {
+    const std::size_t i = at(row, column);
+    s_.characters[i] = erase ? 0 : ' ';
+    if (erase) s_.reverse[i] = false;
+    s_.lineDrawn[i] = false;
+    s_.halves[i] = kSingle;
+}
+
+VtEngine::Run VtEngine::splitPairsSlow(int row, int from, int to, bool erase) {
+    if (from >= to) return {from, to};
+    if (from > 0 && s_.halves[at(row, from)] == kSecondHalf) blankHalf(row, --from, erase);
+    if (to < kColumns && s_.halves[at(row, to - 1)] == kFirstHalf) blankHalf(row, to++, erase);
+    return {from, to};
+}
+
 void VtEngine::eraseCells(int row, int from, int to) {
     from = std::clamp(from, 0, kColumns);
     to = std::clamp(to, from, kColumns);
+    const Run r = splitPairs(row, from, to, true);
     fillCells(at(row, from), static_cast<std::size_t>(to - from), {});
+    cellsNotice(row, r.from, r.to - r.from);
 }
 
 void VtEngine::insertBlanks(int n) {
     const int col = std::min(s_.cursorColumn, kColumns - 1);
     n = std::clamp(n, 1, kColumns - col);
     const int row = s_.cursorRow;
+    int from = col;
+    if (pairs_) [[unlikely]] {
+        // A character cut by the cursor loses both halves; one pushed half past the end, its first.
+        if (s_.halves[at(row, col)] == kSecondHalf) {
+            blankHalf(row, col - 1, false);
+            blankHalf(row, col, false);
+            from = col - 1;
+        }
+        const int lastKept = kColumns - n - 1;
+        if (lastKept >= col && s_.halves[at(row, lastKept)] == kFirstHalf) blankHalf(row, lastKept, false);
+    }
     moveCells(at(row, col + n), at(row, col), static_cast<std::size_t>(kColumns - col - n));
     fillCells(at(row, col), static_cast<std::size_t>(n), {' '});
-    cellsNotice(row, col, kColumns - col);
+    cellsNotice(row, from, kColumns - from);
 }
 
 void VtEngine::writeCharacter(std::uint8_t b) {
@@ -357,9 +422,54 @@ void VtEngine::writeCharacter(std::uint8_t b) {
     cursorNotice();
     if (s_.insertMode) insertBlanks(1);
     // The written cell takes the reverse flag after the insert, which would otherwise shift it away.
-    putCell(s_.cursorRow, s_.cursorColumn, {b, s_.reverseFlag, drawing});
-    cellsNotice(s_.cursorRow, s_.cursorColumn, 1);
+    if (pairs_) [[unlikely]] {
+        putSingleAmongPairs(b, drawing);
+    } else {
+        putCell(s_.cursorRow, s_.cursorColumn, {b, s_.reverseFlag, drawing});
+        cellsNotice(s_.cursorRow, s_.cursorColumn, 1);
+    }
     ++s_.cursorColumn;
+}
+
+void VtEngine::putSingleAmongPairs(std::uint8_t b, bool drawing) {
+    // Over a half: the other half is blanked too.
+    const Run r = splitPairs(s_.cursorRow, s_.cursorColumn, s_.cursorColumn + 1, false);
+    putCell(s_.cursorRow, s_.cursorColumn, {b, s_.reverseFlag, drawing});
+    s_.halves[at(s_.cursorRow, s_.cursorColumn)] = kSingle;
+    cellsNotice(s_.cursorRow, r.from, r.to - r.from);
+}
+
+void VtEngine::writePair(std::uint8_t lead, std::uint8_t trail) {
+    // A pair that does not fit in the row goes whole to the next one, the last cell left blank; with
+    // auto wrap off it takes the last two cells.
+    if (s_.cursorColumn >= kColumns - 1) {
+        if (s_.autoWrap) {
+            if (s_.cursorColumn == kColumns - 1) {
+                const Run r = splitPairs(s_.cursorRow, kColumns - 1, kColumns, false);
+                putCell(s_.cursorRow, kColumns - 1, {' ', s_.reverseFlag, false});
+                s_.halves[at(s_.cursorRow, kColumns - 1)] = kSingle;
+                cellsNotice(s_.cursorRow, r.from, r.to - r.from);
+            }
+            s_.cursorColumn = 0;
+            index();
+        } else {
+            s_.cursorColumn = kColumns - 2;
+        }
+    }
+    cursorNotice();
+    if (s_.insertMode) insertBlanks(2);
+    const int row = s_.cursorRow, col = s_.cursorColumn;
+    const Run r = splitPairs(row, col, col + 2, false);
+    pairs_ = true;
+    const std::size_t i = at(row, col);
+    s_.characters[i] = lead;
+    s_.characters[i + 1] = trail;
+    s_.reverse[i] = s_.reverse[i + 1] = s_.reverseFlag;
+    s_.lineDrawn[i] = s_.lineDrawn[i + 1] = false;
+    s_.halves[i] = kFirstHalf;
+    s_.halves[i + 1] = kSecondHalf;
+    cellsNotice(row, r.from, r.to - r.from);
+    s_.cursorColumn += 2;
 }
 
 void VtEngine::saveCursor() {
@@ -420,6 +530,7 @@ void VtEngine::intermediateEnd(std::uint8_t final) {
     } else if (first == '#' && final == '8') {
         std::fill(s_.characters.begin(), s_.characters.end(), static_cast<std::uint8_t>('E'));
         std::fill(s_.lineDrawn.begin(), s_.lineDrawn.end(), false);
+        s_.halves.fill(kSingle);
         screenNotice();
     }
 }
@@ -452,10 +563,8 @@ void VtEngine::controlSequence(std::uint8_t final) {
         const int v = p.values().back() < 0 ? 0 : p.values().back() % 10;
         if (v == 0) {
             eraseCells(row, col, kColumns);
-            cellsNotice(row, col, kColumns - col);
         } else if (v == 1 || v == 2) {
             eraseCells(row, 0, v == 1 ? col + 1 : kColumns);
-            cellsNotice(row, 0, v == 1 ? col + 1 : kColumns);
             s.cursorColumn = 0;   // Kept: EL 1 and 2 leave the cursor in column 0
         } else {
             return;
@@ -465,8 +574,10 @@ void VtEngine::controlSequence(std::uint8_t final) {
     case 'J': {
         const int v = p.values().back() < 0 ? 0 : p.values().back() % 10;
         if (v == 0) {
+            splitPairs(row, col, kColumns, true);
             fillCells(at(row, col), kScreenCells - at(row, col), {});
         } else if (v == 1) {
+            splitPairs(row, 0, col + 1, true);
             fillCells(0, at(row, col) + 1, {});
             s.cursorColumn = 0;   // Kept: ED 1 leaves the cursor in column 0
         } else if (v == 2) {
@@ -500,9 +611,30 @@ void VtEngine::controlSequence(std::uint8_t final) {
         // The character on the left, with the reverse bit the cursor's cell has.
         Cell repeated = cellAt(row, s.cursorColumn - 1);
         repeated.reverse = s.reverseAt(row, col);
+        const CellHalf left = s.halfAt(row, col - 1);
+        if (left == kSecondHalf) {
+            // A double-byte character is repeated whole, as many times as fit.
+            const std::uint8_t lead = s.charAt(row, col - 2);
+            const int pairs = std::min(p.count(), (kColumns - col) / 2);
+            if (pairs == 0) return;
+            const Run r = splitPairs(row, col, col + 2 * pairs, false);
+            for (int i = 0; i < pairs; ++i) {
+                const int c = col + 2 * i;
+                putCell(row, c, {lead, repeated.reverse, false});
+                putCell(row, c + 1, {repeated.character, repeated.reverse, false});
+                s.halves[at(row, c)] = kFirstHalf;
+                s.halves[at(row, c + 1)] = kSecondHalf;
+            }
+            cellsNotice(row, r.from, r.to - r.from);
+            s.cursorColumn = col + 2 * pairs;
+            break;
+        }
+        // The cursor on the second half of a character: what it repeats is a blank.
+        if (left == kFirstHalf) repeated = {' ', repeated.reverse, false};
         const int n = std::min(p.count(), kColumns - col);
+        const Run r = splitPairs(row, col, col + n, false);
         fillCells(at(row, col), static_cast<std::size_t>(n), repeated);
-        cellsNotice(row, col, n);
+        cellsNotice(row, r.from, r.to - r.from);
         s.cursorColumn = col + n;
         break;
     }
@@ -510,17 +642,24 @@ void VtEngine::controlSequence(std::uint8_t final) {
     case 'd': s.cursorRow = std::min(kRows, p.count()) - 1; break;
     case 'P': {
         const int n = std::min(p.count(), kColumns - col);
+        int from = col;
+        if (pairs_) [[unlikely]] {
+            // A character cut by the deleted cells loses its other half, to the left or the one
+            // that moves to the cursor.
+            if (s.halves[at(row, col)] == kSecondHalf) {
+                blankHalf(row, col - 1, false);
+                from = col - 1;
+            }
+            if (col + n < kColumns && s.halves[at(row, col + n)] == kSecondHalf) blankHalf(row, col + n, false);
+        }
         moveCells(at(row, col), at(row, col + n), static_cast<std::size_t>(kColumns - col - n));
-        eraseCells(row, kColumns - n, kColumns);
-        cellsNotice(row, col, kColumns - col);
+        fillCells(at(row, kColumns - n), static_cast<std::size_t>(n), {});
+        cellsNotice(row, from, kColumns - from);
         return;
     }
-    case 'X': {
-        const int n = std::min(p.count(), kColumns - col);
-        eraseCells(row, col, col + n);
-        cellsNotice(row, col, n);
+    case 'X':
+        eraseCells(row, col, col + std::min(p.count(), kColumns - col));
         return;
-    }
     case '@':
         insertBlanks(p.count());
         return;
@@ -625,6 +764,10 @@ void VtEngine::controlSequence(std::uint8_t final) {
 ScreenSnapshot VtEngine::captureSnapshot() const {
     ScreenSnapshot snap;
     snap.characters.assign(s_.characters.begin(), s_.characters.end());
+    if (doubleByte_) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kScreenCells); ++i)
+            if (s_.halves[i] == kSingle && (byteKind_[snap.characters[i]] & kLeadByte)) snap.characters[i] = '?';
+    }
     return snap;
 }
 

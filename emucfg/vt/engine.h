@@ -41,8 +41,14 @@ public:
     virtual void bell() {}
 };
 
+// What a cell holds of its character. In a double-byte session a two-byte character takes two
+// cells: its lead byte in the first half, its trail byte in the second. A half is never alone:
+// whatever changes one half blanks the other.
+enum CellHalf : std::uint8_t { kSingle = 0, kFirstHalf = 1, kSecondHalf = 2 };
+
 struct VtScreen {
     std::array<std::uint8_t, kBufferCells> characters{};   // 0 = empty, shown as a blank
+    std::array<std::uint8_t, kScreenCells> halves{};       // CellHalf; all kSingle in a single-byte session
     std::array<bool, kScreenCells> reverse{};
     std::array<bool, kScreenCells> lineDrawn{};   // written in line drawing: for the painter only
     std::array<bool, kScreenCells> tabStops{};
@@ -63,6 +69,9 @@ struct VtScreen {
     bool shiftedOut = false;
 
     std::uint8_t charAt(int row, int column) const { return characters[static_cast<std::size_t>(row * kColumns + column)]; }
+    CellHalf halfAt(int row, int column) const {
+        return static_cast<CellHalf>(halves[static_cast<std::size_t>(row * kColumns + column)]);
+    }
     bool reverseAt(int row, int column) const { return reverse[static_cast<std::size_t>(row * kColumns + column)]; }
     bool lineDrawnAt(int row, int column) const { return lineDrawn[static_cast<std::size_t>(row * kColumns + column)]; }
     bool lineDrawing() const { return (shiftedOut ? g1 : g0) == '0'; }
@@ -78,8 +87,10 @@ public:
     // The session's code page ("cp1252", "cp932", ...; a single-byte one until set). In a double-byte
     // one, a lead byte followed by a trail byte is one character over two cells, never a control:
     // cp932 leads 188 kanji with 0x9B, which a single-byte session reads as CSI. A lead byte at the
-    // end of what was fed waits for the next byte.
+    // end of what was fed waits for the next byte; one that no trail byte follows takes one cell
+    // alone and never pairs with the next.
     void setCodePage(std::string_view codePage);
+    const std::string& codePage() const { return codePage_; }
     // Every item to its value at the start of a session.
     void ResetSessionState();
     // One byte from the host.
@@ -87,10 +98,13 @@ public:
     void feed(std::span<const std::uint8_t> bytes);
     // A character typed while the host does not echo: written, or its control's effect on the
     // screen. Escape-starting controls (ESC, CAN, SUB) leave the host's sequence in progress alone.
+    // A double-byte character is typed as its lead byte and then its trail byte.
     void localEcho(std::uint8_t byte);
 
     const VtScreen& screen() const { return s_; }
     VtScreen& screen() { return s_; }
+    // The characters as the screen shows them: a lead byte standing alone in its cell is captured
+    // as "?", so that no reader pairs it with the cell after it.
     ScreenSnapshot captureSnapshot() const override;
 
     // The row on which the next line feed scrolls, and the top row of scrolling.
@@ -101,6 +115,10 @@ private:
     // Returns 1 after ESC, 2 after CAN or SUB, else 0.
     int controlCharacter(std::uint8_t byte);
     void writeCharacter(std::uint8_t byte);
+    // A double-byte character: whole in two cells of one row.
+    void writePair(std::uint8_t lead, std::uint8_t trail);
+    // writeCharacter's store once the screen holds pairs; apart, to keep the single-byte way short.
+    [[gnu::noinline]] void putSingleAmongPairs(std::uint8_t byte, bool drawing);
     void escapeFinal(std::uint8_t byte);
     void c1Control(std::uint8_t byte);
     // A byte inside a control string; false when the string has ended and the byte is to be read
@@ -117,8 +135,25 @@ private:
     // The rows top..bottom move n rows up (down); the rows left behind are cleared.
     void scrollUp(int top, int bottom, int n = 1);
     void scrollDown(int top, int bottom, int n = 1);
-    void eraseCells(int row, int from, int to);   // to exclusive
+    // Erases from..to (exclusive) of a row, and the other half of a character cut at either end;
+    // sends the repaint notice.
+    void eraseCells(int row, int from, int to);
     void insertBlanks(int n);
+    // Before cells from..to (exclusive) of a row change on their own: the half outside of a character
+    // cut at either end is blanked (erased, or made a blank that keeps its reverse bit). Returns the
+    // run widened over the halves blanked. Nothing to do before the screen holds a pair.
+    struct Run {
+        int from, to;
+    };
+    Run splitPairs(int row, int from, int to, bool erase) {
+        if (pairs_ && from < to) [[unlikely]] {
+            if (s_.halves[at(row, from)] == kSecondHalf || (to < kColumns && s_.halves[at(row, to - 1)] == kFirstHalf))
+                return splitPairsSlow(row, from, to, erase);
+        }
+        return {from, to};
+    }
+    Run splitPairsSlow(int row, int from, int to, bool erase);
+    void blankHalf(int row, int column, bool erase);
     void saveCursor();
     void restoreCursor();
     void send(std::span<const std::uint8_t> bytes);
@@ -135,7 +170,8 @@ private:
         const std::size_t i = at(row, column);
         return {s_.characters[i], s_.reverse[i], s_.lineDrawn[i]};
     }
-    // Stores a cell: a cell read elsewhere moves it, a default one clears it.
+    // Stores a cell: a cell read elsewhere moves it, a default one clears it. Its half is the
+    // caller's, who blanked the halves around it (splitPairs).
     void putCell(int row, int column, Cell c) {
         const std::size_t i = at(row, column);
         s_.characters[i] = c.character;
@@ -144,12 +180,17 @@ private:
     }
     // Runs of cells across all planes, rows following one another: `count` cells moved from `from`
     // to `to` (the runs may overlap), or set to `c` from `first`. Every move and clear of cells goes
-    // through these, one copy or fill per plane.
+    // through these, one copy or fill per plane; the halves only once the screen holds a pair (until
+    // then they are all kSingle). A fill makes single cells: the caller split the pairs at its ends.
     void moveCells(std::size_t to, std::size_t from, std::size_t count);
     void fillCells(std::size_t first, std::size_t count, Cell c) {
         std::fill_n(s_.characters.begin() + static_cast<std::ptrdiff_t>(first), count, c.character);
         std::fill_n(s_.reverse.begin() + static_cast<std::ptrdiff_t>(first), count, c.reverse);
         std::fill_n(s_.lineDrawn.begin() + static_cast<std::ptrdiff_t>(first), count, c.lineDrawn);
+        constexpr auto screen = static_cast<std::size_t>(kScreenCells);
+        if (pairs_ && first < screen) [[unlikely]]
+            std::fill_n(s_.halves.begin() + static_cast<std::ptrdiff_t>(first), std::min(count, screen - first),
+                        std::uint8_t{kSingle});
     }
 
     void cursorNotice() {
@@ -182,6 +223,8 @@ private:
     };
     Parser state_ = Parser::Text;
     std::uint8_t lead_ = 0;
+    std::uint8_t echoLead_ = 0;   // a typed lead byte waiting for its trail byte (0: none)
+    bool pairs_ = false;          // a pair was written since the reset: the halves are kept
     bool stringEndsAtBel_ = false;   // OSC also ends at BEL
     int stringLength_ = 0;
 
@@ -195,6 +238,7 @@ private:
     // Per byte value: kLeadByte, kTrailByte of the session's code page.
     static constexpr std::uint8_t kLeadByte = 1, kTrailByte = 2;
     std::array<std::uint8_t, 256> byteKind_{};
+    bool doubleByte_ = false;   // the code page has lead bytes
     std::string codePage_;
 };
 

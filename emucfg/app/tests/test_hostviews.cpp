@@ -469,8 +469,9 @@ TEST_F(HostViews, Tn5250GlyphsStayInsideTheirRow) {
 }
 
 // A host's double-byte pairs show as one character over two cells in a session whose character set
-// has them; a lone lead byte, a pair broken by a byte that cannot follow, and a pair cut by the
-// row's end show byte by byte; in a single-byte session every byte is a character of its own.
+// has them; a lone lead byte and a pair broken by a byte that cannot follow show byte by byte; a pair
+// that does not fit in the row shows whole on the next; in a single-byte session every byte is a
+// character of its own.
 TEST_F(HostViews, VtShowsTheSessionsDoubleBytePairsWhole) {
     using Cells = std::vector<std::pair<int, std::string>>;
     struct Case {
@@ -485,8 +486,15 @@ TEST_F(HostViews, VtShowsTheSessionsDoubleBytePairsWhole) {
          {{0, {{0, "x"}, {1, "\u8868"}, {3, "y"}, {4, "\u30BD"}, {6, "z"}}}}},
         {"cp932", "\x93 A\r\n\x93\x0d\n\x83\x7f!",   // lead and a blank; lead and CR; lead and DEL
          {{0, {{0, "\uFFFD"}, {2, "A"}}}, {1, {{0, "\uFFFD"}}}, {2, {{0, "\uFFFD"}, {1, "!"}}}}},
-        {"cp932", "\x1b[?7h\x1b[1;80H\x95\x5c\x1b[?7l",   // a pair cut by the row's end (wrapping on)
-         {{0, {{79, "\uFFFD"}}}, {1, {{0, "\\"}}}}},
+        {"cp932", "\x1b[?7h\x1b[1;80H\x95\x5c\x1b[?7l",   // a pair at the row's end (wrapping on)
+         {{1, {{0, "\u8868"}}}}},
+        {"cp932", "\x1b[1;80H\x95\x5c",   // a pair at the row's end (wrapping off)
+         {{0, {{78, "\u8868"}}}}},
+        // The second half of a pair written over: the first half is blank, not a new character.
+        {"cp932", "\x93\xfa\x96\x7b\x8c\xea\x1b[1;2HAB",   // 日本語, then AB from column 2
+         {{0, {{1, "A"}, {2, "B"}, {4, "\u8A9E"}}}}},
+        {"cp932", "a\x93\x07" "b",   // a lead byte, BEL, b
+         {{0, {{0, "a"}, {1, "\uFFFD"}, {2, "b"}}}}},
         // Kanji led by 0x9B, which cp1252 reads as CSI: erase below, delete the line.
         {"cp932", "ab\r\n\r\ncd\x1b[2;1H\x9b\x4a\x8e\x71",   // 妍子 between two lines
          {{0, {{0, "a"}, {1, "b"}}}, {1, {{0, "\u598D"}, {2, "\u5B50"}}}, {2, {{0, "c"}, {1, "d"}}}}},
@@ -511,6 +519,35 @@ TEST_F(HostViews, VtShowsTheSessionsDoubleBytePairsWhole) {
         rows.erase(23);
         EXPECT_EQ(rows, c.rows) << painted();
     }
+}
+
+// 日本 written from the last column with auto wrap on: the row's last cell stays blank and the two
+// characters show whole at the start of the next row, as the text Qt draws and as ink in the picture.
+TEST_F(HostViews, VtPairFromTheLastColumnWrapsWhole) {
+    corvane::test::ScopedEnv codePage{"CORVANE_CODEPAGE", "cp932"};
+    auto h = peers::VtHost::start();
+    open(VtEdition(), h->port());
+    ASSERT_TRUE(host->isOpen());
+    ASSERT_TRUE(spin([&] { return h->seen().loginPrompt; }));
+    h->send("\x1b[2J\x1b[H\x1b[?7h\x1b[1;80H\x93\xfa\x96\x7b");
+    ASSERT_TRUE(spin([&] { return painted().find("01:\u65E5\u672C\n") != std::string::npos; })) << painted();
+    EXPECT_EQ(painted(), "01:\u65E5\u672C\n01~....\n");
+    EXPECT_EQ(paintedText(host->cellHeight()),
+              (std::map<int, std::vector<std::pair<int, std::string>>>{{1, {{0, "\u65E5"}, {2, "\u672C"}}}}));
+    picture("host-vt-pair-wrapped.png");
+    const QImage img = viewImage(1.0);
+    img.save(QString::fromStdString((pictureDir() / "host-vt-pair-wrapped-view.png").string()));
+    const int cw = host->cellWidth(), ch = host->cellHeight();
+    auto inkIn = [&](int row, int fromColumn, int toColumn) {
+        for (int y = row * ch; y < (row + 1) * ch; ++y)
+            for (int x = fromColumn * cw; x < toColumn * cw && x < img.width(); ++x)
+                if (dark(img, x, y)) return true;
+        return false;
+    };
+    EXPECT_FALSE(inkIn(0, 0, 80)) << "the first row is blank";
+    EXPECT_TRUE(inkIn(1, 0, 2)) << "\u65E5 over cells 0 and 1";
+    EXPECT_TRUE(inkIn(1, 2, 4)) << "\u672C over cells 2 and 3";
+    EXPECT_FALSE(inkIn(1, 5, 80)) << "nothing after them but the caret in cell 4";
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // Bytes per second on the same fixed corpora (in corpus/ beside this file: plain scrolling text,
-// full-screen redraws, a mixed corpus of partial updates and a colour corpus of listings and editor
-// screens with SGR changes on most lines), three ways:
-//   libvterm/<corpus>  libvterm, as an independent engine;
+// full-screen redraws, a mixed corpus of partial updates, a colour corpus of listings and editor
+// screens with SGR changes on most lines, and a Japanese corpus of the same kinds in cp932 with
+// wrapped lines, read by a cp932 session), three ways:
+//   libvterm/<corpus>  libvterm, as an independent engine; it knows no cp932, so it reads the
+//                      Japanese session as a UTF-8 host would send it (its characters double-width
+//                      as ours), its rate counted in the corpus's own bytes;
 //   engine/<corpus>    our engine alone (VtEngine::feed, the whole corpus in one call);
 //   session/<corpus>   what a session runs: the host's bytes in the blocks the connection reads,
 //                      each through the telnet layer into the engine.
@@ -15,6 +18,8 @@
 extern "C" {
 #include <vterm.h>
 }
+
+#include <iconv.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,7 +39,7 @@ namespace {
 // The most the host connection reads from its socket at once.
 constexpr std::size_t kReadBlock = 1024;
 
-constexpr const char* kCorpora[] = {"scrolling", "redraw", "mixed", "colour"};
+constexpr const char* kCorpora[] = {"scrolling", "redraw", "mixed", "colour", "japanese"};
 
 std::string corpus(const std::string& name) {
     const std::string path = std::string(EMUCFG_VT_BENCH_CORPUS) + "/" + name + ".txt";
@@ -44,6 +49,26 @@ std::string corpus(const std::string& name) {
         std::exit(1);
     }
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The code page a corpus is read in (libvterm reads its bytes as they are).
+const char* codePageOf(const std::string& name) { return name == "japanese" ? "cp932" : "cp1252"; }
+
+// The corpus as UTF-8 (an unknown code page gives it as it is).
+std::string toUtf8(const std::string& bytes, const char* codePage) {
+    if (std::string(codePage) == "cp1252") return bytes;
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    std::string out(bytes.size() * 3 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size(), outLeft = out.size();
+    char* o = out.data();
+    if (cd == reinterpret_cast<iconv_t>(-1) || iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<std::size_t>(-1)) {
+        std::fprintf(stderr, "bench_vt: the %s corpus does not read as UTF-8\n", codePage);
+        std::exit(1);
+    }
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 std::span<const std::uint8_t> bytesOf(const std::string& s) {
@@ -60,6 +85,7 @@ void engine(benchmark::State& state, const std::string& name) {
     const auto bytes = corpus(name);
     NoOp observer;
     emucfg::vt::VtEngine e(&observer);
+    e.setCodePage(codePageOf(name));
     e.reply = [](std::span<const std::uint8_t>) {};
     const auto data = bytesOf(bytes);
     for (auto _ : state) {
@@ -73,6 +99,7 @@ void session(benchmark::State& state, const std::string& name) {
     const auto bytes = corpus(name);
     NoOp observer;
     emucfg::vt::VtEngine e(&observer);
+    e.setCodePage(codePageOf(name));
     emucfg::vt::VtTelnet telnet(e);
     telnet.send = [](std::span<const std::uint8_t>) {};
     e.reply = telnet.send;
@@ -90,9 +117,11 @@ int noDamage(VTermRect, void*) { return 1; }
 int noMove(VTermPos, VTermPos, int, void*) { return 1; }
 
 void libvterm(benchmark::State& state, const std::string& name) {
-    const auto bytes = corpus(name);
+    const auto original = corpus(name);
+    const bool single = std::string(codePageOf(name)) == "cp1252";
+    const auto bytes = toUtf8(original, codePageOf(name));
     VTerm* vt = vterm_new(emucfg::vt::kRows, emucfg::vt::kColumns);
-    vterm_set_utf8(vt, 0);
+    vterm_set_utf8(vt, single ? 0 : 1);
     VTermScreen* screen = vterm_obtain_screen(vt);
     VTermScreenCallbacks callbacks{};
     callbacks.damage = noDamage;
@@ -103,7 +132,7 @@ void libvterm(benchmark::State& state, const std::string& name) {
         vterm_input_write(vt, bytes.data(), bytes.size());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * original.size()));
     vterm_free(vt);
 }
 

@@ -55,7 +55,15 @@ void run(const std::uint8_t* data, std::size_t size, const char* codePage) {
     (void)engine.captureSnapshot();
     if (runStart < size) runTelnet.feed(std::span(data + runStart, size - runStart));
     const VtScreen &s = engine.screen(), &r = runEngine.screen();
-    CORVANE_FUZZ_CHECK(s.characters == r.characters && s.reverse == r.reverse && s.lineDrawn == r.lineDrawn);
+    CORVANE_FUZZ_CHECK(s.characters == r.characters && s.reverse == r.reverse && s.lineDrawn == r.lineDrawn &&
+                       s.halves == r.halves);
+    // Every half of a double-byte character has its other half beside it.
+    for (int row = 0; row < kRows; ++row)
+        for (int c = 0; c < kColumns; ++c) {
+            if (s.halfAt(row, c) == kFirstHalf)
+                CORVANE_FUZZ_CHECK(c + 1 < kColumns && s.halfAt(row, c + 1) == kSecondHalf);
+            if (s.halfAt(row, c) == kSecondHalf) CORVANE_FUZZ_CHECK(c > 0 && s.halfAt(row, c - 1) == kFirstHalf);
+        }
     CORVANE_FUZZ_CHECK(s.cursorRow == r.cursorRow && s.cursorColumn == r.cursorColumn && s.remoteEcho == r.remoteEcho);
     CORVANE_FUZZ_CHECK(answered == runAnswered);
 }

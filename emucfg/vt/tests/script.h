@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emucfg/vt/engine.h"
+#include "platform/core/codepage.h"
 
 namespace emucfg::vt::test {
 
@@ -17,6 +18,28 @@ struct Recorder : VtObserver {
     void screenChanged() override { ++screens; }
     void bell() override { ++bells; }
 };
+
+// The row as the screen shows it, in UTF-8: a pair as its one character, a single cell as its
+// byte read alone in `codePage` (a lead byte alone reads as U+FFFD), an empty cell as '.', trailing
+// empty cells left out; a second half without its first as '#'.
+inline std::string shownRow(const VtScreen& s, int row, const char* codePage) {
+    std::string out;
+    int last = kColumns - 1;
+    while (last >= 0 && s.charAt(row, last) == 0) --last;
+    for (int c = 0; c <= last; ++c) {
+        const auto ch = static_cast<char>(s.charAt(row, c));
+        if (s.halfAt(row, c) == kFirstHalf && c + 1 < kColumns && s.halfAt(row, c + 1) == kSecondHalf) {
+            const char pair[2] = {ch, static_cast<char>(s.charAt(row, c + 1))};
+            out += platform::codepage::toUtf8(std::string_view(pair, 2), codePage);
+            ++c;
+        } else if (s.halfAt(row, c) != kSingle) {
+            out += '#';
+        } else {
+            out += ch == 0 ? std::string(".") : platform::codepage::toUtf8(std::string_view(&ch, 1), codePage);
+        }
+    }
+    return out;
+}
 
 // One row as text: empty cells as '.', bytes outside ASCII as {XX}.
 inline std::string rowText(const VtScreen& s, int row) {
@@ -48,6 +71,9 @@ inline std::string describe(const VtEngine& e, const std::string& replies = {}) 
             for (int c = 0; c < kColumns; ++c) {
                 if (s.reverseAt(r, c)) marks += " R" + std::to_string(c);
                 if (s.lineDrawnAt(r, c)) marks += " L" + std::to_string(c);
+                if (s.halfAt(r, c) == kFirstHalf) marks += " W" + std::to_string(c);   // a pair from here
+                if (s.halfAt(r, c) == kSecondHalf && (c == 0 || s.halfAt(r, c - 1) != kFirstHalf))
+                    marks += " ?" + std::to_string(c);   // a second half alone: never right
             }
         if (!t.empty() || !marks.empty()) out += std::to_string(r) + ":" + t + marks + "\n";
     }

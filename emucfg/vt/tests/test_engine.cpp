@@ -328,12 +328,16 @@ TEST(VtEngine, DoubleByteCharactersAreNeverControlsInACp932Session) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string bytes = lines + c.bytes + "!";
-        // Expected: the lines with the character's bytes in the cells from the cursor on.
+        // Expected: the lines with the character's bytes in the cells from the cursor on, each lead
+        // byte in a first half and its trail byte in a second.
         VtEngine expected;
         const std::string placeholders = lines + std::string(c.bytes.size(), '#') + "!";
         expected.feed(std::span(reinterpret_cast<const std::uint8_t*>(placeholders.data()), placeholders.size()));
         std::size_t at = 1 * kColumns + 6;
-        for (const char b : c.bytes) expected.screen().characters[at++] = static_cast<std::uint8_t>(b);
+        for (std::size_t i = 0; i < c.bytes.size(); ++i, ++at) {
+            expected.screen().characters[at] = static_cast<std::uint8_t>(c.bytes[i]);
+            expected.screen().halves[at] = i % 2 ? kSecondHalf : kFirstHalf;
+        }
         EXPECT_EQ(runInCodePage("cp932", {bytes}), describe(expected));
         corvane::test::feedAtEverySplit(bytes, [](const std::vector<std::string_view>& pieces) {
             return runInCodePage("cp932", pieces);

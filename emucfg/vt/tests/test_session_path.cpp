@@ -32,7 +32,8 @@ struct Session {
     VtTelnet telnet{engine};
     std::string sent;
 
-    Session() {
+    explicit Session(const char* codePage) {
+        engine.setCodePage(codePage);
         telnet.send = [this](std::span<const std::uint8_t> b) { sent.append(b.begin(), b.end()); };
         engine.reply = telnet.send;
         telnet.reset();
@@ -67,22 +68,24 @@ std::string laced(const std::string& corpus) {
 }
 
 TEST(VtSessionPath, CorporaGiveTheSameScreensRepliesAndNoticesHoweverTheyArrive) {
-    for (const char* name : {"scrolling", "redraw", "mixed", "colour"}) {
+    // The Japanese corpus in a cp932 session, where a pair may be cut between any two reads.
+    for (const char* name : {"scrolling", "redraw", "mixed", "colour", "japanese"}) {
+        const char* codePage = std::string_view(name) == "japanese" ? "cp932" : "cp1252";
         const std::string plain = readCorpus(name);
         ASSERT_FALSE(plain.empty()) << name;
         const std::string withCommands = laced(plain);
         for (const std::string* input : {&plain, &withCommands}) {
             SCOPED_TRACE(std::string(name) + (input == &plain ? "" : " with telnet commands"));
             const std::span<const std::uint8_t> bytes = bytesOf(*input);
-            Session oneByOne;
+            Session oneByOne(codePage);
             for (const std::uint8_t b : bytes) oneByOne.telnet.VtByteIn(b);
             const std::string expected = oneByOne.result();
 
-            Session whole;
+            Session whole(codePage);
             whole.telnet.feed(bytes);
             EXPECT_EQ(whole.result(), expected) << "whole";
 
-            Session blocks;   // as the connection reads them
+            Session blocks(codePage);   // as the connection reads them
             for (std::size_t at = 0; at < bytes.size(); at += 1024)
                 blocks.telnet.feed(bytes.subspan(at, std::min<std::size_t>(1024, bytes.size() - at)));
             EXPECT_EQ(blocks.result(), expected) << "in blocks of 1024";
@@ -90,7 +93,7 @@ TEST(VtSessionPath, CorporaGiveTheSameScreensRepliesAndNoticesHoweverTheyArrive)
             // Pieces of each length, one run per phase: every position is a cut in each length's runs.
             for (const std::size_t length : {2, 7, 61}) {
                 for (std::size_t phase = 0; phase < length; ++phase) {
-                    Session cut;
+                    Session cut(codePage);
                     cut.telnet.feed(bytes.first(std::min(phase, bytes.size())));
                     for (std::size_t at = phase; at < bytes.size(); at += length)
                         cut.telnet.feed(bytes.subspan(at, std::min(length, bytes.size() - at)));
@@ -101,7 +104,7 @@ TEST(VtSessionPath, CorporaGiveTheSameScreensRepliesAndNoticesHoweverTheyArrive)
             }
         }
         // The commands take nothing from the screen.
-        Session a, b;
+        Session a(codePage), b(codePage);
         a.telnet.feed(bytesOf(plain));
         b.telnet.feed(bytesOf(withCommands));
         EXPECT_EQ(test::describe(b.engine), test::describe(a.engine)) << name;
