@@ -87,6 +87,7 @@ private:
     bool linesInPlace() const;
     void takeBack();
     void endPass();
+    void clearPassLines();
     std::string_view textOf(const Line& l) const { return std::string_view(text_).substr(l.from, l.size); }
 
     int fd_ = -1;
