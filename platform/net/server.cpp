@@ -43,7 +43,8 @@ constexpr std::size_t kSpareReplyBytes = 512;
 // Replies whose room a pass's list keeps for the next passes.
 constexpr std::size_t kKeptReplies = 16 * 1024;
 // Buffers given back by closed connections before the allocator is asked to return its free
-// pages once no connection is left (it keeps them otherwise: some 7 MB after 200 clients' burst).
+// pages (it keeps them otherwise: some 7 MB after a burst of 200 clients, 6 MB after twenty
+// terminals that never read were cut off).
 constexpr std::size_t kTrimAfterBytes = 1024 * 1024;
 // The epoll set's marks for the two descriptors that are not connections (a connection's mark is
 // its address).
@@ -695,7 +696,7 @@ struct Server::Impl {
         owner.events_.wakeOwed();
         oldGraves.clear();
         oldGraves.swap(graves);
-        if (conns.empty() && releasedBytes >= kTrimAfterBytes) {
+        if (releasedBytes >= kTrimAfterBytes) {
             releasedBytes = 0;
             ::malloc_trim(0);
         }
