@@ -97,7 +97,8 @@ std::string buildLine(std::string_view data, char delimiter, const LineOptions& 
             std::replace(line.begin(), line.end(), o.replaceFrom, o.replaceTo);
         } else {
             for (std::size_t i = 0; i < line.size(); ++i) {
-                if (o.leadByte(static_cast<unsigned char>(line[i]))) {
+                if (o.leadByte(static_cast<unsigned char>(line[i])) &&
+                    (!o.trailByte || (i + 1 < line.size() && o.trailByte(static_cast<unsigned char>(line[i + 1]))))) {
                     ++i;   // the pair is one character: neither byte is compared on its own
                     continue;
                 }

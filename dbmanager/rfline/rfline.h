@@ -47,6 +47,9 @@ struct LineOptions {
     // Whether a byte starts a double-byte character (a code page with pairs). Unset: every byte is
     // a character. When set, the replacement steps over the second byte of a pair.
     std::function<bool(unsigned char)> leadByte;
+    // With leadByte: whether a byte may be the second byte of a pair. Unset: any byte pairs with a
+    // lead byte. A lead byte followed by one that may not stands alone, and so does that byte.
+    std::function<bool(unsigned char)> trailByte;
 };
 
 // Appends the date stamp (with a leading delimiter when `line` is not empty).

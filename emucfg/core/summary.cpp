@@ -8,6 +8,7 @@
 #include "emucfg/core/codenames.h"
 #include "emucfg/core/defaults.h"
 #include "emucfg/core/keymap.h"
+#include "platform/core/codepage.h"
 
 namespace emucfg {
 namespace {
@@ -40,6 +41,13 @@ std::string pick(std::initializer_list<std::string_view> names, int value) {
 std::string_view enable(int v) { return v ? "Enable" : "Disable"; }
 
 std::string masked(std::size_t n) { return std::string(n, '*'); }
+
+// One "*" per character of the code page: a double-byte character is one, as the user typed it.
+std::string maskedText(std::string_view text) {
+    std::size_t chars = 0;
+    for (std::size_t at = 0; at < text.size(); at += platform::codepage::charLen(text, at)) ++chars;
+    return masked(chars);
+}
 
 struct Builder {
     const ConfiguratorState& s;
@@ -75,7 +83,7 @@ struct Builder {
         add(n, format("Baud Rate : %s", pick({"115200 bps", "57600 bps", "38400 bps", "9600 bps"}, b(Field::DownloadBaudCode))));
         add(n, format("Key Click : %s", enable(b(Field::KeyClick))));
         SummaryNode& sec = add(n, "Security");
-        add(sec, format("Password : %s", masked(text(Field::MenuPassword).size())));
+        add(sec, format("Password : %s", maskedText(text(Field::MenuPassword))));
         add(sec, format("TCP/IP Settings : %s", enable(b(Field::ProtectTcpIp))));
         add(sec, format("Emulation Settings : %s", enable(b(Field::ProtectEmulation))));
         add(sec, format("Set Data & Time : %s", enable(b(Field::ProtectDateTime))));
@@ -240,7 +248,7 @@ struct Builder {
         add(sec, format("Security : %s", (bitsW & 1) ? "Open System" : "Share Key"));
         add(sec, format("%s EAP", enable((bitsW >> 2) & 1)));
         add(sec, format("EAP ID : %s", text(Field::EapId)));
-        add(sec, format("EAP Password : %s", masked(text(Field::EapPassword).size())));
+        add(sec, format("EAP Password : %s", maskedText(text(Field::EapPassword))));
         add(sec, format("%s WEP Key", enable((bitsW >> 1) & 1)));
         add(sec, format("WEP Key Length : %s", WepKeyLength(s) ? "128 bits (13 bytes)" : "64 bits (5 bytes)"));
         add(sec, format("Active WEP Key %d", ActiveWepKey(s) + 1));
@@ -261,7 +269,7 @@ struct Builder {
         add(login, format("Login Name : %s", text(Field::LoginName)));
         if (vt) add(login, format("Name Prompt: %s", text(Field::NamePrompt)));
         add(login, format("Login Name Key : %s", TerminalKeyName(KeyCode(s, Field::LoginNameKey))));
-        add(login, format("Login Password : %s", masked(text(Field::LoginPassword).size())));
+        add(login, format("Login Password : %s", maskedText(text(Field::LoginPassword))));
         if (vt) add(login, format("Password Prompt: %s", text(Field::PasswordPrompt)));
         add(login, format("Login Password Key : %s", TerminalKeyName(KeyCode(s, Field::LoginPasswordKey))));
         add(login, format("Logout Command : %s", text(Field::LogoutCommand)));

@@ -13,6 +13,7 @@ namespace {
 
 // A pass's bytes are kept for reading them back; a rare large pass does not pin its buffer.
 constexpr std::size_t kKeptPassBytes = 64 * 1024;
+constexpr std::size_t kKeptPassLines = 4096;
 
 } // namespace
 
@@ -148,11 +149,17 @@ void SyncedLines::takeBack() {
 }
 
 void SyncedLines::endPass() {
-    lines_.clear();
+    clearPassLines();
     if (text_.capacity() > kKeptPassBytes) std::string().swap(text_);
     else text_.clear();
     pending_ = broken_ = endKnown_ = lookFor_ = false;
     end_ = 0;
+}
+
+// A rare large pass does not pin its list of lines either.
+void SyncedLines::clearPassLines() {
+    if (lines_.capacity() > kKeptPassLines) std::vector<Line>().swap(lines_);
+    else lines_.clear();
 }
 
 // 0 when the held file is still the one at the path and at least `atLeast` bytes long; else why not.

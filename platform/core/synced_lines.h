@@ -91,6 +91,7 @@ private:
     void locate(off_t end);
     void takeBack();
     void endPass();
+    void clearPassLines();
     std::string_view textOf(const Line& l) const { return std::string_view(text_).substr(l.from, l.size); }
 
     int fd_ = -1;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <malloc.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -39,6 +40,12 @@ constexpr int kAcceptsPerTurn = 64;
 // of long replies should not leave its memory taken).
 constexpr std::size_t kSpareReplies = 1024;
 constexpr std::size_t kSpareReplyBytes = 512;
+// Replies whose room a pass's list keeps for the next passes.
+constexpr std::size_t kKeptReplies = 16 * 1024;
+// Buffers given back by closed connections before the allocator is asked to return its free
+// pages (it keeps them otherwise: some 7 MB after a burst of 200 clients, 6 MB after twenty
+// terminals that never read were cut off).
+constexpr std::size_t kTrimAfterBytes = 1024 * 1024;
 // The epoll set's marks for the two descriptors that are not connections (a connection's mark is
 // its address).
 constexpr std::uint64_t kListenMark = 1;
@@ -214,6 +221,7 @@ struct Server::Impl {
     std::vector<Conn*> replyConns_;
     std::vector<ConnectionId> closing;
     bool passScheduled = false;
+    std::size_t releasedBytes = 0;   // buffers of closed connections since the allocator's last trim
     int readsThisLook = 0;      // readiness handled in this turn
     int passExtensions = 0;
     bool stopping = false;
@@ -660,6 +668,7 @@ struct Server::Impl {
         }
         replies_.clear();
         replyConns_.clear();
+        if (replies_.capacity() > kKeptReplies) trimReplies();
         flushing.swap(toFlush);
         for (Conn* c : flushing) {
             c->queued = false;
@@ -700,7 +709,17 @@ struct Server::Impl {
         owner.events_.wakeOwed();
         oldGraves.clear();
         oldGraves.swap(graves);
+        if (releasedBytes >= kTrimAfterBytes) {
+            releasedBytes = 0;
+            ::malloc_trim(0);
+        }
         if (state.worked || !state.replies.empty() || !state.closes.empty()) schedulePass();
+    }
+
+    // A pass of a burst does not keep its lists' memory (the pass's own lists come here by swap).
+    void trimReplies() {
+        std::vector<Reply>().swap(replies_);
+        std::vector<Conn*>().swap(replyConns_);
     }
 
     // ---- clients that leave their answers unread ----
@@ -773,6 +792,7 @@ struct Server::Impl {
         ::close(c.fd);
         c.fd = -1;
         // Its records held for the next pass are dropped; its buffers go now, not with the object.
+        releasedBytes += c.held.capacity() + c.out.capacity();
         std::string().swap(c.held);
         std::string().swap(c.out);
         c.outSent = 0;

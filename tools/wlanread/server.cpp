@@ -138,6 +138,7 @@ public:
             pass.post(messageNote(Msg::WriteFile));
         }
         written_.clear();
+        if (written_.capacity() > kKeptWritten) std::vector<Written>().swap(written_);
     }
 
     RecordHandler records;
@@ -147,6 +148,8 @@ private:
         std::size_t reply;
         char form;
     };
+    // A pass of a burst does not keep its list's memory.
+    static constexpr std::size_t kKeptWritten = 4096;
     std::atomic<unsigned>& count_;
     std::vector<Written> written_;
 };
@@ -177,6 +180,7 @@ bool ReadingServer::StartServer() {
     options.delimiter = '\r';
     options.recordBound = kReceiveBuffer;
     options.maxUnsentBytes = kMaxUnsentBytes;
+    options.maxRecordsPerPass = kRecordsPerPass;
     // A fixed system send buffer, so that a client that never reads pins little memory and
     // meets the bound on unsent answers soon.
     options.sendBufferSize = static_cast<int>(kMaxUnsentBytes);

@@ -60,6 +60,9 @@ class ReadingServer {
 public:
     // Unsent answers a client may leave unread before its connection is closed.
     static constexpr std::size_t kMaxUnsentBytes = 16 * 1024;
+    // Records one connection hands in per pass (a terminal waits for each answer: one, as a rule).
+    // What a pass keeps until its commit grows with its records; the rest of a burst waits.
+    static constexpr std::size_t kRecordsPerPass = 64;
 
     ReadingServer(const Settings& settings, LineSink& sink, rfline::Clock clock, MessageQueue& messages);
     ~ReadingServer();

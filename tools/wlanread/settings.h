@@ -56,6 +56,7 @@ struct Settings {
 Settings defaults(const std::string& directory);
 
 char delimiterChar(int delimiterIndex);
+// The line layout of the settings; in a double-byte code page the replacement steps over pairs.
 rfline::LineOptions lineOptions(const Settings& s);
 
 // Ostrel.ini as bytes: one value per line, each ended by CR LF; CR and LF in the folder and

@@ -118,6 +118,12 @@ TEST(RfLine, ReplacementStepsOverTheSecondByteOfAPair) {
     EXPECT_EQ(rfline::buildLine(data, ',', o, kMarch5), "a/\x95\x5c" "b/");
     // A lead byte at the very end has no second byte to step over.
     EXPECT_EQ(rfline::buildLine("\\\x95", ',', o, kMarch5), "/\x95");
+    // With a second-byte test, a lead byte before a byte that cannot follow it stands alone.
+    o.trailByte = [](unsigned char b) { return b >= 0x40 && b != 0x7f && b <= 0xfc; };
+    EXPECT_EQ(rfline::buildLine(data, ',', o, kMarch5), "a/\x95\x5c" "b/");
+    o.replaceFrom = ',';
+    o.replaceTo = ';';
+    EXPECT_EQ(rfline::buildLine("\x95,\x95" "A,", ',', o, kMarch5), "\x95;\x95" "A;");
 }
 
 } // namespace

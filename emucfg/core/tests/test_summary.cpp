@@ -8,6 +8,7 @@
 #include "emucfg/core/defaults.h"
 #include "emucfg/core/keymap.h"
 #include "emucfg/core/summary.h"
+#include "tests/support/TypedNames.h"
 
 namespace emucfg {
 namespace {
@@ -88,6 +89,45 @@ TEST(Summary, SecretsAreMasked) {
         EXPECT_EQ(linesStarting(s, "EAP Password"), (std::vector<std::string>{"EAP Password : ***********"}));
         EXPECT_EQ(linesStarting(s, "Login Password :"), (std::vector<std::string>{"Login Password : **********"}));
         EXPECT_EQ(linesStarting(s, "WEP Key 3"), (std::vector<std::string>{"WEP Key 3 : *************"}));
+    }
+}
+
+// A password is masked with one "*" per character of the session's code page: a double-byte
+// character counts once (whatever its second byte), a half-width kana once; a WEP key keeps one
+// per key byte, even when its bytes read as lead bytes.
+TEST(Summary, PasswordsAreMaskedOnePerCharacterOfTheCodePage) {
+    struct Case {
+        const char* name;
+        const char* codePage;
+        std::string menu, eap, login;
+        std::vector<std::string> expected;
+    };
+    const std::string nineKanji = "\x95\x5C\x83\x5C\x94\x5C\x93\xFA\x96\x7B\x8C\xEA\x83\x70\x83\x58\x83\x8F";   // 表ソ能日本語パスワ
+    const std::string kanaAndKanji = "\xB1\xB2\x95\x5C\xB3";   // ｱｲ表ｳ
+    const Case cases[] = {
+        {"cp932: nine Japanese characters", "cp932", "\x93\xFA\x96\x7B", kanaAndKanji, nineKanji,
+         {"Password : **", "EAP Password : ****", "Login Password : *********", "WEP Key 1 : *************"}},
+        {"cp1252: every byte a character", "cp1252", "\x93\xFA\x96\x7B", kanaAndKanji, nineKanji,
+         {"Password : ****", "EAP Password : *****", "Login Password : ******************", "WEP Key 1 : *************"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvane::test::ScopedCodePage pinned(c.codePage);
+        for (const Edition* e : {&Tn5250Edition(), &VtEdition()}) {
+            ConfiguratorState s(*e);
+            ResetSettingsToDefaults(s, 2);
+            s.setText(Field::MenuPassword, c.menu);
+            s.setText(Field::EapPassword, c.eap);
+            s.setText(Field::LoginPassword, c.login);
+            ASSERT_EQ(s.text(Field::LoginPassword), c.login);
+            s.byte(Field::WepKeyLength) = 1;
+            auto keys = s.field(Field::WepKeys);
+            for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = std::uint8_t(0x81 + i % 2 * 0x1B);   // 81 9C ...: lead bytes
+            std::vector<std::string> shown;
+            for (const char* prefix : {"Password :", "EAP Password", "Login Password :", "WEP Key 1"})
+                for (const std::string& l : linesStarting(s, prefix)) shown.push_back(l);
+            EXPECT_EQ(shown, c.expected);
+        }
     }
 }
 

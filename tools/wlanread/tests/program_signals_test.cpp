@@ -3,99 +3,18 @@
 // and the program exits cleanly; a run
 // that cannot listen or open its file says so on stderr and fails; an output file deleted or moved
 // away while the program runs is written again at its path.
-#include <arpa/inet.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <cstdint>
-#include <optional>
-#include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include "TempDir.h"
-#include "tests/peers/wireless_terminal.h"
-#include "tools/wlanread/settings.h"
-#include "tests/support/FreePort.h"
-
-extern char** environ;
+#include "tools/wlanread/tests/OstrelProgram.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::uint16_t freePort() { return corvane::test::freeListenPort(); }
-
-// The program started by this test; killed and collected if a test leaves it running.
-class Program {
-public:
-    // `errors`: a file that takes the program's stderr (none: the test's own).
-    explicit Program(const std::vector<std::string>& args, const fs::path& errors = {}) {
-        const char* build = std::getenv("CORVANE_TEST_BUILD_DIR");
-        const std::string exe = (fs::path(build && *build ? build : ".") / "bin" / "ostrel").string();
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        if (!errors.empty())
-            ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (::posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        ::posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    void signal(int sig) { if (pid_ > 0) ::kill(pid_, sig); }
-    // The exit status, or nullopt when it has not ended within `limit`.
-    std::optional<int> waitExit(std::chrono::seconds limit) {
-        const auto end = Clock::now() + limit;
-        while (pid_ > 0 && Clock::now() < end) {
-            int status = 0;
-            const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-            if (r == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            if (r < 0 && errno != EINTR) return std::nullopt;
-            std::this_thread::sleep_for(10ms);
-        }
-        return std::nullopt;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// Connects once the program listens (it starts slowly under the sanitizers).
-bool connectWhenListening(peers::WirelessTerminal& t, std::uint16_t port) {
-    const auto end = Clock::now() + 60s;
-    while (Clock::now() < end) {
-        if (t.connect(port)) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
+using namespace ostrel::test;
 
 TEST(OstrelProgram, SignalsEndTheRunWithoutAQuestion) {
     struct Case {
@@ -146,15 +65,6 @@ TEST(OstrelProgram, SignalsEndTheRunWithoutAQuestion) {
         peers::WirelessTerminal late(200ms);
         EXPECT_FALSE(late.connect(s.localPort));
     }
-}
-
-// Settings for a program run from a test: no box may wait for a user, nothing asked at the end.
-ostrel::Settings quietSettings(const fs::path& dir) {
-    ostrel::Settings s = ostrel::defaults(dir.string());
-    s.localPort = freePort();
-    s.showMessages = false;
-    s.viewAtEnd = false;
-    return s;
 }
 
 // A run that cannot do its job says why on stderr, whatever the message setting, and fails.

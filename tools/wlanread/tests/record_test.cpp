@@ -8,6 +8,7 @@
 
 #include "Files.h"
 #include "TempDir.h"
+#include "TypedNames.h"
 
 namespace {
 
@@ -93,6 +94,45 @@ TEST(OstrelRecord, LinesAndAnswersByteForByte) {
         EXPECT_EQ(sink.bytes, c.line);
         EXPECT_EQ(r.answer, c.answer);
         EXPECT_EQ(h.recordCount(), 1u);
+    }
+}
+
+// The character replacement in each code page: a double-byte session changes whole characters,
+// so a from-character never matches the second byte of a pair; a single-byte session changes
+// every byte equal to it.
+TEST(OstrelRecord, ReplacementChangesWholeCharactersOfTheCodePage) {
+    struct Case {
+        const char* name;
+        const char* codePage;
+        char from, to;
+        int stamps;   // -1 off, else the position
+        std::string reading, line;
+    };
+    const std::string kanji = "\x95\x5C\x83\x5C\x5C\x78";   // 表ソ\x
+    const Case cases[] = {
+        {"cp932 backslash", "cp932", '\\', '/', -1, kanji, "\x95\x5C\x83\x5C/x"},
+        {"cp1252 backslash: every byte", "cp1252", '\\', '/', -1, kanji, "\x95/\x83//x"},
+        {"cp932 bar after a pair ending in 7C", "cp932", '|', '!', -1, "\x83\x7C|", "\x83\x7C!"},
+        {"cp1252 bar", "cp1252", '|', '!', -1, "\x83\x7C|", "\x83!!"},
+        {"cp932 at-sign after a pair ending in 40", "cp932", '@', '#', -1, "\x8A\x40@", "\x8A\x40#"},
+        {"cp932 half-width kana are single bytes", "cp932", '\\', '/', -1, "\xB1\\\xDF\\", "\xB1/\xDF/"},
+        {"cp932 lead byte before a byte that cannot follow it", "cp932", ',', ';', -1, "\x95,A", "\x95;A"},
+        {"cp932 stamps and delimiters replaced too", "cp932", ',', ';', 0, "\x95\x5C,",
+         "2009/03/05;14:07:09;\x95\x5C;"},
+        {"cp936 backslash", "cp936", '\\', '/', -1, "\x81\x5C\\", "\x81\x5C/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvane::test::ScopedCodePage pinned(c.codePage);
+        Settings s = c.stamps < 0 ? ostrel::defaults("") : stamped(c.stamps);
+        s.replace = true;
+        s.replaceFrom = c.from;
+        s.replaceTo = c.to;
+        s.addReturn = s.addLineFeed = false;
+        MemorySink sink;
+        ostrel::RecordHandler h(s, sink, fixed(k2009));
+        EXPECT_EQ(h.handle("I41" + c.reading + "\r").answer, "I41OK\r");
+        EXPECT_EQ(sink.bytes, c.line);
     }
 }
 
