@@ -305,6 +305,20 @@ private:
     Display* display_ = nullptr;
 };
 
+// The address checker's options for a program under X: the X keyboard library reads past its
+// strings' ends, so a strict string check would stop the program inside it; leaks are the
+// sanitizer tests' business.
+inline std::string programAsanOptions() {
+    std::string asan = "detect_leaks=0";
+    if (const char* a = std::getenv("ASAN_OPTIONS")) {
+        asan = a;
+        for (const char* from : {"strict_string_checks=1", "detect_leaks=1"})
+            if (auto at = asan.find(from); at != std::string::npos)
+                asan.replace(at, std::strlen(from), std::string(from).substr(0, std::strlen(from) - 1) + "0");
+    }
+    return asan;
+}
+
 // One program of the suite, started with its own environment on the X server; ended (and, if
 // it will not end, killed) when it goes.
 class Program {

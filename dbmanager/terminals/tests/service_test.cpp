@@ -225,15 +225,16 @@ TEST_P(Served, MalformedLinesAndAnUnwritableFileWhileOthersAreServed) {
     EXPECT_TRUE(rf.running());
 }
 
-// What a pass hands the network core, kept for a look.
-struct RecordingPass final : TerminalPass {
+// One pass as the server runs it, without sockets: its replies in the order they were queued, and
+// the events it posts.
+struct OnePass final : TerminalPass {
     std::vector<platform::net::Reply> replies;
-    std::vector<LinkEvent> posted;
+    std::vector<LinkEvent> events;
     std::size_t SendCommand(int slot, std::string_view reply) override {
         replies.push_back({static_cast<platform::net::ConnectionId>(slot), std::string(reply)});
         return replies.size() - 1;
     }
-    void post(LinkEvent e) override { posted.push_back(std::move(e)); }
+    void post(LinkEvent e) override { events.push_back(std::move(e)); }
 };
 
 // The output file changes within a pass (the settings name another file) and the sync of one of
@@ -261,7 +262,7 @@ TEST_P(Served, APassWritingTwoFilesAnswersEachLineByItsOwnFile) {
             }
             return ::fdatasync(fd);
         });
-        RecordingPass pass;
+        OnePass pass;
         service->request(pass, 1, "I45A1");
         service->request(pass, 2, "I45A2");
         // The window lets go of the file and opens the other one while the pass runs.
@@ -285,7 +286,7 @@ TEST_P(Served, APassWritingTwoFilesAnswersEachLineByItsOwnFile) {
         EXPECT_EQ(rf.recordCount(), before + 2);
         // The window hears of the lines on disk, all of the pass's in one event.
         std::vector<LinkEvent> shown;
-        for (const auto& e : pass.posted)
+        for (const auto& e : pass.events)
             if (e.kind == LinkEvent::Kind::RFReadingLines) shown.push_back(e);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].lines, (firstFails ? std::vector<std::string>{"B1\r\n", "B2\r\n"}
@@ -358,16 +359,6 @@ TEST_P(Served, BatchSharesOneCommitAndLosesAllWithItsConnection) {
     EXPECT_EQ(rows(), kTerminals + 2);
 }
 
-// One pass as the server runs it, without sockets: its replies in the order they were queued.
-struct OnePass final : TerminalPass {
-    std::vector<platform::net::Reply> replies;
-    std::vector<LinkEvent> events;
-    std::size_t SendCommand(int slot, std::string_view reply) override {
-        replies.push_back({static_cast<platform::net::ConnectionId>(slot), std::string(reply)});
-        return replies.size() - 1;
-    }
-    void post(LinkEvent e) override { events.push_back(std::move(e)); }
-};
 
 // The replies of one pass of `requests` (slot, line) through `service`, in order.
 std::vector<std::string> passReplies(DbmTerminalService& service, const std::vector<std::pair<int, std::string>>& requests) {

@@ -82,23 +82,11 @@ protected:
         return out;
     }
 
-    // The X keyboard library reads past its strings' ends: a strict string check would stop the
-    // program inside it. Leaks are the sanitizer tests' business; here the exit code is the point.
-    static std::string asanOptions() {
-        std::string asan = "detect_leaks=0";
-        if (const char* a = std::getenv("ASAN_OPTIONS")) {
-            asan = a;
-            for (const char* from : {"strict_string_checks=1", "detect_leaks=1"})
-                if (auto at = asan.find(from); at != std::string::npos)
-                    asan.replace(at, std::strlen(from), std::string(from).substr(0, std::strlen(from) - 1) + "0");
-        }
-        return asan;
-    }
     std::unique_ptr<corvane::x11::Program> startProgram(const corvane::x11::XServer& x) {
         return std::make_unique<corvane::x11::Program>(
             DATALOOMCRAFT_PROGRAM, std::vector<std::string>{},
             std::map<std::string, std::string>{{"DISPLAY", x.name()}, {"QT_QPA_PLATFORM", "xcb"}, {"CORVANE_CODEPAGE", "cp1252"},
-                                               {"ASAN_OPTIONS", asanOptions()}});
+                                               {"ASAN_OPTIONS", corvane::x11::programAsanOptions()}});
     }
     // The program reloads and listens by itself: true once `t` is answered from the table.
     bool serving(corvane::x11::Program& program, WirelessTerminal& t) {

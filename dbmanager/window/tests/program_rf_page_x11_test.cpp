@@ -83,18 +83,6 @@ protected:
         if (HasFatalFailure()) return;
         fs::copy_file(DBM_RESOURCE_FILE, programDir / "Resource.mst", fs::copy_options::overwrite_existing);
     }
-    // The X keyboard library reads past its strings' ends: a strict string check would stop the
-    // program inside it.
-    static std::string asanOptions() {
-        std::string asan = "detect_leaks=0";
-        if (const char* a = std::getenv("ASAN_OPTIONS")) {
-            asan = a;
-            for (const char* from : {"strict_string_checks=1", "detect_leaks=1"})
-                if (auto at = asan.find(from); at != std::string::npos)
-                    asan.replace(at, std::strlen(from), std::string(from).substr(0, std::strlen(from) - 1) + "0");
-        }
-        return asan;
-    }
     BoxState box() { return readBox(state, "txtRecord"); }
     // Waits until the box holds `ready`, reading it from a dump made after this call.
     bool waitForBox(const std::function<bool(const BoxState&)>& ready, BoxState& seen) {
@@ -124,7 +112,7 @@ TEST_F(ProgramRFPage, TheBoxFollowsTheNewestLineAndAUsersScrollStaysUntilTheNext
     state = userDir / "text-boxes.txt";
     corvane::x11::Program program(DATALOOMCRAFT_PROGRAM, {},
                                   {{"DISPLAY", x.name()}, {"QT_QPA_PLATFORM", "xcb"}, {"CORVANE_CODEPAGE", "cp1252"},
-                                   {"ASAN_OPTIONS", asanOptions()}, {"CORVANE_TEXT_BOX_STATE", state.string()}});
+                                   {"ASAN_OPTIONS", corvane::x11::programAsanOptions()}, {"CORVANE_TEXT_BOX_STATE", state.string()}});
 
     // The program reloads and listens by itself; a record sent before its work area is open is
     // answered "NG" and sent again.
