@@ -183,11 +183,11 @@ public:
         std::uint64_t generation = 0;
     };
     template <class Build>
-    KeptText& keptText(std::string key, Build&& build) {
+    KeptText& keptText(const std::string& key, Build&& build) {
         auto it = texts_.find(key);
         if (it == texts_.end()) {
             if (texts_.size() >= 256) texts_.clear();
-            it = texts_.emplace(std::move(key), KeptText{build()}).first;
+            it = texts_.emplace(key, KeptText{build()}).first;
         }
         return it->second;
     }
