@@ -111,6 +111,7 @@ private:
     int columns_ = 0;                    // of the row the run is on
     bool held_ = false;                  // run and not yet finished: a caller reads it
     int reprepared_ = 0;                 // times SQLite made it again for a changed schema
+    std::string bound_;                  // runText's value, bound without a copy of SQLite's
 };
 
 // Code-page bytes (settings, templates, the wire) <-> the database's text.
