@@ -430,16 +430,19 @@ public:
         return {};
     }
     std::uint16_t port() const { return static_cast<std::uint16_t>(port_); }
-    // The window's event loop until `done` is ready.
-    template <typename T>
-    void run(std::future<T>& done) {
+    // The window's event loop while `load` runs on a thread of its own; its result. The loop is
+    // woken once, when the load has ended: a timer looking for the end would add wakes of its own
+    // to the window thread's CPU.
+    template <typename Load>
+    auto run(Load load) {
         QEventLoop loop;
-        QTimer check;
-        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (done.wait_for(0ms) == std::future_status::ready) loop.quit();
+        auto done = std::async(std::launch::async, [&] {
+            auto r = load();
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            return r;
         });
-        check.start(50);
         loop.exec();
+        return done.get();
     }
     void stop() {
         auto& main = app_->controller;
@@ -632,10 +635,8 @@ void BM_Program(benchmark::State& state, Profile p) {
             }
             // This thread is the window's event loop.
             const double cpu0 = threadCpuSeconds(), all0 = processCpuSeconds();
-            auto done = std::async(std::launch::async, [&] { return runLoadOutside(program.port(), p); });
-            program.run(done);
+            r = program.run([&] { return runLoadOutside(program.port(), p); });
             const double window = threadCpuSeconds() - cpu0;
-            r = done.get();
             cpu = processCpuSeconds() - all0;
             share = cpu > 0 ? window / cpu : 0;
             ticks = program.ticks;

@@ -394,7 +394,9 @@ bool KeptQuery::runText(sqlite3* db, std::string_view utf8, std::string& error) 
         error = "Parameter count mismatch";
         return false;
     }
-    return start(db, sqlite3_bind_text(stmt_, 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT), error);
+    // Kept here until the next run, so SQLite need not copy it (a request's key, run after run).
+    bound_.assign(utf8);
+    return start(db, sqlite3_bind_text(stmt_, 1, bound_.data(), static_cast<int>(bound_.size()), SQLITE_STATIC), error);
 }
 
 bool KeptQuery::start(sqlite3* db, int rc, std::string& error) {

@@ -111,6 +111,7 @@ private:
     int columns_ = 0;                    // of the row the run is on
     bool held_ = false;                  // run and not yet finished: a caller reads it
     int reprepared_ = 0;                 // times SQLite made it again for a changed schema
+    std::string bound_;                  // runText's value, bound without a copy of SQLite's
 };
 
 // Code-page bytes (settings, templates, the wire) <-> the database's text.
@@ -183,11 +184,11 @@ public:
         std::uint64_t generation = 0;
     };
     template <class Build>
-    KeptText& keptText(std::string key, Build&& build) {
+    KeptText& keptText(const std::string& key, Build&& build) {
         auto it = texts_.find(key);
         if (it == texts_.end()) {
             if (texts_.size() >= 256) texts_.clear();
-            it = texts_.emplace(std::move(key), KeptText{build()}).first;
+            it = texts_.emplace(key, KeptText{build()}).first;
         }
         return it->second;
     }

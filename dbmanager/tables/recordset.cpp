@@ -129,6 +129,11 @@ void Recordset::requery() {
     stamp_ = stamp();
     recount();
     pages_.clear();
+    anchors_.clear();
+    // The count holds for the stamp when no write came in between: positions may be counted
+    // from the end.
+    countKnown_ = stamp_.first >= 0 && stamp() == stamp_;
+    anchorStamp_ = countKnown_ ? stamp_ : std::pair<qint64, qint64>{-1, -1};
     generation_ = nextGeneration++;
     pos_ = count_ == 0 ? -1 : 0;
 }
@@ -161,11 +166,28 @@ Recordset::Row* Recordset::rowAt(long position) {
     auto previous = std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) {
         return p.first == first - kPageRows && static_cast<long>(p.rows.size()) == kPageRows;
     });
+    // So does reading back from the page after (the page before it is always whole).
+    auto next = previous != pages_.end() ? pages_.end() : std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) {
+        return p.first == first + kPageRows && !p.rows.empty();
+    });
     if (previous != pages_.end()) sql += QStringLiteral(" WHERE ") + relativeTo(previous->rows.back(), false, binds);
-    sql += orderBy() + QStringLiteral(" LIMIT %1").arg(kPageRows);
-    if (previous == pages_.end() && first > 0) sql += QStringLiteral(" OFFSET %1").arg(first);
-    QSqlQuery q = db_.exec(sql, binds);
-    while (q.next()) page.rows.push_back(readRow(q));
+    else if (next != pages_.end()) sql += QStringLiteral(" WHERE ") + relativeTo(next->rows.front(), true, binds);
+    sql += orderBy(next != pages_.end()) + QStringLiteral(" LIMIT %1").arg(kPageRows);
+    if (previous == pages_.end() && next == pages_.end() && first > 0) sql += QStringLiteral(" OFFSET %1").arg(first);
+    {
+        QSqlQuery q = db_.exec(sql, binds);
+        while (q.next()) page.rows.push_back(readRow(q));
+    }
+    if (next != pages_.end()) {
+        std::reverse(page.rows.begin(), page.rows.end());
+        if (static_cast<long>(page.rows.size()) != kPageRows) {
+            // Rows went since the page after was read: this page is read by its place instead.
+            page.rows.clear();
+            QSqlQuery q = db_.exec(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db_.quote(table_) +
+                                   orderBy() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageRows).arg(first));
+            while (q.next()) page.rows.push_back(readRow(q));
+        }
+    }
     pages_.push_front(std::move(page));
     if (pages_.size() > kPagesKept) pages_.pop_back();
     const auto at = static_cast<std::size_t>(position - first);
@@ -181,11 +203,60 @@ std::optional<Recordset::Row> Recordset::rowById(const QVariant& id) {
 }
 
 long Recordset::positionOf(const Row& row) {
-    std::vector<QVariant> binds;
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT count(*) FROM ") + db_.quote(table_) + QStringLiteral(" WHERE ") +
-                               relativeTo(row, true, binds),
-                           binds);
-    return q.next() ? static_cast<long>(q.value(0).toLongLong()) : 0;
+    bool integral = false;
+    const qint64 id = sort_.empty() && db_.engine() == Engine::SQLite ? row.id.toLongLong(&integral) : 0;
+    auto rowsBefore = [&] {
+        std::vector<QVariant> binds;
+        QSqlQuery q = db_.exec(QStringLiteral("SELECT count(*) FROM ") + db_.quote(table_) + QStringLiteral(" WHERE ") +
+                                   relativeTo(row, true, binds),
+                               binds);
+        return q.next() ? static_cast<long>(q.value(0).toLongLong()) : 0L;
+    };
+    if (!integral) return rowsBefore();
+    // In the table's own order a position is the count of the rowids below. While nothing is
+    // written, it is counted from the nearest row whose position is known (or from the end of
+    // the rows counted), rather than over every row before it each time.
+    const auto before = stamp();
+    if (before != anchorStamp_ || before.first < 0 || anchors_.size() >= kAnchorsKept) {
+        anchors_.clear();
+        countKnown_ = false;
+        anchorStamp_ = before;
+    }
+    if (const auto hit = anchors_.find(id); hit != anchors_.end()) return hit->second;
+    const QString count = QStringLiteral("SELECT count(*) FROM ") + db_.quote(table_) + QStringLiteral(" WHERE rowid ");
+    auto rowsWhere = [&](const QString& where, std::vector<QVariant> binds) {
+        QSqlQuery q = db_.exec(count + where, binds);
+        return q.next() ? static_cast<long>(q.value(0).toLongLong()) : 0L;
+    };
+    const auto above = anchors_.upper_bound(id);
+    const auto below = above == anchors_.begin() ? anchors_.end() : std::prev(above);
+    // How far each way is in rowids: the rows between are at most as many.
+    const qint64 down = below != anchors_.end() ? id - below->first : id;
+    qint64 up = above != anchors_.end() ? above->first - id : -1;
+    if (up < 0 && countKnown_) {
+        QSqlQuery q = db_.exec(QStringLiteral("SELECT max(rowid) FROM ") + db_.quote(table_));
+        if (q.next() && !q.value(0).isNull()) up = q.value(0).toLongLong() - id;
+    }
+    long position = 0;
+    if (up >= 0 && up < down) {
+        // Rows before a known place: the rows before `id`, and those from `id` up to that place.
+        position = above != anchors_.end()
+                       ? above->second - rowsWhere(QStringLiteral(">= ? AND rowid < ?"), {QVariant(id), QVariant(above->first)})
+                       : count_ - rowsWhere(QStringLiteral(">= ?"), {QVariant(id)});
+    } else {
+        position = below != anchors_.end()
+                       ? below->second + rowsWhere(QStringLiteral(">= ? AND rowid < ?"), {QVariant(below->first), QVariant(id)})
+                       : rowsWhere(QStringLiteral("< ?"), {QVariant(id)});
+    }
+    // A write between the stamp and the counts: counted as a whole instead.
+    if (stamp() != before) {
+        anchors_.clear();
+        countKnown_ = false;
+        anchorStamp_ = {-1, -1};
+        return rowsBefore();
+    }
+    anchors_.emplace(id, position);
+    return position;
 }
 
 bool Recordset::moveToId(const QVariant& id) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -121,6 +122,12 @@ private:
     long pos_ = -1;
     std::uint64_t generation_ = 0;
     std::pair<qint64, qint64> stamp_{-1, -1};
+    // Positions found in the table's own order (rowid -> position), valid while the database's
+    // stamp stays `anchorStamp_` (SQLite only).
+    static constexpr std::size_t kAnchorsKept = 4096;
+    std::map<qint64, long> anchors_;
+    std::pair<qint64, qint64> anchorStamp_{-1, -1};
+    bool countKnown_ = false;   // count_ holds for anchorStamp_
 };
 
 // Finds a record: mode 1 the first match in the shown order (none: the last record becomes current),

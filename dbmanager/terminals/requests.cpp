@@ -219,9 +219,9 @@ struct Table {
             cast = db.engine() == Engine::PostgreSQL && keyCol.adoType != 202 && keyCol.adoType != 203 && keyCol.adoType != 130;
         }
         const bool sorted = !l.SortOrder.empty() && find(l.SortOrder.column) >= 0;
-        // The text follows from these names alone.
-        std::string textKey;
-        textKey.reserve(128);
+        // The text follows from these names alone. Built in a buffer of the thread's: request after
+        // request, only the look-up remains.
+        thread_local std::string textKey;
         textKey = cast ? "key cast" : "key";
         keyName(textKey, keyCol.name);
         if (sorted) {
@@ -229,7 +229,7 @@ struct Table {
             keyName(textKey, l.SortOrder.column);
         }
         keyLayout(textKey);
-        Database::KeptText& sql = db.keptText(std::move(textKey), [&] {
+        Database::KeptText& sql = db.keptText(textKey, [&] {
             QString cmp = db.quote(keyCol.name);
             if (cast) cmp = QStringLiteral("CAST(") + cmp + QStringLiteral(" AS TEXT)");
             QString order = QStringLiteral(" ORDER BY ");

@@ -11,6 +11,7 @@ DbmTerminalService::~DbmTerminalService() = default;
 void DbmTerminalService::publish(TemplateSnapshotPtr snapshot) {
     std::lock_guard lock(mutex_);
     snapshot_ = std::move(snapshot);
+    published_.fetch_add(1, std::memory_order_release);
 }
 
 TemplateSnapshotPtr DbmTerminalService::snapshot() const {
@@ -21,7 +22,12 @@ TemplateSnapshotPtr DbmTerminalService::snapshot() const {
 void DbmTerminalService::request(TerminalPass& pass, int slot, std::string_view request) {
     if (!handler_) handler_ = std::make_unique<RequestHandler>();
     // One snapshot for the whole request, whatever the window publishes meanwhile.
-    const TemplateSnapshotPtr snapshot = this->snapshot();
+    if (published_.load(std::memory_order_acquire) != takenVersion_) {
+        std::lock_guard lock(mutex_);
+        taken_ = snapshot_;
+        takenVersion_ = published_.load(std::memory_order_relaxed);
+    }
+    const TemplateSnapshotPtr& snapshot = taken_;
     if (snapshot) {
         // A pass reads a table's layout once; updates and inserts of one pass share one commit.
         auto& db = CurrentDatabase();
@@ -114,6 +120,8 @@ bool DbmTerminalService::batching() const {
 }
 
 void DbmTerminalService::finished() {
+    taken_.reset();
+    takenVersion_ = ~std::uint64_t{0};
     pageShown_ = false;
     lines_.clear();
     writes_.clear();

@@ -6,6 +6,7 @@
 // touched record and an early refresh) goes back as link events, at most one of each panel's kind
 // per pass; the refusal notices go to the notice queue.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,11 @@ private:
     RFReading& rf_;
     mutable std::mutex mutex_;
     TemplateSnapshotPtr snapshot_;
+    // Goes up with each publish. The network thread takes the snapshot again only when it moved,
+    // so a request costs no lock while the template stays as it is.
+    std::atomic<std::uint64_t> published_{0};
+    TemplateSnapshotPtr taken_;             // network thread: the snapshot requests use
+    std::uint64_t takenVersion_ = ~std::uint64_t{0};
     std::unique_ptr<RequestHandler> handler_;
     struct Line {
         std::size_t reply;

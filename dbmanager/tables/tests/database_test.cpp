@@ -378,6 +378,65 @@ TEST_P(ManyRows, PagesPositionsAndFindsFollowTheShownOrder) {
     }
 }
 
+// One recordset, as the work area keeps it, asked for row after row by identity (a terminal's
+// touched record at each refresh): each row stands at its place in the order, also once rows
+// went, by another connection or by this one, before the rows were counted again.
+TEST_P(ManyRows, RowsFoundOneAfterAnotherStandWhereTheOrderPutsThem) {
+    int gone = 0;
+    for (const SortSpec& sort : {SortSpec{}, SortSpec{"Grp", true}}) {
+        SCOPED_TRACE(sort.empty() ? "table order" : "Grp descending");
+        Recordset rs(db(), "Big", SelectSpec::everything(), sort);
+        const QString id = pg() ? "ctid" : "rowid";
+        auto idsInOrder = [&] {
+            const QString order = sort.empty() ? id : QStringLiteral("\"Grp\" DESC, ") + id;
+            QSqlQuery q = db().exec("SELECT " + id + ", \"Code\" FROM \"Big\" ORDER BY " + order);
+            std::vector<std::pair<QVariant, QString>> rows;
+            while (q.next()) rows.emplace_back(q.value(0), q.value(1).toString());
+            return rows;
+        };
+        // `pages`: the rows read are of the order as it stands (no write since the last count).
+        auto expectEachInPlace = [&](const std::vector<std::pair<QVariant, QString>>& want, const std::vector<long>& asked,
+                                     bool pages) {
+            for (long r : asked) {
+                const auto& [rowId, code] = want[static_cast<std::size_t>(r)];
+                ASSERT_TRUE(rs.moveToId(rowId)) << r;
+                EXPECT_EQ(rs.absolutePosition(), r + 1) << r;
+                if (!pages) continue;
+                EXPECT_EQ(rs.value(0).toString(), code) << r;
+                // The page before the row's own, read from it backwards.
+                if (const long before = r - r % 128 - 1; before >= 0)
+                    EXPECT_EQ(rs.valueAt(before, 0).toString(), want[static_cast<std::size_t>(before)].second) << r;
+            }
+        };
+        auto all = idsInOrder();
+        const long last = static_cast<long>(all.size()) - 1;
+        // Far apart, then near the rows found before, on both sides, and the same row again.
+        expectEachInPlace(all, {500, 10, last, 499, 501, 11, 9, 0, last - 1, 250, 750, 500, 260, 740, 128, 127}, true);
+        // Another connection takes rows away: the rows found before no longer say where others stand.
+        // (The pages held are those of the first rows, read before it: the rows asked for below are
+        // looked for in the database.)
+        for (long r : {0L, 128L, 256L, 384L}) rs.valueAt(r, 0);
+        {
+            Database other;
+            ASSERT_TRUE(other.open(connection));
+            other.exec("DELETE FROM \"Big\" WHERE \"Code\" IN (?, ?, ?)",
+                       {all[3].second, all[300].second, all[static_cast<std::size_t>(last - 5)].second});
+            gone += 3;
+        }
+        all = idsInOrder();
+        ASSERT_EQ(all.size(), static_cast<std::size_t>(kRows - gone));
+        expectEachInPlace(all, {600, 745, 760, 980, 700, static_cast<long>(all.size()) - 2}, false);
+        rs.requery();
+        expectEachInPlace(all, {500, 10, 400, 2, 3, 299, 300, 0, 250}, true);
+        // This connection takes one: the same.
+        rs.setAbsolutePosition(400);
+        rs.remove();
+        ++gone;
+        all = idsInOrder();
+        expectEachInPlace(all, {500, 10, 397, 398, 399, 400, 0}, false);
+    }
+}
+
 TEST_P(DbEngineTest, WritesShowInTheChangeSignWhereTheDatabaseGivesOne) {
     db().exec("CREATE TABLE \"t\" (x INTEGER)");
     db().exec("INSERT INTO \"t\" VALUES (1)");

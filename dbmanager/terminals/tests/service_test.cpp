@@ -306,6 +306,19 @@ TEST_P(Served, ClosedWorkAreaAnswersWithoutTheDatabase) {
     EXPECT_EQ(readings(), "");
 }
 
+// The work area closed and opened again while a terminal keeps asking: each request is answered
+// by the template published last.
+TEST_P(Served, EachRequestFollowsTheTemplatePublishedLast) {
+    auto t = terminal("127.0.0.2");
+    EXPECT_EQ(t->request("Q11K000"), "D11K000,0\r");
+    service->publish(nullptr);
+    EXPECT_EQ(t->request("Q11K000"), "D11\r");
+    EXPECT_EQ(t->request("U12K000,1"), "U12NG\r");
+    service->publish(TemplateSnapshot::FromModel());
+    EXPECT_EQ(t->request("U12K000,1"), "U12OK\r");
+    EXPECT_EQ(t->request("Q11K000"), "D11K000,1\r");
+}
+
 // The start-up reload relinks the terminals while the start-up phase lasts: a request that fails then
 // is told as a notice and the program goes on.
 TEST_P(Served, FailingRequestDuringStartUpEndsNothing) {
