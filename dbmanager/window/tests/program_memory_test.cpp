@@ -1,7 +1,8 @@
 // The real program gives back the memory that terminals which never read made it take: waves of
 // twenty terminals send queries or RF Reading records as fast as they can and never read a reply;
 // every one of them is cut off, and after each wave the program's resident memory is within 10 MB
-// of what it was before the first. And terminals whose replies sit unread in the system's buffers
+// of what it was before the first, and within 5 MB of what it was before the first wave of RF
+// Reading records. And terminals whose replies sit unread in the system's buffers
 // give their slots back while the ones that read are answered.
 //
 // A first run of the controller in this process saves the settings of a user who imported a lookup,
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -30,6 +32,7 @@ using peers::WirelessTerminal;
 constexpr int kSilent = 20;                    // terminals of a wave
 constexpr int kReaders = 5;                    // terminals that read beside them
 constexpr long long kAllowedKb = 10 * 1024;    // resident growth a wave may leave
+constexpr long long kAllowedReadingsKb = 5 * 1024; // what the RF Reading waves may leave
 
 using Program = test::RunningProgram;
 // The address checker keeps freed memory in its quarantine, and its free pages until a timer says:
@@ -119,9 +122,12 @@ TEST_F(ProgramMemory, TerminalsThatNeverReadAreCutAndTheMemoryComesBack) {
 
     const long long before = program.residentKb();
     ASSERT_GT(before, 0);
+    long long beforeReadings = 0; // what the program holds when the first RF Reading wave comes
     int n = 0;
     for (const Wave& wave : waves) {
         SCOPED_TRACE(std::string("wave ") + std::to_string(++n) + " of " + wave.what);
+        const bool reading = std::string_view(wave.what) == "RF Reading";
+        if (reading && beforeReadings == 0) beforeReadings = program.residentKb();
         std::vector<std::thread> threads;
         std::vector<char> cut(kSilent, 0);
         for (int i = 0; i < kSilent; ++i)
@@ -138,6 +144,15 @@ TEST_F(ProgramMemory, TerminalsThatNeverReadAreCutAndTheMemoryComesBack) {
             now = program.residentKb();
         }
         EXPECT_LE(now - before, kAllowedKb) << "resident " << before << " kB before the first wave, " << now << " kB after";
+        // The RF Reading records of a wave (lines, the pass's lists, the window's text) are given
+        // back too: nothing of them stays past a small bound.
+        for (const auto deadline = Clock::now() + 30s; reading && now - beforeReadings > kAllowedReadingsKb && Clock::now() < deadline;) {
+            std::this_thread::sleep_for(50ms);
+            now = program.residentKb();
+        }
+        if (reading)
+            EXPECT_LE(now - beforeReadings, kAllowedReadingsKb)
+                << "resident " << beforeReadings << " kB before the first RF Reading wave, " << now << " kB after";
         std::cout << "wave " << n << " (" << wave.what << "): resident " << before << " -> " << now << " kB\n";
     }
 }
