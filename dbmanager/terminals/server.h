@@ -47,10 +47,10 @@ struct LinkEvent {
     };
     Kind kind = Kind::Receive;
     int slot = 0;
-    std::string text;
+    std::string text{};
     long long count = 0;
     Touch touch = Touch::Keep;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines{};
     bool operator==(const LinkEvent&) const = default;
 };
 
