@@ -52,6 +52,8 @@ const Known& info(Cp cp) {
     return kKnown[0];
 }
 
+Cp localeCp(const char* value);
+
 // The locale that governs character types, as POSIX orders the variables.
 Cp fromLocale() {
     const char* value = nullptr;
@@ -60,6 +62,15 @@ Cp fromLocale() {
         if (v && *v) { value = v; break; }
     }
     if (!value) return Cp::W1252;
+    // The environment is read on every call (it may change); an unchanged value's parse is kept.
+    thread_local std::string lastValue;
+    thread_local Cp lastCp = Cp::W1252;
+    if (lastValue == value) return lastCp;
+    lastValue = value;
+    return lastCp = localeCp(value);
+}
+
+Cp localeCp(const char* value) {
     std::string loc = lower(value);
     std::string lang = loc.substr(0, loc.find_first_of("_.@"));
     std::string territory;
@@ -74,8 +85,13 @@ Cp fromLocale() {
 Cp active() {
     if (Cp pinned = g_pinned.load(); pinned != Cp::Auto) return pinned;
     if (const char* env = std::getenv("CORVANE_CODEPAGE"); env && *env) {
-        Cp cp = parseName(env);
-        if (cp != Cp::Auto) return cp;
+        thread_local std::string lastEnv;
+        thread_local Cp lastCp = Cp::Auto;
+        if (lastEnv != env) {
+            lastEnv = env;
+            lastCp = parseName(env);
+        }
+        if (lastCp != Cp::Auto) return lastCp;
     }
     return fromLocale();
 }
@@ -234,9 +250,12 @@ std::size_t charLen(std::string_view text, std::size_t pos) {
 }
 
 std::size_t wholeCharsWithin(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text.size();
+    const Cp cp = active();   // once: the code page is read from the environment
     std::size_t keep = 0;
     while (keep < text.size()) {
-        const std::size_t len = charLen(text, keep);
+        const std::size_t len =
+            keep + 1 < text.size() && leadByteIn(cp, static_cast<unsigned char>(text[keep])) ? 2 : 1;
         if (keep + len > limit) break;
         keep += len;
     }
@@ -245,6 +264,13 @@ std::size_t wholeCharsWithin(std::string_view text, std::size_t limit) {
 
 std::size_t findChar(std::string_view text, std::string_view delimiters, std::size_t from) {
     if (from >= text.size() || delimiters.empty()) return std::string_view::npos;
+    // No such byte at all (a line's last field): nothing to step over.
+    const std::size_t any = delimiters.size() == 1 ? text.find(delimiters[0], from) : text.find_first_of(delimiters, from);
+    if (any == std::string_view::npos) return any;
+    // Every lead byte is above ASCII: up to the first such byte a delimiter stands on its own.
+    bool high = false;
+    for (std::size_t i = from; i <= any && !high; ++i) high = static_cast<unsigned char>(text[i]) >= 0x80;
+    if (!high) return any;
     const Cp cp = active();
     // Bytes that neither lead nor follow in a pair are found wherever they stand (every byte of a
     // single-byte code page; ",", ":", ";" and "/" in all of ours).
@@ -253,7 +279,7 @@ std::size_t findChar(std::string_view text, std::string_view delimiters, std::si
         const auto b = static_cast<unsigned char>(d);
         hidden = hidden || leadByteIn(cp, b) || trailByteIn(cp, b);
     }
-    if (!hidden) return delimiters.size() == 1 ? text.find(delimiters[0], from) : text.find_first_of(delimiters, from);
+    if (!hidden) return any;
     for (std::size_t i = from; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (i + 1 < text.size() && leadByteIn(cp, b) && trailByteIn(cp, static_cast<unsigned char>(text[i + 1]))) {
