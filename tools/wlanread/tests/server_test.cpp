@@ -100,6 +100,10 @@ TEST_F(OstrelServer, TwoRecordsInOneSegmentGiveTwoLinesAndTwoAnswers) {
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(readText(path()), "A\r\nB\r\n");
+    // The window's wake may follow the answers on a loaded machine: a bounded wait for the counts.
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         counts.size() < 2 && std::chrono::steady_clock::now() < until;)
+        ostrel_test::settle();
     EXPECT_EQ(counts, (std::vector<unsigned>{1, 2}));
 }
 
