@@ -702,6 +702,20 @@ void registerAll() {
         }
 }
 
+// The 1, 5 and 15 minute load averages, as the system gives them.
+std::string loadAverage() {
+    std::string text;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char line[128] = {};
+        if (std::fgets(line, sizeof line, f)) text = line;
+        std::fclose(f);
+    }
+    std::istringstream in(text);
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one.empty() ? "unknown" : one + " " + five + " " + fifteen;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -730,10 +744,12 @@ int main(int argc, char** argv) {
     forms::SetWaitPump([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     registerAll();
     benchmark::Initialize(&argc, argv);
+    // The machine's load is part of the figures: the ratios hold for the load they were taken at.
+    const std::string loadBefore = loadAverage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::fprintf(stderr, "\n%d terminals on 127.0.0.2 up, closed loop for %d s, %d-row SQLite table, %u cores\n", kTerminals, kSeconds,
-                kRows, std::thread::hardware_concurrency());
+    std::fprintf(stderr, "\n%d terminals on 127.0.0.2 up, closed loop for %d s, %d-row SQLite table, %u cores; load average %s before, %s after\n",
+                 kTerminals, kSeconds, kRows, std::thread::hardware_concurrency(), loadBefore.c_str(), loadAverage().c_str());
     std::fprintf(stderr, "%-28s %10s %8s %8s %8s %10s %8s\n", "", "req/s", "p50 us", "p99 us", "max us", "cpu us/req", "window");
     for (const auto& [label, runs] : figures)
         for (std::size_t i = 0; i < runs.size(); ++i) {
