@@ -21,39 +21,13 @@ using platform::net::Event;
 // byte, the touch in the next two bits and the count above them.
 constexpr int kEventBase = 1000;
 
-// A pass's lines travel in the note's text, each after its length (4 bytes, as the machine
-// writes them).
-void packLines(const std::vector<std::string>& lines, std::string& text) {
-    std::size_t size = 0;
-    for (const std::string& l : lines) size += 4 + l.size();
-    text.clear();
-    text.reserve(size);
-    for (const std::string& l : lines) {
-        const auto n = static_cast<std::uint32_t>(l.size());
-        text.append(reinterpret_cast<const char*>(&n), 4);
-        text += l;
-    }
-}
-
-void unpackLines(const std::string& text, std::vector<std::string>& lines) {
-    for (std::size_t at = 0; at + 4 <= text.size();) {
-        std::uint32_t n = 0;
-        std::memcpy(&n, text.data() + at, 4);
-        at += 4;
-        if (n > text.size() - at) break;
-        lines.emplace_back(text, at, n);
-        at += n;
-    }
-}
-
 Event toEvent(LinkEvent&& e) {
     Event n;
     n.kind = Event::Kind::Note;
     n.code = kEventBase + static_cast<int>(e.kind);
     n.value = static_cast<std::uint64_t>(e.count) << 10 | (static_cast<std::uint64_t>(e.touch) & 3) << 8 |
               static_cast<std::uint64_t>(e.slot & 0xff);
-    if (e.kind == LinkEvent::Kind::RFReadingLines) packLines(e.lines, n.text);
-    else n.text = std::move(e.text);
+    n.text = std::move(e.text);
     return n;
 }
 
@@ -64,8 +38,7 @@ bool fromEvent(Event& n, LinkEvent& e) {
     e.slot = static_cast<int>(n.value & 0xff);
     e.touch = static_cast<Touch>((n.value >> 8) & 3);
     e.count = static_cast<long long>(n.value >> 10);
-    if (e.kind == LinkEvent::Kind::RFReadingLines) unpackLines(n.text, e.lines);
-    else e.text = std::move(n.text);
+    e.text = std::move(n.text);
     return true;
 }
 
@@ -449,6 +422,12 @@ std::vector<LinkEvent> TerminalServer::poll() {
         out.push_back(std::move(e));
     }
     return out;
+}
+
+void AppendLine(std::string& packed, std::string_view line) {
+    const auto n = static_cast<std::uint32_t>(line.size());
+    packed.append(reinterpret_cast<const char*>(&n), 4);
+    packed += line;
 }
 
 } // namespace dbm

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -43,16 +44,31 @@ struct LinkEvent {
         EarlyRefresh,    // a request went to lookup `count`'s table (0: none): show it with the
                          // record `touch` (and `text`, its key) current, and refresh soon
         RFReadingPage,   // an RF Reading record arrived: the work area shows its RF Reading tab
-        RFReadingLines,  // lines: a pass's lines now on disk, in order; count: the records written so far
+        RFReadingLines,  // text: a pass's lines now on disk, in order, as AppendLine packs them (read
+                         // them with ForEachLine); count: the records written so far
     };
     Kind kind = Kind::Receive;
     int slot = 0;
     std::string text{};
     long long count = 0;
     Touch touch = Touch::Keep;
-    std::vector<std::string> lines{};
     bool operator==(const LinkEvent&) const = default;
 };
+
+// An RFReadingLines event's lines travel packed in its text, each after its length (4 bytes, as
+// the machine writes them): the window reads them where they are, with no string of their own.
+void AppendLine(std::string& packed, std::string_view line);
+template <typename F>
+void ForEachLine(std::string_view packed, F&& f) {
+    for (std::size_t at = 0; at + 4 <= packed.size();) {
+        std::uint32_t n = 0;
+        std::memcpy(&n, packed.data() + at, 4);
+        at += 4;
+        if (n > packed.size() - at) break;
+        f(packed.substr(at, n));
+        at += n;
+    }
+}
 
 // What a service may do while it handles a request (network thread; valid during the call only).
 class TerminalPass {

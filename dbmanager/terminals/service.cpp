@@ -99,16 +99,19 @@ void DbmTerminalService::commit(TerminalPass& pass, std::vector<platform::net::R
     // Each line is answered by its own file's commit: a line on disk is never answered "NG".
     rf_.commit(&held_);
     LinkEvent shown{LinkEvent::Kind::RFReadingLines};
+    std::size_t size = 0;
+    for (const Line& l : lines) size += 4 + l.text.size();
+    shown.text.reserve(size);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        Line& l = lines[i];
+        const Line& l = lines[i];
         if (i < held_.size() && held_[i]) {
-            shown.lines.push_back(std::move(l.text));
+            AppendLine(shown.text, l.text);
             continue;
         }
         // Not on disk: no "OK".
         if (l.reply < replies.size()) replies[l.reply].bytes.clear();
     }
-    if (shown.lines.empty()) return;
+    if (shown.text.empty()) return;
     // The window gets the pass's lines in one event.
     shown.count = rf_.recordCount();
     pass.post(std::move(shown));

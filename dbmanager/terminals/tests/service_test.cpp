@@ -162,7 +162,7 @@ TEST_P(Served, HundredTerminalsEachFromItsOwnAddress) {
     auto linesIn = [](const std::vector<LinkEvent>& events) {
         std::size_t n = 0;
         for (const auto& e : events)
-            if (e.kind == LinkEvent::Kind::RFReadingLines) n += e.lines.size();
+            if (e.kind == LinkEvent::Kind::RFReadingLines) ForEachLine(e.text, [&](std::string_view) { ++n; });
         return n;
     };
     const auto events = test::eventsUntil(*server, [&](const auto& e) { return linesIn(e) == kTerminals * kEach / 4; });
@@ -289,8 +289,9 @@ TEST_P(Served, APassWritingTwoFilesAnswersEachLineByItsOwnFile) {
         for (const auto& e : pass.events)
             if (e.kind == LinkEvent::Kind::RFReadingLines) shown.push_back(e);
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].lines, (firstFails ? std::vector<std::string>{"B1\r\n", "B2\r\n"}
-                                              : std::vector<std::string>{"A1\r\n", "A2\r\n"}));
+        std::vector<std::string> lines;
+        ForEachLine(shown[0].text, [&](std::string_view l) { lines.emplace_back(l); });
+        EXPECT_EQ(lines, (firstFails ? std::vector<std::string>{"B1\r\n", "B2\r\n"} : std::vector<std::string>{"A1\r\n", "A2\r\n"}));
         EXPECT_EQ(shown[0].count, before + 2);
         // The failed file is told of.
         EXPECT_FALSE(Notices().take().empty());
