@@ -78,11 +78,16 @@ protected:
     }
     // The last count the window heard of.
     unsigned accepted = 0;
-    // The boxes shown up to now, once every box posted so far has had its turn: a marker box goes
-    // through the same queue and is waited for (no box is ever awaited by time). Messages on.
+    // The boxes shown up to now, once every box posted so far has had its turn: a marker box is
+    // posted after them and waited for (no box is ever awaited by time). It goes through the run's
+    // own queue, which shows one box at a time; with the run's messages off, through a queue of
+    // the same presenter, whose turn comes after any the run's took.
     std::vector<Msg> boxesSoFar(ostrel::ReadingRun& run) {
         constexpr Msg kMarker = Msg::StateError;   // never raised by a run
-        run.messages().post(kMarker);
+        Settings on = run.settings();
+        on.showMessages = true;
+        ostrel::MessageQueue markers(on, &boxes);
+        (run.settings().showMessages ? run.messages() : markers).post(kMarker);
         EXPECT_TRUE(waitUntil("the marker box", [&] { return boxes.count(kMarker) > 0; }));
         std::vector<Msg> shown = boxes.shown;
         std::erase(shown, kMarker);
@@ -163,12 +168,7 @@ TEST_F(OstrelServer, OneClientMoreThanSupportedIsClosedAtOnce) {
         EXPECT_EQ(run->server().recordCount(), 10u);
         // The refusal was queued before the five's second records: their last count follows it.
         ASSERT_TRUE(waitUntil("the count of 10", [&] { return accepted == 10; }));
-        if (messagesOn) {
-            EXPECT_EQ(boxesSoFar(*run), std::vector<Msg>{Msg::NoMoreConnections});
-        } else {
-            // Off, a message is dropped as it is posted: nothing can come later.
-            EXPECT_EQ(boxes.shown, std::vector<Msg>{});
-        }
+        EXPECT_EQ(boxesSoFar(*run), messagesOn ? std::vector<Msg>{Msg::NoMoreConnections} : std::vector<Msg>{});
     }
 }
 

@@ -187,14 +187,19 @@ TEST_F(AppRun, SixthClientIsTurnedAwayWithItsMessageOnlyWhenMessagesAreOn) {
                    five[0]->transact('1', "S") == peers::readingAnswer('1', true);
         });
         EXPECT_TRUE(ok);
-        // The refusal was queued before the answer to "S": it is taken now. A box comes after the
-        // event at hand; off, the message is dropped as it is posted.
+        // The refusal was queued before the answer to "S": it is taken now. Its box would come after
+        // the event at hand, and so before a marker box posted after it.
         app->run()->server().pollEvents();
-        if (messages) {
-            EXPECT_TRUE(waitUntil("the box", [&] { return !services.messages.empty(); }));
-        }
-        EXPECT_EQ(prompts(services),
-                  messages ? std::vector<std::string>{"No more server connection available !!"} : std::vector<std::string>{});
+        Settings on = s;
+        on.showMessages = true;
+        ostrel::FormsMessagePresenter presenter;
+        ostrel::MessageQueue markers(on, &presenter);
+        markers.post(ostrel::Msg::StateError);
+        const std::string marker = ostrel::messageText(ostrel::Msg::StateError);
+        EXPECT_TRUE(waitUntil("the marker box", [&] { return !prompts(services).empty() && prompts(services).back() == marker; }));
+        std::vector<std::string> expected{marker};
+        if (messages) expected.insert(expected.begin(), "No more server connection available !!");
+        EXPECT_EQ(prompts(services), expected);
         app.reset();
     }
 }
