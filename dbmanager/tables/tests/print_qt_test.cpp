@@ -144,7 +144,10 @@ TEST_F(ReportQt, QtPreviewAndPrinterDialog) {
     bool shown = false;
     QTimer::singleShot(0, [&] {
         QWidget* dlg = nullptr;
-        if (!corvane::test::waitUntil("the preview", [&] { return (dlg = QApplication::activeModalWidget()) != nullptr; })) return;
+        EXPECT_TRUE(corvane::test::waitUntil("the preview", [&] {
+            return (dlg = QApplication::activeModalWidget()) != nullptr;
+        }));
+        if (!dlg) return;
         shown = true;
         EXPECT_EQ(dlg->windowTitle(), "Table Report");
         dlg->grab().save(QString::fromStdString((pictureDir() / "report-preview.png").string()));
@@ -155,9 +158,10 @@ TEST_F(ReportQt, QtPreviewAndPrinterDialog) {
     shown = false;
     QTimer::singleShot(0, [&] {
         QDialog* dlg = nullptr;
-        if (!corvane::test::waitUntil("the printer dialog",
-                             [&] { return (dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) != nullptr; }))
-            return;
+        EXPECT_TRUE(corvane::test::waitUntil("the printer dialog", [&] {
+            return (dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) != nullptr;
+        }));
+        if (!dlg) return;
         shown = true;
         dlg->reject();
     });

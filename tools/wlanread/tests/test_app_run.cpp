@@ -196,7 +196,10 @@ TEST_F(AppRun, SixthClientIsTurnedAwayWithItsMessageOnlyWhenMessagesAreOn) {
         ostrel::MessageQueue markers(on, &presenter);
         markers.post(ostrel::Msg::StateError);
         const std::string marker = ostrel::messageText(ostrel::Msg::StateError);
-        EXPECT_TRUE(waitUntil("the marker box", [&] { return !prompts(services).empty() && prompts(services).back() == marker; }));
+        EXPECT_TRUE(waitUntil("the marker box", [&] {
+            const auto shown = prompts(services);
+            return !shown.empty() && shown.back() == marker;
+        }));
         std::vector<std::string> expected{marker};
         if (messages) expected.insert(expected.begin(), "No more server connection available !!");
         EXPECT_EQ(prompts(services), expected);
