@@ -12,6 +12,7 @@
 #include "platform/forms/qt/desktop.h"
 
 #include "Files.h"
+#include "WaitUntil.h"
 
 #include <QApplication>
 #include <QImage>
@@ -135,14 +136,17 @@ TEST_F(ReportQt, DialogPictures) {
     p.Hide();
 }
 
-// The program's own preview and printer dialog, closed by a timer as a user closes them.
+// The program's own preview and printer dialog, closed once on view as a user closes them.
 TEST_F(ReportQt, QtPreviewAndPrinterDialog) {
     useShippedTexts();
     auto printer = MakeQtReportPrinter();
     forms::Form owner;
     bool shown = false;
-    QTimer::singleShot(300, [&] {
-        QWidget* dlg = QApplication::activeModalWidget();
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = nullptr;
+        EXPECT_TRUE(corvane::test::waitUntil("the preview", [&] {
+            return (dlg = QApplication::activeModalWidget()) != nullptr;
+        }));
         if (!dlg) return;
         shown = true;
         EXPECT_EQ(dlg->windowTitle(), "Table Report");
@@ -152,11 +156,14 @@ TEST_F(ReportQt, QtPreviewAndPrinterDialog) {
     printer->preview(stockReport(3), owner);
     EXPECT_TRUE(shown);
     shown = false;
-    QTimer::singleShot(300, [&] {
-        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            shown = true;
-            dlg->reject();
-        }
+    QTimer::singleShot(0, [&] {
+        QDialog* dlg = nullptr;
+        EXPECT_TRUE(corvane::test::waitUntil("the printer dialog", [&] {
+            return (dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) != nullptr;
+        }));
+        if (!dlg) return;
+        shown = true;
+        dlg->reject();
     });
     printer->print(stockReport(3), owner);
     EXPECT_TRUE(shown);

@@ -3,12 +3,14 @@
 
 #include "Pty.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -127,9 +129,12 @@ TEST(SerialPort, WritesAndReadsWithDeadlines) {
     EXPECT_EQ(port.readByte(port.clock().now() + 1s), 'A');
     EXPECT_EQ(port.readByte(port.clock().now() + 1s), '\r');
 
-    // Purge drops unread input.
+    // Purge drops unread input, once it has reached the port's side.
     ASSERT_EQ(write(pty.master, "junk", 4), 4);
-    usleep(20000);
+    ASSERT_TRUE(corvane::test::waitUntil("four bytes waiting", [&] {
+        int waiting = 0;
+        return ::ioctl(pty.slave, FIONREAD, &waiting) == 0 && waiting >= 4;
+    }));
     port.purge();
     EXPECT_FALSE(port.readByte(port.clock().now() + 20ms));
     EXPECT_FALSE(port.failed());

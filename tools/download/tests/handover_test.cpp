@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+
+#include "WaitUntil.h"
 
 using namespace download;
 
@@ -19,12 +22,13 @@ TEST(Handover, EventsReachTheCallingThreadInOrderWithTheResult) {
     ui.transferStarting = [&] { onUi("progress shown"); };
     ui.progress = [&](int p) { onUi(std::to_string(p)); };
     ui.failed = [&](const Message& m) { onUi(m.text + "|" + m.caption); };
-    int pumped = 0;
+    std::atomic<int> pumped{0};
     const int result = runOnWorker(
         [&](const Events& e) {
             EXPECT_NE(std::this_thread::get_id(), uiThread);
             e.eraseStarted();
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));   // the UI keeps pumping
+            // The UI keeps pumping while the worker is busy.
+            EXPECT_TRUE(corvane::test::waitUntil("a pump", [&] { return pumped >= 1; }));
             e.eraseEnded();
             e.transferStarting();
             for (int p : {10, 50, 100}) e.progress(p);
@@ -35,7 +39,7 @@ TEST(Handover, EventsReachTheCallingThreadInOrderWithTheResult) {
     EXPECT_EQ(result, -106);
     EXPECT_EQ(seen, (std::vector<std::string>{"erase", "erased", "progress shown", "10", "50", "100",
                                               "Error on downloading!|Download"}));
-    EXPECT_GE(pumped, 1);
+    EXPECT_GE(pumped.load(), 1);
 }
 
 TEST(Handover, AThrowingJobEndsWithZero) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms/services.h"
-#include "tools/wlanread/tests/test_loop.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -34,11 +34,18 @@ TEST(OstrelFormsMessages, WarningBoxWithTheCaptionOnlyWhenMessagesAreOn) {
         queue.post(ostrel::Msg::NoMoreConnections);
         queue.post(ostrel::Msg::WriteFile);
         EXPECT_TRUE(services.boxes.empty());   // never inside the event that raised it
-        ostrel_test::settle();
         if (!on) {
-            EXPECT_TRUE(services.boxes.empty());
+            // A queue with the messages on, posted to after, shows its box after any of the first.
+            ostrel::Settings markerOn = ostrel::defaults("");
+            markerOn.showMessages = true;
+            ostrel::MessageQueue marker(markerOn, &presenter);
+            marker.post(ostrel::Msg::NoData);
+            ASSERT_TRUE(corvane::test::waitUntil("the marker box", [&] { return !services.boxes.empty(); }));
+            ASSERT_EQ(services.boxes.size(), 1u);
+            EXPECT_EQ(services.boxes[0].prompt, ostrel::messageText(ostrel::Msg::NoData));
             continue;
         }
+        ASSERT_TRUE(corvane::test::waitUntil("two boxes", [&] { return services.boxes.size() >= 2; }));
         ASSERT_EQ(services.boxes.size(), 2u);
         EXPECT_EQ(services.boxes[0].prompt, "No more server connection available !!");
         EXPECT_EQ(services.boxes[0].title, "WLAN Reading (V1.00)");

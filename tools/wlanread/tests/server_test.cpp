@@ -22,6 +22,7 @@
 #include "TempDir.h"
 #include "tests/peers/load_generator.h"
 #include "tests/peers/wireless_terminal.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/wlanread/tests/test_loop.h"
 
 namespace {
@@ -29,7 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 using ostrel::Msg;
 using ostrel::Settings;
-using ostrel_test::settle;
+using corvane::test::waitUntil;
 using ostrel_test::withClient;
 using peers::WirelessTerminal;
 namespace fs = std::filesystem;
@@ -71,7 +72,27 @@ protected:
         auto run = std::make_unique<ostrel::ReadingRun>(s, &boxes, [] { return rfline::DateTime{2009, 3, 5, 14, 7, 9}; });
         EXPECT_EQ(run->openOutput(path()), std::nullopt);
         EXPECT_TRUE(run->start());
+        accepted = 0;
+        run->server().onRecordAccepted = [this](unsigned n) { accepted = n; };
         return run;
+    }
+    // The last count the window heard of.
+    unsigned accepted = 0;
+    // The boxes shown up to now, once every box posted so far has had its turn: a marker box is
+    // posted after them and waited for (no box is ever awaited by time). It goes through the run's
+    // own queue, which shows one box at a time; with the run's messages off, through a queue of
+    // the same presenter, whose turn comes after any the run's took.
+    std::vector<Msg> boxesSoFar(ostrel::ReadingRun& run) {
+        constexpr Msg kMarker = Msg::StateError;   // never raised by a run
+        Settings on = run.settings();
+        on.showMessages = true;
+        ostrel::MessageQueue markers(on, &boxes);
+        (run.settings().showMessages ? run.messages() : markers).post(kMarker);
+        EXPECT_TRUE(waitUntil("the marker box", [&] { return boxes.count(kMarker) > 0; }));
+        std::vector<Msg> shown = boxes.shown;
+        std::erase(shown, kMarker);
+        boxes.shown = shown;
+        return shown;
     }
 };
 
@@ -100,10 +121,8 @@ TEST_F(OstrelServer, TwoRecordsInOneSegmentGiveTwoLinesAndTwoAnswers) {
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(readText(path()), "A\r\nB\r\n");
-    // The window's wake may follow the answers on a loaded machine: a bounded wait for the counts.
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-         counts.size() < 2 && std::chrono::steady_clock::now() < until;)
-        ostrel_test::settle();
+    // The window's wake may follow the answers.
+    EXPECT_TRUE(waitUntil("two counts", [&] { return counts.size() >= 2; }));
     EXPECT_EQ(counts, (std::vector<unsigned>{1, 2}));
 }
 
@@ -117,7 +136,9 @@ TEST_F(OstrelServer, MalformedRecordsGetNoAnswer) {
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(readText(path()), "ok\r\n");
-    EXPECT_TRUE(boxes.shown.empty());
+    // The malformed records came before "ok": once its count is in, a box of theirs would be queued.
+    ASSERT_TRUE(waitUntil("the count of \"ok\"", [&] { return accepted == 1; }));
+    EXPECT_EQ(boxesSoFar(*run), std::vector<Msg>{});
 }
 
 TEST_F(OstrelServer, OneClientMoreThanSupportedIsClosedAtOnce) {
@@ -144,9 +165,10 @@ TEST_F(OstrelServer, OneClientMoreThanSupportedIsClosedAtOnce) {
             return true;
         });
         EXPECT_TRUE(ok);
-        settle();
-        EXPECT_EQ(boxes.shown, messagesOn ? std::vector<Msg>{Msg::NoMoreConnections} : std::vector<Msg>{});
         EXPECT_EQ(run->server().recordCount(), 10u);
+        // The refusal was queued before the five's second records: their last count follows it.
+        ASSERT_TRUE(waitUntil("the count of 10", [&] { return accepted == 10; }));
+        EXPECT_EQ(boxesSoFar(*run), messagesOn ? std::vector<Msg>{Msg::NoMoreConnections} : std::vector<Msg>{});
     }
 }
 
@@ -184,9 +206,9 @@ TEST_F(OstrelServer, ClientDroppingMidRecordLosesOnlyThatRecord) {
                steady.transact('1', "s3") == peers::readingAnswer('1', true);
     });
     EXPECT_TRUE(ok);
-    settle();
     EXPECT_EQ(readText(path()), "s1\r\nd1\r\ns2\r\ns3\r\n");
-    EXPECT_EQ(run->server().connectedClients(), 0);
+    // The steady terminal hung up as its thread ended.
+    EXPECT_TRUE(waitUntil("no client connected", [&] { return run->server().connectedClients() == 0; }));
 }
 
 TEST_F(OstrelServer, RecordsSentJustBeforeACloseAreStillWritten) {
@@ -201,9 +223,9 @@ TEST_F(OstrelServer, RecordsSentJustBeforeACloseAreStillWritten) {
     });
     EXPECT_TRUE(ok);
     // The client may be gone before the server has even taken the connection from its backlog.
-    for (int i = 0; i < 250 && (run->server().recordCount() < 1 || run->server().connectedClients() > 0); ++i)
-        settle();
-    EXPECT_EQ(run->server().connectedClients(), 0);
+    EXPECT_TRUE(waitUntil("the record counted and the connection closed", [&] {
+        return run->server().recordCount() >= 1 && run->server().connectedClients() == 0;
+    }));
     EXPECT_EQ(readText(path()), "last\r\n");
     EXPECT_EQ(run->server().recordCount(), 1u);
 }
@@ -222,8 +244,7 @@ TEST_F(OstrelServer, ClientThatNeverReadsItsAnswersIsClosed) {
         return t.waitHangUpWithoutReading();
     });
     EXPECT_TRUE(hungUp);
-    for (int i = 0; i < 100 && run->server().connectedClients() > 0; ++i) settle();
-    EXPECT_EQ(run->server().connectedClients(), 0);
+    EXPECT_TRUE(waitUntil("no client connected", [&] { return run->server().connectedClients() == 0; }));
     EXPECT_LT(run->server().recordCount(), static_cast<unsigned>(kRecords));
     // Only whole lines, one per record counted.
     EXPECT_EQ(readText(path()).size(), run->server().recordCount() * 3u);
@@ -266,7 +287,8 @@ TEST_F(OstrelServer, SwarmOfTheMostClientsEachRecordAnsweredOnce) {
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(kClients * kRecords));
     for (int c = 0; c < kClients; ++c)
         for (int r = 0; r < kRecords; ++r) EXPECT_EQ(lines[reading(c, r)], 1) << reading(c, r);
-    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_TRUE(waitUntil("the last count", [&] { return accepted == static_cast<unsigned>(kClients * kRecords); }));
+    EXPECT_EQ(boxesSoFar(*run), std::vector<Msg>{});
 }
 
 TEST_F(OstrelServer, LoadGeneratorsRecordsAreEachInTheFileOnce) {
@@ -312,7 +334,9 @@ TEST_F(OstrelServer, FullDeviceAnswersNgAndShowsOneBoxAtATime) {
         return ng;
     });
     EXPECT_EQ(answeredNg, 20);
-    settle();
+    // No count follows a failed write: the first box is waited for, then the rest have their turn.
+    ASSERT_TRUE(waitUntil("a box", [&] { return boxes.count(Msg::WriteFile) > 0; }));
+    boxesSoFar(run);
     EXPECT_EQ(run.server().recordCount(), 0u);
     EXPECT_EQ(boxes.deepest, 1);
     EXPECT_GE(boxes.count(Msg::WriteFile), 1);
@@ -357,6 +381,7 @@ TEST_F(OstrelServer, AnswerFollowsTheFdatasyncThatCoversItsLine) {
         return ::fdatasync(fd);
     });
     ASSERT_TRUE(run->start());
+    run->server().onRecordAccepted = [this](unsigned n) { accepted = n; };
     const quint16 port = run->server().serverPort();
     // Two records in one segment are one batch: two writes, one fdatasync, then both answers.
     auto exchange = [&](const std::string& bytes, int answers) {
@@ -384,8 +409,8 @@ TEST_F(OstrelServer, AnswerFollowsTheFdatasyncThatCoversItsLine) {
               (std::vector<std::string>{"write E", "fdatasync", "answer I45OK\r"}));
     EXPECT_EQ(readText(path()), "A\r\nB\r\nE\r\n");
     EXPECT_EQ(run->server().recordCount(), 3u);
-    settle();
-    EXPECT_EQ(boxes.shown, std::vector<Msg>{Msg::WriteFile});
+    ASSERT_TRUE(waitUntil("the count of 3", [&] { return accepted == 3; }));
+    EXPECT_EQ(boxesSoFar(*run), std::vector<Msg>{Msg::WriteFile});
 }
 
 // Another program empties the output file while the run goes on (a reader that takes the lines
@@ -607,8 +632,7 @@ TEST_F(OstrelServer, RunMayEndWhileItsBoxIsOnView) {
         return first.connect(port) && second.connect(port) && second.waitClosedByPeer();
     });
     EXPECT_TRUE(ok);
-    settle();
-    EXPECT_EQ(run, nullptr);
+    EXPECT_TRUE(waitUntil("the run ended by its box", [&] { return run == nullptr; }));
     EXPECT_EQ(presenter.shown, 1);
 }
 

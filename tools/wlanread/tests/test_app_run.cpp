@@ -4,9 +4,7 @@
 #include "tools/wlanread/app/app.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTcpServer>
-#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "platform/forms/test.h"
 #include "tests/peers/wireless_terminal.h"
 #include "tests/support/TypedNames.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/wlanread/tests/test_app_support.h"
 #include "tools/wlanread/tests/test_loop.h"
 
@@ -30,20 +29,9 @@ using app_tests::FakeTray;
 using corvane::test::readText;
 using forms::test::ScriptedServices;
 using ostrel::Settings;
-using ostrel_test::settle;
+using corvane::test::waitUntil;
 using ostrel_test::withClient;
 using peers::WirelessTerminal;
-
-// Runs the event loop until `ready` holds (at most a few seconds).
-template <class P>
-bool spinUntil(P ready) {
-    for (int i = 0; i < 2500 && !ready(); ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(2ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return ready();
-}
 
 std::vector<std::string> prompts(const ScriptedServices& s) {
     std::vector<std::string> out;
@@ -199,9 +187,22 @@ TEST_F(AppRun, SixthClientIsTurnedAwayWithItsMessageOnlyWhenMessagesAreOn) {
                    five[0]->transact('1', "S") == peers::readingAnswer('1', true);
         });
         EXPECT_TRUE(ok);
-        settle();
-        EXPECT_EQ(prompts(services),
-                  messages ? std::vector<std::string>{"No more server connection available !!"} : std::vector<std::string>{});
+        // The refusal was queued before the answer to "S": it is taken now. Its box would come after
+        // the event at hand, and so before a marker box posted after it.
+        app->run()->server().pollEvents();
+        Settings on = s;
+        on.showMessages = true;
+        ostrel::FormsMessagePresenter presenter;
+        ostrel::MessageQueue markers(on, &presenter);
+        markers.post(ostrel::Msg::StateError);
+        const std::string marker = ostrel::messageText(ostrel::Msg::StateError);
+        EXPECT_TRUE(waitUntil("the marker box", [&] {
+            const auto shown = prompts(services);
+            return !shown.empty() && shown.back() == marker;
+        }));
+        std::vector<std::string> expected{marker};
+        if (messages) expected.insert(expected.begin(), "No more server connection available !!");
+        EXPECT_EQ(prompts(services), expected);
         app.reset();
     }
 }
@@ -367,16 +368,15 @@ TEST_F(AppRun, CancelWhileClientsAreConnectedClosesThemAndTheFile) {
     const quint16 p = port;
     auto clients = std::async(std::launch::async, [p] {
         WirelessTerminal a, b;
-        const bool sent = a.connect(p) && b.connect(p) && a.transact('1', "A") == peers::readingAnswer('1', true) &&
+        // Half a record that never ends, sent with a whole one and so read with it: it is not written.
+        const bool sent = a.connect(p) && b.connect(p) && a.send(peers::readingRecord('1', "A") + "I41HAL") &&
+                          a.readAnswer() == peers::readingAnswer('1', true) &&
                           b.transact('2', "B") == peers::readingAnswer('2', true);
-        // Half a record that never ends: it is not written.
-        a.send("I41HAL");
         return sent && a.waitClosedByPeer() && b.waitClosedByPeer();
     });
-    ASSERT_TRUE(spinUntil([&] { return app->run()->server().recordCount() == 2; }));
-    settle(); // the half record arrives meanwhile or not at all; either way it is dropped
+    ASSERT_TRUE(waitUntil("two records", [&] { return app->run()->server().recordCount() == 2; }));
     forms::test::click(app->progress().cmdCancel);
-    ASSERT_TRUE(spinUntil([&] { return clients.wait_for(0ms) == std::future_status::ready; }));
+    ASSERT_TRUE(waitUntil("both terminals closed", [&] { return clients.wait_for(0ms) == std::future_status::ready; }));
     EXPECT_TRUE(clients.get());
     EXPECT_FALSE(app->run()->output().isOpen());
     EXPECT_FALSE(app->run()->server().listening());
