@@ -824,29 +824,33 @@ Toolbar::Button& Toolbar::at(int index) {
     return buttons_[index - 1];
 }
 const Toolbar::Button& Toolbar::Buttons(int index) const { return const_cast<Toolbar*>(this)->at(index); }
+void Toolbar::buttonChanged(int index) {
+    changedButton_ = index;
+    notify(Prop::ButtonState);
+}
 void Toolbar::setButtonEnabled(int index, bool v) {
     Button& b = at(index);
     if (b.enabled == v) return;
     b.enabled = v;
-    notify(Prop::Items);
+    buttonChanged(index);
 }
 void Toolbar::setButtonVisible(int index, bool v) {
     Button& b = at(index);
     if (b.visible == v) return;
     b.visible = v;
-    notify(Prop::Items);
+    buttonChanged(index);
 }
 void Toolbar::setButtonValue(int index, bool pressed) {
     Button& b = at(index);
     if (b.value == pressed) return;
     b.value = pressed;
-    notify(Prop::Items);
+    buttonChanged(index);
 }
 void Toolbar::setButtonToolTip(int index, std::string toolTip) {
     Button& b = at(index);
     if (b.toolTip == toolTip) return;
     b.toolTip = std::move(toolTip);
-    notify(Prop::Items);
+    buttonChanged(index);
 }
 void Toolbar::userClickButton(int index) {
     guarded([&] {
@@ -874,7 +878,7 @@ void Toolbar::setButtonCaption(int index, std::string caption) {
     Button& b = at(index);
     if (b.caption == caption) return;
     b.caption = std::move(caption);
-    notify(Prop::Items);
+    buttonChanged(index);
 }
 void Toolbar::AddButtonMenu(int index, std::string key, std::string text) {
     Button& b = at(index);
@@ -894,19 +898,19 @@ void Toolbar::setButtonMenuText(int index, int menuIndex, std::string text) {
     ButtonMenu& m = menuAt(index, menuIndex);
     if (m.text == text) return;
     m.text = std::move(text);
-    notify(Prop::Items);
+    buttonChanged(index);
 }
 void Toolbar::setButtonMenuEnabled(int index, int menuIndex, bool v) {
     ButtonMenu& m = menuAt(index, menuIndex);
     if (m.enabled == v) return;
     m.enabled = v;
-    notify(Prop::Items);
+    buttonChanged(index);
 }
 void Toolbar::setButtonMenuVisible(int index, int menuIndex, bool v) {
     ButtonMenu& m = menuAt(index, menuIndex);
     if (m.visible == v) return;
     m.visible = v;
-    notify(Prop::Items);
+    buttonChanged(index);
 }
 void Toolbar::userClickButtonMenu(int index, int menuIndex) {
     guarded([&] {

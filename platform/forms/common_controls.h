@@ -446,10 +446,15 @@ public:
     // The user picked an entry: nothing when it, its button or the toolbar is disabled or hidden.
     void userClickButtonMenu(int index, int menuIndex);
     bool inTabOrder() const override { return false; }
+    // The button (1-based) that the last Prop::ButtonState was told for. A new button or drop-down
+    // entry is told as Prop::Items.
+    int changedButton() const { return changedButton_; }
 private:
     Button& at(int index);
     ButtonMenu& menuAt(int index, int menuIndex);
+    void buttonChanged(int index);
     std::vector<Button> buttons_;
+    int changedButton_ = 0;
 };
 
 // The rows a DataGrid shows, read when they are shown (row and column numbers from 0).

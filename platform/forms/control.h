@@ -88,6 +88,7 @@ enum class Prop {
     ToolTip, Selection,      // TextBox SelStart/SelLength
     MaxLength, Locked, PasswordChar, Alignment, Style,
     Items,                   // list entries, nodes, list items, tabs, panels, buttons, columns
+    ButtonState,             // one toolbar button's own state or its drop-down entries' (Toolbar::changedButton())
     ListIndex,               // selected entry, node, item or tab
     Range,                   // Min/Max/Increment
     Cells,                   // FlexGrid texts, colours, alignment, sizes, Rows/Cols

@@ -375,35 +375,41 @@ protected:
         return t;
     }
     void push(Prop p) override {
-        if (p == Prop::Items) markDirty();
-        else Item::push(p);
+        switch (p) {
+        case Prop::Items: remake(); return;
+        case Prop::ButtonState: pushButton(bar().changedButton()); return;
+        default: Item::push(p);
+        }
     }
     void rebuild() override {
+        if (!remakeDue_) {
+            place(); // buttons shown, hidden or renamed in place
+            return;
+        }
+        remakeDue_ = false;
         auto* t = static_cast<QToolBar*>(widget_);
         // clear() only takes the actions off the bar: the actions, their drop-down menus and the
-        // spacer's widget stay children of the bar. Without this every rebuild (a tooltip that
-        // follows a terminal's connection, say) would leave a bar's worth of them behind.
+        // spacer's widget stay children of the bar. Without this every rebuild would leave a bar's
+        // worth of them behind.
         const QList<QAction*> old = t->actions();
         t->clear();
         for (QAction* a : old)
             if (a->parent() == t) a->deleteLater();
-        for (QMenu* m : menus_)
-            if (m) m->deleteLater();
-        menus_.clear();
+        for (const Shown& s : shown_)
+            if (s.menu) s.menu->deleteLater();
+        shown_.clear();
         const auto& buttons = bar().buttons();
         for (int i = 0; i < int(buttons.size()); ++i) {
             const auto& b = buttons[i];
+            Shown shown;
             QAction* a = b.style == Toolbar::Separator || b.menus.empty() ? nullptr : new QAction(qs(b.caption), t);
             if (a) {
                 // Drop-down entries: the arrow opens them, the button's face is the button.
                 auto* menu = new QMenu(t);
                 menu->setFont(windowFont()); // a popup takes the application's font, not its bar's
-                menus_.push_back(menu);
+                shown.menu = menu;
                 for (int m = 0; m < int(b.menus.size()); ++m) {
-                    const auto& e = b.menus[m];
-                    QAction* entry = menu->addAction(qs(e.text));
-                    entry->setEnabled(e.enabled);
-                    entry->setVisible(e.visible);
+                    QAction* entry = menu->addAction(qs(b.menus[m].text));
                     const int index = i + 1, menuIndex = m + 1;
                     QObject::connect(entry, &QAction::triggered, entry, [this, index, menuIndex] {
                         if (pushing() || !control_) return;
@@ -416,17 +422,18 @@ protected:
             } else {
                 a = b.style == Toolbar::Separator ? t->addSeparator() : t->addAction(qs(b.caption));
             }
-            a->setToolTip(qs(b.toolTip));
             a->setCheckable(b.style == Toolbar::Check || b.style == Toolbar::ButtonGroup);
-            a->setChecked(b.value);
-            a->setEnabled(b.enabled);
-            a->setVisible(b.visible);
+            shown.action = a;
+            showState(shown, b);
             const int index = i + 1;
             QObject::connect(a, &QAction::triggered, a, [this, index] {
                 if (pushing() || !control_) return;
                 bar().userClickButton(index);
-                if (control_) markDirty(); // the model decides whether a button stays down
+                if (!control_) return;
+                FormWindow::Pushing g(win_);
+                pushButton(index); // the model decides whether the button stays down
             });
+            shown_.push_back(shown);
         }
         // Room for the placed controls after the buttons, so that the bar's extension menu does not
         // take them.
@@ -473,8 +480,59 @@ private:
         for (Control* c : bar().children())
             if (Item* it = win_.itemFor(c)) it->place();
     }
+    // What the last rebuild made for a button: its action and, for drop-down entries, their menu.
+    struct Shown {
+        QPointer<QAction> action;
+        QPointer<QMenu> menu;
+    };
+    // A button's own state on the action and entries made for it. Answers whether the button's
+    // width may have changed (the placed controls after the buttons then move).
+    static bool showState(const Shown& s, const Toolbar::Button& b) {
+        QAction* a = s.action;
+        const QString caption = qs(b.caption);
+        const bool resized = a->isVisible() != b.visible || (!a->isSeparator() && a->text() != caption);
+        if (!a->isSeparator()) a->setText(caption);
+        a->setToolTip(qs(b.toolTip));
+        a->setChecked(b.value);
+        a->setEnabled(b.enabled);
+        a->setVisible(b.visible);
+        if (s.menu) {
+            const QList<QAction*> entries = s.menu->actions();
+            for (int m = 0; m < int(b.menus.size()) && m < int(entries.size()); ++m) {
+                entries[m]->setText(qs(b.menus[m].text));
+                entries[m]->setEnabled(b.menus[m].enabled);
+                entries[m]->setVisible(b.menus[m].visible);
+            }
+        }
+        return resized;
+    }
+    // The bar is made again when the window flushes.
+    void remake() {
+        remakeDue_ = true;
+        markDirty();
+    }
+    // One button changed: its action follows in place. The bar is made again only when what it
+    // shows no longer matches the model's buttons (a remake that is due shows the change anyway).
+    void pushButton(int index) {
+        if (remakeDue_ || !control_ || !widget_) return;
+        const auto& buttons = bar().buttons();
+        if (buttons.size() != shown_.size() || index < 1 || index > int(buttons.size())) {
+            remake();
+            return;
+        }
+        const Shown& s = shown_[index - 1];
+        const Toolbar::Button& b = buttons[index - 1];
+        const bool dropDown = b.style != Toolbar::Separator && !b.menus.empty();
+        if (!s.action || dropDown != bool(s.menu) || (s.menu && s.menu->actions().size() != qsizetype(b.menus.size()))) {
+            remake();
+            return;
+        }
+        // The placed controls move once the window flushes, however many buttons changed.
+        if (showState(s, b)) markDirty();
+    }
     QAction* spacer_ = nullptr;
-    QList<QPointer<QMenu>> menus_;   // the drop-down menus of the last rebuild
+    std::vector<Shown> shown_;   // one a button, as the last remake made them
+    bool remakeDue_ = false;
 };
 
 // ---- TabStrip, TabControl ---------------------------------------------------------------------

@@ -645,6 +645,55 @@ TEST(FormsView, ToldOfEachRealChange) {
     EXPECT_EQ(f.cmb.Text(), "x");
 }
 
+// A toolbar tells a change of one button's own state as that button's (its view updates the one
+// button); a new button or drop-down entry changes the bar's list of buttons.
+TEST(FormsView, ToolbarTellsWhichButtonChanged) {
+    struct Seen : ControlView {
+        std::vector<std::pair<Prop, int>> seen; // with the changed button for ButtonState
+        void changed(Control& c, Prop p) override {
+            seen.emplace_back(p, p == Prop::ButtonState ? static_cast<Toolbar&>(c).changedButton() : 0);
+        }
+    };
+    struct F : Form {
+        Toolbar& tb = add<Toolbar>("tb");
+        F() {
+            tb.Add("a", "A");
+            tb.Add("", "", Toolbar::Separator);
+            tb.Add("open", "Open", Toolbar::DropDown);
+            tb.AddButtonMenu(3, "x", "X");
+        }
+    } f;
+    using P = Prop;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<Prop, int>> expected;
+    } cases[] = {
+        {"enabled", [&] { f.tb.setButtonEnabled(1, false); }, {{P::ButtonState, 1}}},
+        {"visible", [&] { f.tb.setButtonVisible(2, false); }, {{P::ButtonState, 2}}},
+        {"pressed", [&] { f.tb.setButtonValue(1, true); }, {{P::ButtonState, 1}}},
+        {"tooltip", [&] { f.tb.setButtonToolTip(3, "tip"); }, {{P::ButtonState, 3}}},
+        {"caption", [&] { f.tb.setButtonCaption(1, "B"); }, {{P::ButtonState, 1}}},
+        {"entry text", [&] { f.tb.setButtonMenuText(3, 1, "Y"); }, {{P::ButtonState, 3}}},
+        {"entry enabled", [&] { f.tb.setButtonMenuEnabled(3, 1, false); }, {{P::ButtonState, 3}}},
+        {"entry visible", [&] { f.tb.setButtonMenuVisible(3, 1, false); }, {{P::ButtonState, 3}}},
+        {"the same state again", [&] { f.tb.setButtonToolTip(3, "tip"); }, {}},
+        {"a click on a check button", [&] {
+             f.tb.Add("chk", "Chk", Toolbar::Check);
+             f.tb.userClickButton(4);
+         }, {{P::Items, 0}, {P::ButtonState, 4}}},
+        {"a new entry", [&] { f.tb.AddButtonMenu(3, "z", "Z"); }, {{P::Items, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seen v;
+        f.tb.setView(&v);
+        c.change();
+        f.tb.setView(nullptr);
+        EXPECT_EQ(v.seen, c.expected);
+    }
+}
+
 TEST(FormsView, FontSetByCodeGoesWithUnload) {
     struct F : Form {
         Label& lbl = add<Label>("lbl");

@@ -6,11 +6,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <functional>
 
 
 namespace forms_qt_tests {
@@ -86,9 +90,12 @@ TEST_F(BarsAndGrid, RebuildingTheBarLeavesNothingBehind) {
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
+    // A tooltip updates its button in place; a bar whose buttons the bridge is told nothing finer
+    // of is made again.
     auto rebuilds = [&](int n) {
         for (int round = 0; round < n; ++round) {
             f.tbr.setButtonToolTip(2 + round % 39, round % 2 ? "127.0.0.2" : "");
+            f.tbr.view()->changed(f.tbr, Prop::Items);
             settle();
         }
     };
@@ -100,6 +107,171 @@ TEST_F(BarsAndGrid, RebuildingTheBarLeavesNothingBehind) {
     // Nor does the window keep anything per rebuilt button.
     EXPECT_LT(heldBytes() - held, 16 * 1024);
     ASSERT_NE(openMenu(), nullptr);
+}
+
+// A bar as the programs' are: plain buttons, a check button, a separator, a drop-down button and a
+// combo placed after them.
+struct ButtonsForm : Form {
+    Toolbar& tbr = add<Toolbar>("tbr");
+    ComboBox& cmb = add<ComboBox>("cmb", {300, 15, 1500, 3000}, tbr);
+    Trace t;
+    ButtonsForm() {
+        Move(0, 0, 9000, 3000);
+        tbr.Add("A", "Alpha");
+        tbr.Add("B", "Beta", Toolbar::Check);
+        tbr.Add("", "", Toolbar::Separator);
+        tbr.Add("Open", "Open", Toolbar::DropDown);
+        tbr.AddButtonMenu(4, "ATF", "Template");
+        tbr.AddButtonMenu(4, "Db", "Database");
+        tbr.Add("C", "Gamma");
+        tbr.ButtonClick = [this](int i, const std::string& key) { t.push_back(key + " " + std::to_string(i)); };
+        tbr.ButtonMenuClick = [this](int i, const std::string&, int m, const std::string& menuKey) {
+            t.push_back("menu " + std::to_string(i) + " " + menuKey + " " + std::to_string(m));
+        };
+    }
+};
+
+class ToolbarButtons : public Shown {
+protected:
+    static QToolBar* bar(ButtonsForm& f) { return qobject_cast<QToolBar*>(widget(f.tbr)); }
+    static void settle() {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    // What the bar shows: each action's state, its drop-down entries, where its button stands, and
+    // where the placed combo stands.
+    static std::string shown(ButtonsForm& f) {
+        QToolBar* b = bar(f);
+        if (!b) return "no bar";
+        std::string s;
+        for (QAction* a : b->actions()) {
+            QWidget* w = b->widgetForAction(a);
+            if (w == widget(f.cmb) || (w && !qobject_cast<QToolButton*>(w) && !a->isSeparator())) continue; // the gap
+            s += (a->isSeparator() ? std::string("|") : a->text().toStdString()) + " [" + a->toolTip().toStdString() + "]";
+            s += a->isEnabled() ? "" : " disabled";
+            s += a->isVisible() ? "" : " hidden";
+            s += a->isChecked() ? " down" : "";
+            if (a->isVisible() && w) s += " @" + std::to_string(w->x());
+            if (QMenu* m = a->menu()) {
+                s += " {";
+                for (QAction* e : m->actions())
+                    s += e->text().toStdString() + (e->isEnabled() ? "" : " disabled") + (e->isVisible() ? "" : " hidden") + ";";
+                s += "}";
+            }
+            s += "\n";
+        }
+        return s + "combo @" + std::to_string(widget(f.cmb)->x());
+    }
+    static QToolButton* button(ButtonsForm& f, int index) {
+        return qobject_cast<QToolButton*>(bar(f)->widgetForAction(bar(f)->actions().value(index - 1)));
+    }
+};
+
+TEST_F(ToolbarButtons, AButtonsChangeUpdatesItsActionInPlace) {
+    struct Case {
+        const char* what;
+        std::function<void(ButtonsForm&)> change;
+    } cases[] = {
+        {"a button disabled", [](ButtonsForm& f) { f.tbr.setButtonEnabled(1, false); }},
+        {"a button hidden", [](ButtonsForm& f) { f.tbr.setButtonVisible(1, false); }},
+        {"a hidden button shown again", [](ButtonsForm& f) {
+             f.tbr.setButtonVisible(1, false);
+             f.tbr.setButtonVisible(5, false);
+             QApplication::processEvents();
+             f.tbr.setButtonVisible(1, true);
+         }},
+        {"the separator hidden", [](ButtonsForm& f) { f.tbr.setButtonVisible(3, false); }},
+        {"a tooltip", [](ButtonsForm& f) { f.tbr.setButtonToolTip(5, "127.0.0.2"); }},
+        {"a longer caption", [](ButtonsForm& f) { f.tbr.setButtonCaption(1, "Alpha and omega"); }},
+        {"a check button pressed", [](ButtonsForm& f) { f.tbr.setButtonValue(2, true); }},
+        {"the drop-down button disabled", [](ButtonsForm& f) { f.tbr.setButtonEnabled(4, false); }},
+        {"the drop-down button's caption", [](ButtonsForm& f) { f.tbr.setButtonCaption(4, "Open file"); }},
+        {"an entry's text", [](ButtonsForm& f) { f.tbr.setButtonMenuText(4, 2, "Last database"); }},
+        {"an entry disabled", [](ButtonsForm& f) { f.tbr.setButtonMenuEnabled(4, 1, false); }},
+        {"an entry hidden", [](ButtonsForm& f) { f.tbr.setButtonMenuVisible(4, 1, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The bar as a bar made with the change shows it.
+        std::string expected;
+        {
+            ButtonsForm made;
+            c.change(made);
+            show(made);
+            settle();
+            expected = shown(made);
+            made.Hide();
+        }
+        ButtonsForm f;
+        show(f);
+        settle();
+        QToolBar* b = bar(f);
+        ASSERT_NE(b, nullptr);
+        const std::string before = shown(f);
+        ASSERT_NE(before, expected);
+        std::vector<QPointer<QObject>> kept;
+        for (QAction* a : b->actions()) {
+            kept.emplace_back(a);
+            if (a->menu()) kept.emplace_back(a->menu());
+        }
+        const QList<QAction*> actions = b->actions();
+        c.change(f);
+        settle();
+        EXPECT_EQ(shown(f), expected);
+        // The same actions and menus: the bar was not made again.
+        EXPECT_EQ(b->actions(), actions);
+        EXPECT_TRUE(std::none_of(kept.begin(), kept.end(), [](const QPointer<QObject>& o) { return o.isNull(); }));
+        forms::qt::closeWindows();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(ToolbarButtons, ClicksAfterInPlaceChangesAndANewButton) {
+    ButtonsForm f;
+    show(f);
+    settle();
+    f.tbr.setButtonVisible(1, false);
+    f.tbr.setButtonCaption(2, "Beta with more");
+    settle();
+    // A click on a button after a hidden one, where the bar shows it now.
+    QTest::mouseClick(button(f, 5), Qt::LeftButton);
+    // A check button follows the model: down after its click, and the bar is not made again.
+    const QList<QAction*> actions = bar(f)->actions();
+    const QPointer<QAction> check = actions[1];
+    QTest::mouseClick(button(f, 2), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(f.tbr.Buttons(2).value);
+    ASSERT_FALSE(check.isNull());
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(bar(f)->actions(), actions);
+    bar(f)->actions()[3]->menu()->actions()[1]->trigger();
+    EXPECT_EQ(f.t, (Trace{"C 5", "B 2", "menu 4 Db 2"}));
+
+    // A new button makes the bar again, with every change made so far.
+    f.tbr.setButtonMenuEnabled(4, 1, false);
+    f.tbr.Add("D", "Delta");
+    settle();
+    ButtonsForm made;
+    made.tbr.setButtonVisible(1, false);
+    made.tbr.setButtonCaption(2, "Beta with more");
+    made.tbr.setButtonValue(2, true);
+    made.tbr.setButtonMenuEnabled(4, 1, false);
+    made.tbr.Add("D", "Delta");
+    show(made);
+    settle();
+    EXPECT_EQ(shown(f), shown(made));
+    EXPECT_GT(widget(f.cmb)->x(), button(f, 6)->geometry().right());
+
+    made.Hide();
+    f.t.clear();
+    QTest::mouseClick(button(f, 6), Qt::LeftButton);
+    QTest::mouseClick(button(f, 5), Qt::LeftButton);
+    QTest::mouseClick(button(f, 2), Qt::LeftButton);
+    bar(f)->actions()[3]->menu()->actions()[1]->trigger();
+    EXPECT_EQ(f.t, (Trace{"D 6", "C 5", "B 2", "menu 4 Db 2"}));
+    EXPECT_FALSE(f.tbr.Buttons(2).value);
+    EXPECT_FALSE(bar(f)->actions()[1]->isChecked());
 }
 
 TEST_F(BarsAndGrid, GridReadsTheSourceAndReportsTheRow) {

@@ -24,6 +24,8 @@ const std::map<Prop, const char*> kLeftOut = {
     {Prop::ZOrder, "creation order is the stacking order"},
     // Told to a form when its active control changes; the window syncs the focus after creating.
     {Prop::Focus, "a form's, synced by its window"},
+    // Told of one toolbar button only: creation pushes the whole bar as Items.
+    {Prop::ButtonState, "the whole bar is pushed as Items"},
     // Told of an append only: creation pushes the whole text.
     {Prop::TextAppended, "the whole text is pushed as Text"},
     // Not a property: the request to push everything, which is what creation does.
