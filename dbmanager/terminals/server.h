@@ -18,11 +18,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <cstring>
 #include <string_view>
 #include <vector>
 

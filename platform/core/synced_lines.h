@@ -11,9 +11,10 @@
 // size and modification time, looked at again right before the cut, are what they were when the
 // run was read back. Where each line went is reckoned from the line before; the descriptor is
 // asked only for a pass's first line and at its commit, and when another program moved the file's
-// end between the lines meanwhile, the commit looks for them where they went. What remains: a truncate cannot be made conditional on the file's size, and
-// a program that appends without taking a lock can append in the moment between that last look
-// and the truncate (two system calls apart); its append is then cut with the run. That needs a
+// end between the lines meanwhile, the commit looks for them where they went. What remains: a
+// truncate cannot be made conditional on the file's size, and a program that appends without
+// taking a lock can append in the moment between that last look and the truncate (two system
+// calls apart); its append is then cut with the run. That needs a
 // failed sync or a failed write and an append in that moment; at no other time is another
 // program's byte shortened. A line of a failed batch that cannot be taken back and is still in the
 // file is handed to the caller (takeLeftBehind()) to report, since its sender is told it failed

@@ -857,12 +857,9 @@ Server::~Server() {
 
 bool Server::start(Handler& handler, const ServerOptions& options) {
     startError_ = {};
-    // Its stop has already waited its bound; the owner's thread is not held a second time.
-    if (lingering()) {
-        startError_ = {StartError::Thread, std::make_error_code(std::errc::device_or_resource_busy)};
-        return false;
-    }
-    if (!stop()) {
+    // A lingering thread's stop has already waited its bound: the owner's thread is not held a
+    // second time.
+    if (lingering() || !stop()) {
         startError_ = {StartError::Thread, std::make_error_code(std::errc::device_or_resource_busy)};
         return false;
     }

@@ -44,6 +44,16 @@ protected:
     std::unique_ptr<TerminalServer> server;
     int port = 0;
 
+    // RF Reading into `fileName` in the user's folder, appending.
+    bool startReadings(const char* fileName) {
+        RFReadingSettingsRecord s;
+        s.Directory = userDir.str();
+        s.FileName = fileName;
+        s.FileMode = 1;
+        rf.configure(s, RFReadingTemplate::FromModel());
+        return rf.Start(ErrorOrigin::Notice);
+    }
+
     void SetUp() override {
         DbEngineTest::SetUp();
         if (IsSkipped()) return;
@@ -58,12 +68,7 @@ protected:
         form(5, 4, {{1, 0, 0}});
         CloseCurrentDatabase();
 
-        RFReadingSettingsRecord s;
-        s.Directory = userDir.str();
-        s.FileName = "Readings.txt";
-        s.FileMode = 1;
-        rf.configure(s, RFReadingTemplate::FromModel());
-        ASSERT_TRUE(rf.Start(ErrorOrigin::Notice));
+        ASSERT_TRUE(startReadings("Readings.txt"));
 
         service = std::make_unique<DbmTerminalService>(rf);
         service->publish(TemplateSnapshot::FromModel());
@@ -245,12 +250,7 @@ TEST_P(Served, APassWritingTwoFilesAnswersEachLineByItsOwnFile) {
         SCOPED_TRACE(std::string("the sync of ") + failing + " fails");
         rf.Stop();
         for (const char* f : {"Readings.txt", "Other.txt"}) std::filesystem::remove(user(f));
-        RFReadingSettingsRecord s;
-        s.Directory = userDir.str();
-        s.FileName = "Readings.txt";
-        s.FileMode = 1;
-        rf.configure(s, RFReadingTemplate::FromModel());
-        ASSERT_TRUE(rf.Start(ErrorOrigin::Notice));
+        ASSERT_TRUE(startReadings("Readings.txt"));
         const long long before = rf.recordCount();
         const std::filesystem::path failingPath = user(failing);
         rf.setSyncFunction([&](int fd) {
@@ -267,9 +267,7 @@ TEST_P(Served, APassWritingTwoFilesAnswersEachLineByItsOwnFile) {
         service->request(pass, 2, "I45A2");
         // The window lets go of the file and opens the other one while the pass runs.
         rf.Stop();
-        s.FileName = "Other.txt";
-        rf.configure(s, RFReadingTemplate::FromModel());
-        ASSERT_TRUE(rf.Start(ErrorOrigin::Notice));
+        ASSERT_TRUE(startReadings("Other.txt"));
         service->request(pass, 3, "I45B1");
         service->request(pass, 1, "I45B2");
         ASSERT_EQ(pass.replies.size(), 4u);
