@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,12 @@ namespace {
 // A pass's bytes are kept for reading them back; a rare large pass does not pin its buffer.
 constexpr std::size_t kKeptPassBytes = 64 * 1024;
 constexpr std::size_t kKeptPassLines = 4096;
+// What a failed pass reads at most to find its lines in a file another program changed under it.
+constexpr std::size_t kNamingScanBytes = 64 << 20;
+
+bool sameSizeAndTime(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
 
 } // namespace
 
@@ -73,6 +80,26 @@ void SyncedLines::closeReader() {
     reader_ = -1;
 }
 
+// The file's bytes from `from` up to `to`, or as many of them as could be read.
+std::string SyncedLines::readRegion(off_t from, off_t to) const {
+    std::string region(static_cast<std::size_t>(std::max<off_t>(to - from, 0)), '\0');
+    std::size_t got = 0;
+    while (got < region.size()) {
+        const off_t at = from + static_cast<off_t>(got);
+        const ssize_t n = read_ ? read_(reader_, region.data() + got, region.size() - got, at)
+                                : ::pread(reader_, region.data() + got, region.size() - got, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    region.resize(got);
+    return region;
+}
+
+// Only so much of the file is read to find the pass's lines: a region the pass's own bytes make
+// up most of. Past that a line stays unknown.
+off_t SyncedLines::readBound() const { return static_cast<off_t>(4 * text_.size() + (1 << 20)); }
+
 bool SyncedLines::readsBack(off_t at, std::string_view bytes) const {
     if (reader_ < 0 || at < 0) return false;
     char buf[4096];
@@ -88,10 +115,22 @@ bool SyncedLines::readsBack(off_t at, std::string_view bytes) const {
     return true;
 }
 
+// The bytes where the pass put `l` are (in part) what is left of a failed line.
+bool SyncedLines::overlapsPart(const Line& l) const {
+    if (l.at < 0) return false;
+    const off_t end = l.at + static_cast<off_t>(l.size);
+    return std::any_of(parts_.begin(), parts_.end(), [&](const Part& p) {
+        return l.at < p.at + static_cast<off_t>(p.size) && p.at < end;
+    });
+}
+
 // Every line of the pass reads back where it went; a run of lines that followed each other in
 // the file is read in one go. Without a reader the size check of the commit is all there is.
 bool SyncedLines::linesInPlace() const {
     if (reader_ < 0) return true;
+    if (!parts_.empty())
+        for (const Line& l : lines_)
+            if (overlapsPart(l)) return false;
     for (std::size_t i = 0; i < lines_.size();) {
         std::size_t j = i;
         off_t end = lines_[i].at + static_cast<off_t>(lines_[i].size);
@@ -102,12 +141,6 @@ bool SyncedLines::linesInPlace() const {
     }
     return true;
 }
-
-namespace {
-bool sameSizeAndTime(const struct stat& a, const struct stat& b) {
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-} // namespace
 
 // Cuts the longest run of the pass's last lines that follow each other up to the file's end and
 // read back as written; whatever else of the pass is still in the file stays and is handed on.
@@ -124,7 +157,8 @@ void SyncedLines::takeBack() {
         keep = lines_.size();
         for (std::size_t j = lines_.size(); j-- > 0;) {
             const Line& l = lines_[j];
-            if (l.at < 0 || l.at + static_cast<off_t>(l.size) != end || !readsBack(l.at, textOf(l))) break;
+            if (l.at < 0 || l.at + static_cast<off_t>(l.size) != end || overlapsPart(l) || !readsBack(l.at, textOf(l)))
+                break;
             end = l.at;
             keep = j;
         }
@@ -140,16 +174,54 @@ void SyncedLines::takeBack() {
         if (::ftruncate(fd_, end) != 0) keep = lines_.size();
         break;
     }
+    nameLeftBehind(keep);
+}
+
+// Hands on the first `keep` lines of a failed pass that stay in the file. A line that reads back
+// where the pass put it is there. One that does not went elsewhere: another program moved the
+// file's end under the pass (emptied or shortened it, then appended, say), and the pass's reckoning
+// did not hold. The file is asked again: such a line is handed on as many times as its text stands
+// in the file, up to the number of such lines that hold it. Where the file is too long to read
+// whole, or cannot be read, a line not found may still be there and is handed on.
+void SyncedLines::nameLeftBehind(std::size_t keep) {
+    std::string file;
+    bool read = false, whole = false;
+    std::size_t scanned = 0;
+    std::unordered_map<std::string_view, long> count;   // occurrences not yet handed on; -1: not counted
     for (std::size_t j = 0; j < keep; ++j) {
         const Line& l = lines_[j];
         if (l.size == 0) continue;
-        // Unknown where it went or unreadable: it may be there.
-        if (reader_ < 0 || l.at < 0 || readsBack(l.at, textOf(l))) leftBehind_.emplace_back(textOf(l));
+        const std::string_view text = textOf(l);
+        if (reader_ < 0 || (l.at >= 0 && !overlapsPart(l) && readsBack(l.at, text))) {
+            leftBehind_.emplace_back(text);
+            continue;
+        }
+        if (!read) {
+            read = true;
+            struct stat st {};
+            if (::fstat(reader_, &st) == 0 && st.st_size <= readBound()) {
+                file = readRegion(0, st.st_size);
+                whole = static_cast<off_t>(file.size()) == st.st_size;
+            }
+        }
+        auto [it, added] = count.try_emplace(text, -1);
+        // Occurrences that do not overlap: at least as many as the lines of it in the file. The
+        // scan is bounded, so that a long pass of different lines cannot hold the thread.
+        if (added && whole && scanned + file.size() <= kNamingScanBytes) {
+            scanned += file.size();
+            it->second = 0;
+            for (std::size_t at = file.find(text); at != std::string::npos; at = file.find(text, at + text.size()))
+                ++it->second;
+        }
+        if (it->second == 0) continue;
+        if (it->second > 0) --it->second;
+        leftBehind_.emplace_back(text);
     }
 }
 
 void SyncedLines::endPass() {
     clearPassLines();
+    parts_.clear();
     if (text_.capacity() > kKeptPassBytes) std::string().swap(text_);
     else text_.clear();
     pending_ = broken_ = endKnown_ = lookFor_ = false;
@@ -211,6 +283,8 @@ bool SyncedLines::write(std::string_view line) {
         return false;
     }
     if (!pending_ && !followPath()) return false;
+    // Nothing goes anywhere: the descriptor's offset says nothing about the file's end.
+    if (line.empty()) return true;
     const char* p = line.data();
     std::size_t left = line.size();
     int e = ENOSPC;   // a write that takes nothing and says nothing
@@ -256,16 +330,29 @@ bool SyncedLines::write(std::string_view line) {
     endKnown_ = false;
     lookFor_ = !lines_.empty();
     const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-    // What part of the line reached the file goes, if it still ends the file.
+    // What part of the line reached the file goes, if it (or what another program left of it)
+    // still ends the file.
     if (written > 0) {
-        const std::string_view part = line.substr(0, static_cast<std::size_t>(written));
+        std::string_view part = line.substr(0, static_cast<std::size_t>(written));
         const off_t start = at < 0 ? -1 : at - written;
-        struct stat st {};
-        bool stays = reader_ < 0 || start < 0 || readsBack(start, part);
-        if (stays && start >= 0 && reader_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size == at &&
-            ::ftruncate(fd_, start) == 0)
-            stays = false;
-        if (stays) leftBehind_.emplace_back(part);
+        // It went before the end of the pass's last line: the file was shortened under the pass.
+        if (start >= 0 && !lines_.empty() && start < end_) broken_ = true;
+        bool stays = true;
+        struct stat before {}, now {};
+        if (reader_ >= 0 && start >= 0 && ::fstat(fd_, &before) == 0) {
+            const off_t there = std::clamp<off_t>(before.st_size - start, 0, written);
+            part = part.substr(0, static_cast<std::size_t>(there));
+            if (there == 0 || !readsBack(start, part)) stays = false;
+            // Cut only from a file that held still while it was read back.
+            else if (before.st_size <= at && ::fstat(fd_, &now) == 0 && sameSizeAndTime(before, now) &&
+                     ::ftruncate(fd_, start) == 0)
+                stays = false;
+        }
+        if (stays) {
+            leftBehind_.emplace_back(part);
+            // No line of the pass is taken for these bytes.
+            if (start >= 0) parts_.push_back({start, part.size()});
+        }
     }
     return false;
 }
@@ -289,22 +376,9 @@ void SyncedLines::locate(off_t end) {
     if (reader_ < 0) return;
     const off_t from = lines_.front().at;
     struct stat st {};
-    // Only a region the pass's own bytes make up most of is read; past that the lines stay unknown.
-    const off_t bound = static_cast<off_t>(4 * text_.size() + (1 << 20));
     std::string region;
-    if (from >= 0 && ::fstat(reader_, &st) == 0 && st.st_size > from && st.st_size - from <= bound) {
-        region.resize(static_cast<std::size_t>(st.st_size - from));
-        std::size_t got = 0;
-        while (got < region.size()) {
-            const off_t at = from + static_cast<off_t>(got);
-            const ssize_t n = read_ ? read_(reader_, region.data() + got, region.size() - got, at)
-                                    : ::pread(reader_, region.data() + got, region.size() - got, at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        region.resize(got);
-    }
+    if (from >= 0 && ::fstat(reader_, &st) == 0 && st.st_size > from && st.st_size - from <= readBound())
+        region = readRegion(from, st.st_size);
     off_t pos = from;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         Line& l = lines_[i];

@@ -11,14 +11,17 @@
 // size and modification time, looked at again right before the cut, are what they were when the
 // run was read back. Where each line went is reckoned from the line before; the descriptor is
 // asked only for a pass's first line and at its commit, and when another program moved the file's
-// end between the lines meanwhile, the commit looks for them where they went. What remains: a
-// truncate cannot be made conditional on the file's size, and a program that appends without
+// end between the lines meanwhile, the commit looks for them where they went. Another program that
+// empties or shortens the file and then appends as much as it took leaves the end where the pass
+// reckons it: the lines do not read back, the commit fails, and a line that is not where the pass
+// put it is looked for in the file itself. What remains: bytes are told apart by reading them
+// back, so another program's bytes equal to the pass's, in their very place, pass for them; and a
+// truncate cannot be made conditional on the file's size, so a program that appends without
 // taking a lock can append in the moment between that last look and the truncate (two system
-// calls apart); its append is then cut with the run. That needs a
-// failed sync or a failed write and an append in that moment; at no other time is another
-// program's byte shortened. A line of a failed batch that cannot be taken back and is still in the
-// file is handed to the caller (takeLeftBehind()) to report, since its sender is told it failed
-// and may send it again.
+// calls apart); its append is then cut with the run. That needs a failed sync or a failed write
+// and an append in that moment; at no other time is another program's byte shortened. A line of a
+// failed batch that cannot be taken back and is still in the file is handed to the caller
+// (takeLeftBehind()) to report, since its sender is told it failed and may send it again.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -83,14 +86,22 @@ private:
         std::size_t from, size; // its bytes in text_
         bool known;             // `at` was read from the descriptor, not reckoned from the line before
     };
+    struct Part {
+        off_t at;
+        std::size_t size;
+    };
     int heldAtPath(off_t atLeast) const;
+    bool overlapsPart(const Line& l) const;
     bool followPath();
     void openReader();
     void closeReader();
+    std::string readRegion(off_t from, off_t to) const;
+    off_t readBound() const;
     bool readsBack(off_t at, std::string_view bytes) const;
     bool linesInPlace() const;
     void locate(off_t end);
     void takeBack();
+    void nameLeftBehind(std::size_t keep);
     void endPass();
     void clearPassLines();
     std::string_view textOf(const Line& l) const { return std::string_view(text_).substr(l.from, l.size); }
@@ -105,6 +116,7 @@ private:
     off_t end_ = 0;            // the end of the pass's last line, as far as the pass can tell
     std::vector<Line> lines_;  // the pass's lines, in the order written
     std::string text_;         // their bytes, one after the other
+    std::vector<Part> parts_;  // what stays of the pass's failed lines
     std::vector<std::string> leftBehind_;
     int error_ = 0;
     std::string path_;

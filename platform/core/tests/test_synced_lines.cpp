@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -386,6 +387,121 @@ TEST(SyncedLines, LinesMovedByAnAppendBetweenThemAreFoundWhereTheyWent) {
             ASSERT_TRUE(lines.write("next\r\n"));
             ASSERT_TRUE(lines.commit());
             EXPECT_EQ(readText(path), c.file + "next\r\n");
+        }
+    }
+}
+
+// Another program empties the file between the lines of one pass and appends to it (as much as it
+// took, so that the pass's end falls where the pass reckons it, or more, or less), or shortens it:
+// a commit that holds has every line on disk, and every line of a failed one that stays in the
+// file is handed on, wherever it went.
+TEST(SyncedLines, EmptiedAndAppendedToBetweenTheLinesOfAPass) {
+    enum Kind { Line, Empty, Append, Shorten, HalfLineFails, Commit, CommitFails, SyncFails };
+    struct Step {
+        Kind kind;
+        std::string bytes;   // our line, what the other program appends, or as many bytes as it cuts
+    };
+    const Step l1{Line, "line 1\r\n"}, l2{Line, "line 2\r\n"}, l3{Line, "line 3\r\n"}, l4{Line, "line 4\r\n"},
+        l5{Line, "line 5\r\n"}, l6{Line, "line 6\r\n"}, l7{Line, "line 7\r\n"}, empty{Empty, ""};
+    // As many bytes as the emptying took from the pass ("kept" and its first line): the pass's
+    // last line ends where the pass reckons it.
+    const std::string asMuch = "another line\r\n";
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::string file;                // after the last step
+        std::vector<std::string> left;   // lines of the pass handed on
+    } cases[] = {
+        {"emptied, then appended to as much as it took",
+         {l1, empty, l2, l3, l4, {Append, asMuch}, l5, l6, l7, {CommitFails, ""}},
+         "line 2\r\nline 3\r\nline 4\r\n" + asMuch,
+         {"line 2\r\n", "line 3\r\n", "line 4\r\n"}},
+        {"emptied, then appended to as much as it took, sync fails",
+         {l1, empty, l2, l3, l4, {Append, asMuch}, l5, l6, l7, {SyncFails, ""}},
+         "line 2\r\nline 3\r\nline 4\r\n" + asMuch,
+         {"line 2\r\n", "line 3\r\n", "line 4\r\n"}},
+        {"emptied, then appended to less than it took",
+         {l1, empty, l2, l3, l4, {Append, "x\r\n"}, l5, l6, l7, {CommitFails, ""}},
+         "line 2\r\nline 3\r\nline 4\r\nx\r\n",
+         {"line 2\r\n", "line 3\r\n", "line 4\r\n"}},
+        {"emptied, then appended to more than it took",
+         {l1, empty, l2, l3, l4, {Append, asMuch + asMuch}, l5, l6, l7, {CommitFails, ""}},
+         "line 2\r\nline 3\r\nline 4\r\n" + asMuch + asMuch,
+         {"line 2\r\n", "line 3\r\n", "line 4\r\n"}},
+        {"emptied and refilled at once, twice",
+         {l1, {Empty, asMuch}, l2, l3, {Empty, "refilled\r\n"}, l4, l5, {CommitFails, ""}},
+         "refilled\r\nline 4\r\n",
+         {"line 4\r\n"}},
+        {"emptied after the last line, then appended to",
+         {l1, l2, empty, {Append, asMuch}, {CommitFails, ""}}, asMuch, {}},
+        {"shortened into the pass's lines, then appended to as much as it took",
+         {l1, l2, l3, {Shorten, "8 bytes!"}, l4, {Append, "other 8\n"}, l5, {CommitFails, ""}},
+         "kept\r\nline 1\r\nline 2\r\nline 4\r\nother 8\n",
+         {"line 1\r\n", "line 2\r\n", "line 4\r\n"}},
+        // The part of a failed line that stays is not taken for the line the emptying took; the
+        // bytes cannot tell which of the two they are, so both are handed on.
+        {"emptied, then half a line stays before an append",
+         {{Line, "A\r\n"}, empty, {HalfLineFails, "A\r\nA\r\n"}, {Line, "A\r\n"}, {CommitFails, ""}},
+         "A\r\nx\r\n",
+         {"A\r\n", "A\r\n"}},
+        {"appended to between the lines only", {l1, {Append, asMuch}, l2, l3, {Commit, ""}},
+         "kept\r\nline 1\r\n" + asMuch + "line 2\r\nline 3\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        for (int flags : kOpenings) {
+            SCOPED_TRACE(std::string(c.name) + (flags & O_APPEND ? ", opened for appending" : ""));
+            corvane::test::TempDir dir;
+            const fs::path path = dir / "out.txt";
+            platform::SyncedLines lines;
+            ASSERT_TRUE(attachWithKeptLine(lines, path, flags));
+            bool syncFails = false, half = false;
+            lines.setSyncFunction([&](int fd) {
+                if (!syncFails) return ::fdatasync(fd);
+                errno = EIO;
+                return -1;
+            });
+            // Half of the line goes in, another program appends, then the disk is full.
+            lines.setWriteFunction([&](int fd, const void* data, std::size_t size) -> ssize_t {
+                if (!half) return ::write(fd, data, size);
+                if (size % 2 == 0) return ::write(fd, data, size / 2);
+                appendTo(path, "x\r\n");
+                errno = ENOSPC;
+                return -1;
+            });
+            std::vector<std::string> pass, left;
+            bool committed = false;
+            for (const Step& s : c.steps) {
+                switch (s.kind) {
+                case Line:
+                    ASSERT_TRUE(lines.write(s.bytes));
+                    pass.push_back(s.bytes);
+                    break;
+                case HalfLineFails:
+                    half = true;
+                    EXPECT_FALSE(lines.write(s.bytes));
+                    half = false;
+                    break;
+                case Empty: spit(path, s.bytes); break;
+                case Append: appendTo(path, s.bytes); break;
+                case Shorten: fs::resize_file(path, fs::file_size(path) - s.bytes.size()); break;
+                case Commit: committed = lines.commit(); EXPECT_TRUE(committed); break;
+                case CommitFails:
+                case SyncFails:
+                    syncFails = s.kind == SyncFails;
+                    EXPECT_FALSE(lines.commit());
+                    EXPECT_EQ(lines.error(), syncFails ? EIO : ESTALE);
+                    break;
+                }
+                for (std::string& l : lines.takeLeftBehind()) left.push_back(std::move(l));
+            }
+            const std::string file = readText(path);
+            EXPECT_EQ(file, c.file);
+            EXPECT_EQ(left, c.left);
+            // Each line of ours is on disk and answered OK, or taken back, or handed on.
+            for (const std::string& l : pass) {
+                if (committed) EXPECT_NE(file.find(l), std::string::npos) << l;
+                else if (file.find(l) != std::string::npos) EXPECT_NE(std::find(left.begin(), left.end(), l), left.end()) << l;
+            }
         }
     }
 }
