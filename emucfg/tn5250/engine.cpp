@@ -333,10 +333,12 @@ std::vector<std::uint8_t> Tn5250Engine::fieldData(const FormatTableEntry& f, boo
         // Pairs go back as the host sent them: between shift-out and shift-in, at the cells those
         // took, each through the reverse of the double-byte table (an unknown one as the double-byte
         // blank). A pair with no shift-out before it gets one, a character of its own after pairs a
-        // shift-in, so that no pair's byte is ever read as a character of its own.
+        // shift-in, so that no pair's byte is ever read as a character of its own; a shift cell
+        // that no longer opens or closes pairs goes as the blank it shows.
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const std::uint8_t m = marks[i];
-            if (m == kShiftOutCell) {
+            const bool pairNext = i + 2 < cells.size() && marks[i + 1] == kFirstHalf && marks[i + 2] == kSecondHalf;
+            if (m == kShiftOutCell && (open || pairNext)) {
                 if (!open) out.push_back(0x0E);   // a second shift-out changes nothing
                 open = true;
             } else if (m == kShiftInCell && open) {
