@@ -57,15 +57,17 @@ void Tn5250Engine::reset() {
 
 void Tn5250Engine::putCharacter(int column, int row, std::uint8_t ch) {
     if (!InsidePlanes(column, row)) return;
-    if (marked_) [[unlikely]] {
-        if (const int p = markIndex(column, row); p >= 0) {
-            keepWhole(p, p + 1, false);
-            screen_.marks[static_cast<std::size_t>(p)] = kSingle;
-        }
-    }
+    if (marked_) [[unlikely]] markSingle(column, row);
     const auto i = static_cast<std::size_t>(row * kPlaneColumns + column);
     screen_.characters[i] = ch;
     screen_.attributes[i] = screen_.currentAttribute;
+}
+
+void Tn5250Engine::markSingle(int column, int row) {
+    if (const int p = markIndex(column, row); p >= 0) {
+        keepWhole(p, p + 1, false);
+        screen_.marks[static_cast<std::size_t>(p)] = kSingle;
+    }
 }
 
 bool Tn5250Engine::doubleByte() const { return !DoubleByteTable(language()).empty(); }
@@ -572,7 +574,7 @@ void Tn5250Engine::runCommand() {
         screen_.screenChanged = true;
         screen_.characters.fill(0);
         screen_.attributes.fill(0);
-        screen_.marks.fill(kSingle);
+        if (marked_) screen_.marks.fill(kSingle);   // all single already unless something was marked
         marked_ = false;
         screen_.errorShown = false;
         clearFormatTable();

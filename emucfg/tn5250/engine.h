@@ -114,6 +114,8 @@ private:
     void runOrder();
     void dataByte(std::uint8_t b);
     void writeAtCursor(std::uint8_t ch);
+    // putCharacter's mark once the screen holds marks; apart, to keep the single-byte way short.
+    [[gnu::noinline]] void markSingle(int column, int row);
     // A character and its mark at a cell, its attribute left alone (the other half of a character it
     // cuts blanked); the planes' bounds checked.
     void setCharacter(int column, int row, std::uint8_t ch, std::uint8_t mark);
