@@ -219,6 +219,11 @@ const Case kCases[] = {
     // pair's first half: the half outside the field goes too.
     {"erase_input_over_pairs", "11 14 01 1D 40 00 24 00 03 0E 0E P1 04 11 04 00",
      {}, {{1, 19, "_____", "....."}}, {}, "14 02 F1 11 14 02 40"},
+    // Write Error Code To Window: a pair whole in the message line, and one whose second half would
+    // fall past the screen's last column: blanks.
+    {"error_text_with_a_pair", "04 22 10 14 0E P1 0F", {}, {{15, 23, " 1 ", "<FS>"}},
+     {{23, std::string(16, ' ').append("1")}}, ""},
+    {"error_text_pair_past_the_last_column", "04 22 4F 54 0E P1 0F", {}, {{78, 23, "  ", "<."}}, {{23, ""}}, ""},
     // Read MDT: A typed at the field's start, over the shift-out; then after the shift-in.
     {"typed_over_shift_out", "11 16 01 1D 40 00 24 00 06 0E P1 P2 0F",
      [](Terminal& t) {
@@ -286,6 +291,14 @@ TEST(DoubleByteCapture, PairsWholeAndNothingAReaderWouldPair) {
         EXPECT_EQ(at(79, 1), '?');
         EXPECT_EQ(at(0, 2), '?');
         EXPECT_EQ(at(1, 2), ' ');   // the shift-in
+    }
+    // A pair half in a non-display cell is stored empty, and the half left shown as "?".
+    {
+        Terminal t(kLanguages[3]);
+        t.engine.feed(record(cat({WTD_KEEP, t.pairs.bytes("11 01 01 0E P1 P2 0F")})));
+        t.engine.screen().attributes[2] = kNonDisplayAttribute;   // P1's second half
+        const auto rec = BuildTnHostScreen(t.engine.captureSnapshot());
+        EXPECT_EQ(hexOf(Bytes(rec.Characters, rec.Characters + 6)), hexOf({0x20, '?', 0, 0x96, 0x7B, 0x20}));
     }
     // CCSID 500 with host language 2: "é" is 0xE9, a lead byte in cp936.
     Terminal chinese(kLanguages[1]);
