@@ -116,12 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = size > 16 ? size - 16 : 1; i < size; ++i) {
         e.screen().keyboardLocked = false;
         keyboard.KeyToHost(kKeys[data[i] % std::size(kKeys)]);
-        if (doubleByte) checkHalves(e);
+        if (doubleByte) {
+            checkHalves(e);
+            checkReplies(e);
+        }
     }
-    if (doubleByte) {
-        checkReplies(e);
-        checkCapture(e, language);
-    }
+    if (doubleByte) checkCapture(e, language);
     e.nullInputFields(true);
     e.resetMdt(false);
     if (doubleByte) checkHalves(e);
