@@ -45,12 +45,12 @@ void PrintTo(const Language& l, std::ostream* os) { *os << l.codePage; }
 // their pairs, "XX" a pair no table holds, anything else a hex byte.
 struct Pairs {
     Bytes p1, p2;
-    Bytes bytes(const std::string& spec) const {
+    Bytes bytes(const std::string& pattern) const {
         Bytes out;
         std::size_t at = 0;
-        while (at < spec.size()) {
-            const std::size_t end = std::min(spec.find(' ', at), spec.size());
-            const std::string token = spec.substr(at, end - at);
+        while (at < pattern.size()) {
+            const std::size_t end = std::min(pattern.find(' ', at), pattern.size());
+            const std::string token = pattern.substr(at, end - at);
             if (token == "P1") out.insert(out.end(), p1.begin(), p1.end());
             else if (token == "P2") out.insert(out.end(), p2.begin(), p2.end());
             else if (token == "XX") out.insert(out.end(), {0xFE, 0xFE});
@@ -115,9 +115,9 @@ struct Terminal {
     }
     // The cells a case expects: "1" and "2" the two characters' PC bytes (two cells), "_" an empty
     // cell, any other character itself.
-    Bytes expectedCells(const std::string& spec) const {
+    Bytes expectedCells(const std::string& pattern) const {
         Bytes b;
-        for (char c : spec) {
+        for (char c : pattern) {
             if (c == '1') b.insert(b.end(), lang.pc1.begin(), lang.pc1.end());
             else if (c == '2') b.insert(b.end(), lang.pc2.begin(), lang.pc2.end());
             else b.push_back(c == '_' ? 0 : static_cast<std::uint8_t>(c));
@@ -125,9 +125,9 @@ struct Terminal {
         return b;
     }
     // What a case expects painted: "1" and "2" the two characters, "?" a replacement mark.
-    std::string expectedText(const std::string& spec) const {
+    std::string expectedText(const std::string& pattern) const {
         std::string t;
-        for (char c : spec) t += c == '1' ? lang.char1 : c == '2' ? lang.char2 : c == '?' ? "\uFFFD" : std::string(1, c);
+        for (char c : pattern) t += c == '1' ? lang.char1 : c == '2' ? lang.char2 : c == '?' ? "\uFFFD" : std::string(1, c);
         return t;
     }
 };
@@ -150,11 +150,6 @@ struct Case {
     const char* reply;   // after Enter with Read MDT Fields pending: the body after the header
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
-Bytes streamOf(const Terminal& t, const char* spec) {
-    // Orders are written in the spec as hex bytes too, so it reads as the host sends it.
-    return t.pairs.bytes(spec);
-}
 
 const Case kCases[] = {
     {"pair_in_mid_row", "11 03 0B 0E P1 P2 0F E9", {}, {{10, 2, " 12 Z", "<FSFS>."}}, {{2, "           12 Z"}}, ""},
@@ -245,7 +240,7 @@ class DoubleByte : public testing::TestWithParam<std::tuple<Language, Case>> {};
 TEST_P(DoubleByte, MarksCellsViewAndReply) {
     const auto& [lang, c] = GetParam();
     Terminal t(lang);
-    t.engine.feed(record(cat({WTD_KEEP, streamOf(t, c.stream)})));
+    t.engine.feed(record(cat({WTD_KEEP, t.pairs.bytes(c.stream)})));
     t.engine.feed(record(READ_MDT));
     if (c.keys) c.keys(t);
     for (const CellsCheck& k : c.cells) {
