@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/codepage.h"
+
 namespace emucfg {
 
 namespace {
@@ -20,6 +22,19 @@ void blankField(TnHostScreenRecord& rec, const FormatTableEntry& f) {
 
 } // namespace
 
+ShownCell CellShown(std::uint8_t half, std::uint8_t byte, int nextHalf, std::uint8_t next,
+                    std::string_view singleByteCodePage, std::string_view doubleByteCodePage) {
+    namespace cp = platform::codepage;
+    if (half == cp::kFirstHalf && nextHalf == cp::kSecondHalf) {
+        const char pair[2] = {static_cast<char>(byte), static_cast<char>(next)};
+        return {cp::toUtf8(std::string_view(pair, 2), doubleByteCodePage), 2};
+    }
+    if (half == cp::kFirstHalf || half == cp::kSecondHalf) return {"\uFFFD", 1};
+    if (byte == 0) return {" ", 1};
+    const char one = static_cast<char>(byte);
+    return {cp::toUtf8(std::string_view(&one, 1), singleByteCodePage), 1};
+}
+
 TnHostScreenRecord BuildTnHostScreen(const ScreenSnapshot& snap) {
     TnHostScreenRecord rec{};
     const std::size_t n = std::min<std::size_t>(snap.characters.size(), kPlane);
@@ -29,6 +44,14 @@ TnHostScreenRecord BuildTnHostScreen(const ScreenSnapshot& snap) {
         if (snap.attributes[i] == kNonDisplay) rec.Characters[i] = 0;
     for (const FormatTableEntry& f : snap.fields)
         if (f.isInput() && f.Attribute == kNonDisplay) blankField(rec, f);
+    // A pair half hidden: the half left shown would read as another character with its neighbour.
+    const std::size_t nh = std::min(snap.halves.size(), n);
+    for (std::size_t i = 0; i + 1 < nh; ++i) {
+        if (snap.halves[i] != 1 || snap.halves[i + 1] != 2) continue;
+        const bool firstHidden = rec.Characters[i] == 0 && snap.characters[i] != 0;
+        const bool secondHidden = rec.Characters[i + 1] == 0 && snap.characters[i + 1] != 0;
+        if (firstHidden != secondHidden) rec.Characters[firstHidden ? i + 1 : i] = '?';
+    }
     const std::size_t nf = std::min<std::size_t>(snap.fields.size(), kTnScreenFields);
     for (std::size_t i = 0; i < nf; ++i) {
         rec.Fields[i] = snap.fields[i];

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/pin.h"
@@ -86,6 +88,9 @@ struct ScreenSnapshot {
     std::vector<std::uint8_t> attributes;
     // The format table in table order (TN).
     std::vector<FormatTableEntry> fields;
+    // Same shape as the characters (TN, a host language with double-byte characters; else empty):
+    // 1 and 2 on the two cells of each pair that stands whole in a row.
+    std::vector<std::uint8_t> halves;
 };
 
 // Implemented by the terminal engines.
@@ -95,9 +100,23 @@ public:
     virtual ScreenSnapshot captureSnapshot() const = 0;
 };
 
+// What one cell of a terminal screen shows (UTF-8) and how many cells that takes. `half` is the
+// cell's platform::codepage::CellHalf (or a screen's own mark, a cell of its own); `nextHalf` and
+// `next` those of the following cell of the same row, `nextHalf` -1 when there is none. A pair (a
+// first half with its second beside it) is one character over two cells in `doubleByteCodePage`; a
+// half without its other half beside it (a pair cut by the row's end) is a replacement mark, never
+// read with a neighbour; an empty cell is a blank; any other cell is its byte in
+// `singleByteCodePage`.
+struct ShownCell {
+    std::string text;
+    int cells;
+};
+ShownCell CellShown(std::uint8_t half, std::uint8_t byte, int nextHalf, std::uint8_t next,
+                    std::string_view singleByteCodePage, std::string_view doubleByteCodePage);
+
 // A TN record from a snapshot: the whole character plane, the first 255 fields with zero links.
 // Cells that are not displayed (attribute 7, or inside an input field whose attribute is 7: where
-// passwords are typed) are stored empty.
+// passwords are typed) are stored empty; the other half of a pair one of them cut is stored as "?".
 TnHostScreenRecord BuildTnHostScreen(const ScreenSnapshot& snap);
 // A VT record from a snapshot: the first 2,000 cells.
 VtHostScreenRecord BuildVtHostScreen(const ScreenSnapshot& snap);

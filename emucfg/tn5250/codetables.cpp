@@ -1,5 +1,8 @@
 #include "emucfg/tn5250/codetables.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace emucfg::tn5250 {
 
 namespace {
@@ -57,6 +60,48 @@ std::optional<std::array<std::uint8_t, 2>> HostPairToPc(int hostLanguage, std::u
         else high = middle - 1;
     }
     return std::nullopt;
+}
+
+std::optional<std::array<std::uint8_t, 2>> PcPairToHost(int hostLanguage, std::uint8_t pc1, std::uint8_t pc2) {
+    const auto table = DoubleByteTable(hostLanguage);
+    if (table.empty()) return std::nullopt;
+    // The table sorted by PC pair once per language; a stable sort keeps the first host pair first.
+    static const auto byPc = [] {
+        std::array<std::vector<DoubleByteEntry>, 5> all;
+        for (int language = 1; language <= 4; ++language) {
+            const auto t = DoubleByteTable(language);
+            auto& v = all[static_cast<std::size_t>(language)];
+            v.assign(t.begin(), t.end());
+            std::stable_sort(v.begin(), v.end(), [](const DoubleByteEntry& a, const DoubleByteEntry& b) {
+                return (a.pc1 << 8 | a.pc2) < (b.pc1 << 8 | b.pc2);
+            });
+        }
+        return all;
+    }();
+    const auto& v = byPc[static_cast<std::size_t>(hostLanguage)];
+    const int key = pc1 << 8 | pc2;
+    const auto it = std::lower_bound(v.begin(), v.end(), key,
+                                     [](const DoubleByteEntry& e, int k) { return (e.pc1 << 8 | e.pc2) < k; });
+    if (it == v.end() || (it->pc1 << 8 | it->pc2) != key) return std::nullopt;
+    return std::array<std::uint8_t, 2>{it->host1, it->host2};
+}
+
+const char* SingleBytePcCodePage(int hostLanguage) {
+    switch (hostLanguage) {
+    case 4: return "cp932";
+    case 5: return "cp1253";
+    default: return "cp1252";
+    }
+}
+
+const char* DoubleBytePcCodePage(int hostLanguage) {
+    switch (hostLanguage) {
+    case 1: return "cp950";
+    case 2: return "cp936";
+    case 3: return "cp949";
+    case 4: return "cp932";
+    default: return nullptr;
+    }
 }
 
 } // namespace emucfg::tn5250

@@ -23,5 +23,14 @@ std::uint8_t HostToPc(int hostLanguage, std::uint8_t host);
 std::uint8_t PcToHost(int hostLanguage, std::uint8_t pc);
 // The PC lead and trail bytes of a host pair, by binary search; nothing when the pair is unknown.
 std::optional<std::array<std::uint8_t, 2>> HostPairToPc(int hostLanguage, std::uint8_t host1, std::uint8_t host2);
+// The host pair of PC lead and trail bytes (the first in host order when several give them): the
+// reverse of HostPairToPc, for replies; nothing when no pair gives them.
+std::optional<std::array<std::uint8_t, 2>> PcPairToHost(int hostLanguage, std::uint8_t pc1, std::uint8_t pc2);
+
+// The PC code pages of a host language's characters: its single-byte table's ("cp1252" for ISO
+// 8859-1, "cp1253" for ISO 8859-7, "cp932" for JIS X 0201), and its double-byte table's (nullptr
+// for the languages without one).
+const char* SingleBytePcCodePage(int hostLanguage);
+const char* DoubleBytePcCodePage(int hostLanguage);
 
 } // namespace emucfg::tn5250

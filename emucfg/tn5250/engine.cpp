@@ -5,6 +5,7 @@
 
 #include "emucfg/tn5250/codes.h"
 #include "emucfg/tn5250/codetables.h"
+#include "platform/core/codepage.h"
 
 namespace emucfg::tn5250 {
 
@@ -49,15 +50,103 @@ void Tn5250Engine::reset() {
     runAtEnd_ = false;
     transparent_ = false;
     transparentLeft_ = 0;
+    marked_ = false;
 }
 
 // ---- screen buffer and format table ---------------------------------------------------------
 
 void Tn5250Engine::putCharacter(int column, int row, std::uint8_t ch) {
     if (!InsidePlanes(column, row)) return;
+    if (marked_) [[unlikely]] markSingle(column, row);
     const auto i = static_cast<std::size_t>(row * kPlaneColumns + column);
     screen_.characters[i] = ch;
     screen_.attributes[i] = screen_.currentAttribute;
+}
+
+void Tn5250Engine::markSingle(int column, int row) {
+    if (const int p = markIndex(column, row); p >= 0) {
+        keepWhole(p, p + 1, false);
+        screen_.marks[static_cast<std::size_t>(p)] = kSingle;
+    }
+}
+
+bool Tn5250Engine::doubleByte() const { return !DoubleByteTable(language()).empty(); }
+
+int Tn5250Engine::markIndex(int column, int row) const {
+    if (column < 0 || row < 0 || column >= kScreenColumns || row >= kPlaneRows) return -1;
+    return row * kScreenColumns + column;
+}
+
+void Tn5250Engine::blankAt(int p, bool erase) {
+    screen_.characters[planeIndex(p)] = erase ? 0 : 0x20;
+    screen_.marks[static_cast<std::size_t>(p)] = kSingle;
+}
+
+void Tn5250Engine::keepWhole(int from, int to, bool erase) {
+    if (!marked_) return;
+    from = std::clamp(from, 0, kMarkedCells);
+    to = std::clamp(to, from, kMarkedCells);
+    const auto whole = platform::codepage::wholeCharacters(screen_.marks, static_cast<std::size_t>(from),
+                                                           static_cast<std::size_t>(to));
+    if (whole.from < static_cast<std::size_t>(from)) blankAt(from - 1, erase);
+    if (whole.to > static_cast<std::size_t>(to)) blankAt(to, erase);
+}
+
+void Tn5250Engine::cutWhole(int from, int to) {
+    if (!marked_) return;
+    from = std::clamp(from, 0, kMarkedCells);
+    to = std::clamp(to, from, kMarkedCells);
+    const auto whole = platform::codepage::wholeCharacters(screen_.marks, static_cast<std::size_t>(from),
+                                                           static_cast<std::size_t>(to));
+    if (whole.from < static_cast<std::size_t>(from)) {
+        blankAt(from - 1, false);
+        blankAt(from, false);
+    }
+    if (whole.to > static_cast<std::size_t>(to)) {
+        blankAt(to - 1, false);
+        blankAt(to, false);
+    }
+}
+
+void Tn5250Engine::setCell(int p, std::uint8_t ch, bool erase) {
+    if (p < 0 || p >= kMarkedCells) return;
+    if (marked_) {
+        keepWhole(p, p + 1, erase);
+        screen_.marks[static_cast<std::size_t>(p)] = kSingle;
+    }
+    screen_.characters[planeIndex(p)] = ch;
+}
+
+void Tn5250Engine::moveCharacters(int to, int from, int count) {
+    const auto copy = [&](int d, int s) {
+        if (d < 0 || d >= kMarkedCells) return;
+        const bool inside = s >= 0 && s < kMarkedCells;
+        screen_.characters[planeIndex(d)] = inside ? screen_.characters[planeIndex(s)] : 0;
+        if (marked_) screen_.marks[static_cast<std::size_t>(d)] = inside ? screen_.marks[static_cast<std::size_t>(s)] : kSingle;
+    };
+    if (to < from)
+        for (int i = 0; i < count; ++i) copy(to + i, from + i);
+    else
+        for (int i = count - 1; i >= 0; --i) copy(to + i, from + i);
+}
+
+void Tn5250Engine::fillCharacters(int from, int to, std::uint8_t ch) {
+    for (int p = std::max(from, 0); p < std::min(to, kMarkedCells); ++p) {
+        screen_.characters[planeIndex(p)] = ch;
+        screen_.marks[static_cast<std::size_t>(p)] = kSingle;
+    }
+}
+
+void Tn5250Engine::setCharacter(int column, int row, std::uint8_t ch, std::uint8_t mark) {
+    if (!InsidePlanes(column, row)) return;
+    if (const int p = markIndex(column, row); p >= 0) {
+        if (mark != kSingle) marked_ = true;
+        if (marked_) {
+            keepWhole(p, p + 1, false);
+            screen_.marks[static_cast<std::size_t>(p)] = mark;
+        }
+    }
+    screen_.characters[static_cast<std::size_t>(row * kPlaneColumns + column)] = ch;
 }
 
 void Tn5250Engine::advance(int& column, int& row) const {
@@ -116,19 +205,37 @@ void Tn5250Engine::saveMessageLine() {
     const int r = screen_.messageLineRow;
     if (r < 0 || r >= kPlaneRows) return;
     std::copy_n(screen_.characters.begin() + r * kPlaneColumns, kPlaneColumns, screen_.savedMessageLine.begin());
+    auto& marks = screen_.savedMessageMarks;
+    std::copy_n(screen_.marks.begin() + r * kScreenColumns, kScreenColumns, marks.begin());
+    // A character whose other half stands on the next or the previous row is saved as a blank: the
+    // line comes back alone.
+    if (marks.front() == kSecondHalf) {
+        marks.front() = kSingle;
+        screen_.savedMessageLine.front() = 0x20;
+    }
+    if (marks.back() == kFirstHalf) {
+        marks.back() = kSingle;
+        screen_.savedMessageLine[kScreenColumns - 1] = 0x20;
+    }
 }
 
 void Tn5250Engine::restoreMessageLine() {
     const int r = screen_.messageLineRow;
     if (r < 0 || r >= kPlaneRows) return;
+    const auto& marks = screen_.savedMessageMarks;
+    if (std::any_of(marks.begin(), marks.end(), [](std::uint8_t m) { return m != kSingle; })) marked_ = true;
+    keepWhole(r * kScreenColumns, (r + 1) * kScreenColumns, false);
     std::copy(screen_.savedMessageLine.begin(), screen_.savedMessageLine.end(),
               screen_.characters.begin() + r * kPlaneColumns);
+    if (marked_) std::copy(marks.begin(), marks.end(), screen_.marks.begin() + r * kScreenColumns);
 }
 
 void Tn5250Engine::clearMessageLine() {
     const int r = screen_.messageLineRow;
     if (r < 0 || r >= kPlaneRows) return;
+    keepWhole(r * kScreenColumns, (r + 1) * kScreenColumns, true);
     std::fill_n(screen_.characters.begin() + r * kPlaneColumns, kPlaneColumns, std::uint8_t{0});
+    if (marked_) std::fill_n(screen_.marks.begin() + r * kScreenColumns, kScreenColumns, kSingle);
 }
 
 void Tn5250Engine::resetMdt(bool nonBypassOnly) {
@@ -143,9 +250,15 @@ void Tn5250Engine::nullInputFields(bool setMdt) {
     for (auto& f : table_.entries) {
         if (!f.isInput()) continue;
         int c = f.StartColumn, r = f.StartRow;
+        const int start = position(c, r);
+        keepWhole(start, start + static_cast<int>(std::min<std::uint32_t>(f.length(), kPlaneCells)), true);
         for (std::uint32_t i = 0; i < f.length() && i < static_cast<std::uint32_t>(kPositionLimit); ++i) {
-            if (InsidePlanes(c, r)) screen_.characters[static_cast<std::size_t>(r * kPlaneColumns + c)] = 0;
-            else if (r >= kPlaneRows) break;
+            if (InsidePlanes(c, r)) {
+                screen_.characters[static_cast<std::size_t>(r * kPlaneColumns + c)] = 0;
+                if (const int p = markIndex(c, r); marked_ && p >= 0) screen_.marks[static_cast<std::size_t>(p)] = kSingle;
+            } else if (r >= kPlaneRows) {
+                break;
+            }
             advance(c, r);
         }
         if (setMdt) f.Ffw1 |= kMdt;
@@ -199,21 +312,57 @@ void Tn5250Engine::soundAlarm() {
 }
 
 std::vector<std::uint8_t> Tn5250Engine::fieldData(const FormatTableEntry& f, bool trimmed, bool zeroAsBlank) const {
-    std::vector<std::uint8_t> cells;
+    std::vector<std::uint8_t> cells, marks;
     int ec = 0, er = 0;
     fieldEnd(f, true, ec, er);
     const int last = position(ec, er);
     int c = f.StartColumn, r = f.StartRow;
     while (position(c, r) <= last && static_cast<int>(cells.size()) < kPlaneCells) {
         cells.push_back(screen_.charAt(c, r));
+        marks.push_back(screen_.markAt(c, r));
         advance(c, r);
     }
     if (trimmed)
         while (cells.size() > 1 && blank(cells.back())) cells.pop_back();
+    const int language = this->language();
+    const auto single = [&](std::uint8_t ch) { return ch == 0 && zeroAsBlank ? std::uint8_t{0x40} : PcToHost(language, ch); };
     std::vector<std::uint8_t> out;
-    out.reserve(cells.size());
-    for (std::uint8_t ch : cells) out.push_back(ch == 0 && zeroAsBlank ? 0x40 : PcToHost(language(), ch));
-    if (IsSignedNumeric(f) && !out.empty()) {
+    out.reserve(cells.size() + 2);
+    bool open = false;   // inside shift-out
+    if (!marked_ || !doubleByte()) {
+        for (std::uint8_t ch : cells) out.push_back(single(ch));
+    } else {
+        // Pairs go back as the host sent them: between shift-out and shift-in, at the cells those
+        // took, each through the reverse of the double-byte table (an unknown one as the double-byte
+        // blank). A pair with no shift-out before it gets one, a character of its own after pairs a
+        // shift-in, so that no pair's byte is ever read as a character of its own; a shift cell
+        // that no longer opens or closes pairs goes as the blank it shows.
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const std::uint8_t m = marks[i];
+            const bool pairNext = i + 2 < cells.size() && marks[i + 1] == kFirstHalf && marks[i + 2] == kSecondHalf;
+            if (m == kShiftOutCell && (open || pairNext)) {
+                if (!open) out.push_back(0x0E);   // a second shift-out changes nothing
+                open = true;
+            } else if (m == kShiftInCell && open) {
+                out.push_back(0x0F);
+                open = false;
+            } else if (m == kFirstHalf && i + 1 < cells.size() && marks[i + 1] == kSecondHalf) {
+                if (!open) out.push_back(0x0E);
+                open = true;
+                const auto host = PcPairToHost(language, cells[i], cells[i + 1]);
+                out.push_back(host ? (*host)[0] : 0x40);
+                out.push_back(host ? (*host)[1] : 0x40);
+                ++i;
+            } else {
+                if (open) out.push_back(0x0F);
+                open = false;
+                // A half whose other half the field does not hold (cut by the field's end) is a blank.
+                out.push_back(single(m == kFirstHalf || m == kSecondHalf ? 0x20 : cells[i]));
+            }
+        }
+        if (open) out.push_back(0x0F);
+    }
+    if (IsSignedNumeric(f) && !out.empty() && !open) {
         int sc = 0, sr = 0;
         fieldEnd(f, false, sc, sr);
         if (screen_.charAt(sc, sr) == '-') out.back() = static_cast<std::uint8_t>((out.back() & 0x0F) | 0xD0);
@@ -226,6 +375,26 @@ ScreenSnapshot Tn5250Engine::captureSnapshot() const {
     s.characters.assign(screen_.characters.begin(), screen_.characters.end());
     s.attributes.assign(screen_.attributes.begin(), screen_.attributes.end());
     s.fields = table_.entries;
+    const char* codePage = DoubleBytePcCodePage(language());
+    if (!codePage) return s;
+    // In the file a pair keeps its two bytes side by side; anything a reader of the double-byte
+    // code page would pair with its neighbour is "?": a half whose other half stands on another row
+    // and a character of its own whose byte leads a pair there (an accented letter of the
+    // single-byte table).
+    s.halves.assign(s.characters.size(), kSingle);
+    for (int row = 0; row < kPlaneRows; ++row)
+        for (int column = 0; column < kPlaneColumns; ++column) {
+            const auto i = static_cast<std::size_t>(row * kPlaneColumns + column);
+            const std::uint8_t m = screen_.markAt(column, row);
+            if (m == kFirstHalf && column + 1 < kScreenColumns && screen_.markAt(column + 1, row) == kSecondHalf) {
+                s.halves[i] = kFirstHalf;
+                s.halves[i + 1] = kSecondHalf;
+                ++column;
+            } else if (m == kFirstHalf || m == kSecondHalf ||
+                       platform::codepage::isLeadByte(s.characters[i], codePage)) {
+                s.characters[i] = '?';
+            }
+        }
     return s;
 }
 
@@ -405,6 +574,8 @@ void Tn5250Engine::runCommand() {
         screen_.screenChanged = true;
         screen_.characters.fill(0);
         screen_.attributes.fill(0);
+        if (marked_) screen_.marks.fill(kSingle);   // all single already unless something was marked
+        marked_ = false;
         screen_.errorShown = false;
         clearFormatTable();
         screen_.currentAttribute = 0;
@@ -468,12 +639,32 @@ void Tn5250Engine::writeAtCursor(std::uint8_t ch) {
     advance(screen_.cursorColumn, screen_.cursorRow);
 }
 
+void Tn5250Engine::writeMarkedAtCursor(std::uint8_t ch, std::uint8_t mark) {
+    setCharacter(screen_.cursorColumn, screen_.cursorRow, ch, mark);
+    if (InsidePlanes(screen_.cursorColumn, screen_.cursorRow))
+        screen_.attributes[static_cast<std::size_t>(screen_.cursorRow * kPlaneColumns + screen_.cursorColumn)] =
+            screen_.currentAttribute;
+    advance(screen_.cursorColumn, screen_.cursorRow);
+}
+
+void Tn5250Engine::writePairAtCursor(std::uint8_t lead, std::uint8_t trail) {
+    const int p = markIndex(screen_.cursorColumn, screen_.cursorRow);
+    if (p < 0 || p + 1 >= kMarkedCells) {
+        writeAtCursor(0x20);
+        writeAtCursor(0x20);
+        return;
+    }
+    writeMarkedAtCursor(lead, kFirstHalf);
+    writeMarkedAtCursor(trail, kSecondHalf);
+}
+
 void Tn5250Engine::dataByte(std::uint8_t b) {
     ScreenBuffer& s = screen_;
     if (b == 0x0E || b == 0x0F) {
         s.shiftOut = b == 0x0E;
         s.halfPair = false;
-        writeAtCursor(0x20);
+        if (doubleByte()) writeMarkedAtCursor(0x20, b == 0x0E ? kShiftOutCell : kShiftInCell);
+        else writeAtCursor(0x20);
         return;
     }
     if (s.shiftOut) {
@@ -485,8 +676,12 @@ void Tn5250Engine::dataByte(std::uint8_t b) {
         s.halfPair = false;
         s.pair[1] = b;
         const auto pc = HostPairToPc(language(), s.pair[0], s.pair[1]);
-        writeAtCursor(pc ? (*pc)[0] : 'X');
-        writeAtCursor(pc ? (*pc)[1] : 'X');
+        if (doubleByte()) {
+            writePairAtCursor(pc ? (*pc)[0] : 'X', pc ? (*pc)[1] : 'X');
+        } else {
+            writeAtCursor('X');
+            writeAtCursor('X');
+        }
         return;
     }
     if (b >= 0x20 && b <= 0x3F) {
@@ -500,11 +695,14 @@ void Tn5250Engine::dataByte(std::uint8_t b) {
 }
 
 int Tn5250Engine::translateText(std::uint8_t b, bool& shiftOut, bool& half, std::uint8_t& first,
-                                std::uint8_t out[2]) const {
+                                std::uint8_t out[2], std::uint8_t& mark) const {
+    const bool marking = doubleByte();
+    mark = kSingle;
     if (b == 0x0E || b == 0x0F) {
         shiftOut = b == 0x0E;
         half = false;
         out[0] = 0x20;
+        if (marking) mark = b == 0x0E ? kShiftOutCell : kShiftInCell;
         return 1;
     }
     if (shiftOut) {
@@ -517,6 +715,7 @@ int Tn5250Engine::translateText(std::uint8_t b, bool& shiftOut, bool& half, std:
         const auto pc = HostPairToPc(language(), first, b);
         out[0] = pc ? (*pc)[0] : 'X';
         out[1] = pc ? (*pc)[1] : 'X';
+        if (marking) mark = kFirstHalf;
         return 2;
     }
     out[0] = b >= 0x20 && b <= 0x3F ? 0 : HostToPc(language(), b);
@@ -547,11 +746,9 @@ void Tn5250Engine::writeErrorCode() {
         const std::uint8_t b = buffer_[static_cast<std::size_t>(i)];
         if (b == 0xFF) break;
         std::uint8_t out[2];
-        const int k = translateText(b, shift, half, first, out);
-        for (int j = 0; j < k && column < s.columns; ++j) {
-            if (InsidePlanes(column, row)) s.characters[static_cast<std::size_t>(row * kPlaneColumns + column)] = out[j];
-            ++column;
-        }
+        std::uint8_t mark = kSingle;
+        const int k = translateText(b, shift, half, first, out, mark);
+        column += putText(column, row, k, out, mark);
     }
     // The error text: the message line from its first non-blank character, without trailing blanks.
     s.errorText.fill(0);
@@ -562,6 +759,22 @@ void Tn5250Engine::writeErrorCode() {
         while (to > from && blank(line[to - 1])) --to;
         std::copy(line + from, line + to, s.errorText.begin());
     }
+}
+
+int Tn5250Engine::putText(int column, int row, int count, const std::uint8_t out[2], std::uint8_t mark) {
+    if (mark == kFirstHalf) {
+        // A pair stands whole in the line or not at all: a blank where its second half cannot go.
+        if (column + 1 >= screen_.columns) {
+            setCharacter(column, row, 0x20, kSingle);
+            return 1;
+        }
+        setCharacter(column, row, out[0], kFirstHalf);
+        setCharacter(column + 1, row, out[1], kSecondHalf);
+        return 2;
+    }
+    int j = 0;
+    for (; j < count && column + j < screen_.columns; ++j) setCharacter(column + j, row, out[j], mark);
+    return j;
 }
 
 void Tn5250Engine::writeErrorCodeToWindow() {
@@ -577,10 +790,9 @@ void Tn5250Engine::writeErrorCodeToWindow() {
     const int endColumn = buffer_[2];
     const int row = s.messageLineRow;
     const bool rowInside = row >= 0 && row < kPlaneRows;
-    auto put = [&](int column, std::uint8_t ch) {
+    auto put = [&](int column, std::uint8_t ch, std::uint8_t mark) {
         // Only inside the message line.
-        if (rowInside && column >= 0 && column < kPlaneColumns)
-            s.characters[static_cast<std::size_t>(row * kPlaneColumns + column)] = ch;
+        if (rowInside && column >= 0 && column < kPlaneColumns) setCharacter(column, row, ch, mark);
     };
     auto text = [&](int i, std::uint8_t ch) {
         if (i >= 0 && i < kPlaneColumns - 1) s.errorText[static_cast<std::size_t>(i)] = ch;
@@ -589,14 +801,22 @@ void Tn5250Engine::writeErrorCodeToWindow() {
     std::uint8_t first = 0;
     for (int i = 0; i < endColumn - startColumn && 3 + i < arrived; ++i) {
         std::uint8_t out[2];
-        const int k = translateText(buffer_[static_cast<std::size_t>(3 + i)], shift, half, first, out);
+        std::uint8_t mark = kSingle;
+        const int k = translateText(buffer_[static_cast<std::size_t>(3 + i)], shift, half, first, out, mark);
         if (k == 1) {
             const std::uint8_t ch = out[0] == 0xFF ? 0x20 : out[0];
-            put(startColumn - 1 + i, ch);
+            put(startColumn - 1 + i, ch, mark);
             text(i, ch);
         } else if (k == 2) {
-            put(startColumn - 2 + i, out[0]);
-            put(startColumn - 1 + i, out[1]);
+            const int column = startColumn - 2 + i;
+            if (mark == kFirstHalf && !(column >= 0 && column + 1 < s.columns)) {
+                // A pair that cannot stand whole in the line: blanks where it would go.
+                put(column, 0x20, kSingle);
+                put(column + 1, 0x20, kSingle);
+            } else {
+                put(column, out[0], mark);
+                put(column + 1, out[1], mark == kFirstHalf ? kSecondHalf : kSingle);
+            }
             text(i - 1, out[0]);
             text(i, out[1]);
         }
@@ -675,10 +895,15 @@ void Tn5250Engine::eraseToAddress() {
     }
     const int target = position(tc, tr);
     if (target < position(s.cursorColumn, s.cursorRow)) return;
+    if (chars) keepWhole(position(s.cursorColumn, s.cursorRow), target + 1, true);
     while (position(s.cursorColumn, s.cursorRow) <= target) {
         if (InsidePlanes(s.cursorColumn, s.cursorRow)) {
             const auto i = static_cast<std::size_t>(s.cursorRow * kPlaneColumns + s.cursorColumn);
-            if (chars) s.characters[i] = 0;
+            if (chars) {
+                s.characters[i] = 0;
+                if (const int p = markIndex(s.cursorColumn, s.cursorRow); marked_ && p >= 0)
+                    s.marks[static_cast<std::size_t>(p)] = kSingle;
+            }
             s.attributes[i] &= static_cast<std::uint8_t>(~attrMask);
         }
         advance(s.cursorColumn, s.cursorRow);

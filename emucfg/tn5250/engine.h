@@ -45,6 +45,27 @@ public:
 
     // Screen buffer and format table operations.
     void putCharacter(int column, int row, std::uint8_t ch);
+
+    // The marks of a host language with double-byte characters (screen.h). Positions are reading
+    // order over the screen's columns (row x columns + column), as the keyboard counts them.
+    bool doubleByte() const;
+    // The position of a cell that has a mark; -1 past the screen's columns or outside the planes.
+    int markIndex(int column, int row) const;
+    // The character at a position, its cell's attribute kept, as the keyboard writes it: a
+    // character of its own, and the other half of a character it cuts becomes a blank (0 when
+    // erasing). Nothing outside the planes.
+    void setCell(int p, std::uint8_t ch, bool erase = false);
+    // The cells [from, to) are about to be overwritten: the outer half of a character cut at either
+    // end becomes a blank (0 when erasing).
+    void keepWhole(int from, int to, bool erase);
+    // The cells [from, to) are about to move as a block: a character cut at either end loses both
+    // halves (blanks).
+    void cutWhole(int from, int to);
+    // `count` characters with their marks moved from position `from` to `to` (the runs may overlap);
+    // a cell outside the planes reads as empty and takes nothing. The caller cut the runs' ends.
+    void moveCharacters(int to, int from, int count);
+    // The cells [from, to) hold `ch`, each a character of its own; the caller cut the run's ends.
+    void fillCharacters(int from, int to, std::uint8_t ch);
     void advance(int& column, int& row) const;
     void retreat(int& column, int& row) const;
     int position(int column, int row) const { return row * screen_.columns + column; }
@@ -93,6 +114,19 @@ private:
     void runOrder();
     void dataByte(std::uint8_t b);
     void writeAtCursor(std::uint8_t ch);
+    // putCharacter's mark once the screen holds marks; apart, to keep the single-byte way short.
+    [[gnu::noinline]] void markSingle(int column, int row);
+    // A character and its mark at a cell, its attribute left alone (the other half of a character it
+    // cuts blanked); the planes' bounds checked.
+    void setCharacter(int column, int row, std::uint8_t ch, std::uint8_t mark);
+    void writeMarkedAtCursor(std::uint8_t ch, std::uint8_t mark);
+    // A double-byte pair in two cells from the cursor, lead byte first; where it cannot stand whole
+    // (from past the screen's columns, or on the planes' last cell) two blanks.
+    void writePairAtCursor(std::uint8_t lead, std::uint8_t trail);
+    void blankAt(int p, bool erase);
+    static std::size_t planeIndex(int p) {
+        return static_cast<std::size_t>((p / kScreenColumns) * kPlaneColumns + p % kScreenColumns);
+    }
 
     void writeToDisplay(std::uint8_t cc1, std::uint8_t cc2);
     void writeErrorCode();
@@ -107,8 +141,13 @@ private:
     void readImmediate(bool alternate);
     void readScreen();
     void query();
-    // A host byte of text as PC characters, as data bytes are turned (pairs through `shift`).
-    int translateText(std::uint8_t b, bool& shiftOut, bool& half, std::uint8_t& first, std::uint8_t out[2]) const;
+    // A host byte of text as PC characters, as data bytes are turned (pairs through `shift`); `mark`
+    // the mark of what it gives (a pair's first).
+    int translateText(std::uint8_t b, bool& shiftOut, bool& half, std::uint8_t& first, std::uint8_t out[2],
+                      std::uint8_t& mark) const;
+    // A character of a text written into the message line at `column`: what translateText gave;
+    // returns the columns it took.
+    int putText(int column, int row, int count, const std::uint8_t out[2], std::uint8_t mark);
 
     ReplySink* sink_;
     ScreenBuffer screen_;
@@ -127,6 +166,7 @@ private:
     bool runAtEnd_ = false;
     bool transparent_ = false;   // streaming the bytes of a Transparent Data order
     int transparentLeft_ = 0;
+    bool marked_ = false;   // a cell other than a character of its own was marked since the last clear
 };
 
 } // namespace emucfg::tn5250

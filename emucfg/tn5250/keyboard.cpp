@@ -55,16 +55,14 @@ void Keyboard::setCursor(int p) {
     e_.screen().cursorColumn = p % cols;
 }
 
-std::uint8_t& Keyboard::cell(int p) {
-    static std::uint8_t sink;
-    const int cols = e_.screen().columns;
-    if (p < 0 || !InsidePlanes(p % cols, p / cols)) return sink = 0;
-    return e_.screen().characters[static_cast<std::size_t>((p / cols) * kPlaneColumns + p % cols)];
-}
-
 std::uint8_t Keyboard::cellValue(int p) const {
     const int cols = e_.screen().columns;
     return p < 0 ? 0 : e_.screen().charAt(p % cols, p / cols);
+}
+
+std::uint8_t Keyboard::markAt(int p) const {
+    const int cols = e_.screen().columns;
+    return p < 0 ? kSingle : e_.screen().markAt(p % cols, p / cols);
 }
 
 int Keyboard::currentIndex() const {
@@ -150,7 +148,7 @@ int Keyboard::typeCharacter(std::uint8_t ch) {
         return RepaintNothing;
     }
     if ((f.Ffw2 & kMonocase) && ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
-    cell(p) = ch;
+    e_.setCell(p, ch);
     setCursor(p + 1);
     setMdt(index);
     const int end = last(f, true);
@@ -193,12 +191,24 @@ int Keyboard::cursorKey(int k) {
 int Keyboard::deleteKey() {
     const int index = currentIndex();
     if (index < 0) return RepaintNothing;
-    const FormatTableEntry& f = e_.formatTable().entries[static_cast<std::size_t>(index)];
-    const int end = last(f, true);
-    for (int p = cursor(); p < end; ++p) cell(p) = cellValue(p + 1);
-    cell(end) = 0;
+    deleteCharacter(e_.formatTable().entries[static_cast<std::size_t>(index)]);
     setMdt(index);
     return RepaintAll;
+}
+
+void Keyboard::deleteCharacter(const FormatTableEntry& f) {
+    const int first = start(f), end = last(f, true);
+    int p = cursor();
+    if (p > end) {   // on the sign cell: the last cell before it empties
+        e_.setCell(end, 0);
+        return;
+    }
+    // A pair goes whole: on its second half the cursor steps back onto its first.
+    if (markAt(p) == kSecondHalf && p - 1 >= first && markAt(p - 1) == kFirstHalf) setCursor(--p);
+    const int width = markAt(p) == kFirstHalf && p + 1 <= end && markAt(p + 1) == kSecondHalf ? 2 : 1;
+    e_.cutWhole(p, end + 1);
+    e_.moveCharacters(p, p + width, end + 1 - p - width);
+    e_.fillCharacters(end + 1 - width, end + 1, 0);
 }
 
 int Keyboard::backspace() {
@@ -212,7 +222,7 @@ int Keyboard::backspace() {
     } else {
         setCursor(cursor() - 1);
     }
-    cell(cursor()) = 0;
+    // The cell emptied and deleted: the character there goes, a pair whole.
     deleteKey();
     return RepaintAll;
 }
@@ -220,14 +230,20 @@ int Keyboard::backspace() {
 void Keyboard::fieldExit(int index) {
     const FormatTableEntry f = e_.formatTable().entries[static_cast<std::size_t>(index)];
     const int first = start(f), end = last(f, true);
-    for (int p = std::max(cursor(), first); p <= end; ++p) cell(p) = 0;
+    const int from = std::max(cursor(), first);
+    if (from <= end) {
+        e_.keepWhole(from, end + 1, true);
+        e_.fillCharacters(from, end + 1, 0);
+    }
     const int adjust = AdjustType(f);
     if ((adjust == 5 || adjust == 6) && end >= first) {
+        // The characters move right as a block: a pair cut by the field's start goes first.
+        e_.cutWhole(first, end + 1);
         int trailing = 0;
         while (trailing < end - first + 1 && blank(cellValue(end - trailing))) ++trailing;
         if (trailing > 0) {
-            for (int p = end; p >= first + trailing; --p) cell(p) = cellValue(p - trailing);
-            for (int p = first; p < first + trailing; ++p) cell(p) = adjust == 5 ? 0 : ' ';
+            e_.moveCharacters(first + trailing, first, end + 1 - first - trailing);
+            e_.fillCharacters(first, first + trailing, adjust == 5 ? 0 : ' ');
         }
     }
     makeCurrent((index + 1) % static_cast<int>(e_.formatTable().entries.size()));
@@ -238,7 +254,7 @@ int Keyboard::fieldPlus() {
     if (index < 0) return RepaintNothing;
     const auto before = e_.screen().characters;
     const FormatTableEntry f = e_.formatTable().entries[static_cast<std::size_t>(index)];
-    if (IsSignedNumeric(f) && cellValue(last(f, false)) != ' ') cell(last(f, false)) = ' ';
+    if (IsSignedNumeric(f) && cellValue(last(f, false)) != ' ') e_.setCell(last(f, false), ' ');
     fieldExit(index);
     setMdt(index);
     return before == e_.screen().characters ? RepaintCaret : RepaintAll;
@@ -261,13 +277,13 @@ int Keyboard::fieldMinus() {
         e_.soundAlarm();
         return RepaintNothing;
     }
-    if (IsSignedNumeric(f) && cellValue(last(f, false)) != '-') cell(last(f, false)) = '-';
+    if (IsSignedNumeric(f) && cellValue(last(f, false)) != '-') e_.setCell(last(f, false), '-');
     fieldExit(index);
     if (numericOnly && lastChar != 0) {
         const int language = e_.hostLanguage ? e_.hostLanguage() : 0;
         std::uint8_t host = PcToHost(language, lastChar);
         if ((host & 0xF0) != 0xD0) host = static_cast<std::uint8_t>((host & 0x0F) | 0xD0);
-        cell(end) = HostToPc(language, host);
+        e_.setCell(end, HostToPc(language, host));
     }
     setMdt(index);
     return before == e_.screen().characters ? RepaintCaret : RepaintAll;

@@ -55,8 +55,10 @@ private:
     int last(const FormatTableEntry& f, bool excludeSign) const;
     int cursor() const;
     void setCursor(int p);
-    std::uint8_t& cell(int p);
     std::uint8_t cellValue(int p) const;
+    std::uint8_t markAt(int p) const;
+    // Deletes the character at the cursor (a pair whole) from field `f`, the rest moving left.
+    void deleteCharacter(const FormatTableEntry& f);
 
     Tn5250Engine& e_;
 };

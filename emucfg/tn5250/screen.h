@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emucfg/core/screens.h"
+#include "platform/core/codepage.h"
 
 namespace emucfg::tn5250 {
 
@@ -24,6 +25,18 @@ inline constexpr std::uint8_t kBlink = 0x08;
 inline constexpr std::uint8_t kColumnSeparator = 0x10;
 inline constexpr std::uint8_t kColourMask = 0xE0;
 inline constexpr std::uint8_t kNonDisplayAttribute = 0x07;
+
+// What a cell holds of its character, kept in a host language with double-byte characters: a
+// character of its own (kSingle), the first or second half of a pair (platform::codepage::CellHalf),
+// or the blank the host's shift-out or shift-in took. Marks follow reading order over the screen's
+// columns, so a pair's halves may stand on two rows (its lead byte in the last column); columns past
+// the screen's hold characters of their own.
+inline constexpr std::uint8_t kSingle = platform::codepage::kSingle;
+inline constexpr std::uint8_t kFirstHalf = platform::codepage::kFirstHalf;
+inline constexpr std::uint8_t kSecondHalf = platform::codepage::kSecondHalf;
+inline constexpr std::uint8_t kShiftOutCell = 3;
+inline constexpr std::uint8_t kShiftInCell = 4;
+inline constexpr int kMarkedCells = kPlaneRows * kScreenColumns;   // by position: row x 80 + column
 
 // A 5250 attribute byte (0x20-0x3F) as a display attribute; any other byte gives 0.
 std::uint8_t DisplayAttribute(std::uint8_t host);
@@ -49,9 +62,18 @@ struct ScreenBuffer {
     bool shiftOut = false;
     bool halfPair = false;
     std::array<std::uint8_t, 2> pair{};
+    // What each screen cell holds of its character, by position (all kSingle in a single-byte host
+    // language), and the marks of the saved message line.
+    std::array<std::uint8_t, kMarkedCells> marks{};
+    std::array<std::uint8_t, kScreenColumns> savedMessageMarks{};
 
     std::uint8_t charAt(int column, int row) const;
     std::uint8_t attributeAt(int column, int row) const;
+    std::uint8_t markAt(int column, int row) const {
+        return column >= 0 && row >= 0 && column < kScreenColumns && row < kPlaneRows
+                   ? marks[static_cast<std::size_t>(row * kScreenColumns + column)]
+                   : kSingle;
+    }
 };
 
 inline bool InsidePlanes(int column, int row) {

@@ -6,6 +6,7 @@
 
 #include "emucfg/core/accessors.h"
 #include "emucfg/core/state.h"
+#include "emucfg/tn5250/codetables.h"
 #include "emucfg/tn5250/keyboard.h"
 #include "emucfg/ui/documentcommands.h"
 #include "emucfg/ui/hostdialog.h"
@@ -40,23 +41,6 @@ const char* boxCharacter(std::uint8_t b) {
 }
 
 std::string twoDigits(int r) { return (r < 10 ? "0" : "") + std::to_string(r); }
-
-// What a cell shows in code page `cp`: a double-byte pair as one character over two cells when
-// `next` (the byte of the following cell of the same run, -1 when there is none) completes it;
-// else the byte alone, one cell, so a lone or broken lead byte shows as it is.
-struct Shown {
-    std::string text;
-    int cells;
-};
-Shown cellText(std::uint8_t b, int next, std::string_view cp) {
-    if (next > 0 && platform::codepage::isLeadByte(b, cp)) {
-        const char pair[2] = {static_cast<char>(b), static_cast<char>(next)};
-        std::string one = platform::codepage::toUtf8(std::string_view(pair, 2), cp);
-        if (forms::utf8::length(one) == 1 && one != "\uFFFD") return {std::move(one), 2};
-    }
-    const char one = static_cast<char>(b);
-    return {platform::codepage::toUtf8(std::string_view(&one, 1), cp), 1};
-}
 
 // Fills the cells from (x1, y1) to (x2, y2), in twips, without the far edges: a filled box takes
 // its corner pixels in, and a row's last line of pixels would be the first of the next row.
@@ -114,17 +98,6 @@ bool vtKey(int pcKey, vt::Key& out) {
 }
 
 } // namespace
-
-const char* HostCodePage(int hostLanguage) {
-    switch (hostLanguage) {
-    case 1: return "cp950";
-    case 2: return "cp936";
-    case 3: return "cp949";
-    case 4: return "cp932";
-    case 5: return "cp1253";
-    default: return "cp1252";
-    }
-}
 
 HostSessionWindows::HostSessionWindows(MainWindow& window) : window_(window) {
     window_.session.connect = [this] { return connect(); };
@@ -214,23 +187,34 @@ void HostSessionWindows::paintTn(forms::PictureBox& pic) {
     cellWidth_ = std::max(8, widthPx / kColumns);
     cellHeight_ = std::max(16, (heightPx - 2 * kRows) / (kRows + 1));
     const int pitch = cellHeight_ + 2;
-    const char* cp = HostCodePage(EmulationType(State()));
+    // Single-byte cells in the host language's single-byte code, pairs in its double-byte one, as
+    // the engine marks them: nothing is guessed from the bytes.
+    const int language = EmulationType(State());
+    const std::string_view single = tn5250::SingleBytePcCodePage(language);
+    const char* pairs = tn5250::DoubleBytePcCodePage(language);
+    const std::string_view doubleByte = pairs ? pairs : single;
     const int cw = cellWidth_ * kTwips, ch = cellHeight_ * kTwips;
     for (int row = 0; row < kRows; ++row) {
         std::string text, marks;
         bool any = false;
         int col = 0;
         while (col < kColumns) {
+            // A run of one attribute; a pair's second half goes with its first.
             const int attr = s.attributeAt(col, row) & 7;
             int end = col;
-            while (end < kColumns && (s.attributeAt(end, row) & 7) == attr) ++end;
+            while (end < kColumns && ((s.attributeAt(end, row) & 7) == attr ||
+                                      (end > col && s.markAt(end, row) == tn5250::kSecondHalf &&
+                                       s.markAt(end - 1, row) == tn5250::kFirstHalf)))
+                ++end;
             // The run as characters, a double-byte pair one character over two cells.
             const int y = row * pitch * kTwips;
             int c = col;
             while (c < end) {
-                const std::uint8_t b = s.charAt(c, row);
-                const auto [shown, cells] = attr == 7 || b == 0 ? Shown{" ", 1}
-                                                                : cellText(b, c + 1 < end ? s.charAt(c + 1, row) : -1, cp);
+                const bool next = c + 1 < end;
+                const auto [shown, cells] =
+                    attr == 7 ? ShownCell{" ", 1}
+                              : CellShown(s.markAt(c, row), s.charAt(c, row), next ? s.markAt(c + 1, row) : -1,
+                                          next ? s.charAt(c + 1, row) : 0, single, doubleByte);
                 if (attr != 7) {
                     const bool reverse = attr & 1;
                     const forms::Color fg = reverse ? forms::color::White : forms::color::Black;
@@ -288,16 +272,12 @@ void HostSessionWindows::paintVt(forms::PictureBox& pic) {
             for (int c = col; c < end;) {
                 const std::uint8_t b = s.charAt(row, c);
                 const bool drawn = s.lineDrawnAt(row, c);
-                const vt::CellHalf half = s.halfAt(row, c);
-                Shown shown{" ", 1};
-                if (half == vt::kFirstHalf && c + 1 < end) {
-                    const char pair[2] = {static_cast<char>(b), static_cast<char>(s.charAt(row, c + 1))};
-                    shown = {platform::codepage::toUtf8(std::string_view(pair, 2), cp), 2};
-                } else if (half == vt::kSingle && b != 0) {
-                    const char* box = drawn ? boxCharacter(b) : nullptr;
-                    const char one = static_cast<char>(b);
-                    shown = {box ? std::string(box) : platform::codepage::toUtf8(std::string_view(&one, 1), cp), 1};
-                }
+                const char* box = drawn && s.halfAt(row, c) == vt::kSingle ? boxCharacter(b) : nullptr;
+                const bool next = c + 1 < end;
+                const ShownCell shown =
+                    box ? ShownCell{box, 1}
+                        : CellShown(s.halfAt(row, c), b, next ? s.halfAt(row, c + 1) : -1, next ? s.charAt(row, c + 1) : 0,
+                                    cp, cp);
                 const int cells = shown.cells;
                 if (cells == 2) {
                     if (!piece.empty()) pic.PrintCells(pieceAt * cw, y, piece, cw, ch, fg);

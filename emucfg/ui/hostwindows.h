@@ -12,9 +12,6 @@
 
 namespace emucfg::ui {
 
-// The PC code page of a 5250 host language (EmulationType): cells of the screen hold its bytes.
-const char* HostCodePage(int hostLanguage);
-
 class HostSessionWindows {
 public:
     // Installs the session hooks and the view's handlers on `window`.

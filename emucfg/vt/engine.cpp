@@ -375,8 +375,10 @@ void VtEngine::blankHalf(int row, int column, bool erase) {
 
 VtEngine::Run VtEngine::splitPairsSlow(int row, int from, int to, bool erase) {
     if (from >= to) return {from, to};
-    if (from > 0 && s_.halves[at(row, from)] == kSecondHalf) blankHalf(row, --from, erase);
-    if (to < kColumns && s_.halves[at(row, to - 1)] == kFirstHalf) blankHalf(row, to++, erase);
+    const auto line = std::span<const std::uint8_t>(s_.halves).subspan(at(row, 0), kColumns);
+    const auto whole = platform::codepage::wholeCharacters(line, static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    if (whole.from < static_cast<std::size_t>(from)) blankHalf(row, --from, erase);
+    if (whole.to > static_cast<std::size_t>(to)) blankHalf(row, to++, erase);
     return {from, to};
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "emucfg/core/screens.h"
+#include "platform/core/codepage.h"
 
 namespace emucfg::vt {
 
@@ -44,7 +45,10 @@ public:
 // What a cell holds of its character. In a double-byte session a two-byte character takes two
 // cells: its lead byte in the first half, its trail byte in the second. A half is never alone:
 // whatever changes one half blanks the other.
-enum CellHalf : std::uint8_t { kSingle = 0, kFirstHalf = 1, kSecondHalf = 2 };
+using platform::codepage::CellHalf;
+using platform::codepage::kFirstHalf;
+using platform::codepage::kSecondHalf;
+using platform::codepage::kSingle;
 
 struct VtScreen {
     std::array<std::uint8_t, kBufferCells> characters{};   // 0 = empty, shown as a blank

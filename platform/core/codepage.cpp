@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -260,6 +261,15 @@ std::size_t wholeCharsWithin(std::string_view text, std::size_t limit) {
         keep += len;
     }
     return keep;
+}
+
+CellRun wholeCharacters(std::span<const std::uint8_t> halves, std::size_t from, std::size_t to) {
+    to = std::min(to, halves.size());
+    from = std::min(from, to);
+    if (from == to) return {from, to};
+    if (from > 0 && halves[from] == kSecondHalf && halves[from - 1] == kFirstHalf) --from;
+    if (to < halves.size() && halves[to - 1] == kFirstHalf && halves[to] == kSecondHalf) ++to;
+    return {from, to};
 }
 
 std::size_t findChar(std::string_view text, std::string_view delimiters, std::size_t from) {

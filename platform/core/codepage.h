@@ -1,8 +1,10 @@
 #pragma once
 // The system's ANSI code page. Project files and the wire hold texts as bytes of this code page;
 // widgets show them as Unicode (UTF-8 here).
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,19 @@ std::size_t charLen(std::string_view text, std::size_t pos);
 // Byte length of the longest front of `text` made of whole characters that takes at most `limit`
 // bytes: a cut there never leaves half of a double-byte character.
 std::size_t wholeCharsWithin(std::string_view text, std::size_t limit);
+
+// A terminal screen in a double-byte code page keeps, beside each cell, what the cell holds of its
+// character: a two-byte character takes two cells, its lead byte in the first half and its trail
+// byte in the second. Other values (a screen's own marks) are cells of their own.
+enum CellHalf : std::uint8_t { kSingle = 0, kFirstHalf = 1, kSecondHalf = 2 };
+struct CellRun {
+    std::size_t from, to;   // [from, to)
+};
+// The cells [from, to) of a line of halves in reading order are about to change: the run widened
+// over the other half of a character that it cuts at either end. A character is never cut in two:
+// the caller blanks the cells the run gained (or, when it moves the run's cells as a block, both
+// halves of each character cut).
+CellRun wholeCharacters(std::span<const std::uint8_t> halves, std::size_t from, std::size_t to);
 
 // Position of the first `delimiter` at or after `from` that stands as a character of its own, npos
 // when none. In a double-byte code page the second byte of a character is stepped over: 5C is the

@@ -69,6 +69,12 @@ Tn5250Host::~Tn5250Host() {
     ::close(wakeFd_[1]);
 }
 
+void Tn5250Host::send(const std::vector<std::uint8_t>& rec) {
+    const auto w = wire(rec);
+    std::lock_guard lock(mutex_);
+    pending_.insert(pending_.end(), w.begin(), w.end());
+}
+
 Tn5250Host::Seen Tn5250Host::seen() const {
     std::lock_guard lock(mutex_);
     return seen_;
@@ -124,6 +130,11 @@ void Tn5250Host::serve(int fd) {
     const auto queue = [&](const std::vector<std::uint8_t>& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
     while (!stop_ && !closeNow_) {
         if (closeAfterSend && sent == out.size()) break;
+        if (screenSent && !closeAfterSend) {
+            std::lock_guard lock(mutex_);
+            queue(pending_);
+            pending_.clear();
+        }
         pollfd p[2] = {{fd, static_cast<short>(POLLIN | (sent < out.size() ? POLLOUT : 0)), 0}, {wakeFd_[0], POLLIN, 0}};
         if (::poll(p, 2, 50) < 0 && errno != EINTR) break;
         const bool flooding = mode_ == Mode::Flood && screenSent;

@@ -58,6 +58,9 @@ public:
                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     // The host closes the current connection.
     void closeConnection() { closeNow_ = true; }
+    // Sends a record (the 10-byte header and its body, as record() in the tests builds it) on the
+    // current connection, behind IAC EOR, once the sign-on screen is out.
+    void send(const std::vector<std::uint8_t>& record);
 
 private:
     Tn5250Host(Mode mode, std::vector<std::uint8_t> seed) : mode_(mode), seed_(std::move(seed)) {}
@@ -73,6 +76,7 @@ private:
     std::atomic<bool> closeNow_{false};
     mutable std::mutex mutex_;
     Seen seen_;
+    std::vector<std::uint8_t> pending_;   // guarded by mutex_
     std::thread thread_;
 };
 

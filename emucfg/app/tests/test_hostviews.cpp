@@ -19,6 +19,7 @@
 #include "emucfg/core/accessors.h"
 #include "emucfg/core/defaults.h"
 #include "emucfg/core/state.h"
+#include "emucfg/tn5250/codetables.h"
 #include "emucfg/tn5250/screen.h"
 #include "emucfg/ui/hostwindows.h"
 #include "platform/forms/qt/bridge.h"
@@ -516,6 +517,69 @@ TEST_F(HostViews, VtShowsTheSessionsDoubleBytePairsWhole) {
         h->send("\x1b[2J\x1b[H" + c.bytes + "\x1b[24;1H" + mark);
         ASSERT_TRUE(spin([&] { return painted().find("23:" + mark + "\n") != std::string::npos; })) << painted();
         auto rows = paintedText(host->cellHeight());
+        rows.erase(23);
+        EXPECT_EQ(rows, c.rows) << painted();
+    }
+}
+
+// The 5250 view paints from the engine's marks, as Qt draws it: in a cp936 session with host
+// language 2 (single-byte table CCSID 500, ISO 8859-1) "Café Müller" keeps its accented letters,
+// none of them paired with the next cell; with host language 4 a pair whose lead byte falls in
+// column 80 shows a replacement mark in each of its two cells, and the pairs beside it, the letters
+// and the cells after it stay where the host put them.
+TEST_F(HostViews, Tn5250DoubleByteHostLanguagesPaintWhatTheHostSent) {
+    using Cells = std::vector<std::pair<int, std::string>>;
+    const auto record = [](std::vector<std::uint8_t> body) {
+        const std::size_t n = body.size() + 10;
+        std::vector<std::uint8_t> r = {static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n), 0x12, 0xA0, 0, 0, 4, 0, 0, 0};
+        r.insert(r.end(), body.begin(), body.end());
+        return r;
+    };
+    const auto hostPair = [](int language, std::uint8_t a, std::uint8_t b) {
+        const auto h = tn5250::PcPairToHost(language, a, b);
+        EXPECT_TRUE(h);
+        return h ? std::vector<std::uint8_t>{(*h)[0], (*h)[1]} : std::vector<std::uint8_t>{0x40, 0x40};
+    };
+    struct Case {
+        const char* codePage;
+        int language;
+        std::vector<std::uint8_t> body;   // after the Write To Display
+        std::map<int, Cells> rows;
+        const char* picture;
+    };
+    std::vector<std::uint8_t> japanese = {0x11, 0x06, 0x4B, 0xD9, 0xF6, 0x0E};   // R6 at column 75, SO
+    for (const auto& pc : {std::pair{0x93, 0xFA}, {0x96, 0x7B}, {0x8C, 0xEA}}) {   // 日本語
+        const auto h = hostPair(4, static_cast<std::uint8_t>(pc.first), static_cast<std::uint8_t>(pc.second));
+        japanese.insert(japanese.end(), h.begin(), h.end());
+    }
+    japanese.insert(japanese.end(), {0x0F, 0xE9});   // SI Z
+    const Case cases[] = {
+        {"cp936", 2, {0x11, 0x03, 0x01, 0xC3, 0x81, 0x86, 0x51, 0x40, 0xD4, 0xDC, 0x93, 0x93, 0x85, 0x99},
+         {{2, {{0, "C"}, {1, "a"}, {2, "f"}, {3, "\u00E9"}, {5, "M"}, {6, "\u00FC"}, {7, "l"}, {8, "l"}, {9, "e"}, {10, "r"}}}},
+         "host-tn-cp936-latin.png"},
+        {"cp932", 4, japanese,
+         {{5, {{74, "R"}, {75, "6"}, {77, "\u65E5"}, {79, "\uFFFD"}}}, {6, {{0, "\uFFFD"}, {1, "\u8A9E"}, {4, "Z"}}}},
+         "host-tn-cp932-column-80.png"},
+    };
+    auto h = peers::Tn5250Host::start();
+    open(Tn5250Edition(), h->port());
+    ASSERT_TRUE(host->isOpen());
+    ASSERT_TRUE(spin([&] { return host->tn()->engine().screen().pendingRead == 2; }));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        corvane::test::ScopedEnv codePage{"CORVANE_CODEPAGE", c.codePage};
+        State().byte(Field::EmulationType) = static_cast<std::uint8_t>(c.language);
+        // Clear Unit, the case's text, then its number on the last row: painted once all of it is in.
+        std::vector<std::uint8_t> body = {0x04, 0x40, 0x04, 0x11, 0x00, 0x48};
+        body.insert(body.end(), c.body.begin(), c.body.end());
+        const std::uint8_t digit = static_cast<std::uint8_t>(0xF0 + ++n);
+        body.insert(body.end(), {0x11, 0x18, 0x01, 0x7B, digit});   // "#n" at row 24
+        h->send(record(body));
+        const std::string mark = "23:#" + std::to_string(n) + "\n";
+        ASSERT_TRUE(spin([&] { return painted().find(mark) != std::string::npos; })) << painted();
+        picture(c.picture);
+        auto rows = paintedText(host->cellHeight() + 2);
         rows.erase(23);
         EXPECT_EQ(rows, c.rows) << painted();
     }

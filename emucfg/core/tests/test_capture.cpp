@@ -51,7 +51,7 @@ TEST_F(Capture, ThreeScreensAndTheHeaderInBothEditions) {
         CaptureFile file;
         std::string error;
         ASSERT_TRUE(file.create(dir / "s.SCR", *c.edition, error)) << error;
-        ScreenSnapshot snap = c.edition->kind == EditionKind::TN5250 ? tnScreen() : ScreenSnapshot{Bytes(2000, 'x'), {}, {}};
+        ScreenSnapshot snap = c.edition->kind == EditionKind::TN5250 ? tnScreen() : ScreenSnapshot{Bytes(2000, 'x'), {}, {}, {}};
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(file.append(snap, error)) << error;
         file.close();
         const Bytes out = readBytes(dir / "s.SCR");

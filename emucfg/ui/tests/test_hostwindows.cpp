@@ -229,19 +229,25 @@ TEST_F(HostWindows, SaveLogOnlyForTheConnectionThatAskedForIt) {
     EXPECT_FALSE(std::filesystem::exists(log));
 }
 
+// The view paints what the engine marks: a pair (F, S) as one character over two cells in the host
+// language's double-byte code, any other cell as its byte in the language's single-byte code.
 TEST_F(HostWindows, DoubleBytePairsPaintAsOneCharacter) {
     auto host = peers::Tn5250Host::start();
     start(Tn5250Edition());
     const struct {
         int language;
         std::vector<std::uint8_t> bytes;
+        std::string marks;
         std::string text;
     } cases[] = {
-        {5, {0xC1, 0xE8, 0xDE, 0xED, 0xE1}, "\u0391\u03B8\u03AE\u03BD\u03B1"},
-        {4, {0x93, 0xFA, 0x96, 0x7B, 0xB1}, "\u65E5\u672C\uFF71"},
-        {1, {0xA4, 0xA4, 0xA4, 0xE5}, "\u4E2D\u6587"},
-        // A lead byte that the next byte cannot follow shows alone, and so does that byte.
-        {4, {0x93, 0x20, 0x41, 0x95, 0x5C}, "\uFFFD A\u8868"},
+        {5, {0xC1, 0xE8, 0xDE, 0xED, 0xE1}, ".....", "\u0391\u03B8\u03AE\u03BD\u03B1"},
+        {4, {0x93, 0xFA, 0x96, 0x7B, 0xB1}, "FSFS.", "\u65E5\u672C\uFF71"},
+        {1, {0xA4, 0xA4, 0xA4, 0xE5}, "FSFS", "\u4E2D\u6587"},
+        // A lead byte of a character of its own shows alone (cp932 has no such character), and so
+        // does the byte after it.
+        {4, {0x93, 0x20, 0x41, 0x95, 0x5C}, "...FS", "\uFFFD A\u8868"},
+        // An accented letter of the single-byte table is never paired with the next cell.
+        {2, {'C', 'a', 'f', 0xE9, 0xD6, 0xD0}, "......", "Caf\u00E9\u00D6\u00D0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -253,6 +259,8 @@ TEST_F(HostWindows, DoubleBytePairsPaintAsOneCharacter) {
         for (std::size_t i = 0; i < c.bytes.size(); ++i) {
             e.screen().characters[2 * tn5250::kPlaneColumns + i] = c.bytes[i];
             e.screen().attributes[2 * tn5250::kPlaneColumns + i] = 0;
+            e.screen().marks[2 * tn5250::kScreenColumns + i] =
+                c.marks[i] == 'F' ? tn5250::kFirstHalf : c.marks[i] == 'S' ? tn5250::kSecondHalf : tn5250::kSingle;
         }
         w().client().Refresh();
         EXPECT_NE(painted().find("02:" + c.text + "\n"), std::string::npos) << painted();

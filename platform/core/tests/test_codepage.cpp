@@ -131,6 +131,32 @@ TEST(Codepage, CutsKeepDoubleByteCharactersWhole) {
         EXPECT_EQ(wholeCharsWithin(s, limit), expected[limit]) << limit;
 }
 
+// A run of screen cells widened over the halves of the characters it cuts, never over a mark that
+// is no half (a screen's own marks, here 3) nor past the line.
+TEST(Codepage, WholeCharactersWidenOverCutPairs) {
+    // Cells:                         0  1  2  3  4  5  6  7
+    const std::uint8_t halves[] = {1, 2, 0, 1, 2, 3, 1, 2};
+    struct Case {
+        std::size_t from, to, wantFrom, wantTo;
+    } cases[] = {
+        {2, 3, 2, 3},   // a character of its own
+        {1, 2, 0, 2},   // a second half: its first half joins
+        {3, 4, 3, 5},   // a first half: its second half joins
+        {1, 4, 0, 5},   // both ends cut
+        {4, 6, 3, 6},   // a mark of the screen's own stays out
+        {7, 8, 6, 8},   // at the line's end
+        {0, 1, 0, 2},   // at its start
+        {3, 5, 3, 5},   // a whole character cuts nothing
+        {5, 5, 5, 5},   // an empty run
+        {6, 99, 6, 8},  // clamped to the line
+    };
+    for (const Case& c : cases) {
+        const CellRun r = wholeCharacters(halves, c.from, c.to);
+        EXPECT_EQ(r.from, c.wantFrom) << c.from << "-" << c.to;
+        EXPECT_EQ(r.to, c.wantTo) << c.from << "-" << c.to;
+    }
+}
+
 // The fields findChar cuts `text` into: each from just after the last delimiter found.
 std::vector<std::string> fields(std::string_view text, char delimiter) {
     std::vector<std::string> out;

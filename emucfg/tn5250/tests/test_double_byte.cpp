@@ -1,0 +1,340 @@
+// Double-byte characters on the 5250 screen, in each host language that has them: how the engine
+// marks the cells, what they hold, what the view paints from them, what the capture writes and what
+// a reply sends back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "emucfg/core/screens.h"
+#include "emucfg/tn5250/codes.h"
+#include "emucfg/tn5250/codetables.h"
+#include "emucfg/tn5250/keyboard.h"
+#include "emucfg/tn5250/tests/script.h"
+#include "platform/core/codepage.h"
+
+namespace emucfg::tn5250 {
+namespace {
+
+using test::Bytes;
+using test::cat;
+using test::hexOf;
+using test::record;
+
+const Bytes WTD_KEEP = {kEscape, command::kWriteToDisplay, 0x00, 0x48};   // unlocked, cursor left as is
+const Bytes READ_MDT = {kEscape, command::kReadMdtFields, 0x00, 0x08};
+
+// A host language with two characters of its double-byte table.
+struct Language {
+    int language;
+    const char* codePage;
+    std::array<std::uint8_t, 2> pc1, pc2;   // their PC bytes
+    const char* char1;
+    const char* char2;
+};
+const Language kLanguages[] = {
+    {1, "cp950", {0xA4, 0xA4}, {0xA4, 0xE5}, "\u4E2D", "\u6587"},   // 中文 in Big5
+    {2, "cp936", {0xD6, 0xD0}, {0xCE, 0xC4}, "\u4E2D", "\u6587"},   // 中文 in GB 2312
+    {3, "cp949", {0xC7, 0xD1}, {0xB1, 0xB9}, "\uD55C", "\uAD6D"},   // 한국 in code page 949
+    {4, "cp932", {0x93, 0xFA}, {0x96, 0x7B}, "\u65E5", "\u672C"},   // 日本 in Shift-JIS
+};
+void PrintTo(const Language& l, std::ostream* os) { *os << l.codePage; }
+
+// The host pairs of the two characters, and the host's bytes of what a case writes: "P1" and "P2"
+// their pairs, "XX" a pair no table holds, anything else a hex byte.
+struct Pairs {
+    Bytes p1, p2;
+    Bytes bytes(const std::string& pattern) const {
+        Bytes out;
+        std::size_t at = 0;
+        while (at < pattern.size()) {
+            const std::size_t end = std::min(pattern.find(' ', at), pattern.size());
+            const std::string token = pattern.substr(at, end - at);
+            if (token == "P1") out.insert(out.end(), p1.begin(), p1.end());
+            else if (token == "P2") out.insert(out.end(), p2.begin(), p2.end());
+            else if (token == "XX") out.insert(out.end(), {0xFE, 0xFE});
+            else if (!token.empty()) out.push_back(static_cast<std::uint8_t>(std::stoi(token, nullptr, 16)));
+            at = end + 1;
+        }
+        return out;
+    }
+};
+
+// A terminal of one host language: the engine, its keyboard and what it sent.
+struct Terminal {
+    Language lang;
+    test::Replies replies;
+    Tn5250Engine engine{&replies};
+    Keyboard keyboard{engine};
+    std::vector<Bytes> sent;
+    Pairs pairs;
+
+    explicit Terminal(const Language& l) : lang(l) {
+        engine.hostLanguage = [n = l.language] { return n; };
+        keyboard.send = [this](std::span<const std::uint8_t> w, std::span<const std::uint8_t>) { sent.emplace_back(w.begin(), w.end()); };
+        const auto h1 = PcPairToHost(l.language, l.pc1[0], l.pc1[1]);
+        const auto h2 = PcPairToHost(l.language, l.pc2[0], l.pc2[1]);
+        EXPECT_TRUE(h1 && h2);
+        if (h1) pairs.p1.assign(h1->begin(), h1->end());
+        if (h2) pairs.p2.assign(h2->begin(), h2->end());
+    }
+    void cursorTo(int col, int row) {
+        engine.screen().cursorColumn = col;
+        engine.screen().cursorRow = row;
+        engine.formatTable().current = FormatTableEntry{};
+        engine.findFieldAtCursor();
+    }
+    // The marks of `n` cells: "." a character of its own, F and S a pair's halves, < and > the
+    // cells of shift-out and shift-in.
+    std::string marks(int col, int row, int n) const {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += ".FS<>"[engine.screen().markAt(col + i, row)];
+        return s;
+    }
+    Bytes cells(int col, int row, int n) const {
+        Bytes b;
+        for (int i = 0; i < n; ++i) b.push_back(engine.screen().charAt(col + i, row));
+        return b;
+    }
+    // A row as the view paints it (its trailing blanks dropped).
+    std::string painted(int row) const {
+        const auto& s = engine.screen();
+        const char* pairs = DoubleBytePcCodePage(lang.language);
+        std::string text;
+        for (int c = 0; c < kScreenColumns;) {
+            const bool next = c + 1 < kScreenColumns;
+            const ShownCell shown = CellShown(s.markAt(c, row), s.charAt(c, row), next ? s.markAt(c + 1, row) : -1,
+                                              next ? s.charAt(c + 1, row) : 0, SingleBytePcCodePage(lang.language),
+                                              pairs ? pairs : "");
+            text += shown.text;
+            c += shown.cells;
+        }
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    }
+    // The cells a case expects: "1" and "2" the two characters' PC bytes (two cells), "_" an empty
+    // cell, any other character itself.
+    Bytes expectedCells(const std::string& pattern) const {
+        Bytes b;
+        for (char c : pattern) {
+            if (c == '1') b.insert(b.end(), lang.pc1.begin(), lang.pc1.end());
+            else if (c == '2') b.insert(b.end(), lang.pc2.begin(), lang.pc2.end());
+            else b.push_back(c == '_' ? 0 : static_cast<std::uint8_t>(c));
+        }
+        return b;
+    }
+    // What a case expects painted: "1" and "2" the two characters, "?" a replacement mark.
+    std::string expectedText(const std::string& pattern) const {
+        std::string t;
+        for (char c : pattern) t += c == '1' ? lang.char1 : c == '2' ? lang.char2 : c == '?' ? "\uFFFD" : std::string(1, c);
+        return t;
+    }
+};
+
+struct CellsCheck {
+    int col, row;         // 0-based
+    const char* cells;    // Terminal::expectedCells
+    const char* marks;    // Terminal::marks
+};
+struct RowCheck {
+    int row;
+    std::string text;   // Terminal::expectedText
+};
+struct Case {
+    const char* name;
+    const char* stream;                           // the Write To Display's orders and data (Pairs::bytes)
+    std::function<void(Terminal&)> keys;           // what the user does then (may be empty)
+    std::vector<CellsCheck> cells;
+    std::vector<RowCheck> rows;
+    const char* reply;   // after Enter with Read MDT Fields pending: the body after the header
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const Case kCases[] = {
+    {"pair_in_mid_row", "11 03 0B 0E P1 P2 0F E9", {}, {{10, 2, " 12 Z", "<FSFS>."}}, {{2, "           12 Z"}}, ""},
+    {"pair_from_column_79", "11 04 4E 0E P1 0F", {}, {{77, 3, " 1", "<FS"}, {0, 4, " ", ">"}},
+     {{3, std::string(78, ' ').append("1")}}, ""},
+    // R6 at column 75, then SO, three characters and SI: the second one's lead byte falls in
+    // column 80 and its trail byte at the next row's start.
+    {"lead_byte_at_column_80", "11 06 4B D9 F6 0E P1 P2 P1 0F E9", {},
+     {{74, 5, "R6 1", "..<FSF"}, {0, 6, "", "SFS>."}},
+     {{5, std::string(74, ' ').append("R6 1?")}, {6, "?1 Z"}}, ""},
+    {"shift_cells_at_row_start_and_end", "11 08 01 0E P1 0F 11 08 4D 0E P2 0F", {},
+     {{0, 7, " 1 ", "<FS>"}, {76, 7, " 2 ", "<FS>"}}, {{7, std::string(" 1").append(74, ' ').append("2")}}, ""},
+    {"unknown_pair", "11 0A 01 1D 48 00 24 00 06 0E XX 0F", {}, {{1, 9, " XX ", "<FS>"}}, {{9, "  XX"}},
+     "0A 02 F1 11 0A 02 0E 40 40 0F"},
+    {"overtype_second_half", "11 0C 01 1D 40 00 24 00 08 0E P1 P2 0F",
+     [](Terminal& t) {
+         t.cursorTo(3, 11);
+         t.keyboard.KeyToHost('Z');
+     },
+     {{1, 11, "  Z2 ", "<..FS>"}}, {{11, "   Z2"}}, "0C 05 F1 11 0C 02 40 40 E9 0E P2 0F"},
+    {"overtype_first_half", "11 0C 01 1D 40 00 24 00 08 0E P1 P2 0F",
+     [](Terminal& t) {
+         t.cursorTo(2, 11);
+         t.keyboard.KeyToHost('Z');
+     },
+     {{1, 11, " Z 2 ", "<..FS>"}}, {{11, "  Z 2"}}, "0C 04 F1 11 0C 02 40 E9 40 0E P2 0F"},
+    // Delete on the shift-out cell before a pair: the pair moves left whole, and goes back with a
+    // shift-out of its own.
+    {"delete_before_a_pair", "11 0E 01 1D 40 00 24 00 08 C1 0E P1 0F",
+     [](Terminal& t) {
+         t.cursorTo(2, 13);
+         t.keyboard.KeyToHost(key::Delete);
+     },
+     {{1, 13, "A1 ___", ".FS>..."}}, {{13, " A1"}}, "0E 03 F1 11 0E 02 C1 0E P1 0F"},
+    {"delete_on_a_second_half", "11 0E 01 1D 40 00 24 00 08 C1 0E P1 0F",
+     [](Terminal& t) {
+         t.cursorTo(4, 13);
+         t.keyboard.KeyToHost(key::Delete);
+     },
+     {{1, 13, "A  ___", ".<>..."}}, {{13, " A"}}, "0E 04 F1 11 0E 02 C1"},
+    {"backspace_after_a_pair", "11 0E 01 1D 40 00 24 00 08 C1 0E P1 0F",
+     [](Terminal& t) {
+         t.cursorTo(5, 13);
+         t.keyboard.KeyToHost(key::Backspace);
+     },
+     {{1, 13, "A  ___", ".<>..."}}, {{13, " A"}}, "0E 04 F1 11 0E 02 C1"},
+    // Right adjust (blank fill) moves the pair right whole.
+    {"right_adjust_moves_a_pair_whole", "11 10 01 1D 40 06 24 00 08 0E P1 0F",
+     [](Terminal& t) {
+         t.cursorTo(5, 15);
+         t.keyboard.KeyToHost(key::FieldPlus);
+     },
+     {{1, 15, "      1", ".....<FS"}}, {{15, "       1"}}, "10 02 F1 11 10 02 40 40 40 40 40 0E P1 0F"},
+    // Field Exit from a pair's second half clears the whole pair.
+    {"field_exit_on_a_second_half", "11 12 01 1D 40 00 24 00 08 0E P1 P2 0F",
+     [](Terminal& t) {
+         t.cursorTo(3, 17);
+         t.keyboard.KeyToHost(key::FieldPlus);
+     },
+     {{1, 17, " _______", "<......."}}, {}, "12 02 F1 11 12 02 40"},
+    // Erase input (CC1 4: null the input fields, MDT set) over a field whose last cell holds a
+    // pair's first half: the half outside the field goes too.
+    {"erase_input_over_pairs", "11 14 01 1D 40 00 24 00 03 0E 0E P1 04 11 04 00",
+     {}, {{1, 19, "_____", "....."}}, {}, "14 02 F1 11 14 02 40"},
+    // Write Error Code To Window: a pair whole in the message line, and one whose second half would
+    // fall past the screen's last column: blanks.
+    {"error_text_with_a_pair", "04 22 10 14 0E P1 0F", {}, {{15, 23, " 1 ", "<FS>"}},
+     {{23, std::string(16, ' ').append("1")}}, ""},
+    {"error_text_pair_past_the_last_column", "04 22 4F 54 0E P1 0F", {}, {{78, 23, "  ", "<."}}, {{23, ""}}, ""},
+    // Read MDT: A typed at the field's start, over the shift-out; then after the shift-in.
+    {"typed_over_shift_out", "11 16 01 1D 40 00 24 00 06 0E P1 P2 0F",
+     [](Terminal& t) {
+         t.cursorTo(1, 21);
+         t.keyboard.KeyToHost('A');
+     },
+     {{1, 21, "A12 _", ".FSFS>."}}, {{21, " A12"}}, "16 03 F1 11 16 02 C1 0E P1 P2 0F"},
+    {"typed_after_shift_in", "11 16 01 1D 40 00 24 00 06 0E P1 P2 0F",
+     [](Terminal& t) {
+         t.cursorTo(1, 21);
+         t.keyboard.KeyToHost(key::End);
+         t.keyboard.KeyToHost('A');
+     },
+     {{1, 21, " 12A_", "<FSFS.."}}, {{21, "  12A"}}, "16 02 F1 11 16 02 0E P1 P2 0F C1"},
+};
+
+class DoubleByte : public testing::TestWithParam<std::tuple<Language, Case>> {};
+
+TEST_P(DoubleByte, MarksCellsViewAndReply) {
+    const auto& [lang, c] = GetParam();
+    Terminal t(lang);
+    t.engine.feed(record(cat({WTD_KEEP, t.pairs.bytes(c.stream)})));
+    t.engine.feed(record(READ_MDT));
+    if (c.keys) c.keys(t);
+    for (const CellsCheck& k : c.cells) {
+        const std::string marks = k.marks;
+        EXPECT_EQ(t.marks(k.col, k.row, static_cast<int>(marks.size())), marks) << "row " << k.row;
+        if (*k.cells) {
+            const Bytes want = t.expectedCells(k.cells);
+            EXPECT_EQ(hexOf(t.cells(k.col, k.row, static_cast<int>(want.size()))), hexOf(want)) << "row " << k.row;
+        }
+    }
+    for (const RowCheck& r : c.rows) EXPECT_EQ(t.painted(r.row), t.expectedText(r.text)) << "row " << r.row;
+    if (*c.reply) {
+        t.sent.clear();
+        t.keyboard.KeyToHost(key::Enter);
+        ASSERT_EQ(t.sent.size(), 1u);
+        const Bytes& wire = t.sent[0];
+        ASSERT_GT(wire.size(), 12u);
+        EXPECT_EQ(hexOf(Bytes(wire.begin() + 10, wire.end() - 2)), hexOf(t.pairs.bytes(c.reply)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DoubleByte, testing::Combine(testing::ValuesIn(kLanguages), testing::ValuesIn(kCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).codePage) + "_" + std::get<1>(info.param).name;
+                         });
+
+// What the capture writes: pairs side by side as they are; "?" for each half of a pair cut by the
+// row's end and for a single-byte character whose byte the double-byte code page would read as a
+// lead byte; the single-byte host languages byte for byte.
+TEST(DoubleByteCapture, PairsWholeAndNothingAReaderWouldPair) {
+    for (const Language& lang : kLanguages) {
+        SCOPED_TRACE(lang.codePage);
+        Terminal t(lang);
+        // "é" (0x51 in CCSID 500) where the language's single-byte table has it, then a pair, and
+        // a pair cut by the end of row 2.
+        t.engine.feed(record(cat({WTD_KEEP, t.pairs.bytes("11 01 01 51 0E P1 0F 11 02 4F 0E P2 0F")})));
+        const auto rec = BuildTnHostScreen(t.engine.captureSnapshot());
+        const auto at = [&](int col, int row) { return rec.Characters[row * kPlaneColumns + col]; };
+        const std::uint8_t e = HostToPc(lang.language, 0x51);
+        EXPECT_EQ(at(0, 0), platform::codepage::isLeadByte(e, lang.codePage) ? '?' : e);
+        EXPECT_EQ(at(2, 0), lang.pc1[0]);
+        EXPECT_EQ(at(3, 0), lang.pc1[1]);
+        EXPECT_EQ(at(79, 1), '?');
+        EXPECT_EQ(at(0, 2), '?');
+        EXPECT_EQ(at(1, 2), ' ');   // the shift-in
+    }
+    // A pair half in a non-display cell is stored empty, and the half left shown as "?".
+    {
+        Terminal t(kLanguages[3]);
+        t.engine.feed(record(cat({WTD_KEEP, t.pairs.bytes("11 01 01 0E P1 P2 0F")})));
+        t.engine.screen().attributes[2] = kNonDisplayAttribute;   // P1's second half
+        const auto rec = BuildTnHostScreen(t.engine.captureSnapshot());
+        EXPECT_EQ(hexOf(Bytes(rec.Characters, rec.Characters + 6)), hexOf({0x20, '?', 0, 0x96, 0x7B, 0x20}));
+    }
+    // CCSID 500 with host language 2: "é" is 0xE9, a lead byte in cp936.
+    Terminal chinese(kLanguages[1]);
+    chinese.engine.feed(record(cat({WTD_KEEP, {0x11, 0x01, 0x01, 0xC3, 0x81, 0x86, 0x51}})));
+    const auto rec = BuildTnHostScreen(chinese.engine.captureSnapshot());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.Characters), 4), "Caf?");
+    EXPECT_EQ(chinese.painted(0), "Caf\u00E9");
+    // A single-byte language keeps every byte, 0x0E and a pair included.
+    for (int language : {0, 5, 6}) {
+        Tn5250Engine e;
+        e.hostLanguage = [language] { return language; };
+        e.feed(record(cat({WTD_KEEP, {0x11, 0x01, 0x01, 0x51, 0x0E, 0x45, 0x62, 0x0F}})));
+        const auto r = BuildTnHostScreen(e.captureSnapshot());
+        EXPECT_EQ(r.Characters[0], HostToPc(language, 0x51));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.Characters) + 1, 4), " XX ");
+    }
+}
+
+// The reverse table gives every pair of the double-byte tables back (the first host pair where two
+// give the same PC bytes).
+TEST(DoubleByteTables, ReverseGivesTheHostPairBack) {
+    for (int language = 1; language <= 4; ++language) {
+        SCOPED_TRACE(language);
+        std::size_t checked = 0;
+        for (const auto& e : DoubleByteTable(language)) {
+            const auto host = PcPairToHost(language, e.pc1, e.pc2);
+            ASSERT_TRUE(host);
+            const auto back = HostPairToPc(language, (*host)[0], (*host)[1]);
+            ASSERT_TRUE(back);
+            EXPECT_EQ((*back)[0], e.pc1);
+            EXPECT_EQ((*back)[1], e.pc2);
+            ++checked;
+        }
+        EXPECT_GT(checked, 1000u);
+        EXPECT_FALSE(PcPairToHost(language, 'X', 'X'));
+    }
+    // The Japanese pairs of 表ソ come back as the host sent them.
+    EXPECT_EQ(PcPairToHost(4, 0x95, 0x5C), (std::array<std::uint8_t, 2>{0x46, 0xC0}));
+    EXPECT_EQ(PcPairToHost(4, 0x83, 0x5C), (std::array<std::uint8_t, 2>{0x43, 0x90}));
+    EXPECT_FALSE(PcPairToHost(0, 0x95, 0x5C));
+}
+
+} // namespace
+} // namespace emucfg::tn5250
