@@ -114,8 +114,6 @@ public:
     TerminalServer(const TerminalServer&) = delete;
     TerminalServer& operator=(const TerminalServer&) = delete;
 
-    // The pair rule (a Japanese system) for connections made from now on.
-    void setPairs(bool on) { pairs_ = on; }
     // The address listened on; every IPv4 address unless a test narrows it.
     void setListenAddress(std::string address) { address_ = std::move(address); }
     // Reply bytes a terminal may leave unread (kUnsentBound unless a test lowers it), from the next
@@ -193,7 +191,6 @@ private:
     std::string address_ = "0.0.0.0";
     std::size_t unsentBound_;
     std::chrono::milliseconds releaseBound_ = kReleaseBound;
-    std::atomic<bool> pairs_{false};
     bool connected_ = false;
     int port_ = 0;
     std::vector<SlotView> slots_ = std::vector<SlotView>(1);
