@@ -1,10 +1,10 @@
 #pragma once
 // The TCP terminal server of DataLoomcraft: the listener on LocalPort, slots 1 to ClientCount, the
-// slot choice by address, requests cut at CR (the pair rule on a Japanese system) and replies back
-// to their slot. It runs on the terminal-server core (platform/net): requests are handled on the
-// core's network thread by a TerminalService, never on the window's thread; the window's thread
-// owns this object and learns the link state, the slots' addresses, the panel texts and what the
-// service reports through poll().
+// slot choice by address, requests cut at CR and replies back to their slot. It runs on the
+// terminal-server core (platform/net): requests are handled on the core's network thread by a
+// TerminalService, never on the window's thread; the window's thread owns this object and learns
+// the link state, the slots' addresses, the panel texts and what the service reports through
+// poll().
 //
 //   DbmTerminalService service(rfReading);        // or a service of a test's own
 //   TerminalServer server(service);
