@@ -1,6 +1,9 @@
 #include "dbmanager/rfline/rfline.h"
 
+#include "platform/core/codepage.h"
+
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <ctime>
 
@@ -21,6 +24,21 @@ DateTime localNow() {
 }
 
 Clock systemClock() { return &localNow; }
+
+void pairByCodePage(LineOptions& o) {
+    o.leadByte = nullptr;
+    o.trailByte = nullptr;
+    if (!platform::codepage::isDoubleByte()) return;
+    // Tables of the code page taken now: the line is built byte by byte on another thread.
+    const std::string cp = platform::codepage::current();
+    std::bitset<256> lead, trail;
+    for (unsigned b = 0; b < 256; ++b) {
+        lead[b] = platform::codepage::isLeadByte(static_cast<unsigned char>(b), cp);
+        trail[b] = platform::codepage::isTrailByte(static_cast<unsigned char>(b), cp);
+    }
+    o.leadByte = [lead](unsigned char b) { return lead[b]; };
+    o.trailByte = [trail](unsigned char b) { return trail[b]; };
+}
 
 namespace {
 

@@ -52,6 +52,10 @@ struct LineOptions {
     std::function<bool(unsigned char)> trailByte;
 };
 
+// Sets `leadByte` and `trailByte` to the pair rule of the session's code page (the one of
+// platform::codepage), or leaves them unset in a single-byte code page.
+void pairByCodePage(LineOptions& o);
+
 // Appends the date stamp (with a leading delimiter when `line` is not empty).
 void appendDateStamp(std::string& line, char delimiter, const LineOptions& o, const DateTime& t);
 // Appends the time stamp (with a leading delimiter when `line` is not empty and `separate`).

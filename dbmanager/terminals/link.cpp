@@ -1,5 +1,6 @@
 #include "dbmanager/terminals/link.h"
 
+#include "platform/core/codepage.h"
 #include "platform/net/server.h"
 
 #include <algorithm>
@@ -18,27 +19,19 @@ std::chrono::milliseconds UnreadBound() {
 }
 
 std::size_t RequestFraming::findEnd(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (lead_) {
-            if (b == '\r' && length_ + 1 >= bound_) {
-                // The pair's CR would end the cut record and make it look whole: cut before it.
-                // The CR is then the first byte of the next line, still the pair's second byte.
-                length_ = 0;
-                return i;
-            }
-            lead_ = false;   // the second byte of a pair, whatever it is
-        } else if (b == '\r') {
-            length_ = 0;
-            return i + 1;
-        } else if (pairs_ && PairLeadByte(b)) {
-            lead_ = true;
-        }
-        if (++length_ >= bound_) {
-            length_ = 0;   // a lead byte at the cut keeps its second byte as the next line's first
-            return i + 1;
-        }
+    // The line may take `room` more bytes before its CR; the CR is found as the field cutter finds
+    // a delimiter, by characters.
+    const std::size_t room = bound_ - length_;
+    const std::size_t cr = platform::codepage::findChar(bytes.substr(0, room), '\r');
+    if (cr != std::string_view::npos) {
+        length_ = 0;
+        return cr + 1;
     }
+    if (bytes.size() >= room) {
+        length_ = 0;
+        return room;
+    }
+    length_ += bytes.size();
     return std::string_view::npos;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The pieces of the terminal link that need no socket: how a slot's bytes are cut into requests
-// (CR, with the pair rule of a Japanese system) and which slot a new connection takes.
+// (CR) and which slot a new connection takes.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -25,30 +25,19 @@ std::chrono::milliseconds UnreadBound();
 // a pass keeps until its commit grows with its requests; the rest of a terminal's bytes wait.
 inline constexpr std::size_t kRequestsPerPass = 64;
 
-// The pair rule: on a Japanese system a byte from 0x80 that is not 0xA1-0xDF starts a
-// double-byte character, whatever its second byte is.
-inline bool PairLeadByte(unsigned char b) { return b >= 0x80 && (b < 0xA1 || b > 0xDF); }
-
-// Requests end at CR. With pairs on, the byte after a lead byte belongs to its character even when
-// it is a CR, and a lead byte at the end of a piece waits for the next piece. A line that reaches
-// `bound` bytes without its CR is cut there, and a cut record never ends in a CR: when the byte at
-// the bound is the CR of a pair, the cut falls before it (the pair then spans the cut). So a record
-// that ends in a byte other than CR was cut, which tells the server to drop the line and the
-// connection. A bound below 2 counts as 2 (a pair must fit).
+// Requests end at CR, which no code page has as the second byte of a pair: a lead byte before a CR
+// stands alone, so a CR always ends a request, however the bytes arrive. A line that reaches
+// `bound` bytes without its CR is cut there; a cut record never ends in a CR, which tells the
+// server to drop the line and the connection. A bound below 2 counts as 2.
 class RequestFraming final : public platform::net::FramingPolicy {
 public:
-    explicit RequestFraming(bool pairs, std::size_t bound = kLineBound) : pairs_(pairs), bound_(bound < 2 ? 2 : bound) {}
+    explicit RequestFraming(std::size_t bound = kLineBound) : bound_(bound < 2 ? 2 : bound) {}
     std::size_t findEnd(std::string_view bytes) override;
-    void reset() override {
-        length_ = 0;
-        lead_ = false;
-    }
+    void reset() override { length_ = 0; }
 
 private:
-    bool pairs_;
     std::size_t bound_;
     std::size_t length_ = 0;   // bytes of the line so far
-    bool lead_ = false;        // the last byte started a pair
 };
 
 // Whether a record the framing handed out is a whole request (it ends in its CR).

@@ -33,6 +33,10 @@ std::size_t chars(std::string_view s) {
     return n;
 }
 
+// A value a field takes: whole characters of the code page (a lone lead byte, or bytes the code
+// page has no character for, are no value), at most `length` of them.
+bool fits(std::string_view v, std::size_t length) { return platform::codepage::isReadable(v) && chars(v) <= length; }
+
 // The leading number of a text: blanks, a sign, digits and one decimal point ("" is 0).
 double leadingValue(std::string_view s) {
     std::size_t i = 0;
@@ -303,7 +307,7 @@ Checked checkValues(Table& table, std::string_view data, bool keyMustExist) {
         const int col = f.LookupField[j];
         if (type >= 1 && type <= 6 && col >= 1 && col <= kFields) {
             const auto& v = c.values[j];
-            if (chars(v) > l.FieldLength[col]) return c;
+            if (!fits(v, l.FieldLength[col])) return c;
             if (col == l.KeyField) {
                 if (v.empty() || !table.keyValid()) return c;
                 keySeen = true;
@@ -464,7 +468,7 @@ std::optional<std::string> InDatabasetoQuery(const TemplateSnapshot& s, int t, i
         auto& db = OpenCurrentDatabase(s.Atf.ConnectionString);
         Table table(s, db, l, p.f);
         if (!table.keyValid()) return std::string();
-        if (chars(key) > l.FieldLength[l.KeyField]) return std::string();
+        if (!fits(key, l.FieldLength[l.KeyField])) return std::string();
         // On PostgreSQL a failed statement spoils its whole transaction: inside a pass's open one,
         // a query gets a savepoint of its own, as a write has.
         const bool savepoint = db.engine() == Engine::PostgreSQL && db.batchOpen();

@@ -1,7 +1,6 @@
 #include "dbmanager/terminals/rf_reading.h"
 
 #include "dbmanager/core/globals.h"
-#include "dbmanager/terminals/link.h"
 #include "platform/core/codepage.h"
 
 #include <cerrno>
@@ -47,11 +46,10 @@ RFReadingTemplate RFReadingTemplate::FromModel() {
     t.rfReadingForm = m.Atf.AtfRFReadingForm;
     for (int n = 1; n <= kForms; ++n) t.formTable[static_cast<std::size_t>(n)] = m.Form[static_cast<std::size_t>(n)].Table;
     t.delimiter = DelimiterChars[m.Atf.AtfDelimiterIndex <= 4 ? m.Atf.AtfDelimiterIndex : 0];
-    t.pairs = G().SystemLanguage == "Japanese";
     return t;
 }
 
-rfline::LineOptions LineOptionsOf(const RFReadingSettingsRecord& s, bool pairs) {
+rfline::LineOptions LineOptionsOf(const RFReadingSettingsRecord& s) {
     rfline::LineOptions o;
     o.stamps = !s.AddTimeStamp           ? rfline::StampPosition::None
                : s.TimeStampStyle == 0   ? rfline::StampPosition::Top
@@ -77,13 +75,13 @@ rfline::LineOptions LineOptionsOf(const RFReadingSettingsRecord& s, bool pairs) 
     o.replaceTo = static_cast<char>(s.ReplaceTo);
     o.addReturn = s.AddReturn != 0;
     o.addLineFeed = s.AddLineFeed != 0;
-    if (pairs) o.leadByte = PairLeadByte;
+    rfline::pairByCodePage(o);
     return o;
 }
 
 RFReading::RFReading(rfline::Clock clock) : clock_(clock ? std::move(clock) : rfline::Clock([] { return Now(); })) {
     auto c = std::make_shared<Config>();
-    c->options = LineOptionsOf(c->settings, false);
+    c->options = LineOptionsOf(c->settings);
     config_ = std::move(c);
 }
 
@@ -91,7 +89,7 @@ void RFReading::configure(const RFReadingSettingsRecord& settings, const RFReadi
     auto c = std::make_shared<Config>();
     c->settings = settings;
     c->tmpl = tmpl;
-    c->options = LineOptionsOf(settings, tmpl.pairs);
+    c->options = LineOptionsOf(settings);
     std::lock_guard lock(mutex_);
     config_ = std::move(c);
 }

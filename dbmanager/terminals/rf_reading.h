@@ -61,14 +61,14 @@ struct RFReadingTemplate {
     bool rfReadingForm = false;                 // AtfRFReadingForm
     std::array<int, kForms + 1> formTable{};    // each form's Table code (4: no table)
     char delimiter = ',';                       // DelimiterChars[AtfDelimiterIndex]
-    bool pairs = false;                         // a Japanese system: pairs are one character
     // From the model as it stands.
     static RFReadingTemplate FromModel();
 };
 
 // The line options of the settings: TimeStampStyle 0 top, 1 bottom, other none; DateStyle 1 and 2
-// as said, other year-month-day; YearStyle 1 two digits.
-rfline::LineOptions LineOptionsOf(const RFReadingSettingsRecord& s, bool pairs);
+// as said, other year-month-day; YearStyle 1 two digits. The replacement steps over the pairs of
+// the session's code page.
+rfline::LineOptions LineOptionsOf(const RFReadingSettingsRecord& s);
 
 // The window's side (Start, Stop, the settings dialog) and the network side share one object. The
 // mutex guards only what the two hand each other (the settings, the output file, whether records

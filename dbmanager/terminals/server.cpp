@@ -235,8 +235,7 @@ bool TerminalServer::listen(ErrorOrigin origin) {
     o.maxClients = kTerminalSlots + 28;   // the slots decide; the core only stops a flood
     o.backlog = 128;
     o.recordBound = kLineBound + 1;
-    const bool pairs = pairs_;
-    o.framing = [pairs] { return std::make_unique<RequestFraming>(pairs); };
+    o.framing = [] { return std::make_unique<RequestFraming>(); };
     o.maxUnsentBytes = unsentBound_;
     o.unreadBound = UnreadBound();
     o.maxRecordsPerPass = kRequestsPerPass;

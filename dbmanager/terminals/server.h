@@ -1,10 +1,10 @@
 #pragma once
 // The TCP terminal server of DataLoomcraft: the listener on LocalPort, slots 1 to ClientCount, the
-// slot choice by address, requests cut at CR (the pair rule on a Japanese system) and replies back
-// to their slot. It runs on the terminal-server core (platform/net): requests are handled on the
-// core's network thread by a TerminalService, never on the window's thread; the window's thread
-// owns this object and learns the link state, the slots' addresses, the panel texts and what the
-// service reports through poll().
+// slot choice by address, requests cut at CR and replies back to their slot. It runs on the
+// terminal-server core (platform/net): requests are handled on the core's network thread by a
+// TerminalService, never on the window's thread; the window's thread owns this object and learns
+// the link state, the slots' addresses, the panel texts and what the service reports through
+// poll().
 //
 //   DbmTerminalService service(rfReading);        // or a service of a test's own
 //   TerminalServer server(service);
@@ -114,8 +114,6 @@ public:
     TerminalServer(const TerminalServer&) = delete;
     TerminalServer& operator=(const TerminalServer&) = delete;
 
-    // The pair rule (a Japanese system) for connections made from now on.
-    void setPairs(bool on) { pairs_ = on; }
     // The address listened on; every IPv4 address unless a test narrows it.
     void setListenAddress(std::string address) { address_ = std::move(address); }
     // Reply bytes a terminal may leave unread (kUnsentBound unless a test lowers it), from the next
@@ -193,7 +191,6 @@ private:
     std::string address_ = "0.0.0.0";
     std::size_t unsentBound_;
     std::chrono::milliseconds releaseBound_ = kReleaseBound;
-    std::atomic<bool> pairs_{false};
     bool connected_ = false;
     int port_ = 0;
     std::vector<SlotView> slots_ = std::vector<SlotView>(1);

@@ -307,18 +307,20 @@ void RFManagerView::sync() {
 void RFManagerView::showRecordLines(bool due) {
     auto& w = frmRFManager();
     const bool emptied = w.rfReadingEmptied != rfEmptied_ || w.rfReadingText.size() < rfShown_ || txtRecord.Text().size() != rfShown_;
-    const std::size_t coming = emptied ? w.rfReadingText.size() : w.rfReadingText.size() - rfShown_;
-    if (!emptied && coming == 0) return;
+    if (!emptied && w.rfReadingText.size() == rfShown_) return;
+    // Counted in characters, as the box's limit is (a kanji is three bytes of UTF-8).
+    const std::size_t coming = emptied ? w.rfReadingChars : w.rfReadingChars - std::min(rfShownChars_, w.rfReadingChars);
     const bool flood = coming > kRecordLinesPerShow;
     if (flood && tmrRecord.Enabled() && !due) return;
     if (emptied) {
         rfEmptied_ = w.rfReadingEmptied;
-        rfShown_ = 0;
+        rfShown_ = rfShownChars_ = 0;
         txtRecord.setText({});
     }
     if (w.rfReadingText.size() > rfShown_) {
         txtRecord.appendText(std::string_view(w.rfReadingText).substr(rfShown_));
         rfShown_ = w.rfReadingText.size();
+        rfShownChars_ = w.rfReadingChars;
     }
     if (flood) {
         tmrRecord.setEnabled(false);

@@ -77,8 +77,8 @@ public:
     forms::TextBox& txtRecord = add<forms::TextBox>("txtRecord", {}, sstRF);
     // Brings the RF Reading lines held back while they come faster than the box is read.
     forms::Timer& tmrRecord = add<forms::Timer>("tmrRecord");
-    // What txtRecord takes at once (a tenth of what it holds), and how long a larger show waits
-    // after the last one.
+    // What txtRecord takes at once in characters (a tenth of what it holds), and how long a larger
+    // show waits after the last one.
     static constexpr std::size_t kRecordLinesPerShow = WorkArea::kRFReadingTextLimit / 10;
     static constexpr int kRecordFloodMs = 1000;
 
@@ -93,7 +93,8 @@ private:
     const Recordset* shownRows_ = nullptr;   // the recordset the grid last read (compared, never read)
     std::uint64_t shownGeneration_ = 0;
     // How much of the work area's RF Reading text txtRecord shows, and since which emptying.
-    std::size_t rfShown_ = 0;
+    std::size_t rfShown_ = 0;        // bytes of its UTF-8
+    std::size_t rfShownChars_ = 0;   // characters, as the box's limit counts them
     std::uint64_t rfEmptied_ = 0;
     bool syncing_ = false;
 };

@@ -24,7 +24,6 @@ ServerLink::~ServerLink() {
 }
 
 bool ServerLink::Connect(int port, int slotCount) {
-    server_.setPairs(G().SystemLanguage == "Japanese");
     return server_.Connect(port, slotCount, InStartupPhase() || Unattended() ? ErrorOrigin::Notice : ErrorOrigin::Command);
 }
 

@@ -196,7 +196,17 @@ bool trailByteIn(Cp cp, unsigned char b) {
     }
 }
 
-std::string toUtf8In(Cp cp, std::string_view ansi) {
+// The one pair rule: 2 when text[pos] is a lead byte and the byte after it a real second byte of
+// the code page; 1 otherwise (a lead byte before a CR, a delimiter or the end stands alone).
+std::size_t pairLen(Cp cp, std::string_view text, std::size_t pos) {
+    return pos + 1 < text.size() && leadByteIn(cp, static_cast<unsigned char>(text[pos])) &&
+                   trailByteIn(cp, static_cast<unsigned char>(text[pos + 1]))
+               ? 2
+               : 1;
+}
+
+// `unreadable`, when given, is set when a byte or pair had no character (each became U+FFFD).
+std::string toUtf8In(Cp cp, std::string_view ansi, bool* unreadable = nullptr) {
     std::string out;
     out.reserve(ansi.size());
     if (cp == Cp::W1252) {
@@ -207,12 +217,16 @@ std::string toUtf8In(Cp cp, std::string_view ansi) {
     for (std::size_t pos = 0; pos < ansi.size();) {
         auto b = static_cast<unsigned char>(ansi[pos]);
         if (b < 0x80) { out += static_cast<char>(b); ++pos; continue; }
-        const std::size_t len = pos + 1 < ansi.size() && leadByteIn(cp, b) ? 2 : 1;
-        if (!conv.ok() || !conv.convert(ansi.data() + pos, len, out)) platform::utf8::append(out, 0xFFFD);
+        const std::size_t len = pairLen(cp, ansi, pos);
+        if (!conv.ok() || !conv.convert(ansi.data() + pos, len, out)) {
+            platform::utf8::append(out, 0xFFFD);
+            if (unreadable) *unreadable = true;
+        }
         pos += len;
     }
     return out;
 }
+
 } // namespace
 
 bool isLeadByte(unsigned char b) {
@@ -246,8 +260,8 @@ std::string toUtf8(std::string_view bytes, std::string_view codePage) {
 
 std::size_t charLen(std::string_view text, std::size_t pos) {
     if (pos >= text.size()) return 0;
-    if (pos + 1 < text.size() && isLeadByte(static_cast<unsigned char>(text[pos]))) return 2;
-    return 1;
+    if (static_cast<unsigned char>(text[pos]) < 0x81) return 1;   // no code page leads with these
+    return pairLen(active(), text, pos);
 }
 
 std::size_t wholeCharsWithin(std::string_view text, std::size_t limit) {
@@ -255,8 +269,7 @@ std::size_t wholeCharsWithin(std::string_view text, std::size_t limit) {
     const Cp cp = active();   // once: the code page is read from the environment
     std::size_t keep = 0;
     while (keep < text.size()) {
-        const std::size_t len =
-            keep + 1 < text.size() && leadByteIn(cp, static_cast<unsigned char>(text[keep])) ? 2 : 1;
+        const std::size_t len = pairLen(cp, text, keep);
         if (keep + len > limit) break;
         keep += len;
     }
@@ -290,13 +303,10 @@ std::size_t findChar(std::string_view text, std::string_view delimiters, std::si
         hidden = hidden || leadByteIn(cp, b) || trailByteIn(cp, b);
     }
     if (!hidden) return any;
-    for (std::size_t i = from; i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (i + 1 < text.size() && leadByteIn(cp, b) && trailByteIn(cp, static_cast<unsigned char>(text[i + 1]))) {
-            ++i;
-            continue;
-        }
-        if (delimiters.find(text[i]) != std::string_view::npos) return i;
+    for (std::size_t i = from; i < text.size();) {
+        const std::size_t len = pairLen(cp, text, i);
+        if (len == 1 && delimiters.find(text[i]) != std::string_view::npos) return i;
+        i += len;
     }
     return std::string_view::npos;
 }
@@ -308,6 +318,15 @@ std::size_t findChar(std::string_view text, char delimiter, std::size_t from) {
 std::string toUtf8(std::string_view ansi) {
     if (allAscii(ansi)) return std::string(ansi);
     return toUtf8In(active(), ansi);
+}
+
+bool isReadable(std::string_view ansi) {
+    if (allAscii(ansi)) return true;
+    const Cp cp = active();
+    if (cp == Cp::W1252) return true;   // every byte is a character
+    bool unreadable = false;
+    toUtf8In(cp, ansi, &unreadable);
+    return !unreadable;
 }
 
 std::string fromUtf8(std::string_view utf8, char replacement) {

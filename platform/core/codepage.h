@@ -20,7 +20,8 @@ bool isDoubleByte();
 // True when b starts a double-byte character in the current code page.
 bool isLeadByte(unsigned char b);
 
-// Byte length of a character that starts at text[pos] (1 or 2; 1 for a lead byte at the end).
+// Byte length of a character that starts at text[pos] (1 or 2): a lead byte pairs only with a real
+// second byte of the code page, so a lead byte at the end, or before a CR or a delimiter, is 1.
 std::size_t charLen(std::string_view text, std::size_t pos);
 // Byte length of the longest front of `text` made of whole characters that takes at most `limit`
 // bytes: a cut there never leaves half of a double-byte character.
@@ -50,7 +51,12 @@ std::size_t findChar(std::string_view text, char delimiter, std::size_t from = 0
 std::size_t findChar(std::string_view text, std::string_view delimiters, std::size_t from = 0);
 
 // ANSI bytes to UTF-8. cp1252 maps all 256 byte values (the five unassigned ones to U+0081 ...).
+// A byte or pair the code page has no character for becomes U+FFFD; a byte after a lone lead byte
+// is read as itself.
 std::string toUtf8(std::string_view ansi);
+// True when every character of `ansi` is one the code page has: no lone lead byte, no unassigned
+// byte or pair (what toUtf8 would give as U+FFFD). ASCII costs one scan.
+bool isReadable(std::string_view ansi);
 // Bytes of a named code page ("cp1252", "cp1253", "cp932", "cp936", "cp949", "cp950"; "1253" and
 // "windows-1253" name the same) to UTF-8, whatever the current code page is; an unknown name is
 // read as cp1252. For text that carries its own code page, such as a host screen.

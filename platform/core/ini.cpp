@@ -24,13 +24,21 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// Without regard to case, by characters: the second byte of a pair (41-5A follow a lead in cp932)
+// is no letter, so ア (83 41) and ヂ (83 61) are two names.
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
+    for (std::size_t i = 0; i < a.size();) {
+        const std::size_t len = codepage::charLen(a, i);
+        if (len == 2) {
+            if (a.substr(i, 2) != b.substr(i, 2)) return false;
+        } else {
+            char x = a[i], y = b[i];
+            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+            if (x != y) return false;
+        }
+        i += len;
     }
     return true;
 }
@@ -59,7 +67,8 @@ std::optional<std::string_view> sectionName(std::string_view line) {
     line = trim(line);
     if (line.empty() || line.front() != '[') return std::nullopt;
     line.remove_prefix(1);
-    if (auto close = line.find(']'); close != std::string_view::npos) line = line.substr(0, close);
+    // By characters: 5D is also the second byte of a pair (ゾ is 83 5D in cp932).
+    if (auto close = codepage::findChar(line, ']'); close != std::string_view::npos) line = line.substr(0, close);
     return trim(line);
 }
 
@@ -103,7 +112,7 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
 bool nameStorable(std::string_view name, std::string_view forbidden) {
     name = trim(name);
     if (name.empty()) return false;
-    return name.find_first_of(forbidden) == std::string_view::npos;
+    return codepage::findChar(name, forbidden) == std::string_view::npos;
 }
 
 } // namespace

@@ -1,9 +1,7 @@
 #include "tools/wlanread/settings.h"
 
 #include "platform/core/atomic_file.h"
-#include "platform/core/codepage.h"
 
-#include <bitset>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -93,16 +91,7 @@ rfline::LineOptions lineOptions(const Settings& s) {
     o.addLineFeed = s.addLineFeed;
     // In a double-byte session the replacement changes whole characters: an ASCII from-character
     // never matches the second byte of a pair (0x5C ends many kanji).
-    if (platform::codepage::isDoubleByte()) {
-        const std::string cp = platform::codepage::current();
-        std::bitset<256> lead, trail;
-        for (unsigned b = 0; b < 256; ++b) {
-            lead[b] = platform::codepage::isLeadByte(static_cast<unsigned char>(b), cp);
-            trail[b] = platform::codepage::isTrailByte(static_cast<unsigned char>(b), cp);
-        }
-        o.leadByte = [lead](unsigned char b) { return lead[b]; };
-        o.trailByte = [trail](unsigned char b) { return trail[b]; };
-    }
+    rfline::pairByCodePage(o);
     return o;
 }
 

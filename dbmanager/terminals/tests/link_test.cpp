@@ -1,7 +1,9 @@
-// The terminal link without sockets: requests cut at CR with the pair rule and the line bound,
+// The terminal link without sockets: requests cut at CR by characters and at the line bound,
 // however the bytes arrive; the slot a connection takes.
 #include "dbmanager/terminals/link.h"
 
+#include "platform/core/codepage.h"
+#include "tests/support/CharacterCuts.h"
 #include "tests/support/Split.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +12,8 @@ namespace dbm {
 namespace {
 
 // The records the framing hands out, each followed by "|", an overlong cut shown as "!".
-std::string frame(const std::vector<std::string_view>& pieces, bool pairs, std::size_t bound = kLineBound) {
-    platform::net::Framer framer(std::make_unique<RequestFraming>(pairs, bound), bound + 1);
+std::string frame(const std::vector<std::string_view>& pieces, std::size_t bound = kLineBound) {
+    platform::net::Framer framer(std::make_unique<RequestFraming>(bound), bound + 1);
     std::string seen;
     for (auto p : pieces)
         framer.feed(p, [&](std::string_view r) {
@@ -21,65 +23,85 @@ std::string frame(const std::vector<std::string_view>& pieces, bool pairs, std::
     return seen;
 }
 
+struct PinnedCodePage {
+    explicit PinnedCodePage(const std::string& cp) { platform::codepage::setCurrent(cp); }
+    ~PinnedCodePage() { platform::codepage::setCurrent(""); }
+};
+
 TEST(RequestFraming, CutsAtCrWhereverTheStreamIsCut) {
     struct Case {
         const char* name;
         std::string bytes;
-        bool pairs;
         std::string expected;
     } cases[] = {
-        {"several in one block", "Q11A\rU12B\rI41C\r", false, "Q11A|U12B|I41C|"},
-        {"CR LF: the LF starts the next request", "Q11A\r\nQ11B\r", false, "Q11A|\nQ11B|"},
-        {"empty request", "\r\r", false, "||"},
-        {"unfinished tail waits", "Q11A\rQ11", false, "Q11A|"},
-        {"pair 0x82 0xA0 is one character", "I41\x82\xa0\r", true, "I41\x82\xa0|"},
-        {"a pair's second byte may be a CR", "I41\x82\rX\r", true, "I41\x82\rX|"},
-        {"without pairs that CR ends the request", "I41\x82\rX\r", false, "I41\x82|X|"},
-        {"0xA1 and 0xDF are single characters", "\xa1\r\xdf\r", true, "\xa1|\xdf|"},
-        {"0x80 and 0xFF lead a pair", "\x80\rA\r\xff\rB\r", true, "\x80\rA|\xff\rB|"},
+        {"several in one block", "Q11A\rU12B\rI41C\r", "Q11A|U12B|I41C|"},
+        {"CR LF: the LF starts the next request", "Q11A\r\nQ11B\r", "Q11A|\nQ11B|"},
+        {"empty request", "\r\r", "||"},
+        {"unfinished tail waits", "Q11A\rQ11", "Q11A|"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(frame({c.bytes}, c.pairs), c.expected);
-        corvane::test::feedAtEverySplit(c.bytes, [&](const auto& pieces) { return frame(pieces, c.pairs); });
+        EXPECT_EQ(frame({c.bytes}), c.expected);
+        corvane::test::feedAtEverySplit(c.bytes, [&](const auto& pieces) { return frame(pieces); });
+    }
+}
+
+// The field cutter's cases, with CR for their delimiter: the requests are the fields it cuts, in
+// every code page, a lone lead byte before the CR included, however the bytes arrive.
+TEST(RequestFraming, CutsAtCrAsTheFieldCutterCutsAtItsDelimiter) {
+    for (const auto& c : corvane::test::characterCuts()) {
+        SCOPED_TRACE(std::string(c.cp) + " " + testing::PrintToString(c.text));
+        PinnedCodePage pin(c.cp);
+        std::string stream, expected;
+        for (const auto& f : c.fields) {
+            stream += f + "\r";
+            expected += f + "|";
+        }
+        EXPECT_EQ(frame({stream}), expected);
+        corvane::test::feedAtEverySplit(stream, [&](const auto& pieces) { return frame(pieces); });
+        if (c.delimiter == '\r') {
+            EXPECT_EQ(frame({c.text + "\r"}), expected);
+            corvane::test::feedAtEverySplit(c.text + "\r", [&](const auto& pieces) { return frame(pieces); });
+        }
     }
 }
 
 TEST(RequestFraming, LineAtTheBoundIsCutForClosing) {
     // bound 8: seven bytes and a CR are a request; eight bytes without a CR are cut.
-    EXPECT_EQ(frame({"1234567\r"}, false, 8), "1234567|");
-    EXPECT_EQ(frame({"12345678"}, false, 8), "12345678!");
-    EXPECT_EQ(frame({"A\r12345678"}, false, 8), "A|12345678!");
-    corvane::test::feedAtEverySplit("A\r12345678", [](const auto& pieces) { return frame(pieces, true, 8); });
+    EXPECT_EQ(frame({"1234567\r"}, 8), "1234567|");
+    EXPECT_EQ(frame({"12345678"}, 8), "12345678!");
+    EXPECT_EQ(frame({"A\r12345678"}, 8), "A|12345678!");
+    corvane::test::feedAtEverySplit("A\r12345678", [](const auto& pieces) { return frame(pieces, 8); });
     // The real bound.
     const std::string longLine(kLineBound - 1, 'x');
-    EXPECT_EQ(frame({longLine + "\r"}, false), longLine + "|");
-    EXPECT_EQ(frame({longLine + "y"}, false), longLine + "y!");
+    EXPECT_EQ(frame({longLine + "\r"}), longLine + "|");
+    EXPECT_EQ(frame({longLine + "y"}), longLine + "y!");
 }
 
-TEST(RequestFraming, CutRecordNeverEndsInThePairsCr) {
-    // A small bound that falls on a CR which is the second byte of a pair: the cut must not pass as
-    // a whole request. The pair then spans the cut: its CR is data of the next line.
+TEST(RequestFraming, CutRecordNeverEndsInACr) {
+    // In cp932, with a lead byte before the CR at a small bound: a CR within the bound ends the
+    // request whole; one past it is not taken into the cut, which never passes as whole.
+    PinnedCodePage pin("cp932");
     struct Case {
         const char* name;
         std::string bytes;
         std::size_t bound;
         std::string expected;
     } cases[] = {
-        {"pair CR at the bound of 2", "\x8d\r\r\xfe", 2, "\x8d!\r|"},
-        {"pair CR at the bound of 4", "AB\x82\rC\r", 4, "AB\x82!\rC|"},
-        {"pair CR just inside the bound", "A\x82\r\r", 4, "A\x82\r|"},
-        {"lead byte at the bound", "ABC\x82\rD\r", 4, "ABC\x82!\rD|"},
+        {"lead byte and CR within the bound", "A\x82\r\r", 4, "A\x82||"},
+        {"CR at the last place of the bound", "AB\x82\rC\r", 4, "AB\x82|C|"},
+        {"lead byte at the bound", "ABC\x82\rD\r", 4, "ABC\x82!|D|"},
+        {"bound of 2", "\x8d\r\r\xfe", 2, "\x8d||"},
         {"plain CR at the bound is whole", "ABC\r", 4, "ABC|"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(frame({c.bytes}, true, c.bound), c.expected);
-        corvane::test::feedAtEverySplit(c.bytes, [&](const auto& pieces) { return frame(pieces, true, c.bound); });
+        EXPECT_EQ(frame({c.bytes}, c.bound), c.expected);
+        corvane::test::feedAtEverySplit(c.bytes, [&](const auto& pieces) { return frame(pieces, c.bound); });
     }
     // At the real bound.
-    const std::string line = std::string(kLineBound - 2, 'x') + "\x82\r";
-    EXPECT_EQ(frame({line + "\r"}, true), std::string(kLineBound - 2, 'x') + "\x82!\r|");
+    const std::string line = std::string(kLineBound - 1, 'x') + "\x82\r";
+    EXPECT_EQ(frame({line}), std::string(kLineBound - 1, 'x') + "\x82!|");
 }
 
 TEST(SlotTable, LowestSlotFreeOrHeldByTheSameAddress) {

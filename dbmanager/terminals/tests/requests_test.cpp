@@ -1,5 +1,7 @@
 #include "dbmanager/terminals/requests.h"
 
+#include "platform/core/codepage.h"
+
 #include "dbmanager/core/globals.h"
 #include "dbmanager/tables/convert.h"
 #include "dbmanager/tables/tests/DbFixture.h"
@@ -33,10 +35,7 @@ protected:
         l.TableName = "Stock";
         l.SelectList = SelectSpec::everything();
         InDatabasetoCreateTable(1, "Stock");
-        auto& d = db();
-        d.exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\", \"Big\") VALUES (?, ?, ?)", {QString("A1"), 990, 2147483640LL});
-        d.exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, ?)", {QString("B'2"), 5});
-        d.exec("INSERT INTO \"Stock\" (\"Code\", \"Big\") VALUES (?, ?)", {QString("C[3]"), 7});
+        startTable();
         // The request handler reads no form's table: these leave it 0.
         form(1, 0, {{1, 1, 1}, {7, 0, 0}, {2, 2, 1}});
         form(2, 0, {{1, 1, 1}, {2, 2, 2}, {2, 3, 2}});
@@ -45,6 +44,14 @@ protected:
         handler = std::make_unique<RequestHandler>();
         work.Form_Load();
         Notices().take();
+    }
+    // The rows of kStart, and no other.
+    void startTable() {
+        auto& d = db();
+        d.exec("DELETE FROM \"Stock\"");
+        d.exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\", \"Big\") VALUES (?, ?, ?)", {QString("A1"), 990, 2147483640LL});
+        d.exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, ?)", {QString("B'2"), 5});
+        d.exec("INSERT INTO \"Stock\" (\"Code\", \"Big\") VALUES (?, ?)", {QString("C[3]"), 7});
     }
     // "Code|Qty|Big|date stamp" of every row (the stamp column is UI text 1: "T1" here), in rowid/ctid-independent order (by Code).
     std::string table() {
@@ -129,11 +136,7 @@ TEST_P(Requests, UpdatesAndInsertsChangeTheTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        // Each case starts from the same table.
-        db().exec("DELETE FROM \"Stock\"");
-        db().exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\", \"Big\") VALUES (?, ?, ?)", {QString("A1"), 990, 2147483640LL});
-        db().exec("INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, ?)", {QString("B'2"), 5});
-        db().exec("INSERT INTO \"Stock\" (\"Code\", \"Big\") VALUES (?, ?)", {QString("C[3]"), 7});
+        startTable();   // each case starts from the same table
         EXPECT_EQ(sent(c.line), Lines{c.reply + "\r"});
         EXPECT_EQ(table(), c.table);
         // The window is told the lookup's table and, after an "OK", the record written.
@@ -148,6 +151,34 @@ TEST_P(Requests, UpdatesAndInsertsChangeTheTable) {
             ASSERT_TRUE(q.next());
             EXPECT_EQ(q.value(0).toString().toStdString(), c.line.substr(3, c.line.find(',') - 3));
         }
+    }
+}
+
+// In a Japanese (cp932) session a value the code page cannot read (a lone lead byte, a pair without
+// a character) is no value: the update or insert that holds one is answered NG and changes
+// nothing, a query for such a key finds nothing and leaves the current record. Whole characters
+// are taken.
+TEST_P(Requests, ValuesTheCodePageCannotReadAreRefused) {
+    struct Cp932 {
+        Cp932() { platform::codepage::setCurrent("cp932"); }
+        ~Cp932() { platform::codepage::setCurrent(""); }
+    } session;
+    struct Case {
+        std::string line, reply, table;
+    } cases[] = {
+        {"Q11A1\x93", "D11", kStart},
+        {"Q11\x85\x40", "D11", kStart},
+        {"U12A1,\x93,7", "U12NG", kStart},   // the lone lead byte would add 0
+        {"I14G\x93,5,9", "I14NG", kStart},
+        {"I14G\x85\x40,5,9", "I14NG", kStart},
+        {"I14\x93\xFA,5,9", "I14OK", kStart + "\xE6\x97\xA5|5|0|2026/03/05;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.line));
+        startTable();
+        EXPECT_EQ(sent(c.line), Lines{c.reply + "\r"});
+        EXPECT_EQ(table(), c.table);
+        EXPECT_EQ(last.touch, c.reply.substr(3) == "OK" ? Touch::Row : Touch::Keep);
     }
 }
 

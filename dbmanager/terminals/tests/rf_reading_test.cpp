@@ -416,29 +416,44 @@ TEST_F(RFReadingTest, LinesLeftInTheFileAfterAFailedPassAreLogged) {
     EXPECT_EQ(file(), "A\r\n");
 }
 
-// On a Japanese system a replacement whose character is the second byte of a pair in the data
-// leaves the pair whole ("\x95\x5c" in cp932 ends in a backslash).
+// In a double-byte session a replacement whose character is the second byte of a pair in the data
+// leaves the pair whole ("\x95\x5c" in cp932 ends in a backslash); after a lone lead byte it is a
+// character of its own and is replaced. A single-byte session replaces byte by byte.
 TEST_F(RFReadingTest, ReplacementLeavesDoubleByteCharactersWhole) {
     settings.AddReplace = 1;
-    settings.ReplaceFrom = '\\';
-    settings.ReplaceTo = '/';
     settings.AddReturn = settings.AddLineFeed = 0;
-    tmpl.pairs = true;
+    const struct {
+        const char* cp;
+        char from, to;
+        std::string data, line;
+    } cases[] = {
+        {"cp932", '\\', '/', "42a\\\x95\x5c", "a/\x95\x5c"},
+        {"cp932", ',', ';', "42\x93\xFA\x8C,b", "\x93\xFA\x8C;b"},
+        {"cp1252", '\\', '/', "42a\\\x95\x5c", "a/\x95/"},
+    };
     ASSERT_TRUE(start());
-    EXPECT_EQ(rf->handle("42a\\\x95\x5c").line, "a/\x95\x5c");
-    tmpl.pairs = false;   // byte-wise, as a single-byte system has it
-    rf->configure(settings, tmpl);
-    EXPECT_EQ(rf->handle("42a\\\x95\x5c").line, "a/\x95/");
+    for (const auto& c : cases) {
+        platform::codepage::setCurrent(c.cp);
+        settings.ReplaceFrom = static_cast<unsigned char>(c.from);
+        settings.ReplaceTo = static_cast<unsigned char>(c.to);
+        rf->configure(settings, tmpl);
+        EXPECT_EQ(rf->handle(c.data).line, c.line) << c.cp;
+    }
+    platform::codepage::setCurrent("");
 }
 
 TEST(RFReadingOptions, SettingsMapOntoTheLineOptions) {
     RFReadingSettingsRecord s;
-    const auto d = LineOptionsOf(s, false);
+    platform::codepage::setCurrent("cp1252");
+    const auto d = LineOptionsOf(s);
     EXPECT_EQ(d.stamps, rfline::StampPosition::None);
     EXPECT_FALSE(d.leadByte);
     s.AddTimeStamp = 1;
-    EXPECT_EQ(LineOptionsOf(s, false).stamps, rfline::StampPosition::Top);
-    EXPECT_TRUE(LineOptionsOf(s, true).leadByte);
+    EXPECT_EQ(LineOptionsOf(s).stamps, rfline::StampPosition::Top);
+    platform::codepage::setCurrent("cp932");
+    EXPECT_TRUE(LineOptionsOf(s).leadByte);
+    EXPECT_TRUE(LineOptionsOf(s).trailByte);
+    platform::codepage::setCurrent("");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "dbmanager/core/tests/DbmFixture.h"
 #include "dbmanager/terminals/link.h"
 #include "dbmanager/terminals/tests/LinkFixture.h"
+#include "platform/core/codepage.h"
 #include "tests/peers/wireless_terminal.h"
 
 #include <filesystem>
@@ -132,19 +133,22 @@ TEST_F(Link, RequestsCutAtCrHoweverTheyArrive) {
     EXPECT_EQ(service.take().size(), 5u);
 }
 
-TEST_F(Link, PairSplitAcrossSegmentsOnAJapaneseSystem) {
-    server->setPairs(true);
+TEST_F(Link, CrAfterALoneLeadByteInAnotherSegmentEndsTheRequestInAJapaneseSession) {
+    struct Cp932 {
+        Cp932() { platform::codepage::setCurrent("cp932"); }
+        ~Cp932() { platform::codepage::setCurrent(""); }
+    } session;
     connect(2);
     auto t = terminal("127.0.0.2", 1);
-    // 0x82 0x0D is one character: the CR inside it ends nothing.
+    // 0x82 0xA0 is one character; the next 0x82 has no second byte: the CR after it is a CR.
     ASSERT_TRUE(t->send("I41\x82"));
     std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(t->send("\xa0\x82"));
     std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(t->send("\rZ\r"));
-    EXPECT_EQ(t->readAnswer(), "<I41\x82\xa0\x82\r");   // the reply holds the pair's CR too
-    EXPECT_EQ(t->readAnswer(), "Z\r");
-    EXPECT_EQ(service.take(), (std::vector<std::pair<int, std::string>>{{1, "I41\x82\xa0\x82\rZ"}}));
+    EXPECT_EQ(t->readAnswer(), "<I41\x82\xa0\x82\r");
+    EXPECT_EQ(t->readAnswer(), "<Z\r");
+    EXPECT_EQ(service.take(), (std::vector<std::pair<int, std::string>>{{1, "I41\x82\xa0\x82"}, {1, "Z"}}));
 }
 
 TEST_F(Link, PortChangeDropsTheTerminalsAndKeepsTheSlots) {

@@ -16,6 +16,8 @@ namespace dbm::test {
 class RunningProgram {
 public:
     std::string codePage = "cp1252";
+    // The system's language as the program reads it ("Japanese"); empty: the locale's.
+    std::string language;
     // `asanOptions`, when given, are added to the address checker's options of the child.
     bool start(const std::string& asanOptions = {}) {
         std::string asan = asanOptions;
@@ -24,6 +26,7 @@ public:
         if (pid_ == 0) {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             ::setenv("CORVANE_CODEPAGE", codePage.c_str(), 1);
+            if (!language.empty()) ::setenv("CORVANE_DBM_LANGUAGE", language.c_str(), 1);
             if (!asan.empty()) ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
             ::execl(DATALOOMCRAFT_PROGRAM, DATALOOMCRAFT_PROGRAM, static_cast<char*>(nullptr));
             ::_exit(127);

@@ -10,6 +10,8 @@
 #include "ControllerFixture.h"
 #include "RunningProgram.h"
 
+#include "Files.h"
+
 #include "dbmanager/terminals/tests/LinkFixture.h"
 #include "tests/peers/wireless_terminal.h"
 
@@ -176,6 +178,52 @@ TEST_F(ProgramDoubleByte, LookupTextImportCutAtBackslashAndBarKeepsKeysWhole) {
 
     EXPECT_EQ(rows("Stock"), (std::map<std::string, int>{{"予", 1}, {"表ソ", 2}, {"能", 3}}));
     EXPECT_EQ(rows("Bins"), (std::map<std::string, int>{{"ポ", 4}, {"ポソ", 5}, {"ｱﾟ", 6}}));
+}
+
+// A terminal whose field cut a kanji after its lead byte: on a Japanese system the lone lead byte
+// takes neither the CR after it nor a delimiter. The reading is answered on its own and written as
+// sent; a query with such a key finds nothing; an insert whose value holds one is refused and
+// stores nothing.
+TEST_F(ProgramDoubleByte, ALoneLeadByteTakesNeitherTheCrNorTheDelimiterAfterIt) {
+    port = test::freeLinkPort();
+    ASSERT_NE(port, 0);
+    dialogs.onRFReading = [this](bool) {
+        M().RFReading.Directory = userDir.str();
+        M().RFReading.FileName = "out.txt";
+    };
+    dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
+    load();
+    openTemplate(writeTemplate("app.crw", {1}, true));   // form 1 on lookup 1 (Code, Qty), form 2 RF Reading
+    importLookup("Stock", "X1,1\r\n", [&] { c->mnuFileConvertDB_Click(1); });
+    ASSERT_EQ(M().Lookup[1].TableName, "Stock");
+    c->mnuRFLinkConnect_Click();
+    exitForTheProgram();
+    if (HasFatalFailure()) return;
+
+    test::RunningProgram program;
+    program.codePage = "cp932";
+    program.language = "Japanese";
+    ASSERT_TRUE(program.start());
+    WirelessTerminal t(60s);
+    waitServing(program, t, "Q11X1", "D11X1,1\r");
+    if (HasFatalFailure()) return;
+
+    const std::string reading = "\x93\xFA\x96\x7B\x8C";   // 日本 and the lead byte of a third kanji
+    const struct {
+        std::string request, reply;
+    } exchanges[] = {
+        {"I42" + reading, "I42OK\r"},
+        {"I42NEXT", "I42OK\r"},
+        {"Q11X\x8C", "D11\r"},
+        {"Q11X1", "D11X1,1\r"},
+        {"I11Z\x93,5", "I11NG\r"},
+    };
+    for (const auto& e : exchanges)
+        EXPECT_EQ(t.request(e.request), std::optional<std::string>(e.reply)) << e.request;
+    ASSERT_TRUE(program.kill9());
+
+    EXPECT_EQ(corvane::test::readText(userDir / "out.txt"), reading + "\r\nNEXT\r\n");
+    EXPECT_EQ(rows("Stock"), (std::map<std::string, int>{{"X1", 1}}));
 }
 
 #undef HYO

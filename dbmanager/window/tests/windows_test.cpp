@@ -258,26 +258,36 @@ TEST_F(Windows, RFReadingLinesGoAtTheEndOfTheBoxWhichIsEmptiedOnlyAtItsLimit) {
         forms::TextBox& box;
         ~Unhear() { box.setView(nullptr); }
     } unhear{box};
-    auto line = [](int n, std::size_t size) {
+    // Line n of `size` characters: "L", n, the filler, CR LF.
+    auto line = [](int n, std::size_t size, const std::string& fill) {
         std::string l = "L" + std::to_string(n);
-        l.resize(size - 2, '.');
+        for (std::size_t chars = l.size(); chars < size - 2; ++chars) l += fill;
         return l + "\r\n";
+    };
+    auto chars = [](const std::string& utf8) {
+        std::size_t n = 0;
+        for (unsigned char b : utf8) n += (b & 0xC0) != 0x80;
+        return n;
     };
     const struct {
         const char* name;
         std::vector<int> linesPerShow;   // each show's lines, in turn
-        std::size_t size;                // of each line
-        std::size_t boxAfter;            // the box's text size after the last show
+        std::size_t size;                // of each line, in characters
+        std::string fill;                // the character that fills a line
+        std::size_t boxAfter;            // the box's text in characters after the last show
         int emptied;                     // times the box was emptied
         int held;                        // shows that waited for the timer
     } cases[] = {
-        {"a line a show", std::vector<int>(60, 1), 10, 600, 0, 0},
-        {"many lines a show", {25, 25, 10}, 10, 600, 0, 0},
-        {"up to the limit exactly", {3999, 1}, 10, 40000, 0, 0},
-        {"one line past it", {3999, 1, 1}, 10, 10, 1, 0},
-        {"past it twice within a show", {100, 8000}, 10, 1000, 1, 0},
-        {"39,990 characters and a line of 30", {1333, 1}, 30, 30, 1, 0},
-        {"a flood every show", {3000, 3000, 3000}, 10, 10000, 2, 2},
+        {"a line a show", std::vector<int>(60, 1), 10, ".", 600, 0, 0},
+        {"many lines a show", {25, 25, 10}, 10, ".", 600, 0, 0},
+        {"up to the limit exactly", {3999, 1}, 10, ".", 40000, 0, 0},
+        {"one line past it", {3999, 1, 1}, 10, ".", 10, 1, 0},
+        {"past it twice within a show", {100, 8000}, 10, ".", 1000, 1, 0},
+        {"39,990 characters and a line of 30", {1333, 1}, 30, ".", 30, 1, 0},
+        {"a flood every show", {3000, 3000, 3000}, 10, ".", 10000, 2, 2},
+        // 3,000 characters a show are no flood, though their UTF-8 takes twice the tenth.
+        {"kanji lines below the tenth", {300, 300, 300}, 10, "\xE8\xA1\xA8", 9000, 0, 0},
+        {"a flood of kanji", {3000, 3000, 3000}, 10, "\xE8\xA1\xA8", 10000, 2, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,7 +299,7 @@ TEST_F(Windows, RFReadingLinesGoAtTheEndOfTheBoxWhichIsEmptiedOnlyAtItsLimit) {
         for (int lines : c.linesPerShow) {
             for (int i = 0; i < lines; ++i) {
                 ++n;
-                this->c->addRFReadingLine(line(n, c.size), n);
+                this->c->addRFReadingLine(line(n, c.size, c.fill), n);
             }
             w->sync();
             if (box.Text() != work.rfReadingText) {
@@ -298,10 +308,10 @@ TEST_F(Windows, RFReadingLinesGoAtTheEndOfTheBoxWhichIsEmptiedOnlyAtItsLimit) {
                 timer.advance(RFManagerView::kRecordFloodMs);
             }
             EXPECT_EQ(box.Text(), work.rfReadingText);
-            EXPECT_EQ(box.SelStart(), static_cast<int>(box.Text().size()));
+            EXPECT_EQ(box.SelStart(), static_cast<int>(chars(box.Text())));
         }
         EXPECT_EQ(held, c.held);
-        EXPECT_EQ(box.Text().size(), c.boxAfter);
+        EXPECT_EQ(chars(box.Text()), c.boxAfter);
         EXPECT_EQ(M().RFReading.RecordCount, n);
         EXPECT_EQ(heard.props[forms::Prop::Text], c.emptied);
         EXPECT_EQ(heard.props[forms::Prop::TextAppended], static_cast<int>(c.linesPerShow.size()));

@@ -1,5 +1,6 @@
 #include "platform/core/codepage.h"
 
+#include "CharacterCuts.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -172,55 +173,10 @@ std::vector<std::string> fields(std::string_view text, char delimiter) {
     return out;
 }
 
-// 表 95 5C, ソ 83 5C, 能 94 5C, ポ 83 7C: second bytes that are also "\" and "|".
-#define HYO "\x95\x5C"
-#define SO "\x83\x5C"
-#define NO "\x94\x5C"
-#define PO "\x83\x7C"
-
 TEST(Codepage, FindCharStepsOverSecondBytes) {
-    using V = std::vector<std::string>;
-    struct Case {
-        const char* cp;
-        std::string text;
-        char delimiter;
-        V expected;
-    };
-    std::vector<Case> cases;
-    // Each delimiter a template offers, and "|", between characters whose second byte is 5C or 7C.
-    for (char d : {',', ':', ';', '/', '\\', '|'})
-        cases.push_back({"cp932", HYO + std::string(1, d) + SO + d + NO + d + PO, d, {HYO, SO, NO, PO}});
-    const Case more[] = {
-        {"cp932", HYO "\\5", '\\', {HYO, "5"}},
-        {"cp932", SO NO "\\6", '\\', {SO NO, "6"}},
-        {"cp932", PO "|7", '|', {PO, "7"}},
-        {"cp932", "\\" HYO "\\", '\\', {"", HYO, ""}},
-        {"cp932", HYO PO, '\\', {HYO PO}},
-        {"cp932", HYO PO, '|', {HYO PO}},
-        // A lead byte at the end stands alone; so does one before a byte that follows no lead.
-        {"cp932", "a\\\x95", '\\', {"a", "\x95"}},
-        {"cp932", "\x95", '\\', {"\x95"}},
-        {"cp932", "\x83/x", '/', {"\x83", "x"}},
-        {"cp932", "\x83\x7F|x", '|', {"\x83\x7F", "x"}},
-        // Half-width katakana (A1-DF) are single bytes: the delimiter after them counts.
-        {"cp932", "\xB1\\\xDF\\\xA1", '\\', {"\xB1", "\xDF", "\xA1"}},
-        {"cp932", "\xB1|\xDF", '|', {"\xB1", "\xDF"}},
-        // A delimiter that is itself a lead byte matches only where it stands alone.
-        {"cp932", "\x95\x5C\x95,\x95", '\x95', {"\x95\x5C", ",", ""}},
-        // Each double-byte code page by its own second bytes: 5C follows a lead in cp936 and
-        // cp950, not in cp949.
-        {"cp936", "\x81\x5C\\x", '\\', {"\x81\x5C", "x"}},
-        {"cp950", "\xA4\x5C\\x", '\\', {"\xA4\x5C", "x"}},
-        {"cp949", "\xB0\\x", '\\', {"\xB0", "x"}},
-        // A single-byte code page keeps every byte.
-        {"cp1252", HYO "\\5", '\\', {"\x95", "", "5"}},
-        {"cp1252", PO "|7", '|', {"\x83", "", "7"}},
-        {"cp1253", HYO "\\5", '\\', {"\x95", "", "5"}},
-    };
-    cases.insert(cases.end(), std::begin(more), std::end(more));
-    for (const auto& c : cases) {
+    for (const auto& c : corvane::test::characterCuts()) {
         Pinned pin(c.cp);
-        EXPECT_EQ(fields(c.text, c.delimiter), c.expected) << c.cp << " delimiter " << c.delimiter;
+        EXPECT_EQ(fields(c.text, c.delimiter), c.fields) << c.cp << " delimiter " << int(static_cast<unsigned char>(c.delimiter));
     }
 }
 
@@ -236,7 +192,7 @@ TEST(Codepage, FindCharIsFindWhereNoSecondByteCanHideIt) {
     for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
     const Case cases[] = {
         {"cp1252", everyByte}, {"cp1253", everyByte},
-        {"cp932", ",:;/"}, {"cp936", ",:;/"}, {"cp949", ",:;/\\|"}, {"cp950", ",:;/"},
+        {"cp932", ",:;/\r"}, {"cp936", ",:;/\r"}, {"cp949", ",:;/\\|\r"}, {"cp950", ",:;/\r"},
     };
     for (const auto& c : cases) {
         Pinned pin(c.cp);
@@ -247,15 +203,41 @@ TEST(Codepage, FindCharIsFindWhereNoSecondByteCanHideIt) {
     }
 }
 
-#undef HYO
-#undef SO
-#undef NO
-#undef PO
+// What the code page can read: every byte of cp1252; in cp932 no lone lead byte, no unassigned
+// pair (85 40) and no byte without a character.
+TEST(Codepage, ReadableWhenEveryCharacterIsTheCodePages) {
+    const struct {
+        const char* cp;
+        std::string text;
+        bool readable;
+    } cases[] = {
+        {"cp932", "", true},
+        {"cp932", "X1,5", true},
+        {"cp932", "\x93\xFA\x96\x7B", true},
+        {"cp932", "\x95\x5C\\5\xB1", true},
+        {"cp932", "\x93\xFA\x96\x7B\x8C", false},
+        {"cp932", "Z\x93,5", false},
+        {"cp932", "X\x8C", false},
+        {"cp932", "\x85\x40", false},
+        {"cp936", "\x81\x40", true},
+        {"cp936", "\x81", false},
+        {"cp1252", "Z\x93,5\x81\xFF", true},
+        {"cp1253", "\xE1", true},
+        {"cp1253", "\xAA", false},
+    };
+    for (const auto& c : cases) {
+        Pinned pin(c.cp);
+        EXPECT_EQ(isReadable(c.text), c.readable) << c.cp << " " << testing::PrintToString(c.text);
+        EXPECT_EQ(toUtf8(c.text).find("\uFFFD") == std::string::npos, c.readable) << c.cp;
+    }
+}
 
 TEST(Codepage, BadInputIsReplacedNotDropped) {
     {
         Pinned pin("cp932");
         EXPECT_EQ(toUtf8("A\x83"), "A\uFFFD");          // lead byte cut off at the end
+        EXPECT_EQ(toUtf8("Z\x93,5"), "Z\uFFFD,5");       // a lone lead byte takes no delimiter
+        EXPECT_EQ(toUtf8("\x93\xFA\x8C\r"), "\u65E5\uFFFD\r");
         EXPECT_EQ(fromUtf8("\u00E9x"), "?x");            // no e-acute in cp932
         EXPECT_EQ(fromUtf8("\u00E9x", '_'), "_x");
     }

@@ -88,6 +88,28 @@ TEST(Ini, CutNeverSplitsADoubleByteCharacter) {
     codepage::setCurrent("");
 }
 
+// In cp932 a section or key name is read by characters: ゾ (83 5D) ends in the byte of "]", and
+// ア (83 41) and ヂ (83 61) differ only in a second byte that is also "A" and "a".
+TEST(Ini, DoubleByteNamesAreReadByCharacters) {
+    codepage::setCurrent("cp932");
+    const std::string zo = "\x83\x5D", a = "\x83\x41", dji = "\x83\x61";
+    const std::string file = "[" + zo + "]\r\nk=zo\r\n[" + zo + zo + "x]\r\nk=zozox\r\n[S]\r\n" + dji + "=dji\r\n" + a + "=a\r\n";
+    EXPECT_EQ(ini::getFromText(file, zo, "k", "DEF"), "zo");
+    EXPECT_EQ(ini::getFromText(file, zo + zo + "x", "k", "DEF"), "zozox");
+    EXPECT_EQ(ini::getFromText(file, zo + zo + "X", "k", "DEF"), "zozox");   // the "x" alone is a letter
+    EXPECT_EQ(ini::getFromText(file, "S", a, "DEF"), "a");
+    EXPECT_EQ(ini::getFromText(file, "S", dji, "DEF"), "dji");
+    // Written under its own name, and read back.
+    std::string text;
+    ASSERT_TRUE(ini::putToText(text, zo, a, "1"));
+    ASSERT_TRUE(ini::putToText(text, zo, dji, "2"));
+    EXPECT_EQ(text, "[" + zo + "]\r\n" + a + "=1\r\n" + dji + "=2\r\n");
+    EXPECT_EQ(ini::getFromText(text, zo, a, "DEF"), "1");
+    // A "]" of its own is still refused in a section name.
+    EXPECT_FALSE(ini::putToText(text, zo + "]", "k", "x"));
+    codepage::setCurrent("");
+}
+
 struct WriteCase {
     const char* what;
     std::string before;   // "\x01" for no file at all

@@ -1,11 +1,15 @@
-// Random request lines (cut at CR) to Parse and the table operations on a small SQLite table: no
-// crash, and only the replies a request may get.
+// Random request lines (cut at CR) to Parse and the table operations on a small SQLite table, in a
+// Japanese (cp932) session: no crash, only the replies a request may get, a key the code page
+// cannot read finds nothing, and no value the code page cannot read is ever stored (as U+FFFD).
 #include "dbmanager/core/globals.h"
 #include "dbmanager/model/model.h"
 #include "dbmanager/tables/convert.h"
 #include "dbmanager/tables/database.h"
 #include "dbmanager/terminals/requests.h"
+#include "platform/core/codepage.h"
 #include "platform/forms/test.h"
+
+#include <QSqlQuery>
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,14 +19,17 @@
 namespace {
 
 // "D" t n result CR, or "U"/"I" t n OK|NG CR, with t and n single digits.
-void check(const dbm::RequestOutcome& o) {
+void check(const dbm::RequestOutcome& o, std::string_view request) {
     const std::string& r = o.reply;
     if (r.empty()) return;
     {
         if (r.size() < 4 || r.back() != '\r') std::abort();
         if (r[1] < '0' || r[1] > '9' || r[2] < '0' || r[2] > '9') std::abort();
         const std::string body = r.substr(3, r.size() - 4);
-        if (r[0] == 'D') return;
+        if (r[0] == 'D') {
+            if (!body.empty() && !platform::codepage::isReadable(request.substr(3))) std::abort();
+            return;
+        }
         if ((r[0] == 'U' || r[0] == 'I') && (body == "OK" || body == "NG")) return;
         std::abort();
     }
@@ -34,6 +41,7 @@ void setUp() {
     done = true;
     static auto* services = new forms::test::ScriptedServices();
     (void)services;
+    platform::codepage::setCurrent("cp932");
     std::string t = (std::filesystem::temp_directory_path() / "dbm-request-fuzz-XXXXXX").string();
     if (!mkdtemp(t.data())) std::abort();
     auto& g = dbm::G();
@@ -86,9 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (pos <= all.size()) {
         std::size_t cr = all.find('\r', pos);
         if (cr == std::string_view::npos) cr = all.size();
-        check(handler.handle(snapshot, all.substr(pos, cr - pos)));
+        check(handler.handle(snapshot, all.substr(pos, cr - pos)), all.substr(pos, cr - pos));
         pos = cr + 1;
     }
+    QSqlQuery stored = dbm::CurrentDatabase().exec(QStringLiteral("SELECT COUNT(*) FROM \"Stock\" WHERE instr(\"Code\", char(65533)) > 0"));
+    if (!stored.next() || stored.value(0).toInt() != 0) std::abort();
     dbm::Notices().take();
     return 0;
 }
