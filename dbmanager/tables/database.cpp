@@ -142,6 +142,12 @@ void Database::SetBusyTimeoutMs(int ms) { busyTimeoutMs = ms; }
 Database::Database() {
     static std::atomic<int> counter{0};
     name_ = QStringLiteral("dbm-%1").arg(++counter);
+    renewEpoch();
+}
+
+void Database::renewEpoch() {
+    static std::atomic<std::uint64_t> epochs{0};
+    keptEpoch_ = epochs.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 Database::~Database() { close(); }
@@ -211,6 +217,7 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
 void Database::close() {
     kept_.clear();   // before the connection goes
     ++keptGeneration_;
+    renewEpoch();
     raw_ = nullptr;
     layoutChanged_ = false;
     texts_.clear();
@@ -321,6 +328,7 @@ KeptQuery& Database::runKept(const QString& sql, Run&& run, KeptText* text) {
         if (reprepared != k.reprepared_) {
             k.reprepared_ = reprepared;
             layoutChanged_ = true;
+            renewEpoch();
         }
     }
     return k;
