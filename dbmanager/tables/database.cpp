@@ -512,10 +512,10 @@ void Database::beginWrite() {
     if (!db_.transaction()) throw DbError(err::Database, errorText(db_.lastError()));
 }
 
-void Database::savepoint(const QString& sql) {
+void Database::savepoint(KeptText& statement) {
     // PostgreSQL prepares no savepoint statement.
-    if (engine_ == Engine::SQLite) execKept(sql).finish();
-    else exec(sql);
+    if (engine_ == Engine::SQLite) execKept(statement, {}).finish();
+    else exec(statement.sql);
 }
 
 void Database::begin() {
@@ -524,14 +524,14 @@ void Database::begin() {
             beginWrite();
             batchOpen_ = true;
         }
-        savepoint(QStringLiteral("SAVEPOINT dbm_operation"));
+        savepoint(savepointBegin_);
         return;
     }
     beginWrite();
 }
 void Database::commit() {
     if (batch_) {
-        savepoint(QStringLiteral("RELEASE SAVEPOINT dbm_operation"));
+        savepoint(savepointRelease_);
         return;
     }
     if (!db_.commit()) throw DbError(err::Database, errorText(db_.lastError()));
@@ -539,8 +539,8 @@ void Database::commit() {
 void Database::rollback() {
     if (batch_) {
         try {
-            savepoint(QStringLiteral("ROLLBACK TO SAVEPOINT dbm_operation"));
-            savepoint(QStringLiteral("RELEASE SAVEPOINT dbm_operation"));
+            savepoint(savepointRollback_);
+            savepoint(savepointRelease_);
         } catch (const DbError&) {
             batchLost_ = true;   // the transaction is beyond repair: nothing of the batch holds
         }

@@ -255,7 +255,9 @@ private:
     KeptQuery& runKept(const QString& sql, Run&& run, KeptText* text = nullptr);
     // The table's columns as the database gives them now.
     std::vector<ColumnInfo> readColumns(std::string_view table);
-    void savepoint(const QString& sql);
+    // The operation's savepoint in a batch: begun, released, rolled back to. Their statements are
+    // found again without looking their texts up.
+    void savepoint(KeptText& statement);
 
     QString name_;
     bool batch_ = false, batchOpen_ = false, batchLost_ = false;
@@ -269,6 +271,9 @@ private:
     std::uint64_t keptEpoch_ = 0;
     void renewEpoch();
     std::unordered_map<std::string, KeptText> texts_;
+    KeptText savepointBegin_{QStringLiteral("SAVEPOINT dbm_operation")};
+    KeptText savepointRelease_{QStringLiteral("RELEASE SAVEPOINT dbm_operation")};
+    KeptText savepointRollback_{QStringLiteral("ROLLBACK TO SAVEPOINT dbm_operation")};
     QSqlDatabase db_;
     Engine engine_ = Engine::SQLite;
     ConnectionSpec spec_;

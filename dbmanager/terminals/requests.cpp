@@ -96,8 +96,17 @@ std::optional<QVariant> bindFor(const ColumnInfo& c, const std::string& v) {
 
 std::string textOf(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return numberText(v.toDouble());
-    return FromQ(v.toString());
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: return numberText(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        // Digits, as toString() writes them, without a QString on the way.
+        char b[24];
+        return std::string(b, std::to_chars(b, b + sizeof b, v.toLongLong()).ptr);
+    }
+    default: return FromQ(v.toString());
+    }
 }
 
 // Column i of the statement's row as textOf(value(i)) gives it, without Qt's types where the
