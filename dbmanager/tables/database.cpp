@@ -142,6 +142,12 @@ void Database::SetBusyTimeoutMs(int ms) { busyTimeoutMs = ms; }
 Database::Database() {
     static std::atomic<int> counter{0};
     name_ = QStringLiteral("dbm-%1").arg(++counter);
+    renewEpoch();
+}
+
+void Database::renewEpoch() {
+    static std::atomic<std::uint64_t> epochs{0};
+    keptEpoch_ = epochs.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 Database::~Database() { close(); }
@@ -211,6 +217,7 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
 void Database::close() {
     kept_.clear();   // before the connection goes
     ++keptGeneration_;
+    renewEpoch();
     raw_ = nullptr;
     layoutChanged_ = false;
     texts_.clear();
@@ -321,6 +328,7 @@ KeptQuery& Database::runKept(const QString& sql, Run&& run, KeptText* text) {
         if (reprepared != k.reprepared_) {
             k.reprepared_ = reprepared;
             layoutChanged_ = true;
+            renewEpoch();
         }
     }
     return k;
@@ -504,10 +512,10 @@ void Database::beginWrite() {
     if (!db_.transaction()) throw DbError(err::Database, errorText(db_.lastError()));
 }
 
-void Database::savepoint(const QString& sql) {
+void Database::savepoint(KeptText& statement) {
     // PostgreSQL prepares no savepoint statement.
-    if (engine_ == Engine::SQLite) execKept(sql).finish();
-    else exec(sql);
+    if (engine_ == Engine::SQLite) execKept(statement, {}).finish();
+    else exec(statement.sql);
 }
 
 void Database::begin() {
@@ -516,14 +524,14 @@ void Database::begin() {
             beginWrite();
             batchOpen_ = true;
         }
-        savepoint(QStringLiteral("SAVEPOINT dbm_operation"));
+        savepoint(savepointBegin_);
         return;
     }
     beginWrite();
 }
 void Database::commit() {
     if (batch_) {
-        savepoint(QStringLiteral("RELEASE SAVEPOINT dbm_operation"));
+        savepoint(savepointRelease_);
         return;
     }
     if (!db_.commit()) throw DbError(err::Database, errorText(db_.lastError()));
@@ -531,8 +539,8 @@ void Database::commit() {
 void Database::rollback() {
     if (batch_) {
         try {
-            savepoint(QStringLiteral("ROLLBACK TO SAVEPOINT dbm_operation"));
-            savepoint(QStringLiteral("RELEASE SAVEPOINT dbm_operation"));
+            savepoint(savepointRollback_);
+            savepoint(savepointRelease_);
         } catch (const DbError&) {
             batchLost_ = true;   // the transaction is beyond repair: nothing of the batch holds
         }

@@ -174,7 +174,13 @@ public:
         ++keptGeneration_;
         texts_.clear();
         columnCache_.clear();
+        renewEpoch();
     }
+    // Counts up whenever a KeptText& that keptText() gave, or a layout that sharedColumns() gave,
+    // may no longer be what a new call would give (statements forgotten, texts let go, a table's
+    // layout changed, the connection closed): a caller that keeps them uses them while it stays.
+    // Never the same for two connections, so one that replaces another is not taken for it.
+    std::uint64_t keptEpoch() const { return keptEpoch_; }
     // A statement's text built by `build` once per `key` (which names all it is built from) and
     // kept with the statements, so that a request does not quote and join the names again. The
     // statement made for it is found again without looking its text up, while none was let go.
@@ -187,7 +193,10 @@ public:
     KeptText& keptText(const std::string& key, Build&& build) {
         auto it = texts_.find(key);
         if (it == texts_.end()) {
-            if (texts_.size() >= 256) texts_.clear();
+            if (texts_.size() >= 256) {
+                texts_.clear();
+                renewEpoch();
+            }
             it = texts_.emplace(key, KeptText{build()}).first;
         }
         return it->second;
@@ -226,8 +235,12 @@ public:
     // closes.
     void cacheColumns(bool on) {
         cacheColumns_ = on;
-        if (!on && engine_ != Engine::SQLite) columnCache_.clear();
+        if (!on && engine_ != Engine::SQLite) {
+            columnCache_.clear();
+            renewEpoch();
+        }
     }
+    bool cachingColumns() const { return cacheColumns_; }
     QSqlDatabase& handle() { return db_; }
 
 private:
@@ -242,7 +255,9 @@ private:
     KeptQuery& runKept(const QString& sql, Run&& run, KeptText* text = nullptr);
     // The table's columns as the database gives them now.
     std::vector<ColumnInfo> readColumns(std::string_view table);
-    void savepoint(const QString& sql);
+    // The operation's savepoint in a batch: begun, released, rolled back to. Their statements are
+    // found again without looking their texts up.
+    void savepoint(KeptText& statement);
 
     QString name_;
     bool batch_ = false, batchOpen_ = false, batchLost_ = false;
@@ -253,7 +268,12 @@ private:
     std::uint64_t keptGeneration_ = 1;   // counts up whenever a kept statement is let go
     sqlite3* raw_ = nullptr;   // the SQLite driver's handle while open
     bool layoutChanged_ = false;   // a kept statement found the schema changed
+    std::uint64_t keptEpoch_ = 0;
+    void renewEpoch();
     std::unordered_map<std::string, KeptText> texts_;
+    KeptText savepointBegin_{QStringLiteral("SAVEPOINT dbm_operation")};
+    KeptText savepointRelease_{QStringLiteral("RELEASE SAVEPOINT dbm_operation")};
+    KeptText savepointRollback_{QStringLiteral("ROLLBACK TO SAVEPOINT dbm_operation")};
     QSqlDatabase db_;
     Engine engine_ = Engine::SQLite;
     ConnectionSpec spec_;

@@ -10,6 +10,7 @@
 
 #include <QSqlQuery>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -27,7 +28,14 @@ int digitOf(std::string_view s, std::size_t i) {
     return i < s.size() && s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : 0;
 }
 
+bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 std::size_t chars(std::string_view s) {
+    if (IsAscii(s)) return s.size();
     std::size_t n = 0;
     for (std::size_t p = 0; p < s.size(); p += platform::codepage::charLen(s, p)) ++n;
     return n;
@@ -92,8 +100,17 @@ std::optional<QVariant> bindFor(const ColumnInfo& c, const std::string& v) {
 
 std::string textOf(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return numberText(v.toDouble());
-    return FromQ(v.toString());
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: return numberText(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        // Digits, as toString() writes them, without a QString on the way.
+        char b[24];
+        return std::string(b, std::to_chars(b, b + sizeof b, v.toLongLong()).ptr);
+    }
+    default: return FromQ(v.toString());
+    }
 }
 
 // Column i of the statement's row as textOf(value(i)) gives it, without Qt's types where the
@@ -198,30 +215,20 @@ struct Table {
         return r;
     }
     // The first record in the shown order whose key column equals `key`.
-    std::optional<Row> findKey(const std::string& key) const {
+    std::optional<Row> findKey(std::string_view key) const {
         std::optional<Row> row;
         withKey(key, [&](KeptQuery& q) { row = read(q); });
         return row;
     }
-    // Finds the record as findKey does and hands its statement, on the record, to `use`; false
-    // when there is none.
-    template <class Use>
-    bool withKey(const std::string& key, Use&& use) const {
+    // The kept statement that finds a record by its key column, in the shown order; null when the
+    // key column is not found. `cast`: the key column is compared as text (PostgreSQL).
+    Database::KeptText* keyStatement() const {
         const int k = columnOf(l.KeyField);
-        if (k < 0 || key.find('\0') != std::string::npos) return false; // no stored key holds a NUL
+        if (k < 0) return nullptr;
         const int type = l.FieldType[l.KeyField];
         const auto& keyCol = cols[static_cast<std::size_t>(k)];
-        QVariant bound;
-        bool cast = false;
-        if (type == 1 || type == 2) {
-            errno = 0;
-            char* end = nullptr;
-            const double d = std::strtod(key.c_str(), &end);
-            if (key.empty() || !end || *end != '\0' || errno != 0 || !std::isfinite(d) || key[0] == ' ') return false;
-            bound = d == std::floor(d) && std::fabs(d) < 9e15 ? QVariant(static_cast<qlonglong>(d)) : QVariant(d);
-        } else {
-            cast = db.engine() == Engine::PostgreSQL && keyCol.adoType != 202 && keyCol.adoType != 203 && keyCol.adoType != 130;
-        }
+        const bool cast = type != 1 && type != 2 && db.engine() == Engine::PostgreSQL && keyCol.adoType != 202 &&
+                          keyCol.adoType != 203 && keyCol.adoType != 130;
         const bool sorted = !l.SortOrder.empty() && find(l.SortOrder.column) >= 0;
         // The text follows from these names alone. Built in a buffer of the thread's: request after
         // request, only the look-up remains.
@@ -233,7 +240,7 @@ struct Table {
             keyName(textKey, l.SortOrder.column);
         }
         keyLayout(textKey);
-        Database::KeptText& sql = db.keptText(textKey, [&] {
+        return &db.keptText(textKey, [&] {
             QString cmp = db.quote(keyCol.name);
             if (cast) cmp = QStringLiteral("CAST(") + cmp + QStringLiteral(" AS TEXT)");
             QString order = QStringLiteral(" ORDER BY ");
@@ -244,8 +251,31 @@ struct Table {
             return QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + db.quote(l.TableName) +
                    QStringLiteral(" WHERE ") + cmp + QStringLiteral(" = ?") + order + QStringLiteral(" LIMIT 1");
         });
-        // A text key goes to the database as its UTF-8 text, as a QString would bind it.
-        KeptQuery& q = bound.isValid() ? db.execKept(sql, {bound}) : db.execKeptText(sql, platform::codepage::toUtf8(key));
+    }
+    // Finds the record as findKey does and hands its statement, on the record, to `use`; false
+    // when there is none.
+    template <class Use>
+    bool withKey(std::string_view key, Use&& use) const {
+        return RunKey(db, keyStatement(), l.FieldType[l.KeyField], key, std::forward<Use>(use));
+    }
+    // Runs the key statement `sql` (of a key column of field type `type`) for `key`.
+    template <class Use>
+    static bool RunKey(Database& db, Database::KeptText* sql, int type, std::string_view key, Use&& use) {
+        if (!sql || key.find('\0') != std::string_view::npos) return false; // no stored key holds a NUL
+        KeptQuery* run = nullptr;
+        if (type == 1 || type == 2) {
+            const std::string text(key);
+            errno = 0;
+            char* end = nullptr;
+            const double d = std::strtod(text.c_str(), &end);
+            if (text.empty() || !end || *end != '\0' || errno != 0 || !std::isfinite(d) || text[0] == ' ') return false;
+            run = &db.execKept(*sql, {d == std::floor(d) && std::fabs(d) < 9e15 ? QVariant(static_cast<qlonglong>(d)) : QVariant(d)});
+        } else {
+            // A text key goes to the database as its UTF-8 text, as a QString would bind it; ASCII
+            // is its own UTF-8 in every code page, bound from the request's bytes as they are.
+            run = IsAscii(key) ? &db.execKeptText(*sql, key) : &db.execKeptText(*sql, platform::codepage::toUtf8(key));
+        }
+        KeptQuery& q = *run;
         KeptRun done(q);
         if (!q.next()) return false;
         use(q);
@@ -438,6 +468,97 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
     }
 }
 
+// What a query of lookup t on form n needs of its table, worked out once for the table's layout
+// and the template: the kept statement that finds the key, and which columns answer. A request
+// then binds the key from its bytes and reads the answer off the row.
+struct QueryPlan {
+    const Database* db = nullptr;
+    std::uint64_t epoch = 0;     // db's keptEpoch() when made
+    Database::Columns layout;    // the columns `reply` counts in
+    bool keyValid = false;
+    Database::KeptText* sql = nullptr;   // null: the key column is not found
+    struct Field {
+        int column;       // of the statement's row (0 is the record's id); -1: no value
+        bool delimiter;   // the delimiter follows
+    };
+    std::vector<Field> reply;
+
+    // Still what a plan made now would be (the snapshot is the caller's to watch). Only while the
+    // connection keeps the tables' layouts: without that, each request reads them again.
+    bool holds(const Database& d) const { return db == &d && epoch == d.keptEpoch() && d.cachingColumns(); }
+
+    void make(const TemplateSnapshot& s, Database& d, const AtfLookupPropertyRecord& l, const AtfFormPropertyRecord& f) {
+        db = nullptr;
+        Table table(s, d, l, f);
+        keyValid = table.keyValid();
+        sql = keyValid ? table.keyStatement() : nullptr;
+        reply.clear();
+        for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
+            const int type = f.DataType[j];
+            if (type < 1 || type > 6) continue;
+            const int col = table.columnOf(f.LookupField[j]);
+            if (col < 0) continue;
+            reply.push_back({col + 1, j < f.FieldCount});
+        }
+        layout = table.layout;
+        db = &d;
+        epoch = d.keptEpoch();
+    }
+};
+
+// InDatabasetoQuery: the joined values appended to `out`; false when the query failed.
+bool QueryInto(QueryPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view key, std::string& out, Touched& touched) {
+    bool rowRead = false;
+    try {
+        auto p = operands(s, t, n);
+        const auto& l = p.l;
+        // A plan that holds was made on this connection, open on this template's database since:
+        // opening it on another would have closed it first.
+        Database* current = &CurrentDatabase();
+        if (!plan.holds(*current) || !current->isOpen()) {
+            current = &OpenCurrentDatabase(s.Atf.ConnectionString);
+            if (!plan.holds(*current)) plan.make(s, *current, l, p.f);
+        }
+        Database& db = *current;
+        if (!plan.keyValid) return true;
+        if (!fits(key, l.FieldLength[l.KeyField])) return true;
+        // On PostgreSQL a failed statement spoils its whole transaction: inside a pass's open one,
+        // a query gets a savepoint of its own, as a write has.
+        const bool savepoint = db.engine() == Engine::PostgreSQL && db.batchOpen();
+        const char delimiter = s.delimiter();
+        // The reply is read off the record while the statement holds it.
+        auto reply = [&](KeptQuery& q) {
+            for (const QueryPlan::Field& field : plan.reply) {
+                appendText(q, field.column, out);
+                if (field.delimiter) out += delimiter;
+            }
+            touched.row.clear();
+            rowRead = true;
+            appendText(q, 0, touched.row);
+        };
+        bool found = false;
+        if (savepoint) db.begin();
+        else db.readInBatch();
+        try {
+            found = Table::RunKey(db, plan.sql, l.FieldType[l.KeyField], key, reply);
+        } catch (...) {
+            if (savepoint) db.rollback();
+            throw;
+        }
+        if (savepoint) db.commit();
+        if (!found) {
+            touched = {Touch::None, {}};
+            return true;
+        }
+        touched.touch = Touch::Row;
+        return true;
+    } catch (const std::exception& e) {
+        if (rowRead) touched.row.clear();   // a failed query touches nothing
+        reportFailure("InDatabasetoQuery", t, e);
+        return false;
+    }
+}
+
 } // namespace
 
 const AtfFormPropertyRecord* TemplateSnapshot::form(int n) const {
@@ -460,53 +581,11 @@ std::shared_ptr<const TemplateSnapshot> TemplateSnapshot::FromModel() {
     return s;
 }
 
-std::optional<std::string> InDatabasetoQuery(const TemplateSnapshot& s, int t, int n, std::string_view keyIn, Touched& touched) {
-    try {
-        auto p = operands(s, t, n);
-        const std::string key(keyIn);
-        const auto& l = p.l;
-        auto& db = OpenCurrentDatabase(s.Atf.ConnectionString);
-        Table table(s, db, l, p.f);
-        if (!table.keyValid()) return std::string();
-        if (!fits(key, l.FieldLength[l.KeyField])) return std::string();
-        // On PostgreSQL a failed statement spoils its whole transaction: inside a pass's open one,
-        // a query gets a savepoint of its own, as a write has.
-        const bool savepoint = db.engine() == Engine::PostgreSQL && db.batchOpen();
-        const char delimiter = s.delimiter();
-        const auto& f = p.f;
-        std::string result, id;
-        // The reply is read off the record while the statement holds it.
-        auto reply = [&](KeptQuery& q) {
-            for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
-                const int type = f.DataType[j];
-                if (type < 1 || type > 6) continue;
-                const int col = table.columnOf(f.LookupField[j]);
-                if (col < 0) continue;
-                appendText(q, col + 1, result);
-                if (j < f.FieldCount) result += delimiter;
-            }
-            appendText(q, 0, id);
-        };
-        bool found = false;
-        if (savepoint) db.begin();
-        else db.readInBatch();
-        try {
-            found = table.withKey(key, reply);
-        } catch (...) {
-            if (savepoint) db.rollback();
-            throw;
-        }
-        if (savepoint) db.commit();
-        if (!found) {
-            touched = {Touch::None, {}};
-            return std::string();
-        }
-        touched = {Touch::Row, std::move(id)};
-        return result;
-    } catch (const std::exception& e) {
-        reportFailure("InDatabasetoQuery", t, e);
-        return std::nullopt;
-    }
+std::optional<std::string> InDatabasetoQuery(const TemplateSnapshot& s, int t, int n, std::string_view key, Touched& touched) {
+    QueryPlan plan;
+    std::string result;
+    if (!QueryInto(plan, s, t, n, key, result, touched)) return std::nullopt;
+    return result;
 }
 
 std::string InDatabasetoUpdate(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
@@ -613,17 +692,36 @@ std::string InDatabasetoInsert(const TemplateSnapshot& s, int t, int n, std::str
     }
 }
 
-RequestHandler::RequestHandler() = default;
+struct RequestHandler::Plans {
+    std::array<QueryPlan, (kLookups + 1) * (kForms + 1)> query;
+    QueryPlan& of(int t, int n) { return query[static_cast<std::size_t>(t * (kForms + 1) + n)]; }
+};
+
+RequestHandler::RequestHandler() : plans_(std::make_unique<Plans>()) {}
 RequestHandler::~RequestHandler() = default;
 
-RequestOutcome RequestHandler::handle(const TemplateSnapshotPtr& snapshot, std::string_view request) {
+const RequestOutcome& RequestHandler::handle(const TemplateSnapshotPtr& snapshot, std::string_view request) {
     using Kind = RequestOutcome::Kind;
-    RequestOutcome o;
+    RequestOutcome& o = outcome_;
+    o.kind = Kind::Ignored;
+    o.reply.clear();
+    o.replyIfLost.clear();
+    o.lookup = 0;
+    o.touch = Touch::Keep;
+    o.row.clear();
+    o.refresh = false;
+    o.rfRest = {};
     if (!snapshot) {
         // The work area is closed: answered from the request's own bytes.
         o.kind = Kind::Closed;
-        if (!request.empty() && request[0] == 'Q') o.reply = "D" + std::string(request.substr(1, 2)) + "\r";
-        else o.reply = std::string(request.substr(0, 3)) + "NG\r";
+        if (!request.empty() && request[0] == 'Q') {
+            o.reply = 'D';
+            o.reply += request.substr(1, 2);
+            o.reply += '\r';
+        } else {
+            o.reply = request.substr(0, 3);
+            o.reply += "NG\r";
+        }
         return o;
     }
     if (snapshot != last_) {
@@ -634,34 +732,30 @@ RequestOutcome RequestHandler::handle(const TemplateSnapshotPtr& snapshot, std::
     if (request.empty()) return o;
     const char letter = request[0];
     const std::string_view rest = request.substr(1);
-    if (letter == 'Q') return operation(*snapshot, Kind::Query, rest);
-    if (letter == 'U') return operation(*snapshot, Kind::Update, rest);
-    if (letter == 'I') {
+    if (letter == 'Q') operation(*snapshot, Kind::Query, rest);
+    else if (letter == 'U') operation(*snapshot, Kind::Update, rest);
+    else if (letter == 'I') {
         const int t = digitOf(request, 1);
         if (t == 4) {
             o.kind = Kind::RFReading;
             o.rfRest = rest;
             return o;
         }
-        o = operation(*snapshot, Kind::Insert, rest);
+        operation(*snapshot, Kind::Insert, rest);
         o.refresh = t <= 3;
-        return o;
     }
     return o;
 }
 
-RequestOutcome RequestHandler::operation(const TemplateSnapshot& s, RequestOutcome::Kind kind, std::string_view rest) {
+void RequestHandler::operation(const TemplateSnapshot& s, RequestOutcome::Kind kind, std::string_view rest) {
     using Kind = RequestOutcome::Kind;
-    RequestOutcome o;
+    RequestOutcome& o = outcome_;
     o.refresh = true;
     const int t = digitOf(rest, 0), n = digitOf(rest, 1);
     const std::string_view data = rest.size() > 2 ? rest.substr(2) : std::string_view();
     const int title = kind == Kind::Query ? 434 : kind == Kind::Update ? 435 : 436;
-    if (t == 4) return o;
-    auto refuse = [&](int text) {
-        Notices().post({UiText(title), UiText(text)});
-        return o;
-    };
+    if (t == 4) return;
+    auto refuse = [&](int text) { Notices().post({UiText(title), UiText(text)}); };
     if (t < 1 || t > 3 || n < 1 || n > 5) return refuse(438);
     if (!s.Atf.AtfLookupEnabled[static_cast<std::size_t>(t)] || s.Lookup[static_cast<std::size_t>(t)].TableName.empty())
         return refuse(439);
@@ -669,35 +763,41 @@ RequestOutcome RequestHandler::operation(const TemplateSnapshot& s, RequestOutco
     o.kind = kind;
     o.lookup = t;
     // The reply's head: its letter, then the lookup's and the form's digits (1-3 and 1-5 here).
-    auto reply = [&](char letter, std::string_view body) {
-        std::string out;
-        out.reserve(body.size() + 4);
-        out += letter;
+    auto head = [&](std::string& out, char letter) {
+        out = letter;
         out += static_cast<char>('0' + t);
         out += static_cast<char>('0' + n);
-        out += body;
-        out += '\r';
-        return out;
     };
     Touched touched;
+    touched.row.swap(o.row);   // its room, request after request
     switch (kind) {
     case Kind::Query:
-        if (auto r = InDatabasetoQuery(s, t, n, data, touched)) o.reply = reply('D', *r);
-        else o.kind = Kind::Ignored;
+        // The values are read off the row straight into the reply.
+        head(o.reply, 'D');
+        if (QueryInto(plans_->of(t, n), s, t, n, data, o.reply, touched)) {
+            o.reply += '\r';
+        } else {
+            o.reply.clear();
+            o.kind = Kind::Ignored;
+        }
         break;
     case Kind::Update:
     case Kind::Insert: {
         const char letter = kind == Kind::Update ? 'U' : 'I';
         const std::string r = kind == Kind::Update ? InDatabasetoUpdate(s, t, n, data, touched) : InDatabasetoInsert(s, t, n, data, touched);
-        o.reply = reply(letter, r);
-        if (r == "OK") o.replyIfLost = reply(letter, "NG");
+        head(o.reply, letter);
+        o.reply += r;
+        o.reply += '\r';
+        if (r == "OK") {
+            head(o.replyIfLost, letter);
+            o.replyIfLost += "NG\r";
+        }
         break;
     }
     default: break;
     }
     o.touch = touched.touch;
-    o.row = std::move(touched.row);
-    return o;
+    o.row.swap(touched.row);
 }
 
 } // namespace dbm

@@ -73,12 +73,17 @@ public:
     RequestHandler& operator=(const RequestHandler&) = delete;
 
     // One request line (the bytes up to the CR, without it) against `snapshot`; null: the work
-    // area is closed. Works on the calling thread's database connection (CurrentDatabase()).
-    RequestOutcome handle(const TemplateSnapshotPtr& snapshot, std::string_view request);
+    // area is closed. Works on the calling thread's database connection (CurrentDatabase()). The
+    // outcome is the handler's own, valid until the next call: its strings keep their room from
+    // request to request.
+    const RequestOutcome& handle(const TemplateSnapshotPtr& snapshot, std::string_view request);
 
 private:
-    RequestOutcome operation(const TemplateSnapshot& s, RequestOutcome::Kind kind, std::string_view rest);
+    void operation(const TemplateSnapshot& s, RequestOutcome::Kind kind, std::string_view rest);
     TemplateSnapshotPtr last_;   // the snapshot the kept statements were made for
+    RequestOutcome outcome_;
+    struct Plans;                // what the queries of last_ need of their tables
+    std::unique_ptr<Plans> plans_;
 };
 
 // The table operations on lookup t for form n. The query answers the joined values ("" for no

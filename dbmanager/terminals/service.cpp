@@ -35,7 +35,7 @@ void DbmTerminalService::request(TerminalPass& pass, int slot, std::string_view 
         if (!db.inBatch()) db.beginBatch();
     }
     using Kind = RequestOutcome::Kind;
-    RequestOutcome o = handler_->handle(snapshot, request);
+    const RequestOutcome& o = handler_->handle(snapshot, request);
     if (o.kind == Kind::RFReading) {
         RFReading::Result r = rf_.handle(o.rfRest);
         // The page is shown once per pass, however many records came.
@@ -49,7 +49,7 @@ void DbmTerminalService::request(TerminalPass& pass, int slot, std::string_view 
         }
     } else if (!o.reply.empty()) {
         const std::size_t i = pass.SendCommand(slot, o.reply);
-        if (!o.replyIfLost.empty() && i != TerminalPass::kNotSent) writes_.push_back({i, std::move(o.replyIfLost)});
+        if (!o.replyIfLost.empty() && i != TerminalPass::kNotSent) writes_.push_back({i, o.replyIfLost});
     }
     if (!snapshot) return;
     // The pass's last request: its text's room is used again by the next.
@@ -58,9 +58,12 @@ void DbmTerminalService::request(TerminalPass& pass, int slot, std::string_view 
     receive_->text.assign(request);
     if (o.refresh) {
         // The window shows the lookup's table with the touched record current, and refreshes soon.
-        LinkEvent e{LinkEvent::Kind::EarlyRefresh, slot, o.row, o.lookup};
-        e.touch = o.lookup ? o.touch : Touch::Keep;
-        refresh_ = std::move(e);
+        // The pass's last one is told: written over in place, request after request.
+        if (!refresh_) refresh_.emplace(LinkEvent{LinkEvent::Kind::EarlyRefresh});
+        refresh_->slot = slot;
+        refresh_->text.assign(o.row);
+        refresh_->count = o.lookup;
+        refresh_->touch = o.lookup ? o.touch : Touch::Keep;
     }
 }
 

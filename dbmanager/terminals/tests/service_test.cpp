@@ -318,6 +318,23 @@ TEST_P(Served, EachRequestFollowsTheTemplatePublishedLast) {
     EXPECT_EQ(t->request("Q11K000"), "D11K000,1\r");
 }
 
+// What a query answers follows the template published last, however many queries the one before
+// answered: another form's fields, then another table mapped to the lookup.
+TEST_P(Served, AQueryAnswersByTheTemplatePublishedLast) {
+    auto t = terminal("127.0.0.2");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(t->request("Q11K001"), "D11K001,0\r");
+    form(1, 1, {{2, 2, 1}, {1, 1, 1}});
+    service->publish(TemplateSnapshot::FromModel());
+    EXPECT_EQ(t->request("Q11K001"), "D110,K001\r");
+    InDatabasetoCreateTable(1, "Other");
+    db().exec("INSERT INTO \"Other\" (\"Code\", \"Qty\") VALUES ('K001', 42)");
+    CloseCurrentDatabase();
+    M().Lookup[1].TableName = "Other";
+    service->publish(TemplateSnapshot::FromModel());
+    EXPECT_EQ(t->request("Q11K001"), "D1142,K001\r");
+    EXPECT_EQ(t->request("Q11K002"), "D11\r");
+}
+
 // The start-up reload relinks the terminals while the start-up phase lasts: a request that fails then
 // is told as a notice and the program goes on.
 TEST_P(Served, FailingRequestDuringStartUpEndsNothing) {
