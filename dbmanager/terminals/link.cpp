@@ -9,13 +9,7 @@
 
 namespace dbm {
 
-std::chrono::milliseconds UnreadBound() {
-    const std::chrono::milliseconds bound = platform::net::ServerOptions{}.unreadBound;
-    const char* env = std::getenv("CORVANE_DBM_UNREAD_MS");
-    long long ms = 0;
-    if (!env || std::from_chars(env, env + std::strlen(env), ms).ec != std::errc() || ms < 1 || ms >= bound.count()) return bound;
-    return std::chrono::milliseconds(ms);
-}
+std::chrono::milliseconds UnreadBound() { return platform::net::unreadBoundFromEnvironment("CORVANE_DBM_UNREAD_MS"); }
 
 std::size_t RequestFraming::findEnd(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
