@@ -10,13 +10,7 @@
 
 namespace dbm {
 
-std::chrono::milliseconds UnreadBound() {
-    const std::chrono::milliseconds bound = platform::net::ServerOptions{}.unreadBound;
-    const char* env = std::getenv("CORVANE_DBM_UNREAD_MS");
-    long long ms = 0;
-    if (!env || std::from_chars(env, env + std::strlen(env), ms).ec != std::errc() || ms < 1 || ms >= bound.count()) return bound;
-    return std::chrono::milliseconds(ms);
-}
+std::chrono::milliseconds UnreadBound() { return platform::net::unreadBoundFromEnvironment("CORVANE_DBM_UNREAD_MS"); }
 
 std::size_t RequestFraming::findEnd(std::string_view bytes) {
     // The line may take `room` more bytes before its CR; the CR is found as the field cutter finds

@@ -16,7 +16,7 @@ namespace dbm {
 // A slot's line without its CR may hold this many bytes less one; at this many the line is dropped
 // and the connection closed.
 inline constexpr std::size_t kLineBound = 8192;
-// Reply bytes a terminal may leave unread before its connection is closed.
+// Reply bytes a terminal may leave unread before its requests wait for it to read.
 inline constexpr std::size_t kUnsentBound = 64 * 1024;
 // How long a terminal may leave its replies unread before its connection is closed: the network
 // core's bound, unless CORVANE_DBM_UNREAD_MS asks for less (tests that cannot wait for it).

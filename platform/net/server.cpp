@@ -4,8 +4,10 @@
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/sockios.h>
@@ -44,8 +46,10 @@ constexpr std::size_t kSpareReplyBytes = 512;
 constexpr std::size_t kKeptReplies = 16 * 1024;
 // Buffers given back by closed connections before the allocator is asked to return its free
 // pages (it keeps them otherwise: some 7 MB after a burst of 200 clients, 6 MB after twenty
-// terminals that never read were cut off).
+// terminals that never read were cut off), and how often at most: the trim's cost grows with the
+// heap's free chunks (10 to 110 ms), and a wave of closes would otherwise bring it every pass.
 constexpr std::size_t kTrimAfterBytes = 1024 * 1024;
+constexpr std::chrono::milliseconds kTrimEvery{1000};
 // The epoll set's marks for the two descriptors that are not connections (a connection's mark is
 // its address).
 constexpr std::uint64_t kListenMark = 1;
@@ -102,14 +106,18 @@ struct Conn {
     bool ending = false;          // no more reading; closed at the end of the pass
     CloseReason reason = CloseReason::Closed;
     // Closed for the handler's part (no record, no reply), but answers queued before its end still
-    // wait for the system: closed once they have gone out.
+    // wait for the system: closed once they have gone out and its client has ended.
     bool draining = false;
+    bool clientEnded = false;     // draining: its end of stream is read
+    bool shut = false;            // draining: every answer is in the system's hands, its sending side shut
+    Clock::time_point drainedAt;  // when its draining began
     bool queued = false;          // on the pass's list of connections to flush
     std::size_t passBytes = 0;    // reply bytes queued for it in this pass
     std::size_t passRecords = 0;  // records handed in this pass
     std::string held;             // read, not yet handed in: waits for the next pass
     bool full = false;            // the pass's bound of records is reached
     bool paused = false;          // reading waits for the end of the pass
+    bool stalled = false;         // past maxUnsentBytes: reading waits until the client takes answers
     bool reading = true;          // wants EPOLLIN
     std::uint32_t watched = 0;    // the events the epoll set holds for it (0: not in the set)
     // Whether its answers are read: bytes handed to the system, of them the ones the client was
@@ -123,6 +131,14 @@ struct Conn {
 using ConnMap = std::unordered_map<ConnectionId, std::unique_ptr<Conn>>;
 
 } // namespace
+
+std::chrono::milliseconds unreadBoundFromEnvironment(const char* variable) {
+    const std::chrono::milliseconds bound = ServerOptions{}.unreadBound;
+    const char* env = std::getenv(variable);
+    long long ms = 0;
+    if (!env || std::from_chars(env, env + std::strlen(env), ms).ec != std::errc() || ms < 1 || ms >= bound.count()) return bound;
+    return std::chrono::milliseconds(ms);
+}
 
 struct Pass::State {
     std::vector<Reply> replies;
@@ -176,8 +192,11 @@ struct Server::Impl {
     Impl(Server& o, Handler& h, const ServerOptions& opts) : owner(o), handler(h), options(opts), buffer(kReadChunk) {
         if (options.maxClients < 1) options.maxClients = 1;
         if (options.backlog < 1) options.backlog = options.maxClients + 1;
-        // A client is looked at ten times within the bound, at most once a second.
-        readCheckEvery = std::clamp(options.unreadBound / 10, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
+        // A client is looked at ten times within the shorter bound, at most once a second.
+        const auto shorter = options.unreadBound.count() <= 0 ? options.endBound
+                             : options.endBound.count() <= 0 ? options.unreadBound
+                                                              : std::min(options.unreadBound, options.endBound);
+        readCheckEvery = std::clamp(shorter / 10, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
         state.conns = &conns;
     }
     ~Impl() {
@@ -222,6 +241,8 @@ struct Server::Impl {
     std::vector<ConnectionId> closing;
     bool passScheduled = false;
     std::size_t releasedBytes = 0;   // buffers of closed connections since the allocator's last trim
+    bool trimOwed = false;
+    Clock::time_point trimmedAt{};
     int readsThisLook = 0;      // readiness handled in this turn
     int passExtensions = 0;
     bool stopping = false;
@@ -303,6 +324,7 @@ struct Server::Impl {
         Clock::time_point next = Clock::time_point::max();
         if (acceptRetrying) next = acceptRetryAt;
         if (checking) next = std::min(next, readCheckAt);
+        if (trimOwed) next = std::min(next, trimmedAt + kTrimEvery);
         if (next == Clock::time_point::max()) return -1;
         if (next <= now) return 0;
         // Rounded up: a wait that ends a little early would only turn the loop once more.
@@ -315,7 +337,7 @@ struct Server::Impl {
         if (!heldNext.empty()) {
             heldNow.swap(heldNext);
             for (Conn* c : heldNow)
-                if (c->fd >= 0) resume(*c);
+                if (c->fd >= 0 && !c->paused && !c->stalled) resume(*c);
             heldNow.clear();
         }
         readsThisLook = 0;
@@ -336,14 +358,17 @@ struct Server::Impl {
                     writable(c);
                     if (c.fd < 0) continue;
                 }
-                if (c.reading && (events & (EPOLLIN | EPOLLERR | EPOLLHUP))) readable(c);
+                if (c.reading && (events & (EPOLLIN | EPOLLERR | EPOLLHUP))) {
+                    if (c.draining) discard(c);
+                    else readable(c);
+                }
             }
         }
         if (stopAsked.load(std::memory_order_acquire)) {
             shutdown();
             return;
         }
-        const Clock::time_point now = (acceptRetrying || checking) ? Clock::now() : Clock::time_point{};
+        const Clock::time_point now = (acceptRetrying || checking || trimOwed) ? Clock::now() : Clock::time_point{};
         if (acceptRetrying && now >= acceptRetryAt) {
             acceptRetrying = false;
             watchListener(true);
@@ -353,6 +378,7 @@ struct Server::Impl {
             checkUnread(now);
             if (!conns.empty()) startReadCheck(now);
         }
+        if (trimOwed && now >= trimmedAt + kTrimEvery) trim(now);
         if (passScheduled) endPassOrExtend();
     }
 
@@ -527,7 +553,7 @@ struct Server::Impl {
                 if (state.replyConns[i] == &c) c.passBytes += state.replies[i].bytes.size();
             if (closeRequested(id)) return false;
             c.full = options.maxRecordsPerPass > 0 && c.passRecords >= options.maxRecordsPerPass;
-            return !c.full;
+            return !mustWait(c);
         }, &used);
         state.current = nullptr;
         if (closeRequested(id)) return false;
@@ -536,7 +562,8 @@ struct Server::Impl {
     }
 
     // No more records from `c` in this pass: its bound of records is reached, or it has more
-    // answers waiting than a client may leave unread (they are offered to it at the end of the pass).
+    // answers waiting than a client may leave unread (they are offered to it at the end of the
+    // pass, and its records wait until it has taken enough of them).
     bool mustWait(const Conn& c) const {
         return c.full || c.passBytes + (c.out.size() - c.outSent) > options.maxUnsentBytes;
     }
@@ -607,11 +634,8 @@ struct Server::Impl {
         if (c.outSent == c.out.size()) {
             c.out.clear();
             c.outSent = 0;
-            if (c.draining) closeNow(c, c.reason);
-            return;
-        }
-        if (c.out.size() - c.outSent > options.maxUnsentBytes) {
-            resetAndClose(c);
+            if (c.draining) answered(c);
+            else if (c.stalled) unstall(c);
             return;
         }
         c.out.erase(0, c.outSent);
@@ -623,8 +647,16 @@ struct Server::Impl {
                 state.events.push_back({Event::Kind::Error, c.id, static_cast<int>(Failure::Send),
                                         static_cast<std::uint64_t>(error), std::system_category().message(error)});
                 closeNow(c, CloseReason::SendError);
+                return;
             }
         }
+        if (c.stalled && c.out.size() <= options.maxUnsentBytes) unstall(c);
+    }
+
+    // A connection whose records waited for its client to take answers reads on in the next turn.
+    void unstall(Conn& c) {
+        c.stalled = false;
+        heldNext.push_back(&c);
     }
 
     // The system takes bytes again (or the connection failed, which the send will tell).
@@ -675,7 +707,6 @@ struct Server::Impl {
             if (c->fd < 0) continue;
             c->passBytes = 0;
             if (!c->waitingToWrite) flush(*c);
-            else if (c->out.size() - c->outSent > options.maxUnsentBytes) resetAndClose(*c);
         }
         flushing.clear();
         for (Conn* c : counted) {
@@ -688,7 +719,8 @@ struct Server::Impl {
             if (c->fd < 0 || !c->paused) continue;
             c->paused = false;
             c->passBytes = 0;
-            if (c->held.empty()) resume(*c);
+            if (c->out.size() - c->outSent > options.maxUnsentBytes) c->stalled = true;   // see flush
+            else if (c->held.empty()) resume(*c);
             else heldNext.push_back(c);   // held records belong to the next pass
         }
         resuming.clear();
@@ -699,10 +731,8 @@ struct Server::Impl {
             const CloseReason reason = c->ending ? c->reason : CloseReason::Closed;
             // A client that ended its sending (or one the handler closed) still reads: what it was
             // answered goes out first. A reset or a failed read has nobody left to read it.
-            if (c->outSent < c->out.size() && (reason == CloseReason::Peer || reason == CloseReason::Closed))
-                drain(*c, reason);
-            else
-                closeNow(*c, reason);
+            if (reason == CloseReason::Peer || reason == CloseReason::Closed) drain(*c, reason);
+            else closeNow(*c, reason);
         }
         closing.clear();
         owner.events_.push(state.events);
@@ -710,10 +740,18 @@ struct Server::Impl {
         oldGraves.clear();
         oldGraves.swap(graves);
         if (releasedBytes >= kTrimAfterBytes) {
-            releasedBytes = 0;
-            ::malloc_trim(0);
+            trimOwed = true;
+            const Clock::time_point now = Clock::now();
+            if (now >= trimmedAt + kTrimEvery) trim(now);
         }
         if (state.worked || !state.replies.empty() || !state.closes.empty()) schedulePass();
+    }
+
+    void trim(Clock::time_point now) {
+        trimOwed = false;
+        releasedBytes = 0;
+        trimmedAt = now;
+        ::malloc_trim(0);
     }
 
     // A pass of a burst does not keep its lists' memory (the pass's own lists come here by swap).
@@ -731,45 +769,111 @@ struct Server::Impl {
     // down for the bound is closed, wherever its answers wait. A client that reads acknowledges
     // at once; so does one with room left in its receive buffer.
     void startReadCheck(Clock::time_point now) {
-        if (checking || stopping || options.unreadBound.count() <= 0) return;
+        if (checking || stopping || (options.unreadBound.count() <= 0 && options.endBound.count() <= 0)) return;
         checking = true;
         readCheckAt = now + readCheckEvery;
     }
 
+    // A draining connection is also cut once its client has taken no answer for endBound since its
+    // draining began: with every answer taken (a client that does not end), a plain close.
     void checkUnread(Clock::time_point now) {
         unread.clear();
+        const bool unreadBounded = options.unreadBound.count() > 0;
+        const bool endBounded = options.endBound.count() > 0;
+        const auto endIdle = [&](const Conn& c) { return endBounded && now - std::max(c.takenAt, c.drainedAt) >= options.endBound; };
         for (const auto& [id, conn] : conns) {
             Conn& c = *conn;
+            if (!c.draining && !unreadBounded) continue;
             const bool waiting = c.outSent < c.out.size();
             if (c.taken == c.sent && !waiting) {
-                c.takenAt = now;   // nothing was waiting when last seen: no system call
+                // Nothing was waiting when last seen: no system call.
+                if (!c.draining) c.takenAt = now;
+                else if (endIdle(c)) unread.push_back(&c);
                 continue;
             }
             int queued = 0;
             if (::ioctl(c.fd, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
             const std::uint64_t taken = c.sent - std::min<std::uint64_t>(c.sent, static_cast<std::uint64_t>(queued));
-            if (taken != c.taken || (queued == 0 && !waiting)) {
+            if (taken != c.taken || (queued == 0 && !waiting && !c.draining)) {
                 c.taken = taken;
                 c.takenAt = now;
-            } else if (now - c.takenAt >= options.unreadBound) {
+            } else if ((unreadBounded && (queued > 0 || waiting) && now - c.takenAt >= options.unreadBound) ||
+                       (c.draining && endIdle(c))) {
                 unread.push_back(&c);
             }
         }
         if (unread.empty()) return;
         schedulePass();
-        for (Conn* c : unread) resetAndClose(*c);
+        for (Conn* c : unread) {
+            if (c->draining && c->taken == c->sent && c->outSent == c->out.size()) closeNow(*c, c->reason);
+            else resetAndClose(*c);
+        }
         unread.clear();
     }
 
-    // Closed for the handler now, for the client once the system has taken its waiting answers:
-    // the wait is bounded like any other, by maxUnsentBytes and unreadBound.
+    // Closed for the handler now, for the client once the system has taken its waiting answers and
+    // the client has ended (see answered). A connection never answered has nothing to lose: it
+    // closes at once.
     void drain(Conn& c, CloseReason reason) {
+        if (c.sent == 0 && c.outSent == c.out.size()) {
+            closeNow(c, reason);
+            return;
+        }
         c.draining = true;
         c.ending = true;
         c.reason = reason;
-        if (c.reading) stopReading(c);
+        c.paused = c.stalled = false;
+        c.drainedAt = Clock::now();
         std::string().swap(c.held);
         c.framer.reset();
+        // What its client still sends is read and thrown away until its end of stream (read already
+        // when the client's end is what closes it).
+        c.clientEnded = reason == CloseReason::Peer;
+        c.reading = !c.clientEnded;
+        if (!watch(c)) c.reading = false;   // not read: endBound closes it
+        startReadCheck(c.drainedAt);
+        if (c.outSent == c.out.size()) answered(c);
+    }
+
+    // Every answer of a draining connection is in the system's hands. A client that has ended gets
+    // them, then the end of the stream: all it sent is read, so the close is no reset. One that
+    // has not is told the end now and read until its own.
+    void answered(Conn& c) {
+        if (c.clientEnded) {
+            closeNow(c, c.reason);
+            return;
+        }
+        if (c.shut) return;
+        c.shut = true;
+        ::shutdown(c.fd, SHUT_WR);
+    }
+
+    // Reads a draining connection and throws the bytes away; its end of stream closes it once its
+    // answers are in the system's hands.
+    void discard(Conn& c) {
+        for (int turn = 0; turn < kReadsPerTurn; ++turn) {
+            const ssize_t n = ::recv(c.fd, buffer.data(), buffer.size(), 0);
+            if (n > 0) {
+                if (static_cast<std::size_t>(n) < buffer.size()) return;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            schedulePass();   // the close is told in a pass
+            if (n == 0) {
+                c.clientEnded = true;
+                stopReading(c);
+                if (c.outSent == c.out.size()) closeNow(c, c.reason);
+                return;
+            }
+            // A reset or a failed read: nobody is left to take the answers.
+            const int error = errno;
+            if (error != ECONNRESET)
+                state.events.push_back({Event::Kind::Error, c.id, static_cast<int>(Failure::Receive),
+                                        static_cast<std::uint64_t>(error), std::system_category().message(error)});
+            closeNow(c, error == ECONNRESET ? CloseReason::Reset : CloseReason::ReceiveError);
+            return;
+        }
     }
 
     // A client that reads nothing would keep a graceful close waiting: it gets a reset.

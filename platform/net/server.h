@@ -48,13 +48,25 @@ struct ServerOptions {
     std::size_t recordBound = 1024;     // bytes a record may take, its end included
     // A framing policy for each new connection; empty: records end at `delimiter`.
     std::function<std::unique_ptr<FramingPolicy>()> framing;
-    // Answer bytes a client may leave unread before its connection is closed.
+    // Answer bytes a connection may have waiting in the server, beyond what the system has taken:
+    // past them its records wait, unread, until its client takes answers. Checked after each
+    // record, whose answers are never cut, so a connection holds at most this plus one record's
+    // answers (and any that other connections' records or tasks queue for it). A connection is
+    // never closed for the answers it was given; only unreadBound cuts a client that takes none.
     std::size_t maxUnsentBytes = 16 * 1024;
     // How long a client may leave its answers unread (none of them taken, whether they wait in
-    // the server or in the system's buffers) before its connection is closed; 0: no bound. Past
+    // the server or in the system's buffers) before its connection is reset; 0: no bound. Past
     // maxUnsentBytes a client's records wait, so one that never reads gets few answers, which
     // the system's buffers can hold: this bound is what gives its place back then.
     std::chrono::milliseconds unreadBound{30000};
+    // A connection the server ends (the handler's close, or its client's end of stream) gives
+    // its answers first: once they are all in the system's hands it ends its sending side and
+    // reads, throwing the bytes away, until the client's end of stream, and only then closes,
+    // so that a client still sending is not answered with a reset that drops them. How long that
+    // may take while the client takes no answer (counted from the end's start and from each
+    // answer taken); past it the connection is closed, with a reset when answers are still
+    // untaken. 0: no bound (unreadBound still holds).
+    std::chrono::milliseconds endBound{10000};
     // The system send buffer of each connection (SO_SNDBUF); 0 keeps the system's.
     int sendBufferSize = 0;
     // Records one connection may hand in per pass; 0: no bound. A record handled holds its reply
@@ -62,13 +74,17 @@ struct ServerOptions {
     // faster than it is answered would make the pass grow without end: past the bound, the rest of
     // what it sent waits (kept, not read further) for the next pass. Records that wait so are
     // handed in only if the connection is still open at the next pass: when it closes first (a
-    // send to it fails, its answers pass a bound above, the handler closes it, the server stops),
+    // send to it fails, it is cut for unread answers, the handler closes it, the server stops),
     // they are dropped, never handed to record() and never answered. The client's own end (a
     // close, a reset) is read only after them, unless a send to it fails first.
     std::size_t maxRecordsPerPass = 0;
     // Push an Event::Record for each record (off for a handler that posts its own notes).
     bool recordEvents = true;
 };
+
+// ServerOptions' unreadBound, or less when the environment variable `variable` asks for it in
+// milliseconds (tests that cannot wait for the bound).
+std::chrono::milliseconds unreadBoundFromEnvironment(const char* variable);
 
 // One reply of a pass, for the connection `connection`.
 struct Reply {
@@ -84,7 +100,8 @@ public:
     // pass's reply list (as commit() sees it).
     std::size_t reply(ConnectionId connection, std::string_view bytes);
     // Closes `connection` once its replies have gone out (those of this pass and the ones still
-    // waiting from earlier passes); it reads nothing more, and later replies to it are dropped.
+    // waiting from earlier passes) and its client has ended (see ServerOptions::endBound); no
+    // record of it is handed in any more, and later replies to it are dropped.
     void close(ConnectionId connection);
     // An event of the handler's own (Event::Kind::Note is usual), queued in order with the
     // server's events of this pass.
@@ -117,8 +134,9 @@ public:
     // pass holds work that commit() makes durable. A pass with none answers at once.
     virtual bool batching() { return true; }
     // The connection is closed. One that ended by its client's end of stream or by a close of the
-    // handler's is closed once its waiting answers have gone out (within maxUnsentBytes and
-    // unreadBound; from its end on it is not open to the handler); any other end closes it at once.
+    // handler's is closed once its waiting answers have gone out and its client has ended (within
+    // unreadBound and endBound; from its end on it is not open to the handler); any other end
+    // closes it at once.
     virtual void closed(Pass&, ConnectionId, CloseReason) {}
     // The last call of a run, on the network thread, after the last commit: release what belongs
     // to the thread.

@@ -158,6 +158,24 @@ std::optional<std::string> WirelessTerminal::readAnswer() {
     }
 }
 
+void WirelessTerminal::shutdownSending() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+}
+
+bool WirelessTerminal::readToEnd(std::string& all) {
+    if (fd_ < 0) return false;
+    all += pending_;
+    pending_.clear();
+    for (;;) {
+        if (!waitFor(fd_, POLLIN, Clock::now() + timeout_)) return false;
+        char buf[16384];
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) all.append(buf, static_cast<std::size_t>(n));
+        else if (n == 0) return true;
+        else if (errno != EAGAIN && errno != EINTR) return false;
+    }
+}
+
 bool WirelessTerminal::waitClosedByPeer() {
     if (fd_ < 0) return true;
     const auto end = Clock::now() + timeout_;

@@ -45,6 +45,11 @@ public:
     std::optional<std::string> readAnswer();
     // True when the PC closes the connection (end of stream or reset) within the timeout.
     bool waitClosedByPeer();
+    // Ends the sending side: a terminal that has sent its last record and only reads now.
+    void shutdownSending();
+    // Reads until the PC ends the stream, appending what came to `all`: true when it did, false
+    // on a reset or when nothing came within the timeout.
+    bool readToEnd(std::string& all);
     // True when the PC ends the connection within the timeout; reads nothing meanwhile
     // (a terminal that has stopped reading its answers).
     bool waitHangUpWithoutReading();

@@ -180,6 +180,7 @@ bool ReadingServer::StartServer() {
     options.delimiter = '\r';
     options.recordBound = kReceiveBuffer;
     options.maxUnsentBytes = kMaxUnsentBytes;
+    options.unreadBound = net::unreadBoundFromEnvironment("CORVANE_OSTREL_UNREAD_MS");
     options.maxRecordsPerPass = kRecordsPerPass;
     // A fixed system send buffer, so that a client that never reads pins little memory and
     // meets the bound on unsent answers soon.

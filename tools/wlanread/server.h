@@ -58,7 +58,8 @@ private:
 // lives on the program's thread and gets the count and the messages through the core's queue.
 class ReadingServer {
 public:
-    // Unsent answers a client may leave unread before its connection is closed.
+    // Unsent answers a client may leave unread before its records wait for it to read. One that
+    // takes none for the core's unread bound (CORVANE_OSTREL_UNREAD_MS may shorten it) is cut.
     static constexpr std::size_t kMaxUnsentBytes = 16 * 1024;
     // Records one connection hands in per pass (a terminal waits for each answer: one, as a rule).
     // What a pass keeps until its commit grows with its records; the rest of a burst waits.

@@ -499,16 +499,19 @@ TEST_P(Served, ConnectionsLeaveNoMemoryBehind) {
 }
 
 TEST_P(Served, TerminalsThatNeverReadAreCutOffAndTheirMemoryGoes) {
-    // A small bound, so that each is cut off after a few thousand replies rather than tens of
-    // thousands.
+    // A small bound, so that each holds a few thousand replies rather than tens of thousands
+    // before its requests wait; it is cut once it has taken none for the unread bound (shortened).
     server->Disconnect();
     server->setUnsentBound(1024);
-    ASSERT_TRUE(server->Connect(port, kTerminals, ErrorOrigin::Notice));
+    ::setenv("CORVANE_DBM_UNREAD_MS", "500", 1);
+    const bool connected = server->Connect(port, kTerminals, ErrorOrigin::Notice);
+    ::unsetenv("CORVANE_DBM_UNREAD_MS");
+    ASSERT_TRUE(connected);
     auto good = terminal("127.0.0.200");
     ASSERT_EQ(good->request("Q11K001"), "D11K001,0\r");
     long long closed = 0;
-    // Twenty terminals that send queries and never read a reply; each is cut off at the bound of
-    // unsent replies, while the others keep being answered.
+    // Twenty terminals that send queries and never read a reply; each is cut off, while the others
+    // keep being answered.
     constexpr int kSlow = 20;
     std::vector<std::unique_ptr<WirelessTerminal>> slow;
     for (int i = 0; i < kSlow; ++i) {
@@ -524,7 +527,7 @@ TEST_P(Served, TerminalsThatNeverReadAreCutOffAndTheirMemoryGoes) {
     for (int i = 0; i < kSlow; ++i) {
         SCOPED_TRACE(i);
         // 200,000 queries: their replies would fit in the system's buffers were they left at their
-        // size, so only the bound cuts the terminal off (its sending fails from then on).
+        // size; it sends until its requests wait, and its sending fails once it is cut off.
         auto& t = *slow[static_cast<std::size_t>(i)];
         for (int sent = 0; sent < 200 && t.send(chunk); ++sent) {
         }

@@ -102,7 +102,12 @@ TEST_F(ProgramMemory, TerminalsThatNeverReadAreCutAndTheMemoryComesBack) {
     if (HasFatalFailure()) return;
 
     Program program;
-    ASSERT_TRUE(program.start(kGiveBackAtOnce));
+    // A terminal that never reads holds its share of replies, then its requests wait: it is cut
+    // once it has taken none for the bound (shortened here).
+    ::setenv("CORVANE_DBM_UNREAD_MS", "1000", 1);
+    const bool started = program.start(kGiveBackAtOnce);
+    ::unsetenv("CORVANE_DBM_UNREAD_MS");
+    ASSERT_TRUE(started);
     WirelessTerminal probe(60s);   // a loaded machine answers slowly
     probe.setSourceAddress("127.0.0.250");
     waitServing(program, probe);

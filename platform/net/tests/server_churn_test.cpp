@@ -27,6 +27,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/WaitUntil.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -84,6 +86,43 @@ public:
         return true;
     }
     void shutdownSending() { ::shutdown(fd_, SHUT_WR); }
+    // Reads `piece` bytes at a time until the end of the stream (true; not a reset or the
+    // deadline), sending `more` again whenever the system takes it.
+    bool readSlowlySending(std::string_view more, std::size_t piece, std::string& all) {
+        all += pending_;
+        pending_.clear();
+        std::vector<char> buffer(piece);
+        bool sending = true;
+        for (;;) {
+            pollfd p{fd_, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
+            const int r = ::poll(&p, 1, static_cast<int>(timeout_.count()));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            if (sending && (p.revents & POLLOUT) && ::send(fd_, more.data(), more.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                sending = false;
+            if (!(p.revents & (POLLIN | POLLERR | POLLHUP))) continue;
+            const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (n < 0) return false;
+            if (n == 0) return true;
+            all.append(buffer.data(), static_cast<std::size_t>(n));
+        }
+    }
+    // Sends `more` again and again, reading nothing, until the server resets the connection (true)
+    // or the deadline.
+    bool sendUntilReset(std::string_view more) {
+        for (;;) {
+            pollfd p{fd_, POLLOUT, 0};
+            const int r = ::poll(&p, 1, static_cast<int>(timeout_.count()));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            if (p.revents & (POLLERR | POLLHUP)) return true;
+            if (::send(fd_, more.data(), more.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                (errno == ECONNRESET || errno == EPIPE))
+                return true;
+        }
+    }
     // The next CR-ended answer; none at the end of the stream, a reset or the deadline.
     std::optional<std::string> answer() {
         for (;;) {
@@ -242,12 +281,16 @@ TEST(NetServerExecute, FromOtherThreadsWhileTheOwnerStopsAndStartsTheServer) {
 
 // ---- answers that wait when the connection ends ----
 
-// Each record is answered with 3,000 bytes that say which record it was; "!" is answered so too,
+// Each record is answered with `size` bytes that say which record it was; "!" is answered so too,
 // then its connection is closed.
 struct LongAnswers : platform::net::Handler {
+    explicit LongAnswers(std::size_t bytes = 3000) : size(bytes) {}
+    std::size_t size;
     std::map<ConnectionId, CloseReason> closedWith;   // network thread; read after stop()
+    std::atomic<long> records{0};
     void record(Pass& pass, ConnectionId id, std::string_view r) override {
-        pass.reply(id, std::string(2999, r[0]) + "\r");
+        ++records;
+        pass.reply(id, std::string(size - 1, r[0]) + "\r");
         if (r[0] == '!') pass.close(id);
     }
     void closed(Pass&, ConnectionId id, CloseReason why) override { closedWith[id] = why; }
@@ -291,6 +334,9 @@ TEST_P(NetServerEnd, EveryAnswerOfTheRecordsSentArrivesBeforeTheEnd) {
     EXPECT_TRUE(client.readToEnd(got));
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected) << "the answers arrived cut or out of order";
+    // The handler's close waits for the client's end.
+    client.close();
+    EXPECT_TRUE(corvane::test::waitUntil("the connection closed", [&] { return server.connections() == 0; }));
     server.stop();
     EXPECT_EQ(handler.closedWith[1], c.reason);
 }
@@ -299,6 +345,122 @@ INSTANTIATE_TEST_SUITE_P(Ends, NetServerEnd,
                          ::testing::Values(EndCase{"ClientShutsItsSendingSide", "abcde", true, CloseReason::Peer},
                                            EndCase{"HandlerCloses", "abcd!", false, CloseReason::Closed}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A handler's close while its client is still sending, with answers of 30,000 bytes (past the
+// bound on unsent bytes, each on its own) through a 4 KB send buffer, and a client that reads a
+// little at a time and sends more records between its reads: every answer arrives whole, then
+// the end of the stream, never a reset; what it sent after the close is never handed in.
+TEST(NetServerClose, AClientStillSendingGetsEveryAnswerThenTheEndOfTheStream) {
+    LongAnswers handler(30000);
+    Server server;
+    ServerOptions o = loopback();
+    o.sendBufferSize = 4096;
+    ASSERT_TRUE(server.start(handler, o));
+    const std::string records = "a\rb\rc\rd\re\r!\r";
+    std::string expected;
+    for (const char r : std::string("abcde!")) expected += std::string(29999, r) + "\r";
+    std::string more;
+    for (int i = 0; i < 256; ++i) more += "z\r";
+    constexpr int kRuns = 20;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        Client client;
+        ASSERT_TRUE(client.connect(server.port(), 4096));
+        ASSERT_TRUE(client.send(records));
+        std::string got;
+        EXPECT_TRUE(client.readSlowlySending(more, 512, got)) << "a reset after " << got.size() << " bytes";
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the answers arrived cut or out of order";
+    }
+    EXPECT_TRUE(corvane::test::waitUntil("every connection closed", [&] { return server.connections() == 0; }));
+    server.stop();
+    EXPECT_EQ(handler.records, 6 * kRuns);
+    for (int id = 1; id <= kRuns; ++id) EXPECT_EQ(handler.closedWith[static_cast<ConnectionId>(id)], CloseReason::Closed) << id;
+}
+
+// The same close for a client that reads nothing and sends on: cut by whichever bound it has.
+TEST(NetServerClose, AClientThatNeverReadsIsStillCut) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds unreadBound, endBound;
+    };
+    for (const Case& c : {Case{"unread bound", 300ms, 0ms}, Case{"end bound", 0ms, 300ms}}) {
+        SCOPED_TRACE(c.name);
+        LongAnswers handler(30000);
+        Server server;
+        ServerOptions o = loopback();
+        o.sendBufferSize = 4096;
+        o.unreadBound = c.unreadBound;
+        o.endBound = c.endBound;
+        ASSERT_TRUE(server.start(handler, o));
+        Client client;
+        ASSERT_TRUE(client.connect(server.port(), 4096));
+        ASSERT_TRUE(client.send("!\r"));
+        EXPECT_TRUE(client.sendUntilReset(std::string(512, 'z')));
+        server.stop();
+        EXPECT_EQ(handler.closedWith[1], CloseReason::Unsent);
+    }
+}
+
+// ---- records that wait for their client to read ----
+
+// A client sends its records, ends its sending, and reads only once the server holds more of its
+// answers than it may: its records wait meanwhile, and once it reads, every answer arrives, in
+// order, then the end of the stream.
+TEST(NetServerWaitingRecords, AHalfClosedClientThatReadsLateGetsEveryAnswer) {
+    struct Case {
+        const char* name;
+        int records;
+        std::size_t answerSize;   // 0: the record itself after "<"
+    };
+    for (const Case& c : {Case{"20,000 short answers", 20000, 0}, Case{"10 answers of 3,000 bytes", 10, 3000}}) {
+        SCOPED_TRACE(c.name);
+        struct Answers : platform::net::Handler {
+            std::size_t size = 0;
+            std::atomic<std::size_t> bytes{0};
+            std::map<ConnectionId, CloseReason> closedWith;   // network thread; read after stop()
+            static std::string answer(std::string_view r, std::size_t size) {
+                std::string a = "<" + std::string(r.substr(0, r.size() - 1));
+                if (size > a.size() + 1) a.append(size - a.size() - 1, '.');
+                return a + "\r";
+            }
+            void record(Pass& pass, ConnectionId id, std::string_view r) override {
+                const std::string a = answer(r, size);
+                bytes += a.size();
+                pass.reply(id, a);
+            }
+            void closed(Pass&, ConnectionId id, CloseReason why) override { closedWith[id] = why; }
+        } handler;
+        handler.size = c.answerSize;
+        Server server;
+        ServerOptions o = loopback();
+        o.sendBufferSize = 4096;
+        ASSERT_TRUE(server.start(handler, o));
+        Client client;
+        ASSERT_TRUE(client.connect(server.port(), 4096));
+        std::string stream, expected;
+        for (int i = 0; i < c.records; ++i) {
+            const std::string r = "r" + std::to_string(i) + "\r";
+            stream += r;
+            expected += Answers::answer(r, c.answerSize);
+        }
+        // Sent beside the reading: what the system's buffers cannot hold waits for it.
+        std::atomic<bool> sent{false};
+        std::thread sender([&] {
+            sent = client.send(stream);
+            client.shutdownSending();
+        });
+        EXPECT_TRUE(corvane::test::waitUntil("answers past the bound", [&] { return handler.bytes > o.maxUnsentBytes; }));
+        std::string got;
+        EXPECT_TRUE(client.readToEnd(got)) << "a reset after " << got.size() << " bytes";
+        sender.join();
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "answers missing or out of order";
+        server.stop();
+        EXPECT_EQ(handler.closedWith[1], CloseReason::Peer);
+    }
+}
 
 // ---- out of descriptors ----
 
@@ -401,7 +563,7 @@ enum Kind : char {
     Reader = 'n',         // reads every answer, then closes
     TaskClosed = 'x',     // a reader whose connection tasks may close
     HalfCloser = 'h',     // shuts its sending side after its records, reads to the end; long answers, small buffer
-    HandlerClosed = 'c',  // its middle record asks the handler to close; it sends more after it
+    HandlerClosed = 'c',  // its middle record asks the handler to close; it sends more after it, reads to the end
     Resetter = 'r',       // reads some answers, then resets
     Deaf = 'd',           // never reads; long answers; leaves (a reset, its answers unread)
 };
@@ -595,7 +757,8 @@ void clientRound(Shared& shared, Handler& handler, int client, int round, Kind k
         break;
     }
     case HandlerClosed:
-        c.readToEnd(got);   // the end, or a reset for the records sent after the close
+        // The end of the stream, never a reset for the records sent after the close.
+        if (!c.readToEnd(got) && !restarted()) shared.fault(key + ": no end of the stream after the handler's close");
         break;
     case Deaf:
         whole = false;

@@ -181,6 +181,7 @@ TEST_F(NetServer, ClientThatNeverReadsIsClosedPastTheBoundAndOthersGoOn) {
     ServerOptions o = options();
     o.maxUnsentBytes = 4096;
     o.sendBufferSize = 4096;
+    o.unreadBound = 300ms;
     start(o);
     WirelessTerminal steady;
     ASSERT_TRUE(steady.connect(server.port()));
@@ -402,6 +403,9 @@ TEST_F(NetServer, HandlerClosesAfterItsReply) {
     ASSERT_TRUE(t.send("close\rI41never\r"));
     EXPECT_EQ(t.readAnswer(), "bye\r");
     EXPECT_TRUE(t.waitClosedByPeer());
+    // Closed once its client has ended too: a client's bytes left unread would make it a reset.
+    t.close();
+    eventsUntil(server, [](auto& e) { return countKind(e, Event::Kind::Closed) == 1; });
     server.stop();
     EXPECT_EQ(echo.closedWith[1], CloseReason::Closed);
 }
@@ -578,6 +582,8 @@ TEST_F(NetServer, TaskFromTheOwnerRepliesAndClosesWithinAPass) {
     }));
     EXPECT_EQ(t.readAnswer(), "hello\r");
     EXPECT_TRUE(t.waitClosedByPeer());
+    t.close();
+    eventsUntil(server, [](auto& e) { return countKind(e, Event::Kind::Closed) == 1; });
     server.stop();
     EXPECT_EQ(echo.closedWith[1], CloseReason::Closed);
     EXPECT_FALSE(server.execute([](Pass&) {}));

@@ -231,6 +231,9 @@ TEST_F(OstrelServer, RecordsSentJustBeforeACloseAreStillWritten) {
 }
 
 TEST_F(OstrelServer, ClientThatNeverReadsItsAnswersIsClosed) {
+    // Its records wait once it holds its share of answers; it is cut once it has taken none for
+    // the bound (shortened here).
+    corvane::test::ScopedEnv unread("CORVANE_OSTREL_UNREAD_MS", "300");
     auto run = start(settings(5));
     const quint16 port = run->server().serverPort();
     constexpr int kRecords = 40000;
