@@ -249,7 +249,10 @@ TEST_F(OstrelServer, ClientThatNeverReadsItsAnswersIsClosed) {
     EXPECT_TRUE(hungUp);
     EXPECT_TRUE(waitUntil("no client connected", [&] { return run->server().connectedClients() == 0; }));
     EXPECT_LT(run->server().recordCount(), static_cast<unsigned>(kRecords));
-    // Only whole lines, one per record counted.
+    // Only whole lines, one per record counted. The cut may fall inside a pass that goes on over
+    // several turns: its lines are counted when it ends, after the connection is gone.
+    EXPECT_TRUE(waitUntil("every line in the file counted",
+                          [&] { return readText(path()).size() == run->server().recordCount() * 3u; }));
     EXPECT_EQ(readText(path()).size(), run->server().recordCount() * 3u);
 }
 
