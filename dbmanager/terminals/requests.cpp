@@ -581,6 +581,11 @@ std::shared_ptr<const TemplateSnapshot> TemplateSnapshot::FromModel() {
     return s;
 }
 
+bool TemplateSnapshot::matchesModel() const {
+    return Atf == M().Atf && Form == M().Form && Lookup == M().Lookup && DefaultDateColumnName == G().DefaultDateColumnName &&
+           DefaultTimeColumnName == G().DefaultTimeColumnName;
+}
+
 std::optional<std::string> InDatabasetoQuery(const TemplateSnapshot& s, int t, int n, std::string_view key, Touched& touched) {
     QueryPlan plan;
     std::string result;

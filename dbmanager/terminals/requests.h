@@ -33,6 +33,8 @@ struct TemplateSnapshot {
 
     // The model as it stands (the window's thread).
     static std::shared_ptr<const TemplateSnapshot> FromModel();
+    // Equal to what FromModel() would make now, without making it (the window's thread).
+    bool matchesModel() const;
 };
 using TemplateSnapshotPtr = std::shared_ptr<const TemplateSnapshot>;
 
