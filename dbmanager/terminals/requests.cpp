@@ -139,6 +139,16 @@ struct KeptRun {
     ~KeptRun() { q.finish(); }
 };
 
+// What every write to a lookup's table asks for again: the table's layout and the kept statement
+// that finds a record by its key. Made once and used while the connection keeps both.
+struct KeyPlan {
+    const Database* db = nullptr;
+    std::uint64_t epoch = 0;   // db's keptEpoch() when made
+    Database::Columns layout;
+    Database::KeptText* sql = nullptr;   // null: the key column is not found
+    bool holds(const Database& d) const { return db == &d && epoch == d.keptEpoch() && d.cachingColumns(); }
+};
+
 // One lookup table as the operations see it.
 struct Table {
     const TemplateSnapshot& s;
@@ -147,9 +157,12 @@ struct Table {
     const AtfFormPropertyRecord& f;
     const Database::Columns layout;
     const std::vector<ColumnInfo>& cols;
+    const KeyPlan* plan;   // the layout and key statement, when a plan that holds gave them
 
-    Table(const TemplateSnapshot& snapshot, Database& d, const AtfLookupPropertyRecord& lookup, const AtfFormPropertyRecord& form)
-        : s(snapshot), db(d), l(lookup), f(form), layout(d.sharedColumns(lookup.TableName)), cols(*layout) {
+    Table(const TemplateSnapshot& snapshot, Database& d, const AtfLookupPropertyRecord& lookup, const AtfFormPropertyRecord& form,
+          const KeyPlan* kept = nullptr)
+        : s(snapshot), db(d), l(lookup), f(form), layout(kept ? kept->layout : d.sharedColumns(lookup.TableName)), cols(*layout),
+          plan(kept) {
         if (cols.empty()) throw DbError(err::Database, "No table " + platform::codepage::toUtf8(lookup.TableName));
     }
     QString id() const { return db.engine() == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid"); }
@@ -256,7 +269,7 @@ struct Table {
     // when there is none.
     template <class Use>
     bool withKey(std::string_view key, Use&& use) const {
-        return RunKey(db, keyStatement(), l.FieldType[l.KeyField], key, std::forward<Use>(use));
+        return RunKey(db, plan ? plan->sql : keyStatement(), l.FieldType[l.KeyField], key, std::forward<Use>(use));
     }
     // Runs the key statement `sql` (of a key column of field type `type`) for `key`.
     template <class Use>
@@ -317,6 +330,20 @@ Operands operands(const TemplateSnapshot& s, int t, int n) {
 }
 
 std::string rowText(const QVariant& id) { return FromQ(id.toString()); }
+
+// `plan` as it holds for a write to lookup l on `db`, made again when it no longer does; null when
+// the connection does not keep the tables' layouts (each write reads them again).
+const KeyPlan* keyPlanFor(KeyPlan& plan, const TemplateSnapshot& s, Database& db, const Operands& p) {
+    if (plan.holds(db)) return &plan;
+    plan.db = nullptr;
+    if (!db.cachingColumns()) return nullptr;
+    Table table(s, db, p.l, p.f);
+    plan.sql = table.keyStatement();
+    plan.layout = table.layout;
+    plan.db = &db;
+    plan.epoch = db.keptEpoch();   // after the look-ups above, which may renew it
+    return plan.holds(db) ? &plan : nullptr;
+}
 
 // The checks of update and insert step 2-3: the values, the key's record (or none), or NG.
 struct Checked {
@@ -593,11 +620,12 @@ std::optional<std::string> InDatabasetoQuery(const TemplateSnapshot& s, int t, i
     return result;
 }
 
-std::string InDatabasetoUpdate(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
+static std::string UpdateWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
     try {
         auto p = operands(s, t, n);
         for (int attempt = 0;; ++attempt) {
-            Table table(s, OpenCurrentDatabase(s.Atf.ConnectionString), p.l, p.f);
+            auto& db = OpenCurrentDatabase(s.Atf.ConnectionString);
+            Table table(s, db, p.l, p.f, keyPlanFor(plan, s, db, p));
             QVariant id;
             try {
                 const std::string r = updateOnce(table, data, id);
@@ -613,11 +641,11 @@ std::string InDatabasetoUpdate(const TemplateSnapshot& s, int t, int n, std::str
     }
 }
 
-std::string InDatabasetoInsert(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
+static std::string InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
     try {
         auto p = operands(s, t, n);
         auto& db = OpenCurrentDatabase(s.Atf.ConnectionString);
-        Table table(s, db, p.l, p.f);
+        Table table(s, db, p.l, p.f, keyPlanFor(plan, s, db, p));
         QVariant id;
         db.begin();
         try {
@@ -697,8 +725,19 @@ std::string InDatabasetoInsert(const TemplateSnapshot& s, int t, int n, std::str
     }
 }
 
+std::string InDatabasetoUpdate(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
+    KeyPlan plan;
+    return UpdateWith(plan, s, t, n, data, touched);
+}
+
+std::string InDatabasetoInsert(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
+    KeyPlan plan;
+    return InsertWith(plan, s, t, n, data, touched);
+}
+
 struct RequestHandler::Plans {
     std::array<QueryPlan, (kLookups + 1) * (kForms + 1)> query;
+    std::array<KeyPlan, kLookups + 1> key;   // the writes' of each lookup
     QueryPlan& of(int t, int n) { return query[static_cast<std::size_t>(t * (kForms + 1) + n)]; }
 };
 
@@ -789,7 +828,8 @@ void RequestHandler::operation(const TemplateSnapshot& s, RequestOutcome::Kind k
     case Kind::Update:
     case Kind::Insert: {
         const char letter = kind == Kind::Update ? 'U' : 'I';
-        const std::string r = kind == Kind::Update ? InDatabasetoUpdate(s, t, n, data, touched) : InDatabasetoInsert(s, t, n, data, touched);
+        KeyPlan& plan = plans_->key[static_cast<std::size_t>(t)];
+        const std::string r = kind == Kind::Update ? UpdateWith(plan, s, t, n, data, touched) : InsertWith(plan, s, t, n, data, touched);
         head(o.reply, letter);
         o.reply += r;
         o.reply += '\r';
