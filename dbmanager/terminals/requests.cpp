@@ -206,7 +206,8 @@ struct Table {
 
     struct Row {
         QVariant id;
-        std::vector<QVariant> values, checks;
+        std::vector<QVariant> values, checks;   // checks: empty where they are the values (SQLite)
+        const std::vector<QVariant>& checked() const { return checks.empty() ? values : checks; }
     };
     QString selectList() const {
         QStringList s;
@@ -221,10 +222,10 @@ struct Table {
         Row r;
         r.id = q.value(0);
         const std::size_t n = cols.size();
+        r.values.reserve(n);
         for (std::size_t i = 0; i < n; ++i) r.values.push_back(q.value(static_cast<int>(i + 1)));
         if (db.engine() == Engine::PostgreSQL)
             for (std::size_t i = 0; i < n; ++i) r.checks.push_back(q.value(static_cast<int>(n + i + 1)));
-        else r.checks = r.values;
         return r;
     }
     // The first record in the shown order whose key column equals `key`.
@@ -420,10 +421,11 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
             if (col < 0) continue;
             const auto& info = table.cols[static_cast<std::size_t>(col)];
             const QVariant& current = c.row->values[static_cast<std::size_t>(col)];
+            const std::string currentText = textOf(current);   // "" for NULL
             std::string value = v;
             const int action = f.UpdateAction[j];
             if (action == 2 || action == 3) {
-                double r = leadingValue(textOf(current)) + (action == 2 ? 1 : -1) * leadingValue(v);
+                double r = leadingValue(currentText) + (action == 2 ? 1 : -1) * leadingValue(v);
                 if (action == 2) {
                     const int len = l.FieldLength[cf];
                     const double cap = len < 10 ? std::pow(10.0, len) - 1 : kLongCap;
@@ -440,7 +442,7 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
                 db.rollback();
                 return "NG";
             }
-            if (current.isNull() || textOf(current) != value) sets.emplace_back(col, *bound);
+            if (current.isNull() || currentText != value) sets.emplace_back(col, *bound);
         }
         stamps(table, sets);
         if (!sets.empty()) {
@@ -474,7 +476,8 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
             binds.reserve(sets.size() + 1 + table.cols.size());
             for (const auto& set : sets) binds.push_back(set.second);
             binds.push_back(c.row->id);
-            for (std::size_t i = 0; i < table.cols.size(); ++i) binds.push_back(c.row->checks[i]);
+            const std::vector<QVariant>& checked = c.row->checked();
+            for (std::size_t i = 0; i < table.cols.size(); ++i) binds.push_back(checked[i]);
             KeptQuery& q = db.execKept(sql, binds);
             KeptRun done(q);
             if (returning) {
