@@ -18,7 +18,8 @@
 
 namespace dbm {
 
-// What the request path needs of the template, copied once and never changed afterwards.
+// What the request path needs of the template, copied once and never changed afterwards. A member
+// added here is copied in FromModel() and compared in matchesModel() as well.
 struct TemplateSnapshot {
     AtfSettingsRecord Atf;
     std::array<AtfFormPropertyRecord, kForms + 1> Form{};
