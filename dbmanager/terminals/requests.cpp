@@ -139,6 +139,16 @@ struct KeptRun {
     ~KeptRun() { q.finish(); }
 };
 
+// What every write to a lookup's table asks for again: the table's layout and the kept statement
+// that finds a record by its key. Made once and used while the connection keeps both.
+struct KeyPlan {
+    const Database* db = nullptr;
+    std::uint64_t epoch = 0;   // db's keptEpoch() when made
+    Database::Columns layout;
+    Database::KeptText* sql = nullptr;   // null: the key column is not found
+    bool holds(const Database& d) const { return db == &d && epoch == d.keptEpoch() && d.cachingColumns(); }
+};
+
 // One lookup table as the operations see it.
 struct Table {
     const TemplateSnapshot& s;
@@ -147,9 +157,12 @@ struct Table {
     const AtfFormPropertyRecord& f;
     const Database::Columns layout;
     const std::vector<ColumnInfo>& cols;
+    const KeyPlan* plan;   // the layout and key statement, when a plan that holds gave them
 
-    Table(const TemplateSnapshot& snapshot, Database& d, const AtfLookupPropertyRecord& lookup, const AtfFormPropertyRecord& form)
-        : s(snapshot), db(d), l(lookup), f(form), layout(d.sharedColumns(lookup.TableName)), cols(*layout) {
+    Table(const TemplateSnapshot& snapshot, Database& d, const AtfLookupPropertyRecord& lookup, const AtfFormPropertyRecord& form,
+          const KeyPlan* kept = nullptr)
+        : s(snapshot), db(d), l(lookup), f(form), layout(kept ? kept->layout : d.sharedColumns(lookup.TableName)), cols(*layout),
+          plan(kept) {
         if (cols.empty()) throw DbError(err::Database, "No table " + platform::codepage::toUtf8(lookup.TableName));
     }
     QString id() const { return db.engine() == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid"); }
@@ -193,7 +206,8 @@ struct Table {
 
     struct Row {
         QVariant id;
-        std::vector<QVariant> values, checks;
+        std::vector<QVariant> values, checks;   // checks: empty where they are the values (SQLite)
+        const std::vector<QVariant>& checked() const { return checks.empty() ? values : checks; }
     };
     QString selectList() const {
         QStringList s;
@@ -208,10 +222,10 @@ struct Table {
         Row r;
         r.id = q.value(0);
         const std::size_t n = cols.size();
+        r.values.reserve(n);
         for (std::size_t i = 0; i < n; ++i) r.values.push_back(q.value(static_cast<int>(i + 1)));
         if (db.engine() == Engine::PostgreSQL)
             for (std::size_t i = 0; i < n; ++i) r.checks.push_back(q.value(static_cast<int>(n + i + 1)));
-        else r.checks = r.values;
         return r;
     }
     // The first record in the shown order whose key column equals `key`.
@@ -256,7 +270,7 @@ struct Table {
     // when there is none.
     template <class Use>
     bool withKey(std::string_view key, Use&& use) const {
-        return RunKey(db, keyStatement(), l.FieldType[l.KeyField], key, std::forward<Use>(use));
+        return RunKey(db, plan ? plan->sql : keyStatement(), l.FieldType[l.KeyField], key, std::forward<Use>(use));
     }
     // Runs the key statement `sql` (of a key column of field type `type`) for `key`.
     template <class Use>
@@ -317,6 +331,20 @@ Operands operands(const TemplateSnapshot& s, int t, int n) {
 }
 
 std::string rowText(const QVariant& id) { return FromQ(id.toString()); }
+
+// `plan` as it holds for a write to lookup l on `db`, made again when it no longer does; null when
+// the connection does not keep the tables' layouts (each write reads them again).
+const KeyPlan* keyPlanFor(KeyPlan& plan, const TemplateSnapshot& s, Database& db, const Operands& p) {
+    if (plan.holds(db)) return &plan;
+    plan.db = nullptr;
+    if (!db.cachingColumns()) return nullptr;
+    Table table(s, db, p.l, p.f);
+    plan.sql = table.keyStatement();
+    plan.layout = table.layout;
+    plan.db = &db;
+    plan.epoch = db.keptEpoch();   // after the look-ups above, which may renew it
+    return plan.holds(db) ? &plan : nullptr;
+}
 
 // The checks of update and insert step 2-3: the values, the key's record (or none), or NG.
 struct Checked {
@@ -393,10 +421,11 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
             if (col < 0) continue;
             const auto& info = table.cols[static_cast<std::size_t>(col)];
             const QVariant& current = c.row->values[static_cast<std::size_t>(col)];
+            const std::string currentText = textOf(current);   // "" for NULL
             std::string value = v;
             const int action = f.UpdateAction[j];
             if (action == 2 || action == 3) {
-                double r = leadingValue(textOf(current)) + (action == 2 ? 1 : -1) * leadingValue(v);
+                double r = leadingValue(currentText) + (action == 2 ? 1 : -1) * leadingValue(v);
                 if (action == 2) {
                     const int len = l.FieldLength[cf];
                     const double cap = len < 10 ? std::pow(10.0, len) - 1 : kLongCap;
@@ -413,7 +442,7 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
                 db.rollback();
                 return "NG";
             }
-            if (current.isNull() || textOf(current) != value) sets.emplace_back(col, *bound);
+            if (current.isNull() || currentText != value) sets.emplace_back(col, *bound);
         }
         stamps(table, sets);
         if (!sets.empty()) {
@@ -447,7 +476,8 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
             binds.reserve(sets.size() + 1 + table.cols.size());
             for (const auto& set : sets) binds.push_back(set.second);
             binds.push_back(c.row->id);
-            for (std::size_t i = 0; i < table.cols.size(); ++i) binds.push_back(c.row->checks[i]);
+            const std::vector<QVariant>& checked = c.row->checked();
+            for (std::size_t i = 0; i < table.cols.size(); ++i) binds.push_back(checked[i]);
             KeptQuery& q = db.execKept(sql, binds);
             KeptRun done(q);
             if (returning) {
@@ -581,6 +611,11 @@ std::shared_ptr<const TemplateSnapshot> TemplateSnapshot::FromModel() {
     return s;
 }
 
+bool TemplateSnapshot::matchesModel() const {
+    return Atf == M().Atf && Form == M().Form && Lookup == M().Lookup && DefaultDateColumnName == G().DefaultDateColumnName &&
+           DefaultTimeColumnName == G().DefaultTimeColumnName;
+}
+
 std::optional<std::string> InDatabasetoQuery(const TemplateSnapshot& s, int t, int n, std::string_view key, Touched& touched) {
     QueryPlan plan;
     std::string result;
@@ -588,11 +623,12 @@ std::optional<std::string> InDatabasetoQuery(const TemplateSnapshot& s, int t, i
     return result;
 }
 
-std::string InDatabasetoUpdate(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
+static std::string UpdateWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
     try {
         auto p = operands(s, t, n);
         for (int attempt = 0;; ++attempt) {
-            Table table(s, OpenCurrentDatabase(s.Atf.ConnectionString), p.l, p.f);
+            auto& db = OpenCurrentDatabase(s.Atf.ConnectionString);
+            Table table(s, db, p.l, p.f, keyPlanFor(plan, s, db, p));
             QVariant id;
             try {
                 const std::string r = updateOnce(table, data, id);
@@ -608,11 +644,11 @@ std::string InDatabasetoUpdate(const TemplateSnapshot& s, int t, int n, std::str
     }
 }
 
-std::string InDatabasetoInsert(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
+static std::string InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
     try {
         auto p = operands(s, t, n);
         auto& db = OpenCurrentDatabase(s.Atf.ConnectionString);
-        Table table(s, db, p.l, p.f);
+        Table table(s, db, p.l, p.f, keyPlanFor(plan, s, db, p));
         QVariant id;
         db.begin();
         try {
@@ -692,8 +728,19 @@ std::string InDatabasetoInsert(const TemplateSnapshot& s, int t, int n, std::str
     }
 }
 
+std::string InDatabasetoUpdate(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
+    KeyPlan plan;
+    return UpdateWith(plan, s, t, n, data, touched);
+}
+
+std::string InDatabasetoInsert(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
+    KeyPlan plan;
+    return InsertWith(plan, s, t, n, data, touched);
+}
+
 struct RequestHandler::Plans {
     std::array<QueryPlan, (kLookups + 1) * (kForms + 1)> query;
+    std::array<KeyPlan, kLookups + 1> key;   // the writes' of each lookup
     QueryPlan& of(int t, int n) { return query[static_cast<std::size_t>(t * (kForms + 1) + n)]; }
 };
 
@@ -784,7 +831,8 @@ void RequestHandler::operation(const TemplateSnapshot& s, RequestOutcome::Kind k
     case Kind::Update:
     case Kind::Insert: {
         const char letter = kind == Kind::Update ? 'U' : 'I';
-        const std::string r = kind == Kind::Update ? InDatabasetoUpdate(s, t, n, data, touched) : InDatabasetoInsert(s, t, n, data, touched);
+        KeyPlan& plan = plans_->key[static_cast<std::size_t>(t)];
+        const std::string r = kind == Kind::Update ? UpdateWith(plan, s, t, n, data, touched) : InsertWith(plan, s, t, n, data, touched);
         head(o.reply, letter);
         o.reply += r;
         o.reply += '\r';

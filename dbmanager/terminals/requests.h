@@ -18,7 +18,8 @@
 
 namespace dbm {
 
-// What the request path needs of the template, copied once and never changed afterwards.
+// What the request path needs of the template, copied once and never changed afterwards. A member
+// added here is copied in FromModel() and compared in matchesModel() as well.
 struct TemplateSnapshot {
     AtfSettingsRecord Atf;
     std::array<AtfFormPropertyRecord, kForms + 1> Form{};
@@ -33,6 +34,8 @@ struct TemplateSnapshot {
 
     // The model as it stands (the window's thread).
     static std::shared_ptr<const TemplateSnapshot> FromModel();
+    // Equal to what FromModel() would make now, without making it (the window's thread).
+    bool matchesModel() const;
 };
 using TemplateSnapshotPtr = std::shared_ptr<const TemplateSnapshot>;
 

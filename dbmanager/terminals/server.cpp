@@ -270,6 +270,7 @@ bool TerminalServer::Connect(int port, int clientCount, ErrorOrigin origin) {
     }
     port_ = port;
     slots_.assign(static_cast<std::size_t>(clientCount) + 1, SlotView{});
+    ++slotsChanged_;
     if (!listen(origin)) {
         slots_.assign(1, SlotView{});
         return false;
@@ -313,6 +314,7 @@ void TerminalServer::Disconnect() {
     holdPolled();
     connected_ = false;
     slots_.assign(1, SlotView{});
+    ++slotsChanged_;
     resetPanels();
 }
 
@@ -351,6 +353,7 @@ bool TerminalServer::ChangePort(int port, ErrorOrigin origin) {
     stopCore();
     holdPolled();
     for (std::size_t s = 1; s < slots_.size(); ++s) slots_[s] = SlotView{};
+    ++slotsChanged_;
     port_ = port;
     if (!listen(origin)) {
         Disconnect();
@@ -361,6 +364,7 @@ bool TerminalServer::ChangePort(int port, ErrorOrigin origin) {
 
 void TerminalServer::ChangeClientCount(int count) {
     count = std::clamp(count, 0, kTerminalSlots);
+    ++slotsChanged_;
     if (!connected_) {
         slots_.assign(static_cast<std::size_t>(count) + 1, SlotView{});
         return;
@@ -404,11 +408,17 @@ std::vector<LinkEvent> TerminalServer::poll() {
             SplitPeer(e.text, address, port);
             e.text = address;
             e.count = port;
-            if (mine) slots_[static_cast<std::size_t>(e.slot)] = {true, address, port};
+            if (mine) {
+                slots_[static_cast<std::size_t>(e.slot)] = {true, address, port};
+                ++slotsChanged_;
+            }
             break;
         }
         case LinkEvent::Kind::SlotClosed:
-            if (mine) slots_[static_cast<std::size_t>(e.slot)] = {};
+            if (mine) {
+                slots_[static_cast<std::size_t>(e.slot)] = {};
+                ++slotsChanged_;
+            }
             break;
         case LinkEvent::Kind::Receive:
             if (connected_) receivePanel_ = e.text;

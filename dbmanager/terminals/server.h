@@ -161,6 +161,8 @@ public:
         std::uint16_t port = 0;
     };
     const SlotView& slot(int n) const;   // a free slot for any number outside 1-count
+    // Counts up whenever the count of slots or a slot's state above changes.
+    std::uint64_t slotsChanged() const { return slotsChanged_; }
     const std::string& localPortPanel() const { return localPortPanel_; }
     const std::string& receivePanel() const { return receivePanel_; }
     const std::string& sendPanel() const { return sendPanel_; }
@@ -194,6 +196,7 @@ private:
     bool connected_ = false;
     int port_ = 0;
     std::vector<SlotView> slots_ = std::vector<SlotView>(1);
+    std::uint64_t slotsChanged_ = 0;
     std::string localPortPanel_, receivePanel_, sendPanel_;
     std::vector<LinkEvent> held_;   // taken from the queue by a stop, not yet polled
 };

@@ -143,10 +143,11 @@ MainController::MainController(TerminalLink& link, DialogHost& dialogs) : link_(
 void MainController::later(std::function<void()> f) { post(std::move(f)); }
 
 void MainController::syncWorkArea() {
-    TemplateSnapshotPtr now = frmRFManager().FormLoaded ? TemplateSnapshot::FromModel() : nullptr;
-    if (now == published_ || (now && published_ && *now == *published_)) return;
-    published_ = now;
-    link_.publish(std::move(now));
+    // Called on every show: a copy is made only when the template differs from the one published.
+    const bool loaded = frmRFManager().FormLoaded;
+    if (loaded ? published_ && published_->matchesModel() : !published_) return;
+    published_ = loaded ? TemplateSnapshot::FromModel() : nullptr;
+    link_.publish(published_);
 }
 
 void MainController::requestEarlyRefresh(int lookup, Touch touch, const std::string& row) {

@@ -408,6 +408,9 @@ void mdiMain::layout() {
 }
 
 void mdiMain::syncTerminals() {
+    // Every show while terminals only ask: nothing changed, nothing to look at.
+    const std::uint64_t changes = slots_ ? slots_->changes() : 0;
+    if (shownLinkVisible_ == c_.rfLinkVisible && shownSlotChanges_ == changes) return;
     const int count = c_.rfLinkVisible && slots_ ? slots_->count() : 0;
     if (count != shownSlots_) {
         // Buttons of slots that went away are hidden; new slots get theirs.
@@ -433,6 +436,7 @@ void mdiMain::syncTerminals() {
         tlbRFLink.setVisible(c_.rfLinkVisible);
         shownLinkVisible_ = c_.rfLinkVisible;
     }
+    shownSlotChanges_ = changes;
 }
 
 std::string NoticePanelText(const Notice& n) {
@@ -674,6 +678,7 @@ DataLoomcraftApp::DataLoomcraftApp(const std::string& commandLine) : controller(
 int DataLoomcraftApp::count() const { return link.server().clientCount(); }
 bool DataLoomcraftApp::connected(int slot) const { return link.server().slot(slot).connected; }
 std::string DataLoomcraftApp::address(int slot) const { return link.server().slot(slot).address; }
+std::uint64_t DataLoomcraftApp::changes() const { return link.server().slotsChanged(); }
 int DataLoomcraftApp::port(int slot) const { return link.server().slot(slot).port; }
 
 std::unique_ptr<DataLoomcraftApp> MakeApp(const std::string& commandLine) {

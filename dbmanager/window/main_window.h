@@ -39,6 +39,8 @@ public:
     virtual bool connected(int slot) const = 0;
     virtual std::string address(int slot) const = 0;
     virtual int port(int slot) const = 0;
+    // Differs from its last value whenever the count or a slot's state changed since.
+    virtual std::uint64_t changes() const = 0;
 };
 
 class Recordset;
@@ -162,6 +164,7 @@ private:
     };
     std::vector<ShownSlot> shownSlotStates_;   // index slot - 1
     std::optional<bool> shownLinkVisible_;
+    std::optional<std::uint64_t> shownSlotChanges_;
     // What the layout depends on: the client area, the bars above and below, the pages.
     struct LayoutKey {
         int width = 0, height = 0, top = 0, bottom = 0;
@@ -222,6 +225,7 @@ public:
     bool connected(int slot) const override;
     std::string address(int slot) const override;
     int port(int slot) const override;
+    std::uint64_t changes() const override;
 
     ServerLink link;
     WindowDialogs dialogs;

@@ -6,7 +6,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/core/utf8.h"
 
@@ -237,8 +239,15 @@ bool isLeadByte(unsigned char b) {
 namespace {
 // ASCII reads the same in every code page we know: no code page to look up, nothing to convert.
 bool allAscii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    // Eight bytes at a time: the lines and fields this sees are mostly ASCII.
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & 0x8080808080808080ull) return false;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
     return true;
 }
 } // namespace
@@ -291,9 +300,7 @@ std::size_t findChar(std::string_view text, std::string_view delimiters, std::si
     const std::size_t any = delimiters.size() == 1 ? text.find(delimiters[0], from) : text.find_first_of(delimiters, from);
     if (any == std::string_view::npos) return any;
     // Every lead byte is above ASCII: up to the first such byte a delimiter stands on its own.
-    bool high = false;
-    for (std::size_t i = from; i <= any && !high; ++i) high = static_cast<unsigned char>(text[i]) >= 0x80;
-    if (!high) return any;
+    if (allAscii(text.substr(from, any - from + 1))) return any;
     const Cp cp = active();
     // Bytes that neither lead nor follow in a pair are found wherever they stand (every byte of a
     // single-byte code page; ",", ":", ";" and "/" in all of ours).

@@ -335,6 +335,21 @@ TEST_P(Served, AQueryAnswersByTheTemplatePublishedLast) {
     EXPECT_EQ(t->request("Q11K002"), "D11\r");
 }
 
+// An update or insert goes to the table the template published last maps, however many writes
+// went to the one before.
+TEST_P(Served, AWriteGoesToTheTablePublishedLast) {
+    auto t = terminal("127.0.0.2");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(t->request("U11K001,5"), "U11OK\r");
+    InDatabasetoCreateTable(1, "Other");
+    db().exec("INSERT INTO \"Other\" (\"Code\", \"Qty\") VALUES ('K001', 42)");
+    M().Lookup[1].TableName = "Other";
+    service->publish(TemplateSnapshot::FromModel());
+    EXPECT_EQ(t->request("U11K001,7"), "U11OK\r");
+    EXPECT_EQ(t->request("I11K777,1"), "I11OK\r");
+    EXPECT_EQ(t->request("Q11K001"), "D11K001,7\r");
+    EXPECT_EQ(t->request("Q11K777"), "D11K777,1\r");
+}
+
 // The start-up reload relinks the terminals while the start-up phase lasts: a request that fails then
 // is told as a notice and the program goes on.
 TEST_P(Served, FailingRequestDuringStartUpEndsNothing) {

@@ -78,6 +78,7 @@ protected:
         bool connected(int s) const override { return link->server().slot(s).connected; }
         std::string address(int s) const override { return link->server().slot(s).address; }
         int port(int s) const override { return link->server().slot(s).port; }
+        std::uint64_t changes() const override { return link->server().slotsChanged(); }
     } terminals;
 
     void TearDown() override {
@@ -177,6 +178,10 @@ TEST_F(QtWindows, AUsersPathAndPictures) {
         EXPECT_EQ(t.request("I42R-77"), "I42OK\r");
         pollUntil([&] { return w->work.txtRecord.Text().find("R-77") != std::string::npos; });
     }
+    // The terminal went: its button shows the free slot again.
+    pollUntil([&] { return !w->tlbRFLink.Buttons(1).enabled; });
+    EXPECT_FALSE(w->tlbRFLink.Buttons(1).enabled);
+    EXPECT_EQ(w->tlbRFLink.Buttons(1).toolTip, "");
     EXPECT_NE(w->work.txtRecord.Text().find("R-77"), std::string::npos);
     EXPECT_EQ(frmRFManager().page, 1);
     EXPECT_EQ(w->staRFLink.Panels(1).text, "I42R-77");

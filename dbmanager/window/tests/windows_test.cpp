@@ -16,6 +16,9 @@ struct FakeSlots : SlotsView {
     bool connected(int s) const override { return addresses.count(s) != 0; }
     std::string address(int s) const override { return connected(s) ? addresses.at(s) : ""; }
     int port(int s) const override { return 40000 + s; }
+    // The tests change the fields above directly: every call says "changed".
+    std::uint64_t changes() const override { return ++calls; }
+    mutable std::uint64_t calls = 0;
 };
 
 class Windows : public test::ControllerTest {

@@ -203,6 +203,19 @@ TEST(Codepage, FindCharIsFindWhereNoSecondByteCanHideIt) {
     }
 }
 
+// A pair is seen wherever it stands in a longer text, at every place within a word of eight
+// bytes: its second byte is no delimiter, and a lone first byte is not readable.
+TEST(Codepage, APairIsSeenAtEveryPlaceInALongText) {
+    Pinned pin("cp932");
+    for (std::size_t k = 0; k <= 17; ++k) {
+        const std::string ascii(k, 'a');
+        // 95 5C is one character; its second byte is the backslash.
+        EXPECT_EQ(findChar(ascii + "\x95\x5C" + "b\\c", '\\'), k + 3) << k;
+        EXPECT_FALSE(isReadable(ascii + "\x81")) << k;   // a first byte with no second
+        EXPECT_TRUE(isReadable(ascii + "\x95\x5C" + ascii)) << k;
+    }
+}
+
 // What the code page can read: every byte of cp1252; in cp932 no lone lead byte, no unassigned
 // pair (85 40) and no byte without a character.
 TEST(Codepage, ReadableWhenEveryCharacterIsTheCodePages) {
