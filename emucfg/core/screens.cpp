@@ -47,7 +47,8 @@ TnHostScreenRecord BuildTnHostScreen(const ScreenSnapshot& snap) {
     // A pair half hidden: the half left shown would read as another character with its neighbour.
     const std::size_t nh = std::min(snap.halves.size(), n);
     for (std::size_t i = 0; i + 1 < nh; ++i) {
-        if (snap.halves[i] != 1 || snap.halves[i + 1] != 2) continue;
+        namespace cp = platform::codepage;
+        if (snap.halves[i] != cp::kFirstHalf || snap.halves[i + 1] != cp::kSecondHalf) continue;
         const bool firstHidden = rec.Characters[i] == 0 && snap.characters[i] != 0;
         const bool secondHidden = rec.Characters[i + 1] == 0 && snap.characters[i + 1] != 0;
         if (firstHidden != secondHidden) rec.Characters[firstHidden ? i + 1 : i] = '?';
