@@ -276,6 +276,10 @@ KeptQuery& Database::execKept(KeptText& text, const std::vector<QVariant>& value
     return runKept(text.sql, [&](KeptQuery& k, std::string& error) { return k.run(raw_, values, error); }, &text);
 }
 
+KeptQuery& Database::execKept(KeptText& text, std::span<const BoundValue> values) {
+    return runKept(text.sql, [&](KeptQuery& k, std::string& error) { return k.run(raw_, values, error); }, &text);
+}
+
 KeptQuery& Database::execKeptText(KeptText& text, std::string_view utf8) {
     return runKept(text.sql, [&](KeptQuery& k, std::string& error) { return k.runText(raw_, utf8, error); }, &text);
 }
@@ -342,6 +346,62 @@ KeptQuery::~KeptQuery() {
     if (stmt_) sqlite3_finalize(stmt_);
 }
 
+namespace {
+
+// Binds `v` as the Qt SQL driver gives its type, so that a value compares the same either way.
+int bindVariant(sqlite3_stmt* stmt, int i, const QVariant& v) {
+    switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+    case QMetaType::UnknownType: return sqlite3_bind_null(stmt, i);
+    case QMetaType::QByteArray: {
+        const auto* b = static_cast<const QByteArray*>(v.constData());
+        return b->isNull() ? sqlite3_bind_null(stmt, i)
+                           : sqlite3_bind_blob(stmt, i, b->constData(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(stmt, i, v.toInt());
+    case QMetaType::Double: return sqlite3_bind_double(stmt, i, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(stmt, i, v.toLongLong());
+    case QMetaType::QString: {
+        // As UTF-8, the database's own encoding: SQLite need not convert it again to compare.
+        const auto* t = static_cast<const QString*>(v.constData());
+        if (t->isNull()) return sqlite3_bind_null(stmt, i);
+        const QByteArray u = t->toUtf8();
+        return sqlite3_bind_text(stmt, i, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString t = v.toString();
+        return sqlite3_bind_text16(stmt, i, t.utf16(), static_cast<int>(t.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// The same for a BoundValue: a plain one without a QVariant on the way.
+int bindValue(sqlite3_stmt* stmt, int i, const BoundValue& v) {
+    using Kind = BoundValue::Kind;
+    switch (v.kind) {
+    case Kind::Null: return sqlite3_bind_null(stmt, i);
+    case Kind::Integer: return sqlite3_bind_int64(stmt, i, v.integer);
+    case Kind::Real: return sqlite3_bind_double(stmt, i, v.real);
+    case Kind::Text: return sqlite3_bind_text(stmt, i, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+    case Kind::Variant: return bindVariant(stmt, i, *v.variant);
+    }
+    return SQLITE_MISUSE;
+}
+
+} // namespace
+
+QVariant BoundValue::toVariant() const {
+    switch (kind) {
+    case Kind::Null: return QVariant(QMetaType::fromType<QString>());
+    case Kind::Integer: return QVariant(static_cast<qlonglong>(integer));
+    case Kind::Real: return QVariant(real);
+    case Kind::Text: return QVariant(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    case Kind::Variant: return *variant;
+    }
+    return {};
+}
+
 bool KeptQuery::run(sqlite3* db, const std::vector<QVariant>& values, std::string& error) {
     if (query_) {
         for (std::size_t i = 0; i < values.size(); ++i) query_->bindValue(static_cast<int>(i), values[i]);
@@ -355,42 +415,26 @@ bool KeptQuery::run(sqlite3* db, const std::vector<QVariant>& values, std::strin
         error = "Parameter count mismatch";
         return false;
     }
-    // Bound with the types the Qt SQL driver gives them, so that a value compares the same either way.
     int rc = SQLITE_OK;
-    for (std::size_t n = 0; n < values.size() && rc == SQLITE_OK; ++n) {
-        const int i = static_cast<int>(n) + 1;
-        const QVariant& v = values[n];
-        switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
-        case QMetaType::UnknownType: rc = sqlite3_bind_null(stmt_, i); break;
-        case QMetaType::QByteArray: {
-            const auto* b = static_cast<const QByteArray*>(v.constData());
-            rc = b->isNull() ? sqlite3_bind_null(stmt_, i)
-                             : sqlite3_bind_blob(stmt_, i, b->constData(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::Int:
-        case QMetaType::Bool: rc = sqlite3_bind_int(stmt_, i, v.toInt()); break;
-        case QMetaType::Double: rc = sqlite3_bind_double(stmt_, i, v.toDouble()); break;
-        case QMetaType::UInt:
-        case QMetaType::LongLong: rc = sqlite3_bind_int64(stmt_, i, v.toLongLong()); break;
-        case QMetaType::QString: {
-            // As UTF-8, the database's own encoding: SQLite need not convert it again to compare.
-            const auto* t = static_cast<const QString*>(v.constData());
-            if (t->isNull()) {
-                rc = sqlite3_bind_null(stmt_, i);
-                break;
-            }
-            const QByteArray u = t->toUtf8();
-            rc = sqlite3_bind_text(stmt_, i, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QString t = v.toString();
-            rc = sqlite3_bind_text16(stmt_, i, t.utf16(), static_cast<int>(t.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-            break;
-        }
-        }
+    for (std::size_t n = 0; n < values.size() && rc == SQLITE_OK; ++n) rc = bindVariant(stmt_, static_cast<int>(n) + 1, values[n]);
+    return start(db, rc, error);
+}
+
+bool KeptQuery::run(sqlite3* db, std::span<const BoundValue> values, std::string& error) {
+    if (query_) {
+        for (std::size_t i = 0; i < values.size(); ++i) query_->bindValue(static_cast<int>(i), values[i].toVariant());
+        if (query_->exec()) return true;
+        error = query_->lastError().text().toStdString();
+        return false;
     }
+    sqlite3_reset(stmt_);
+    at_ = At::Done;
+    if (static_cast<int>(values.size()) != sqlite3_bind_parameter_count(stmt_)) {
+        error = "Parameter count mismatch";
+        return false;
+    }
+    int rc = SQLITE_OK;
+    for (std::size_t n = 0; n < values.size() && rc == SQLITE_OK; ++n) rc = bindValue(stmt_, static_cast<int>(n) + 1, values[n]);
     return start(db, rc, error);
 }
 
@@ -514,7 +558,7 @@ void Database::beginWrite() {
 
 void Database::savepoint(KeptText& statement) {
     // PostgreSQL prepares no savepoint statement.
-    if (engine_ == Engine::SQLite) execKept(statement, {}).finish();
+    if (engine_ == Engine::SQLite) execKept(statement, std::span<const BoundValue>()).finish();
     else exec(statement.sql);
 }
 

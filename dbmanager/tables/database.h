@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,43 @@ struct ColumnInfo {
     bool primaryKey = false;   // part of the primary key (SQLite: an INTEGER one is the rowid)
 };
 
+// A value bound to a kept statement without Qt's types where it is plain: a null, an integer, a
+// real or a text given as UTF-8 (bound as the QVariant of the same value would be); else the
+// QVariant itself.
+struct BoundValue {
+    enum class Kind { Null, Integer, Real, Text, Variant } kind = Kind::Null;
+    long long integer = 0;
+    double real = 0;
+    std::string_view text;              // UTF-8, read only while the statement is run
+    const QVariant* variant = nullptr;  // Kind::Variant
+    QVariant toVariant() const;
+    static BoundValue ofNull() { return {}; }
+    static BoundValue ofInteger(long long v) {
+        BoundValue b;
+        b.kind = Kind::Integer;
+        b.integer = v;
+        return b;
+    }
+    static BoundValue ofReal(double v) {
+        BoundValue b;
+        b.kind = Kind::Real;
+        b.real = v;
+        return b;
+    }
+    static BoundValue ofText(std::string_view utf8) {
+        BoundValue b;
+        b.kind = Kind::Text;
+        b.text = utf8;
+        return b;
+    }
+    static BoundValue ofVariant(const QVariant& v) {
+        BoundValue b;
+        b.kind = Kind::Variant;
+        b.variant = &v;
+        return b;
+    }
+};
+
 // A statement kept prepared on its connection, as its last run left it: read its rows with next()
 // and value(), then let it go with finish() (it holds no lock once finished). On SQLite it runs on
 // the driver's connection handle itself, without the Qt SQL layer's work per run; its values are
@@ -100,6 +138,7 @@ private:
     // Binds the values and runs the statement up to its first row; false with `error` set when
     // it fails.
     bool run(sqlite3* db, const std::vector<QVariant>& values, std::string& error);
+    bool run(sqlite3* db, std::span<const BoundValue> values, std::string& error);
     // The same with one text value given as UTF-8.
     bool runText(sqlite3* db, std::string_view utf8, std::string& error);
     // Steps to the first row after the values were bound with `rc`.
@@ -202,6 +241,7 @@ public:
         return it->second;
     }
     KeptQuery& execKept(KeptText& text, const std::vector<QVariant>& values);
+    KeptQuery& execKept(KeptText& text, std::span<const BoundValue> values);
     KeptQuery& execKeptText(KeptText& text, std::string_view utf8);
     std::size_t keptStatements() const { return kept_.size(); }
     // SQLite: the rows the last insert, update or delete changed, and the rowid of the last row

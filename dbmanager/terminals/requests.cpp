@@ -49,6 +49,20 @@ bool fits(std::string_view v, std::size_t length) { return platform::codepage::i
 double leadingValue(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    {
+        // Up to 15 digits and no point: the number is exact as a double, and strtod gives it too.
+        std::size_t j = i;
+        const bool negative = j < s.size() && s[j] == '-';
+        if (j < s.size() && (s[j] == '-' || s[j] == '+')) ++j;
+        long long n = 0;
+        const std::size_t first = j;
+        while (j < s.size() && j - first < 16 && s[j] >= '0' && s[j] <= '9') n = n * 10 + (s[j++] - '0');
+        if (j - first <= 15 && (j == s.size() || (s[j] != '.' && (s[j] < '0' || s[j] > '9')))) {
+            if (j == first) return 0.0;   // no digits: no number, not even a negative zero
+            const double v = static_cast<double>(n);
+            return negative ? -v : v;
+        }
+    }
     std::string num;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) num += s[i++];
     bool point = false;
@@ -77,8 +91,33 @@ std::string numberText(double v) {
 bool isIntegerColumn(const ColumnInfo& c) { return c.adoType == 2 || c.adoType == 3 || c.adoType == 20; }
 bool isRealColumn(const ColumnInfo& c) { return c.adoType == 4 || c.adoType == 5 || c.adoType == 131; }
 
+// A value an update or insert stores, as it is bound: an integer, a real or a UTF-8 text.
+struct Stored {
+    BoundValue::Kind kind = BoundValue::Kind::Null;
+    long long integer = 0;
+    double real = 0;
+    std::string text;
+    BoundValue bound() const {
+        switch (kind) {
+        case BoundValue::Kind::Integer: return BoundValue::ofInteger(integer);
+        case BoundValue::Kind::Real: return BoundValue::ofReal(real);
+        case BoundValue::Kind::Text: return BoundValue::ofText(text);
+        default: return BoundValue::ofNull();
+        }
+    }
+};
+
+// The code-page text `v` as its column's text value (the database's UTF-8).
+Stored textValue(std::string_view v) {
+    Stored s;
+    s.kind = BoundValue::Kind::Text;
+    if (IsAscii(v)) s.text.assign(v);
+    else s.text = platform::codepage::toUtf8(v);
+    return s;
+}
+
 // The value bound for its column; nothing when the column cannot take it.
-std::optional<QVariant> bindFor(const ColumnInfo& c, const std::string& v) {
+std::optional<Stored> bindFor(const ColumnInfo& c, const std::string& v) {
     if (isIntegerColumn(c)) {
         if (v.empty() || v.size() > 20) return std::nullopt;
         errno = 0;
@@ -86,16 +125,22 @@ std::optional<QVariant> bindFor(const ColumnInfo& c, const std::string& v) {
         const long long n = std::strtoll(v.c_str(), &end, 10);
         if (!end || *end != '\0' || errno != 0 || v[0] == ' ') return std::nullopt;
         if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-        return QVariant(static_cast<qlonglong>(n));
+        Stored s;
+        s.kind = BoundValue::Kind::Integer;
+        s.integer = n;
+        return s;
     }
     if (isRealColumn(c)) {
         errno = 0;
         char* end = nullptr;
         const double d = std::strtod(v.c_str(), &end);
         if (v.empty() || !end || *end != '\0' || errno != 0 || !std::isfinite(d) || v[0] == ' ') return std::nullopt;
-        return QVariant(d);
+        Stored s;
+        s.kind = BoundValue::Kind::Real;
+        s.real = d;
+        return s;
     }
-    return QVariant(ToQ(v));
+    return textValue(v);
 }
 
 std::string textOf(const QVariant& v) {
@@ -132,11 +177,64 @@ void appendText(const KeptQuery& q, int i, std::string& out) {
     }
 }
 
+// One column of a record as read: plain where it can be (on SQLite a null, an integer, a real or
+// an ASCII text), else its QVariant. Its text and the value it binds are those of the QVariant
+// the statement gives for it.
+struct Cell {
+    using Kind = KeptQuery::Plain::Kind;
+    Kind kind = Kind::Null;
+    long long integer = 0;
+    double real = 0;
+    std::string text;   // Kind::Ascii
+    QVariant other;     // Kind::Other
+
+    void read(const KeptQuery& q, int i) {
+        const KeptQuery::Plain p = q.plain(i);
+        kind = p.kind;
+        integer = p.integer;
+        real = p.real;
+        if (kind == Kind::Ascii) text.assign(p.text);
+        else if (kind == Kind::Other) other = q.value(i);
+    }
+    bool isNull() const { return kind == Kind::Null || (kind == Kind::Other && (other.isNull() || !other.isValid())); }
+    // textOf() of its QVariant ("" for a null).
+    std::string shown() const {
+        switch (kind) {
+        case Kind::Null: return {};
+        case Kind::Integer: {
+            char b[24];
+            return std::string(b, std::to_chars(b, b + sizeof b, integer).ptr);
+        }
+        case Kind::Real: return numberText(real);
+        case Kind::Ascii: return text;
+        case Kind::Other: break;
+        }
+        return textOf(other);
+    }
+    BoundValue bound() const {
+        switch (kind) {
+        case Kind::Null: return BoundValue::ofNull();
+        case Kind::Integer: return BoundValue::ofInteger(integer);
+        case Kind::Real: return BoundValue::ofReal(real);
+        case Kind::Ascii: return BoundValue::ofText(text);
+        case Kind::Other: break;
+        }
+        return BoundValue::ofVariant(other);
+    }
+};
+
 // A kept statement is reset once its rows are read, so that it holds no read lock meanwhile.
 struct KeptRun {
     KeptQuery& q;
     explicit KeptRun(KeptQuery& query) : q(query) {}
     ~KeptRun() { q.finish(); }
+};
+
+// A record as a write reads it: its id, its values and (PostgreSQL) their texts to check against.
+struct Record {
+    Cell id;
+    std::vector<Cell> values, checks;   // checks: empty where they are the values (SQLite)
+    const std::vector<Cell>& checked() const { return checks.empty() ? values : checks; }
 };
 
 // What every write to a lookup's table asks for again: the table's layout and the kept statement
@@ -146,6 +244,18 @@ struct KeyPlan {
     std::uint64_t epoch = 0;   // db's keptEpoch() when made
     Database::Columns layout;
     Database::KeptText* sql = nullptr;   // null: the key column is not found
+    // The update or insert statement last used, for the columns it sets: found again without its
+    // text's key while the columns are the same and nothing was let go.
+    struct Write {
+        std::vector<int> columns;
+        bool returning = false;
+        Database::KeptText* sql = nullptr;
+        std::uint64_t epoch = 0;
+    } update, insert;
+    // The last write's record, values and statement values: their room kept from write to write.
+    Record record;
+    std::vector<std::pair<int, Stored>> sets;
+    std::vector<BoundValue> binds;
     bool holds(const Database& d) const { return db == &d && epoch == d.keptEpoch() && d.cachingColumns(); }
 };
 
@@ -157,10 +267,10 @@ struct Table {
     const AtfFormPropertyRecord& f;
     const Database::Columns layout;
     const std::vector<ColumnInfo>& cols;
-    const KeyPlan* plan;   // the layout and key statement, when a plan that holds gave them
+    KeyPlan* plan;   // the layout and key statement, when a plan that holds gave them
 
     Table(const TemplateSnapshot& snapshot, Database& d, const AtfLookupPropertyRecord& lookup, const AtfFormPropertyRecord& form,
-          const KeyPlan* kept = nullptr)
+          KeyPlan* kept = nullptr)
         : s(snapshot), db(d), l(lookup), f(form), layout(kept ? kept->layout : d.sharedColumns(lookup.TableName)), cols(*layout),
           plan(kept) {
         if (cols.empty()) throw DbError(err::Database, "No table " + platform::codepage::toUtf8(lookup.TableName));
@@ -204,11 +314,7 @@ struct Table {
     int timeColumn() const { return find(s.Atf.MappedNamesInUse ? l.TimeColumn : s.DefaultTimeColumnName); }
     bool keyValid() const { return l.KeyField >= 1 && l.KeyField <= kFields && l.KeyField <= l.FieldCount; }
 
-    struct Row {
-        QVariant id;
-        std::vector<QVariant> values, checks;   // checks: empty where they are the values (SQLite)
-        const std::vector<QVariant>& checked() const { return checks.empty() ? values : checks; }
-    };
+    using Row = Record;
     QString selectList() const {
         QStringList s;
         s << id();
@@ -218,21 +324,22 @@ struct Table {
                 s << QStringLiteral("CAST(") + db.quote(cols[i].name) + QStringLiteral(" AS TEXT) AS \"dbm check %1\"").arg(i);
         return s.join(", ");
     }
-    Row read(KeptQuery& q) const {
-        Row r;
-        r.id = q.value(0);
+    void read(KeptQuery& q, Row& r) const {
+        r.id.read(q, 0);
         const std::size_t n = cols.size();
-        r.values.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) r.values.push_back(q.value(static_cast<int>(i + 1)));
-        if (db.engine() == Engine::PostgreSQL)
-            for (std::size_t i = 0; i < n; ++i) r.checks.push_back(q.value(static_cast<int>(n + i + 1)));
-        return r;
+        r.values.resize(n);
+        for (std::size_t i = 0; i < n; ++i) r.values[i].read(q, static_cast<int>(i + 1));
+        if (db.engine() == Engine::PostgreSQL) {
+            r.checks.resize(n);
+            for (std::size_t i = 0; i < n; ++i) r.checks[i].read(q, static_cast<int>(n + i + 1));
+        } else {
+            r.checks.clear();
+        }
     }
-    // The first record in the shown order whose key column equals `key`.
-    std::optional<Row> findKey(std::string_view key) const {
-        std::optional<Row> row;
-        withKey(key, [&](KeptQuery& q) { row = read(q); });
-        return row;
+    // The first record in the shown order whose key column equals `key`, read into `row`; false
+    // when there is none.
+    bool findKey(std::string_view key, Row& row) const {
+        return withKey(key, [&](KeptQuery& q) { read(q, row); });
     }
     // The kept statement that finds a record by its key column, in the shown order; null when the
     // key column is not found. `cast`: the key column is compared as text (PostgreSQL).
@@ -297,10 +404,12 @@ struct Table {
     }
 };
 
-// The form's values cut from the data at the template delimiter (fields of data type 1-6 only).
-std::vector<std::string> cutValues(const TemplateSnapshot& s, const AtfFormPropertyRecord& f, std::string_view data) {
+// The form's values cut from the data at the template delimiter (fields of data type 1-6 only),
+// as views of the data.
+using Values = std::array<std::string_view, kFields + 1>;
+Values cutValues(const TemplateSnapshot& s, const AtfFormPropertyRecord& f, std::string_view data) {
     const unsigned char delimiter = static_cast<unsigned char>(s.delimiter());
-    std::vector<std::string> values(kFields + 1);
+    Values values{};
     std::size_t pos = 0;
     for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
         const int type = f.DataType[j];
@@ -308,10 +417,10 @@ std::vector<std::string> cutValues(const TemplateSnapshot& s, const AtfFormPrope
         if (pos > data.size()) continue;
         const std::size_t d = platform::codepage::findChar(data, static_cast<char>(delimiter), pos);
         if (d == std::string_view::npos) {
-            values[j] = std::string(data.substr(pos));
+            values[j] = data.substr(pos);
             pos = data.size() + 1;
         } else {
-            values[j] = std::string(data.substr(pos, d - pos));
+            values[j] = data.substr(pos, d - pos);
             pos = d + 1;
         }
     }
@@ -331,10 +440,18 @@ Operands operands(const TemplateSnapshot& s, int t, int n) {
 }
 
 std::string rowText(const QVariant& id) { return FromQ(id.toString()); }
+std::string rowText(const Cell& id) {
+    switch (id.kind) {
+    case Cell::Kind::Integer:
+    case Cell::Kind::Ascii: return id.shown();
+    case Cell::Kind::Other: return rowText(id.other);
+    default: return rowText(id.bound().toVariant());
+    }
+}
 
 // `plan` as it holds for a write to lookup l on `db`, made again when it no longer does; null when
 // the connection does not keep the tables' layouts (each write reads them again).
-const KeyPlan* keyPlanFor(KeyPlan& plan, const TemplateSnapshot& s, Database& db, const Operands& p) {
+KeyPlan* keyPlanFor(KeyPlan& plan, const TemplateSnapshot& s, Database& db, const Operands& p) {
     if (plan.holds(db)) return &plan;
     plan.db = nullptr;
     if (!db.cachingColumns()) return nullptr;
@@ -348,13 +465,13 @@ const KeyPlan* keyPlanFor(KeyPlan& plan, const TemplateSnapshot& s, Database& db
 
 // The checks of update and insert step 2-3: the values, the key's record (or none), or NG.
 struct Checked {
-    std::vector<std::string> values;
-    std::optional<Table::Row> row;
+    Values values;
+    const Record* row = nullptr;   // the key's record: in the plan's room, or in `own`
+    Record own;
     bool ok = false;
 };
 
-Checked checkValues(Table& table, std::string_view data, bool keyMustExist) {
-    Checked c;
+void checkValues(Table& table, std::string_view data, bool keyMustExist, Checked& c) {
     const auto& f = table.f;
     const auto& l = table.l;
     c.values = cutValues(table.s, f, data);
@@ -364,28 +481,54 @@ Checked checkValues(Table& table, std::string_view data, bool keyMustExist) {
         const int type = f.DataType[j];
         const int col = f.LookupField[j];
         if (type >= 1 && type <= 6 && col >= 1 && col <= kFields) {
-            const auto& v = c.values[j];
-            if (!fits(v, l.FieldLength[col])) return c;
+            const std::string_view v = c.values[j];
+            if (!fits(v, l.FieldLength[col])) return;
             if (col == l.KeyField) {
-                if (v.empty() || !table.keyValid()) return c;
+                if (v.empty() || !table.keyValid()) return;
                 keySeen = true;
-                c.row = table.findKey(v);
-                if (keyMustExist != c.row.has_value()) return c;
+                Record& room = table.plan ? table.plan->record : c.own;
+                c.row = table.findKey(v, room) ? &room : nullptr;
+                if (keyMustExist != (c.row != nullptr)) return;
             }
         }
         if ((type >= 1 && type <= 6) || type == 9) last = j;
     }
-    if (last != f.FieldCount || !keySeen) return c;
+    if (last != f.FieldCount || !keySeen) return;
     c.ok = true;
-    return c;
 }
 
-void stamps(const Table& table, std::vector<std::pair<int, QVariant>>& sets) {
+using Sets = std::vector<std::pair<int, Stored>>;   // column, value
+
+void stamps(const Table& table, Sets& sets) {
     const auto& l = table.l;
     if (l.DateStamp >= 1 && l.DateStamp <= 12)
-        if (int c = table.dateColumn(); c >= 0) sets.emplace_back(c, ToQ(GetSystemDate(l.DateStamp)));
+        if (int c = table.dateColumn(); c >= 0) sets.emplace_back(c, textValue(GetSystemDate(l.DateStamp)));
     if (l.TimeStamp >= 1 && l.TimeStamp <= 8)
-        if (int c = table.timeColumn(); c >= 0) sets.emplace_back(c, ToQ(GetSystemTime(l.TimeStamp)));
+        if (int c = table.timeColumn(); c >= 0) sets.emplace_back(c, textValue(GetSystemTime(l.TimeStamp)));
+}
+
+// The kept statement of a write that sets `sets`: the one `last` holds while it is still what
+// `keyOf`/`build` would give, else the one for the key `keyOf` writes (and `last` then holds it).
+template <class KeyOf, class Build>
+Database::KeptText& writeStatement(Database& db, KeyPlan::Write* last, const Sets& sets, bool returning, KeyOf&& keyOf, Build&& build) {
+    auto sameColumns = [&] {
+        if (last->columns.size() != sets.size()) return false;
+        for (std::size_t i = 0; i < sets.size(); ++i)
+            if (last->columns[i] != sets[i].first) return false;
+        return true;
+    };
+    if (last && last->sql && last->epoch == db.keptEpoch() && last->returning == returning && sameColumns()) return *last->sql;
+    std::string key;
+    keyOf(key);
+    Database::KeptText& sql = db.keptText(key, std::forward<Build>(build));
+    if (last) {
+        last->columns.clear();
+        for (const auto& set : sets) last->columns.push_back(set.first);
+        last->returning = returning;
+        last->sql = &sql;
+        last->epoch = db.keptEpoch();   // after keptText, which may renew it
+    }
+    return sql;
 }
 
 void reportFailure(std::string_view procedure, int t, const std::exception& e) {
@@ -399,30 +542,33 @@ void reportFailure(std::string_view procedure, int t, const std::exception& e) {
     if (!CurrentDatabase().usable()) CloseCurrentDatabase();
 }
 
-// One attempt of an update: "OK", "NG", or ConcurrencyError.
-std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
+// One attempt of an update: "OK", "NG", or ConcurrencyError. `newId`: the record's id as text.
+std::string updateOnce(Table& table, std::string_view data, std::string& newId) {
     auto& db = table.db;
     db.begin();
     try {
-        Checked c = checkValues(table, data, true);
+        Checked c;
+        checkValues(table, data, true, c);
         if (!c.ok) {
             db.rollback();
             return "NG";
         }
         const auto& f = table.f;
         const auto& l = table.l;
-        std::vector<std::pair<int, QVariant>> sets;
+        Sets own;
+        Sets& sets = table.plan ? table.plan->sets : own;
+        sets.clear();
         for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
             const int type = f.DataType[j];
             const int cf = f.LookupField[j];
-            const std::string& v = c.values[j];
+            const std::string_view v = c.values[j];
             if (type < 1 || type > 5 || v.empty()) continue;
             const int col = table.columnOf(cf);
             if (col < 0) continue;
             const auto& info = table.cols[static_cast<std::size_t>(col)];
-            const QVariant& current = c.row->values[static_cast<std::size_t>(col)];
-            const std::string currentText = textOf(current);   // "" for NULL
-            std::string value = v;
+            const Cell& current = c.row->values[static_cast<std::size_t>(col)];
+            const std::string currentText = current.shown();   // "" for NULL
+            std::string value(v);
             const int action = f.UpdateAction[j];
             if (action == 2 || action == 3) {
                 double r = leadingValue(currentText) + (action == 2 ? 1 : -1) * leadingValue(v);
@@ -442,7 +588,7 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
                 db.rollback();
                 return "NG";
             }
-            if (current.isNull() || currentText != value) sets.emplace_back(col, *bound);
+            if (current.isNull() || currentText != value) sets.emplace_back(col, std::move(*bound));
         }
         stamps(table, sets);
         if (!sets.empty()) {
@@ -450,45 +596,46 @@ std::string updateOnce(Table& table, std::string_view data, QVariant& newId) {
             // An update keeps SQLite's rowid unless it sets the key the rowid stands for; PostgreSQL
             // gives the row a new ctid each time.
             bool returning = !sqlite;
-            std::string key = "update";
-            for (const auto& [col, val] : sets) {
-                const auto& info = table.cols[static_cast<std::size_t>(col)];
-                returning = returning || info.primaryKey;
-                Table::keyName(key, info.name);
-            }
-            key += returning ? " returning" : " -";
-            table.keyLayout(key);
-            Database::KeptText& sql = db.keptText(std::move(key), [&] {
-                QStringList assigns;
-                for (const auto& set : sets)
-                    assigns << db.quote(table.cols[static_cast<std::size_t>(set.first)].name) + QStringLiteral(" = ?");
-                QString where = QStringLiteral(" WHERE ") + table.id() + QStringLiteral(" = ?");
-                for (const auto& col : table.cols) {
-                    if (sqlite) where += QStringLiteral(" AND ") + db.quote(col.name) + QStringLiteral(" IS ?");
-                    else
-                        where += QStringLiteral(" AND CAST(") + db.quote(col.name) +
-                                 QStringLiteral(" AS TEXT) IS NOT DISTINCT FROM CAST(? AS TEXT)");
-                }
-                return QStringLiteral("UPDATE ") + db.quote(l.TableName) + QStringLiteral(" SET ") + assigns.join(", ") +
-                       where + (returning ? QStringLiteral(" RETURNING ") + table.id() : QString());
-            });
-            std::vector<QVariant> binds;
-            binds.reserve(sets.size() + 1 + table.cols.size());
-            for (const auto& set : sets) binds.push_back(set.second);
-            binds.push_back(c.row->id);
-            const std::vector<QVariant>& checked = c.row->checked();
-            for (std::size_t i = 0; i < table.cols.size(); ++i) binds.push_back(checked[i]);
+            for (const auto& set : sets) returning = returning || table.cols[static_cast<std::size_t>(set.first)].primaryKey;
+            Database::KeptText& sql = writeStatement(
+                db, table.plan ? &table.plan->update : nullptr, sets, returning,
+                [&](std::string& key) {
+                    key = "update";
+                    for (const auto& set : sets) Table::keyName(key, table.cols[static_cast<std::size_t>(set.first)].name);
+                    key += returning ? " returning" : " -";
+                    table.keyLayout(key);
+                },
+                [&] {
+                    QStringList assigns;
+                    for (const auto& set : sets)
+                        assigns << db.quote(table.cols[static_cast<std::size_t>(set.first)].name) + QStringLiteral(" = ?");
+                    QString where = QStringLiteral(" WHERE ") + table.id() + QStringLiteral(" = ?");
+                    for (const auto& col : table.cols) {
+                        if (sqlite) where += QStringLiteral(" AND ") + db.quote(col.name) + QStringLiteral(" IS ?");
+                        else
+                            where += QStringLiteral(" AND CAST(") + db.quote(col.name) +
+                                     QStringLiteral(" AS TEXT) IS NOT DISTINCT FROM CAST(? AS TEXT)");
+                    }
+                    return QStringLiteral("UPDATE ") + db.quote(l.TableName) + QStringLiteral(" SET ") + assigns.join(", ") +
+                           where + (returning ? QStringLiteral(" RETURNING ") + table.id() : QString());
+                });
+            std::vector<BoundValue> ownBinds;
+            std::vector<BoundValue>& binds = table.plan ? table.plan->binds : ownBinds;
+            binds.clear();
+            for (const auto& set : sets) binds.push_back(set.second.bound());
+            binds.push_back(c.row->id.bound());
+            for (const Cell& checked : c.row->checked()) binds.push_back(checked.bound());
             KeptQuery& q = db.execKept(sql, binds);
             KeptRun done(q);
             if (returning) {
                 if (!q.next()) throw ConcurrencyError();
-                newId = q.value(0);
+                newId = rowText(q.value(0));
             } else {
                 if (db.changes() != 1) throw ConcurrencyError();
-                newId = c.row->id;
+                newId = rowText(c.row->id);
             }
         } else {
-            newId = c.row->id;
+            newId = rowText(c.row->id);
         }
         db.commit();
         return "OK";
@@ -629,10 +776,13 @@ static std::string UpdateWith(KeyPlan& plan, const TemplateSnapshot& s, int t, i
         for (int attempt = 0;; ++attempt) {
             auto& db = OpenCurrentDatabase(s.Atf.ConnectionString);
             Table table(s, db, p.l, p.f, keyPlanFor(plan, s, db, p));
-            QVariant id;
+            std::string id;
             try {
                 const std::string r = updateOnce(table, data, id);
-                if (r == "OK") touched = {Touch::Row, rowText(id)};
+                if (r == "OK") {
+                    touched.touch = Touch::Row;
+                    touched.row.swap(id);
+                }
                 return r;
             } catch (const ConcurrencyError&) {
                 if (attempt >= 1) throw; // one retry on a fresh read
@@ -649,17 +799,20 @@ static std::string InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, i
         auto p = operands(s, t, n);
         auto& db = OpenCurrentDatabase(s.Atf.ConnectionString);
         Table table(s, db, p.l, p.f, keyPlanFor(plan, s, db, p));
-        QVariant id;
+        std::string id;
         db.begin();
         try {
-            Checked c = checkValues(table, data, false);
+            Checked c;
+            checkValues(table, data, false, c);
             if (!c.ok) {
                 db.rollback();
                 return "NG";
             }
             const auto& f = p.f;
             const auto& l = p.l;
-            std::vector<std::pair<int, QVariant>> sets;
+            Sets own;
+            Sets& sets = table.plan ? table.plan->sets : own;
+            sets.clear();
             for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
                 const int type = f.DataType[j];
                 const int cf = f.LookupField[j];
@@ -668,7 +821,7 @@ static std::string InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, i
                 if (col < 0) continue;
                 const auto& info = table.cols[static_cast<std::size_t>(col)];
                 const int ftype = l.FieldType[cf];
-                std::string v = c.values[j];
+                std::string v(c.values[j]);
                 if (v.empty()) {
                     if (ftype != 1 && ftype != 2 && ftype != 4) continue; // text and letter stay empty
                     v = "0";
@@ -682,37 +835,47 @@ static std::string InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, i
                     db.rollback();
                     return "NG";
                 }
-                sets.emplace_back(col, *bound);
+                sets.emplace_back(col, std::move(*bound));
             }
             stamps(table, sets);
             // SQLite tells the new row's rowid without a RETURNING clause (which costs a table of
             // its own per run).
             const bool sqlite = db.engine() == Engine::SQLite;
-            std::string key = sqlite ? "insert" : "insert returning";
-            for (const auto& set : sets) Table::keyName(key, table.cols[static_cast<std::size_t>(set.first)].name);
-            key += " |";
-            Table::keyName(key, l.TableName);
-            Database::KeptText& sql = db.keptText(std::move(key), [&] {
-                QStringList names, marks;
-                for (const auto& set : sets) {
-                    names << db.quote(table.cols[static_cast<std::size_t>(set.first)].name);
-                    marks << QStringLiteral("?");
-                }
-                QString text = QStringLiteral("INSERT INTO ") + db.quote(l.TableName);
-                text += sets.empty() ? QStringLiteral(" DEFAULT VALUES")
-                                     : QStringLiteral(" (") + names.join(", ") + QStringLiteral(") VALUES (") + marks.join(", ") + ")";
-                if (!sqlite) text += QStringLiteral(" RETURNING ") + table.id();
-                return text;
-            });
-            std::vector<QVariant> binds;
-            binds.reserve(sets.size());
-            for (const auto& set : sets) binds.push_back(set.second);
+            Database::KeptText& sql = writeStatement(
+                db, table.plan ? &table.plan->insert : nullptr, sets, !sqlite,
+                [&](std::string& key) {
+                    key = sqlite ? "insert" : "insert returning";
+                    for (const auto& set : sets) Table::keyName(key, table.cols[static_cast<std::size_t>(set.first)].name);
+                    key += " |";
+                    Table::keyName(key, l.TableName);
+                },
+                [&] {
+                    QStringList names, marks;
+                    for (const auto& set : sets) {
+                        names << db.quote(table.cols[static_cast<std::size_t>(set.first)].name);
+                        marks << QStringLiteral("?");
+                    }
+                    QString text = QStringLiteral("INSERT INTO ") + db.quote(l.TableName);
+                    text += sets.empty() ? QStringLiteral(" DEFAULT VALUES")
+                                         : QStringLiteral(" (") + names.join(", ") + QStringLiteral(") VALUES (") + marks.join(", ") + ")";
+                    if (!sqlite) text += QStringLiteral(" RETURNING ") + table.id();
+                    return text;
+                });
+            std::vector<BoundValue> ownBinds;
+            std::vector<BoundValue>& binds = table.plan ? table.plan->binds : ownBinds;
+            binds.clear();
+            for (const auto& set : sets) binds.push_back(set.second.bound());
             {
                 KeptQuery& q = db.execKept(sql, binds);
                 KeptRun done(q);
-                if (sqlite) id = QVariant(static_cast<qlonglong>(db.lastInsertRowid()));
-                else if (q.next()) id = q.value(0);
-                else throw DbError(err::Database, "The new row was not returned");
+                if (sqlite) {
+                    char b[24];
+                    id.assign(b, std::to_chars(b, b + sizeof b, db.lastInsertRowid()).ptr);
+                } else if (q.next()) {
+                    id = rowText(q.value(0));
+                } else {
+                    throw DbError(err::Database, "The new row was not returned");
+                }
             } // finished before the commit
             db.commit();
         } catch (...) {
@@ -720,7 +883,12 @@ static std::string InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, i
             throw;
         }
         // In a sorted table the new record's place is taken as the last.
-        touched = p.l.SortOrder.empty() ? Touched{Touch::Row, rowText(id)} : Touched{Touch::Last, {}};
+        if (p.l.SortOrder.empty()) {
+            touched.touch = Touch::Row;
+            touched.row.swap(id);
+        } else {
+            touched = {Touch::Last, {}};
+        }
         return "OK";
     } catch (const std::exception& e) {
         reportFailure("InDatabasetoInsert", t, e);

@@ -214,6 +214,50 @@ TEST_P(Requests, AnUpdateThatSetsTheRowsOwnKeyTouchesTheRowItMoved) {
     Notices().take();
 }
 
+// Adding to or subtracting from a text counts the number it starts with (blanks, a sign, digits
+// and one point), whatever follows; nothing to count is 0.
+TEST_P(Requests, AddAndSubtractCountTheNumberATextStartsWith) {
+    db().exec("CREATE TABLE \"Notes\" (\"Code\" TEXT, \"Note\" TEXT)");
+    auto& l = M().Lookup[1];
+    l.TableName = "Notes";
+    l.FieldCount = 2;
+    l.FieldName = {"", "Code", "Note"};
+    l.FieldLength = {0, 5, 20};
+    l.FieldType = {0, 0, 0};
+    l.DateStamp = 0;
+    form(2, 0, {{1, 1, 1}, {2, 2, 2}});   // adds
+    form(3, 0, {{1, 1, 1}, {2, 2, 3}});   // subtracts, never below 0
+    struct Case {
+        const char* note;   // null: NULL
+        std::string line, stored;
+    } cases[] = {
+        {"12.5", "U13K,0.25", "12.25"},
+        {" 7abc", "U13K,2", "5"},
+        {"+3", "U13K,1", "2"},
+        {"-", "U12K,5", "5"},
+        {"-0", "U12K,-0", "-0"},
+        {"abc", "U12K,2", "2"},
+        {"1e5", "U12K,1", "2"},
+        {".5", "U12K,1", "1.5"},
+        {"123456789012345", "U13K,5", "123456789012340"},
+        {"1234567890123456", "U13K,6", "1.23456789012345e+15"},
+        {"99999999999999999", "U13K,1", "1e+17"},
+        {"\xC3\x9C" "7", "U12K,1", "1"},
+        {nullptr, "U13K,1", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line + " on " + (c.note ? c.note : "NULL"));
+        db().exec("DELETE FROM \"Notes\"");
+        db().exec("INSERT INTO \"Notes\" (\"Code\", \"Note\") VALUES ('K', ?)",
+                  {c.note ? QVariant(QString::fromUtf8(c.note)) : QVariant(QMetaType::fromType<QString>())});
+        EXPECT_EQ(sent(c.line), Lines{c.line.substr(0, 3) + "OK\r"});
+        QSqlQuery q = db().exec("SELECT \"Note\" FROM \"Notes\"");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString().toStdString(), c.stored);
+    }
+    Notices().take();
+}
+
 TEST_P(Requests, ClosedAreaRefreshAndTouchedRecord) {
     EXPECT_EQ(sent("Q12ABC", false), Lines{"D12\r"});
     EXPECT_EQ(sent("U21X", false), Lines{"U21NG\r"});
