@@ -402,6 +402,19 @@ QVariant BoundValue::toVariant() const {
     return {};
 }
 
+template <class Bind>
+bool KeptQuery::runWith(sqlite3* db, std::size_t count, Bind&& bind, std::string& error) {
+    sqlite3_reset(stmt_);
+    at_ = At::Done;
+    if (static_cast<int>(count) != sqlite3_bind_parameter_count(stmt_)) {
+        error = "Parameter count mismatch";
+        return false;
+    }
+    int rc = SQLITE_OK;
+    for (std::size_t n = 0; n < count && rc == SQLITE_OK; ++n) rc = bind(stmt_, n);
+    return start(db, rc, error);
+}
+
 bool KeptQuery::run(sqlite3* db, const std::vector<QVariant>& values, std::string& error) {
     if (query_) {
         for (std::size_t i = 0; i < values.size(); ++i) query_->bindValue(static_cast<int>(i), values[i]);
@@ -409,33 +422,20 @@ bool KeptQuery::run(sqlite3* db, const std::vector<QVariant>& values, std::strin
         error = query_->lastError().text().toStdString();
         return false;
     }
-    sqlite3_reset(stmt_);
-    at_ = At::Done;
-    if (static_cast<int>(values.size()) != sqlite3_bind_parameter_count(stmt_)) {
-        error = "Parameter count mismatch";
-        return false;
-    }
-    int rc = SQLITE_OK;
-    for (std::size_t n = 0; n < values.size() && rc == SQLITE_OK; ++n) rc = bindVariant(stmt_, static_cast<int>(n) + 1, values[n]);
-    return start(db, rc, error);
+    return runWith(db, values.size(), [&](sqlite3_stmt* st, std::size_t n) { return bindVariant(st, static_cast<int>(n) + 1, values[n]); },
+                   error);
 }
 
 bool KeptQuery::run(sqlite3* db, std::span<const BoundValue> values, std::string& error) {
     if (query_) {
-        for (std::size_t i = 0; i < values.size(); ++i) query_->bindValue(static_cast<int>(i), values[i].toVariant());
-        if (query_->exec()) return true;
-        error = query_->lastError().text().toStdString();
-        return false;
+        // PostgreSQL: through Qt SQL, as the QVariants of the same values.
+        std::vector<QVariant> variants;
+        variants.reserve(values.size());
+        for (const BoundValue& v : values) variants.push_back(v.toVariant());
+        return run(db, variants, error);
     }
-    sqlite3_reset(stmt_);
-    at_ = At::Done;
-    if (static_cast<int>(values.size()) != sqlite3_bind_parameter_count(stmt_)) {
-        error = "Parameter count mismatch";
-        return false;
-    }
-    int rc = SQLITE_OK;
-    for (std::size_t n = 0; n < values.size() && rc == SQLITE_OK; ++n) rc = bindValue(stmt_, static_cast<int>(n) + 1, values[n]);
-    return start(db, rc, error);
+    return runWith(db, values.size(), [&](sqlite3_stmt* st, std::size_t n) { return bindValue(st, static_cast<int>(n) + 1, values[n]); },
+                   error);
 }
 
 bool KeptQuery::runText(sqlite3* db, std::string_view utf8, std::string& error) {

@@ -141,6 +141,9 @@ private:
     bool run(sqlite3* db, std::span<const BoundValue> values, std::string& error);
     // The same with one text value given as UTF-8.
     bool runText(sqlite3* db, std::string_view utf8, std::string& error);
+    // run's work on SQLite: `count` values, the n-th (from 1) bound by bind(stmt, n).
+    template <class Bind>
+    bool runWith(sqlite3* db, std::size_t count, Bind&& bind, std::string& error);
     // Steps to the first row after the values were bound with `rc`.
     bool start(sqlite3* db, int rc, std::string& error);
 
