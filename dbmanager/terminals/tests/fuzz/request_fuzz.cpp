@@ -90,6 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static dbm::RequestHandler handler;
     static const dbm::TemplateSnapshotPtr snapshot = dbm::TemplateSnapshot::FromModel();
     std::string_view all(reinterpret_cast<const char*>(data), size);
+    // Half the inputs run as the server runs a pass: the tables' layouts kept, so that writes keep
+    // their statements, record and values from one to the next.
+    dbm::CurrentDatabase().cacheColumns(size % 2 == 1);
     std::size_t pos = 0;
     while (pos <= all.size()) {
         std::size_t cr = all.find('\r', pos);
@@ -97,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(handler.handle(snapshot, all.substr(pos, cr - pos)), all.substr(pos, cr - pos));
         pos = cr + 1;
     }
+    dbm::CurrentDatabase().cacheColumns(false);
     QSqlQuery stored = dbm::CurrentDatabase().exec(QStringLiteral("SELECT COUNT(*) FROM \"Stock\" WHERE instr(\"Code\", char(65533)) > 0"));
     if (!stored.next() || stored.value(0).toInt() != 0) std::abort();
     dbm::Notices().take();
