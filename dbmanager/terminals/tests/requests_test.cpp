@@ -63,6 +63,16 @@ protected:
         }
         return out;
     }
+    // Lookup 1 mapped to `table`, of two fields: the key "Code" (text 5), then `second`.
+    void twoFieldLookup(const std::string& table, const std::string& second, int length, int type) {
+        auto& l = M().Lookup[1];
+        l.TableName = table;
+        l.FieldCount = 2;
+        l.FieldName = {"", "Code", second};
+        l.FieldLength = {0, 5, length};
+        l.FieldType = {0, 0, type};
+        l.DateStamp = 0;
+    }
     // The request against the template as the model has it now (null: the work area is closed).
     std::vector<std::string> sent(std::string_view line, bool open = true) {
         last = handler->handle(open ? TemplateSnapshot::FromModel() : nullptr, line);
@@ -187,13 +197,7 @@ TEST_P(Requests, AnUpdateThatSetsTheRowsOwnKeyTouchesTheRowItMoved) {
     // "Id" is SQLite's rowid under another name: setting it moves the row.
     db().exec("CREATE TABLE \"Items\" (\"Id\" INTEGER PRIMARY KEY, \"Code\" TEXT)");
     db().exec("INSERT INTO \"Items\" (\"Id\", \"Code\") VALUES (5, 'X'), (6, 'Y')");
-    auto& l = M().Lookup[1];
-    l.TableName = "Items";
-    l.FieldCount = 2;
-    l.FieldName = {"", "Code", "Id"};
-    l.FieldLength = {0, 5, 6};
-    l.FieldType = {0, 0, 1};
-    l.DateStamp = 0;
+    twoFieldLookup("Items", "Id", 6, 1);
     form(5, 0, {{1, 1, 1}, {2, 2, 1}});
     struct Case {
         std::string line, reply, row;
@@ -218,13 +222,7 @@ TEST_P(Requests, AnUpdateThatSetsTheRowsOwnKeyTouchesTheRowItMoved) {
 // and one point), whatever follows; nothing to count is 0.
 TEST_P(Requests, AddAndSubtractCountTheNumberATextStartsWith) {
     db().exec("CREATE TABLE \"Notes\" (\"Code\" TEXT, \"Note\" TEXT)");
-    auto& l = M().Lookup[1];
-    l.TableName = "Notes";
-    l.FieldCount = 2;
-    l.FieldName = {"", "Code", "Note"};
-    l.FieldLength = {0, 5, 20};
-    l.FieldType = {0, 0, 0};
-    l.DateStamp = 0;
+    twoFieldLookup("Notes", "Note", 20, 0);
     form(2, 0, {{1, 1, 1}, {2, 2, 2}});   // adds
     form(3, 0, {{1, 1, 1}, {2, 2, 3}});   // subtracts, never below 0
     struct Case {
