@@ -301,6 +301,7 @@ KeptQuery& Database::runKept(const QString& sql, Run&& run, KeptText* text) {
                 const int rc = sqlite3_prepare16_v3(raw_, sql.utf16(), static_cast<int>(sql.size() * sizeof(char16_t)),
                                                     SQLITE_PREPARE_PERSISTENT, &k->stmt_, nullptr);
                 if (rc != SQLITE_OK || !k->stmt_) throw DbError(err::Database, sqlite3_errmsg(raw_));
+                k->parameters_ = sqlite3_bind_parameter_count(k->stmt_);
             } else {
                 k->query_ = std::make_unique<QSqlQuery>(db_);
                 k->query_->setForwardOnly(true);
@@ -383,7 +384,9 @@ int bindValue(sqlite3_stmt* stmt, int i, const BoundValue& v) {
     case Kind::Null: return sqlite3_bind_null(stmt, i);
     case Kind::Integer: return sqlite3_bind_int64(stmt, i, v.integer);
     case Kind::Real: return sqlite3_bind_double(stmt, i, v.real);
-    case Kind::Text: return sqlite3_bind_text(stmt, i, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+    // Not copied: the caller keeps the text until the statement is finished, and every run binds
+    // all its values again before its first step.
+    case Kind::Text: return sqlite3_bind_text(stmt, i, v.text.data(), static_cast<int>(v.text.size()), SQLITE_STATIC);
     case Kind::Variant: return bindVariant(stmt, i, *v.variant);
     }
     return SQLITE_MISUSE;
@@ -404,9 +407,8 @@ QVariant BoundValue::toVariant() const {
 
 template <class Bind>
 bool KeptQuery::runWith(sqlite3* db, std::size_t count, Bind&& bind, std::string& error) {
-    sqlite3_reset(stmt_);
-    at_ = At::Done;
-    if (static_cast<int>(count) != sqlite3_bind_parameter_count(stmt_)) {
+    rewind();
+    if (static_cast<int>(count) != parameters_) {
         error = "Parameter count mismatch";
         return false;
     }
@@ -440,9 +442,8 @@ bool KeptQuery::run(sqlite3* db, std::span<const BoundValue> values, std::string
 
 bool KeptQuery::runText(sqlite3* db, std::string_view utf8, std::string& error) {
     if (query_) return run(db, {QVariant(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))}, error);
-    sqlite3_reset(stmt_);
-    at_ = At::Done;
-    if (sqlite3_bind_parameter_count(stmt_) != 1) {
+    rewind();
+    if (parameters_ != 1) {
         error = "Parameter count mismatch";
         return false;
     }
@@ -451,8 +452,18 @@ bool KeptQuery::runText(sqlite3* db, std::string_view utf8, std::string& error) 
     return start(db, sqlite3_bind_text(stmt_, 1, bound_.data(), static_cast<int>(bound_.size()), SQLITE_STATIC), error);
 }
 
+void KeptQuery::rewind() {
+    // finish() has reset it already, unless a caller let it go without.
+    if (stepped_) sqlite3_reset(stmt_);
+    stepped_ = false;
+    at_ = At::Done;
+}
+
 bool KeptQuery::start(sqlite3* db, int rc, std::string& error) {
-    if (rc == SQLITE_OK) rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_OK) {
+        stepped_ = true;
+        rc = sqlite3_step(stmt_);
+    }
     if (rc == SQLITE_ROW) {
         at_ = At::FirstRow;
         columns_ = sqlite3_column_count(stmt_);
@@ -460,7 +471,7 @@ bool KeptQuery::start(sqlite3* db, int rc, std::string& error) {
     }
     if (rc == SQLITE_DONE) return true;
     error = sqlite3_errmsg(db);
-    sqlite3_reset(stmt_);
+    rewind();
     return false;
 }
 
@@ -491,7 +502,7 @@ QVariant KeptQuery::value(int i) const {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
         const int n = sqlite3_column_bytes(stmt_, i);
         QString text;
-        if (std::none_of(t, t + n, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        if (platform::codepage::allAscii(std::string_view(t, static_cast<std::size_t>(n)))) {
             text = QString::fromLatin1(t, n);
         } else {
             // Beyond ASCII the text is read as Qt SQL reads it, through SQLite's own UTF-16
@@ -522,7 +533,7 @@ KeptQuery::Plain KeptQuery::plain(int i) const {
     case SQLITE_TEXT: {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
         const auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i));
-        if (std::none_of(t, t + n, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        if (platform::codepage::allAscii(std::string_view(t, n))) {
             p.kind = Plain::Kind::Ascii;
             p.text = std::string_view(t, n);
         }
@@ -539,8 +550,7 @@ void KeptQuery::finish() {
         query_->finish();
         return;
     }
-    sqlite3_reset(stmt_);
-    at_ = At::Done;
+    rewind();
 }
 
 void Database::beginWrite() {
@@ -718,6 +728,8 @@ thread_local Database* threadDatabase = nullptr;
 } // namespace
 
 Database& CurrentDatabase() {
+    // Made after the hook was set: request after request, only this test.
+    if (threadDatabase) return *threadDatabase;
     static std::once_flag hook;
     std::call_once(hook, [] { SetCloseDatabaseHook([] { CloseCurrentDatabase(); }); });
     if (!threadDatabase) threadDatabase = new Database();

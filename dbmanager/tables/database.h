@@ -80,7 +80,7 @@ struct BoundValue {
     enum class Kind { Null, Integer, Real, Text, Variant } kind = Kind::Null;
     long long integer = 0;
     double real = 0;
-    std::string_view text;              // UTF-8, read only while the statement is run
+    std::string_view text;              // UTF-8, kept by the caller until the statement is finished
     const QVariant* variant = nullptr;  // Kind::Variant
     QVariant toVariant() const;
     static BoundValue ofNull() { return {}; }
@@ -144,6 +144,8 @@ private:
     // run's work on SQLite: `count` values, the n-th (from 1) bound by bind(stmt, n).
     template <class Bind>
     bool runWith(sqlite3* db, std::size_t count, Bind&& bind, std::string& error);
+    // Ready to be bound and run again: reset when it was run since.
+    void rewind();
     // Steps to the first row after the values were bound with `rc`.
     bool start(sqlite3* db, int rc, std::string& error);
 
@@ -153,6 +155,8 @@ private:
     int columns_ = 0;                    // of the row the run is on
     bool held_ = false;                  // run and not yet finished: a caller reads it
     int reprepared_ = 0;                 // times SQLite made it again for a changed schema
+    int parameters_ = 0;                 // its values to bind
+    bool stepped_ = false;               // run and not reset since
     std::string bound_;                  // runText's value, bound without a copy of SQLite's
 };
 
@@ -244,6 +248,7 @@ public:
         return it->second;
     }
     KeptQuery& execKept(KeptText& text, const std::vector<QVariant>& values);
+    // The same with values bound without Qt's types; a text value is not copied (see BoundValue).
     KeptQuery& execKept(KeptText& text, std::span<const BoundValue> values);
     KeptQuery& execKeptText(KeptText& text, std::string_view utf8);
     std::size_t keptStatements() const { return kept_.size(); }

@@ -28,14 +28,10 @@ int digitOf(std::string_view s, std::size_t i) {
     return i < s.size() && s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : 0;
 }
 
-bool IsAscii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
+using platform::codepage::allAscii;
 
 std::size_t chars(std::string_view s) {
-    if (IsAscii(s)) return s.size();
+    if (allAscii(s)) return s.size();
     std::size_t n = 0;
     for (std::size_t p = 0; p < s.size(); p += platform::codepage::charLen(s, p)) ++n;
     return n;
@@ -111,7 +107,7 @@ struct Stored {
 Stored textValue(std::string_view v) {
     Stored s;
     s.kind = BoundValue::Kind::Text;
-    if (IsAscii(v)) s.text.assign(v);
+    if (allAscii(v)) s.text.assign(v);
     else s.text = platform::codepage::toUtf8(v);
     return s;
 }
@@ -394,7 +390,7 @@ struct Table {
         } else {
             // A text key goes to the database as its UTF-8 text, as a QString would bind it; ASCII
             // is its own UTF-8 in every code page, bound from the request's bytes as they are.
-            run = IsAscii(key) ? &db.execKeptText(*sql, key) : &db.execKeptText(*sql, platform::codepage::toUtf8(key));
+            run = allAscii(key) ? &db.execKeptText(*sql, key) : &db.execKeptText(*sql, platform::codepage::toUtf8(key));
         }
         KeptQuery& q = *run;
         KeptRun done(q);
@@ -542,8 +538,9 @@ void reportFailure(std::string_view procedure, int t, const std::exception& e) {
     if (!CurrentDatabase().usable()) CloseCurrentDatabase();
 }
 
-// One attempt of an update: "OK", "NG", or ConcurrencyError. `newId`: the record's id as text.
-std::string updateOnce(Table& table, std::string_view data, std::string& newId) {
+// One attempt of an update: true for OK, false for NG, or ConcurrencyError. `newId`: the record's
+// id as text.
+bool updateOnce(Table& table, std::string_view data, std::string& newId) {
     auto& db = table.db;
     db.begin();
     try {
@@ -551,7 +548,7 @@ std::string updateOnce(Table& table, std::string_view data, std::string& newId) 
         checkValues(table, data, true, c);
         if (!c.ok) {
             db.rollback();
-            return "NG";
+            return false;
         }
         const auto& f = table.f;
         const auto& l = table.l;
@@ -586,7 +583,7 @@ std::string updateOnce(Table& table, std::string_view data, std::string& newId) 
             auto bound = bindFor(info, value);
             if (!bound) {
                 db.rollback();
-                return "NG";
+                return false;
             }
             if (current.isNull() || currentText != value) sets.emplace_back(col, std::move(*bound));
         }
@@ -638,7 +635,7 @@ std::string updateOnce(Table& table, std::string_view data, std::string& newId) 
             newId = rowText(c.row->id);
         }
         db.commit();
-        return "OK";
+        return true;
     } catch (...) {
         db.rollback();
         throw;
@@ -770,7 +767,8 @@ std::optional<std::string> InDatabasetoQuery(const TemplateSnapshot& s, int t, i
     return result;
 }
 
-static std::string UpdateWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
+// True for OK, false for NG.
+static bool UpdateWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
     try {
         auto p = operands(s, t, n);
         for (int attempt = 0;; ++attempt) {
@@ -778,10 +776,10 @@ static std::string UpdateWith(KeyPlan& plan, const TemplateSnapshot& s, int t, i
             Table table(s, db, p.l, p.f, keyPlanFor(plan, s, db, p));
             std::string id;
             try {
-                const std::string r = updateOnce(table, data, id);
-                if (r == "OK") {
+                const bool r = updateOnce(table, data, id);
+                if (r) {
                     touched.touch = Touch::Row;
-                    touched.row.swap(id);
+                    touched.row = std::move(id);
                 }
                 return r;
             } catch (const ConcurrencyError&) {
@@ -790,11 +788,11 @@ static std::string UpdateWith(KeyPlan& plan, const TemplateSnapshot& s, int t, i
         }
     } catch (const std::exception& e) {
         reportFailure("InDatabasetoUpdate", t, e);
-        return "NG";
+        return false;
     }
 }
 
-static std::string InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
+static bool InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
     try {
         auto p = operands(s, t, n);
         auto& db = OpenCurrentDatabase(s.Atf.ConnectionString);
@@ -806,7 +804,7 @@ static std::string InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, i
             checkValues(table, data, false, c);
             if (!c.ok) {
                 db.rollback();
-                return "NG";
+                return false;
             }
             const auto& f = p.f;
             const auto& l = p.l;
@@ -833,7 +831,7 @@ static std::string InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, i
                 auto bound = bindFor(info, v);
                 if (!bound) {
                     db.rollback();
-                    return "NG";
+                    return false;
                 }
                 sets.emplace_back(col, std::move(*bound));
             }
@@ -885,25 +883,25 @@ static std::string InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, i
         // In a sorted table the new record's place is taken as the last.
         if (p.l.SortOrder.empty()) {
             touched.touch = Touch::Row;
-            touched.row.swap(id);
+            touched.row = std::move(id);
         } else {
             touched = {Touch::Last, {}};
         }
-        return "OK";
+        return true;
     } catch (const std::exception& e) {
         reportFailure("InDatabasetoInsert", t, e);
-        return "NG";
+        return false;
     }
 }
 
 std::string InDatabasetoUpdate(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
     KeyPlan plan;
-    return UpdateWith(plan, s, t, n, data, touched);
+    return UpdateWith(plan, s, t, n, data, touched) ? "OK" : "NG";
 }
 
 std::string InDatabasetoInsert(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
     KeyPlan plan;
-    return InsertWith(plan, s, t, n, data, touched);
+    return InsertWith(plan, s, t, n, data, touched) ? "OK" : "NG";
 }
 
 struct RequestHandler::Plans {
@@ -978,17 +976,17 @@ void RequestHandler::operation(const TemplateSnapshot& s, RequestOutcome::Kind k
     o.kind = kind;
     o.lookup = t;
     // The reply's head: its letter, then the lookup's and the form's digits (1-3 and 1-5 here).
-    auto head = [&](std::string& out, char letter) {
-        out = letter;
-        out += static_cast<char>('0' + t);
-        out += static_cast<char>('0' + n);
+    // A reply of its letter, the lookup's and the form's digits (1-3 and 1-5 here), then `rest`.
+    auto reply = [&](std::string& out, char letter, std::string_view rest) {
+        char b[8] = {letter, static_cast<char>('0' + t), static_cast<char>('0' + n)};
+        const std::size_t size = 3 + rest.copy(b + 3, sizeof b - 3);
+        out.assign(b, size);
     };
-    Touched touched;
-    touched.row.swap(o.row);   // its room, request after request
+    Touched touched{Touch::Keep, std::move(o.row)};   // its room, request after request
     switch (kind) {
     case Kind::Query:
         // The values are read off the row straight into the reply.
-        head(o.reply, 'D');
+        reply(o.reply, 'D', {});
         if (QueryInto(plans_->of(t, n), s, t, n, data, o.reply, touched)) {
             o.reply += '\r';
         } else {
@@ -1000,20 +998,15 @@ void RequestHandler::operation(const TemplateSnapshot& s, RequestOutcome::Kind k
     case Kind::Insert: {
         const char letter = kind == Kind::Update ? 'U' : 'I';
         KeyPlan& plan = plans_->key[static_cast<std::size_t>(t)];
-        const std::string r = kind == Kind::Update ? UpdateWith(plan, s, t, n, data, touched) : InsertWith(plan, s, t, n, data, touched);
-        head(o.reply, letter);
-        o.reply += r;
-        o.reply += '\r';
-        if (r == "OK") {
-            head(o.replyIfLost, letter);
-            o.replyIfLost += "NG\r";
-        }
+        const bool ok = kind == Kind::Update ? UpdateWith(plan, s, t, n, data, touched) : InsertWith(plan, s, t, n, data, touched);
+        reply(o.reply, letter, ok ? "OK\r" : "NG\r");
+        if (ok) reply(o.replyIfLost, letter, "NG\r");
         break;
     }
     default: break;
     }
     o.touch = touched.touch;
-    o.row.swap(touched.row);
+    o.row = std::move(touched.row);
 }
 
 } // namespace dbm

@@ -80,7 +80,7 @@ void ServerLink::pollInto(MainController& c) {
         case LinkEvent::Kind::RFReadingLines:
             // A line of single-byte characters below 128 is its own UTF-8: most lines are.
             ForEachLine(e.text, [&](std::string_view line) {
-                if (std::all_of(line.begin(), line.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+                if (platform::codepage::allAscii(line))
                     c.addRFReadingLine(line, e.count);
                 else
                     c.addRFReadingLine(toUtf8(line), e.count);

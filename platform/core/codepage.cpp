@@ -236,8 +236,6 @@ bool isLeadByte(unsigned char b) {
     return leadByteIn(active(), b);
 }
 
-namespace {
-// ASCII reads the same in every code page we know: no code page to look up, nothing to convert.
 bool allAscii(std::string_view s) {
     // Eight bytes at a time: the lines and fields this sees are mostly ASCII.
     std::size_t i = 0;
@@ -250,7 +248,6 @@ bool allAscii(std::string_view s) {
         if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
     return true;
 }
-} // namespace
 
 bool isLeadByte(unsigned char b, std::string_view codePage) {
     const Cp cp = parseName(codePage);

@@ -50,6 +50,10 @@ std::size_t findChar(std::string_view text, char delimiter, std::size_t from = 0
 // The same for the first of several delimiters (find_first_of by characters).
 std::size_t findChar(std::string_view text, std::string_view delimiters, std::size_t from = 0);
 
+// True when every byte is below 0x80: ASCII reads the same in every code page we know, so such a
+// text needs no code page looked up and nothing converted (its ANSI bytes are its UTF-8).
+bool allAscii(std::string_view s);
+
 // ANSI bytes to UTF-8. cp1252 maps all 256 byte values (the five unassigned ones to U+0081 ...).
 // A byte or pair the code page has no character for becomes U+FFFD; a byte after a lone lead byte
 // is read as itself.
