@@ -2,10 +2,8 @@
 // its main window shown (offscreen, through the same Qt bridge), the template's files saved and read
 // back, the table shown in the work area, Connect from the RF Link command, the link's events and
 // the refresh timer on the window's event loop; 100 terminals on 127.0.0.2 to 127.0.0.101, closed
-// loop for a fixed time, on a 100,000-row SQLite table. The terminals run in a process of their
-// own (this program started again with --load), so that the figure measures the server and not
-// the load generator that shares its CPU. Beside it, in the same run, a bare epoll server of our
-// own doing the same statements on the same schema through the SQLite C API, each prepared once
+// loop for a fixed time, on a 100,000-row SQLite table. Beside it, a bare epoll server of our own
+// doing the same statements on the same schema through the SQLite C API, each prepared once
 // (WAL with synchronous=FULL, the reads of one pass before its first write in one read
 // transaction, the writes of one pass under one commit, a savepoint around each write; RF Reading
 // lines synced once per pass). Profiles: queries only; queries, adds and inserts (2:1:1); RF
@@ -16,12 +14,17 @@
 // and for the program's runs the window thread's share of the process's CPU. Each profile runs in
 // rounds, the bare server and the program one after the other (which goes first alternates), and
 // the ratios are the median of the rounds': on a shared machine one run's rate swings by a third.
-// Not a test: the goal (at least 0.9 of the baseline's requests per second, p99 no worse than 1.1
+// Each run's server runs in a process of its own (this program started again with --serve, which
+// a person can run alone, under a profiler say), and its terminals in another (--load): no server
+// meets what another's run left in its process, and the load generator takes no CPU of the
+// server's.
+// Not a test: the goal (at least 0.95 of the baseline's requests per second, p99 no worse than 1.05
 // times the baseline's) is read from the table and the ratios, which go to standard error; the
 // standard output holds only what the benchmark library reports (--benchmark_format=json: one JSON
 // document).
 //
 //   dbm_server_bench       CORVANE_BENCH_SECONDS (5), CORVANE_BENCH_TERMINALS (100), CORVANE_BENCH_ROUNDS (5)
+//   dbm_server_bench --serve dataloomcraft|plain|generator mix|queries|rfreading   one run
 #include <QApplication>
 #include <QEventLoop>
 #include <QSqlQuery>
@@ -32,6 +35,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -50,6 +54,7 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <spawn.h>
 #include <sstream>
@@ -483,48 +488,105 @@ peers::LoadOptions load(std::uint16_t port, Profile p) {
     return o;
 }
 
-// ---- the terminals, in a process of their own ----
+// ---- each run in processes of its own ----
 
-// The child: runs the load and writes the result and the answered writes to its standard output.
-int runLoadChild(std::uint16_t port, Profile p) {
-    const peers::LoadResult r = peers::runLoad(load(port, p));
+// What one run found, as it crosses from a child process to its parent in lines of text: the
+// load's result and, from the server's process, its CPU, the window's share and the table's check.
+struct Outcome {
+    peers::LoadResult load;
+    double cpu = 0;        // the server process's CPU seconds over the run (all its threads)
+    double share = -1;     // the window thread's share of it
+    long long ticks = -1;  // the window's refresh timer
+    std::string faults;    // answered writes not in the table
+    std::string skip;      // why the run could not be made
+};
+
+// `o` and the answered writes, as text.
+std::string toText(const Outcome& o) {
+    const peers::LoadResult& r = o.load;
     std::string out;
     out += "connected " + std::to_string(r.connected) + "\n";
     out += "ok " + std::to_string(r.okReplies) + "\n";
     out += "other " + std::to_string(r.otherReplies) + "\n";
     out += "unanswered " + std::to_string(r.unanswered) + "\n";
     out += "elapsed " + std::to_string(r.elapsed.count()) + "\n";
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "cpu %.9g\nshare %.9g\nticks %lld\n", o.cpu, o.share, o.ticks);
+    out += figures;
     for (const std::string& e : r.errors) out += "error " + e + "\n";
+    if (!o.faults.empty()) out += "faults " + o.faults + "\n";
+    if (!o.skip.empty()) out += "skip " + o.skip + "\n";
     for (const auto& [code, n] : answered.updates) out += "update " + code + " " + std::to_string(n) + "\n";
     for (const auto& code : answered.inserts) out += "insert " + code + "\n";
     out += "latencies";
     for (std::uint32_t l : r.latenciesUs) out += " " + std::to_string(l);
     out += "\n";
-    return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0 ? 0 : 1;
+    return out;
 }
 
-// The parent: starts the child on `port` and reads what it found; the answered writes go to
-// `answered`.
-peers::LoadResult runLoadOutside(std::uint16_t port, Profile p) {
-    peers::LoadResult r;
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        r.errors.push_back("no pipe for the load process");
-        return r;
+// The outcome `text` holds; its answered writes go to `answered`.
+Outcome fromText(const std::string& text) {
+    Outcome o;
+    peers::LoadResult& r = o.load;
+    std::istringstream in(text);
+    std::string word;
+    auto rest = [&in] {
+        std::string s;
+        std::getline(in, s);
+        return s.empty() ? s : s.substr(1);
+    };
+    std::lock_guard lock(answered.mutex);
+    while (in >> word) {
+        if (word == "connected") in >> r.connected;
+        else if (word == "ok") in >> r.okReplies;
+        else if (word == "other") in >> r.otherReplies;
+        else if (word == "unanswered") in >> r.unanswered;
+        else if (word == "elapsed") {
+            long long ns = 0;
+            in >> ns;
+            r.elapsed = std::chrono::nanoseconds(ns);
+        } else if (word == "cpu") in >> o.cpu;
+        else if (word == "share") in >> o.share;
+        else if (word == "ticks") in >> o.ticks;
+        else if (word == "error") r.errors.push_back(rest());
+        else if (word == "faults") o.faults = rest();
+        else if (word == "skip") o.skip = rest();
+        else if (word == "update") {
+            std::string code;
+            long n = 0;
+            in >> code >> n;
+            answered.updates[code] += n;
+        } else if (word == "insert") {
+            std::string code;
+            in >> code;
+            answered.inserts.push_back(code);
+        } else if (word == "latencies") {
+            std::istringstream ls(rest());
+            for (std::uint32_t l; ls >> l;) r.latenciesUs.push_back(l);
+        }
     }
+    return o;
+}
+
+// This program started again with `args`; what it wrote to its standard output, or nothing when
+// it could not be started or did not end well.
+std::optional<std::string> runSelf(std::vector<std::string> args) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    std::string portText = std::to_string(port), profile = name(p);
     // By its own name rather than /proc/self/exe, which a tool that runs this program (callgrind)
     // cannot start.
     std::error_code ec;
     std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     if (ec || self.empty()) self = "/proc/self/exe";
-    char flag[] = "--load";
-    char* args[] = {self.data(), flag, portText.data(), profile.data(), nullptr};
+    args.insert(args.begin(), self);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, args, environ);
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     std::string text;
@@ -536,43 +598,107 @@ peers::LoadResult runLoadOutside(std::uint16_t port, Profile p) {
     }
     ::close(out[0]);
     int status = 0;
-    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        r.errors.push_back("the load process failed");
-        return r;
-    }
-    std::istringstream in(text);
-    std::string word;
-    std::lock_guard lock(answered.mutex);
-    while (in >> word) {
-        if (word == "connected") in >> r.connected;
-        else if (word == "ok") in >> r.okReplies;
-        else if (word == "other") in >> r.otherReplies;
-        else if (word == "unanswered") in >> r.unanswered;
-        else if (word == "elapsed") {
-            long long ns = 0;
-            in >> ns;
-            r.elapsed = std::chrono::nanoseconds(ns);
-        } else if (word == "error") {
-            std::string e;
-            std::getline(in, e);
-            r.errors.push_back(e);
-        } else if (word == "update") {
-            std::string code;
-            long n = 0;
-            in >> code >> n;
-            answered.updates[code] += n;
-        } else if (word == "insert") {
-            std::string code;
-            in >> code;
-            answered.inserts.push_back(code);
-        } else if (word == "latencies") {
-            std::string line;
-            std::getline(in, line);
-            std::istringstream ls(line);
-            for (std::uint32_t l; ls >> l;) r.latenciesUs.push_back(l);
+    if (spawned != 0) return std::nullopt;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return text;
+}
+
+Outcome runOutside(std::vector<std::string> args, const char* what) {
+    if (auto text = runSelf(std::move(args))) return fromText(*text);
+    Outcome o;
+    o.load.errors.push_back(std::string("the ") + what + " process failed");
+    return o;
+}
+
+// The terminals: the load on `port`, its answered writes in `answered`.
+peers::LoadResult runLoadOutside(std::uint16_t port, Profile p) {
+    return runOutside({"--load", std::to_string(port), name(p)}, "load").load;
+}
+
+// CPU seconds of this process (every thread: the server's, the window's) so far.
+double processCpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpuSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// One run of the program, in this process: its window on this thread.
+Outcome serveProgram(Profile p) {
+    Outcome o;
+    setUpWorld();
+    {
+        Program program;
+        if (const std::string why = program.start(dbm::G().paths.DbfMdbPath); !why.empty()) {
+            o.skip = why;
+            return o;
         }
+        // This thread is the window's event loop.
+        const double cpu0 = threadCpuSeconds(), all0 = processCpuSeconds();
+        o.load = program.run([&] { return runLoadOutside(program.port(), p); });
+        const double window = threadCpuSeconds() - cpu0;
+        o.cpu = processCpuSeconds() - all0;
+        o.share = o.cpu > 0 ? window / o.cpu : 0;
+        o.ticks = program.ticks;
+        program.stop();
     }
-    return r;
+    o.faults = checkTable(dbm::G().paths.DbfMdbPath, p);
+    return o;
+}
+
+// One run of the bare server, in this process; without a table (`work` false) it answers at once.
+Outcome servePlain(Profile p, bool work) {
+    Outcome o;
+    std::filesystem::path file, readings;
+    if (work) {
+        setUpWorld();
+        file = scratch() / "user" / "Plain.db";
+        readings = scratch() / "user" / "Plain.txt";
+        makeTable(file);
+    }
+    {
+        PlainServer server(file, readings);
+        const double all0 = processCpuSeconds();
+        o.load = runLoadOutside(server.port(), p);
+        o.cpu = processCpuSeconds() - all0;
+    }
+    if (work) o.faults = checkTable(file, p);
+    return o;
+}
+
+// The child that runs one server for one run (`--serve <server> <profile>`); what it found goes to
+// its standard output. A person can run it alone (under a profiler, say).
+int runServerChild(int argc, char** argv, std::string_view server, Profile p) {
+    Outcome o;
+    if (server == "dataloomcraft") {
+        // The program's window, shown as the program shows it, on a screen of its own.
+        if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        QApplication app(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        forms::qt::QtServices services;
+        forms::qt::QtDesktop desktop;
+        forms::SetWaitPump([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        o = serveProgram(p);
+        dbm::CloseCurrentDatabase();
+    } else if (server == "plain" || server == "generator") {
+        o = servePlain(p, server == "plain");
+    } else {
+        return 2;
+    }
+    // The writes were checked here; the parent needs only the figures.
+    answered.clear();
+    const std::string out = toText(o);
+    std::error_code ec;
+    std::filesystem::remove_all(scratch(), ec);
+    return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 struct Figures {
@@ -584,121 +710,55 @@ struct Figures {
 };
 std::map<std::string, std::vector<Figures>> figures;   // "<profile> <server>": one per round
 
-// CPU seconds of this process (every thread: the server's, the window's) so far.
-double processCpuSeconds() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-void record(benchmark::State& state, const std::string& label, const peers::LoadResult& r, const std::string& faults,
-            double cpuSeconds, double windowShare = -1) {
+void record(benchmark::State& state, const std::string& label, const Outcome& o) {
+    const peers::LoadResult& r = o.load;
     Figures f{r.perSecond(), r.latencyAt(0.5), r.latencyAt(0.99), r.latenciesUs.empty() ? 0 : r.latenciesUs.back(),
-              r.otherReplies + r.unanswered, windowShare,
-              r.okReplies > 0 ? cpuSeconds * 1e6 / static_cast<double>(r.okReplies) : 0};
+              r.otherReplies + r.unanswered, o.share,
+              r.okReplies > 0 ? o.cpu * 1e6 / static_cast<double>(r.okReplies) : 0};
     figures[label].push_back(f);
     state.counters["req/s"] = f.perSecond;
     state.counters["p50_us"] = f.p50;
     state.counters["p99_us"] = f.p99;
     state.counters["max_us"] = f.max;
-    if (windowShare >= 0) state.counters["window_cpu_share"] = windowShare;
-    state.counters["cpu_us_per_req"] = f.cpuPerRequest;
+    if (o.share >= 0) state.counters["window_cpu_share"] = o.share;
+    if (o.ticks >= 0) state.counters["timer_ticks"] = static_cast<double>(o.ticks);
+    if (f.cpuPerRequest > 0) state.counters["cpu_us_per_req"] = f.cpuPerRequest;
     for (std::size_t i = 0; i < r.errors.size() && i < 5; ++i) std::fprintf(stderr, "load: %s\n", r.errors[i].c_str());
     if (f.bad)
         std::fprintf(stderr, "%s: %ld replies that did not fit, %ld requests unanswered\n", label.c_str(), r.otherReplies,
                      r.unanswered);
-    if (!faults.empty()) std::fprintf(stderr, "%s: %s\n", label.c_str(), faults.c_str());
+    if (!o.faults.empty()) std::fprintf(stderr, "%s: %s\n", label.c_str(), o.faults.c_str());
     if (r.connected != kTerminals || f.bad) state.SkipWithError("not every request got a fitting reply");
-    else if (!faults.empty()) state.SkipWithError("answered writes are not in the table");
+    else if (!o.faults.empty()) state.SkipWithError("answered writes are not in the table");
     state.SetIterationTime(std::chrono::duration<double>(r.elapsed).count());
 }
 
-double threadCpuSeconds() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-void BM_Program(benchmark::State& state, Profile p) {
+// Every run starts a process for its server, which starts one for the terminals: no server
+// meets what another's run left in its process (its heap, its caches, the window's threads).
+void BM_Server(benchmark::State& state, const std::string& server, Profile p) {
     for (auto _ : state) {
-        setUpWorld();
-        answered.clear();
-        peers::LoadResult r;
-        long long ticks = 0;
-        double share = -1, cpu = 0;
-        {
-            Program program;
-            if (const std::string why = program.start(dbm::G().paths.DbfMdbPath); !why.empty()) {
-                state.SkipWithError(why.c_str());
-                break;
-            }
-            // This thread is the window's event loop.
-            const double cpu0 = threadCpuSeconds(), all0 = processCpuSeconds();
-            r = program.run([&] { return runLoadOutside(program.port(), p); });
-            const double window = threadCpuSeconds() - cpu0;
-            cpu = processCpuSeconds() - all0;
-            share = cpu > 0 ? window / cpu : 0;
-            ticks = program.ticks;
-            program.stop();
+        const Outcome o = runOutside({"--serve", server, name(p)}, "server");
+        if (!o.skip.empty()) {
+            state.SkipWithError(o.skip.c_str());
+            break;
         }
-        state.counters["timer_ticks"] = static_cast<double>(ticks);
-        record(state, std::string(name(p)) + " dataloomcraft", r, checkTable(dbm::G().paths.DbfMdbPath, p), cpu, share);
-    }
-}
-
-void BM_Plain(benchmark::State& state, Profile p) {
-    for (auto _ : state) {
-        setUpWorld();
-        answered.clear();
-        const auto file = scratch() / "user" / "Plain.db";
-        makeTable(file);
-        peers::LoadResult r;
-        double cpu = 0;
-        {
-            PlainServer server(file, scratch() / "user" / "Plain.txt");
-            const double all0 = processCpuSeconds();
-            r = runLoadOutside(server.port(), p);
-            cpu = processCpuSeconds() - all0;
-        }
-        record(state, std::string(name(p)) + " plain", r, checkTable(file, p), cpu);
-    }
-}
-
-void BM_GeneratorCeiling(benchmark::State& state) {
-    for (auto _ : state) {
-        answered.clear();
-        peers::LoadResult r;
-        {
-            PlainServer server("", "");
-            r = runLoadOutside(server.port(), Profile::Mix);
-        }
-        record(state, "generator", r, {}, 0);
+        record(state, server == "generator" ? server : std::string(name(p)) + " " + server, o);
     }
 }
 
 void registerAll() {
-    benchmark::RegisterBenchmark("generator_ceiling", BM_GeneratorCeiling)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    auto add = [](const std::string& title, const std::string& server, Profile p) {
+        benchmark::RegisterBenchmark(title.c_str(), BM_Server, server, p)
+            ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    add("generator_ceiling", "generator", Profile::Mix);
     for (Profile p : {Profile::Mix, Profile::Queries, Profile::RFReading})
         for (int round = 1; round <= kRounds; ++round) {
             const std::string suffix = std::string(name(p)) + "/round:" + std::to_string(round);
             // Which server goes first changes from round to round: the one that runs second would
             // otherwise always meet what the first left behind (the disk's queue, the caches).
-            auto plain = [&] {
-                benchmark::RegisterBenchmark(("plain/" + suffix).c_str(), BM_Plain, p)
-                    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-            };
-            auto program = [&] {
-                benchmark::RegisterBenchmark(("dataloomcraft/" + suffix).c_str(), BM_Program, p)
-                    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-            };
-            if (round % 2) {
-                plain();
-                program();
-            } else {
-                program();
-                plain();
-            }
+            for (const char* server : round % 2 ? std::array{"plain", "dataloomcraft"} : std::array{"dataloomcraft", "plain"})
+                add(std::string(server) + "/" + suffix, server, p);
         }
 }
 
@@ -725,23 +785,22 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string_view(argv[1]) == "--load") {
-        for (Profile p : {Profile::Mix, Profile::Queries, Profile::RFReading})
-            if (std::string_view(argv[3]) == name(p)) return runLoadChild(static_cast<std::uint16_t>(std::atoi(argv[2])), p);
-        return 2;
-    }
     rlimit lim{};
     if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < 8192) {
         lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, 8192);
         setrlimit(RLIMIT_NOFILE, &lim);
     }
-    // The program's window, shown as the program shows it, on a screen of its own.
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    forms::qt::QtServices services;
-    forms::qt::QtDesktop desktop;
-    forms::SetWaitPump([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    if (argc == 4 && (std::string_view(argv[1]) == "--load" || std::string_view(argv[1]) == "--serve")) {
+        for (Profile p : {Profile::Mix, Profile::Queries, Profile::RFReading}) {
+            if (std::string_view(argv[3]) != name(p)) continue;
+            if (std::string_view(argv[1]) == "--serve") return runServerChild(argc, argv, argv[2], p);
+            Outcome o;
+            o.load = peers::runLoad(load(static_cast<std::uint16_t>(std::atoi(argv[2])), p));
+            const std::string out = toText(o);
+            return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        return 2;
+    }
     registerAll();
     benchmark::Initialize(&argc, argv);
     // The machine's load is part of the figures: the ratios hold for the load they were taken at.
@@ -788,8 +847,5 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "; generator ceiling %.1f x the baseline", g->second.front().perSecond / median(baseRates));
         std::fprintf(stderr, "\n");
     }
-    std::error_code ec;
-    dbm::CloseCurrentDatabase();
-    std::filesystem::remove_all(scratch(), ec);
     return 0;
 }
