@@ -129,7 +129,7 @@ void Recordset::requery() {
     stamp_ = stamp();
     recount();
     pages_.clear();
-    anchors_.clear();
+    forgetPositions();
     // The count holds for the stamp when no write came in between: positions may be counted
     // from the end.
     countKnown_ = stamp_.first >= 0 && stamp() == stamp_;
@@ -218,11 +218,30 @@ long Recordset::positionOf(const Row& row) {
     // the rows counted), rather than over every row before it each time.
     const auto before = stamp();
     if (before != anchorStamp_ || before.first < 0 || anchors_.size() >= kAnchorsKept) {
-        anchors_.clear();
-        countKnown_ = false;
+        forgetPositions();
         anchorStamp_ = before;
     }
     if (const auto hit = anchors_.find(id); hit != anchors_.end()) return hit->second;
+    // A table whose rowids have no gap (none of its rows went, or only its first or last ones):
+    // a position is the distance from the first rowid, with nothing to count.
+    if (!spanKnown_) {
+        spanKnown_ = true;
+        span_ = {0, -1};
+        // Each on its own, so that each reads only what it needs: the pages' row counts, the ends.
+        const QString from = QStringLiteral(" FROM ") + db_.quote(table_) + QStringLiteral(")");
+        QSqlQuery q = db_.exec(QStringLiteral("SELECT (SELECT count(*)") + from + QStringLiteral(", (SELECT min(rowid)") + from +
+                               QStringLiteral(", (SELECT max(rowid)") + from);
+        if (q.next() && !q.value(1).isNull()) {
+            const qint64 rows = q.value(0).toLongLong(), first = q.value(1).toLongLong(), last = q.value(2).toLongLong();
+            if (last - first + 1 == rows) span_ = {first, last};
+        }
+    }
+    if (id >= span_.first && id <= span_.second) {
+        if (stamp() == before) return static_cast<long>(id - span_.first);
+        forgetPositions();
+        anchorStamp_ = {-1, -1};
+        return rowsBefore();
+    }
     const QString count = QStringLiteral("SELECT count(*) FROM ") + db_.quote(table_) + QStringLiteral(" WHERE rowid ");
     auto rowsWhere = [&](const QString& where, std::vector<QVariant> binds) {
         QSqlQuery q = db_.exec(count + where, binds);
@@ -250,13 +269,18 @@ long Recordset::positionOf(const Row& row) {
     }
     // A write between the stamp and the counts: counted as a whole instead.
     if (stamp() != before) {
-        anchors_.clear();
-        countKnown_ = false;
+        forgetPositions();
         anchorStamp_ = {-1, -1};
         return rowsBefore();
     }
     anchors_.emplace(id, position);
     return position;
+}
+
+void Recordset::forgetPositions() {
+    anchors_.clear();
+    countKnown_ = false;
+    spanKnown_ = false;
 }
 
 bool Recordset::moveToId(const QVariant& id) {

@@ -111,6 +111,8 @@ private:
     void holdPageAround(const Row& row, long position);
     void recount();
     std::pair<qint64, qint64> stamp();
+    // What positionOf learnt of the table's order no longer holds.
+    void forgetPositions();
 
     Database& db_;
     std::string table_;
@@ -128,6 +130,9 @@ private:
     std::map<qint64, long> anchors_;
     std::pair<qint64, qint64> anchorStamp_{-1, -1};
     bool countKnown_ = false;   // count_ holds for anchorStamp_
+    // The table's rowids from first to last without a gap, for anchorStamp_ (empty: not so).
+    bool spanKnown_ = false;
+    std::pair<qint64, qint64> span_{0, -1};
 };
 
 // Finds a record: mode 1 the first match in the shown order (none: the last record becomes current),

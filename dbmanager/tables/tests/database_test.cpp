@@ -437,6 +437,64 @@ TEST_P(ManyRows, RowsFoundOneAfterAnotherStandWhereTheOrderPutsThem) {
     }
 }
 
+// Every row found by its identity stands where the table's own order puts it, whatever gaps its
+// row identities have: none, the first or last rows gone, one between, rows that another
+// connection added or took after the count, one far beyond the rest.
+TEST_P(DbEngineTest, ARowFoundByItsIdStandsAtItsPlaceWhateverGapsTheIdsHave) {
+    constexpr int kRows = 300;
+    struct Case {
+        const char* name;
+        std::vector<QString> before;   // run by another connection before the rows are counted
+        std::vector<QString> after;    // and after, before any row is found
+        bool sqliteOnly;
+    } cases[] = {
+        {"no gap", {}, {}, false},
+        {"the first rows gone", {"DELETE FROM \"t\" WHERE \"n\" < 3"}, {}, false},
+        {"the last row gone", {"DELETE FROM \"t\" WHERE \"n\" = 299"}, {}, false},
+        {"one row between gone", {"DELETE FROM \"t\" WHERE \"n\" = 150"}, {}, false},
+        {"rows added after the count", {}, {"INSERT INTO \"t\" VALUES (300)", "INSERT INTO \"t\" VALUES (301)"}, false},
+        {"one row far beyond", {"INSERT INTO \"t\" (rowid, \"n\") VALUES (1000000, 300)"}, {}, true},
+        {"the first rows gone after the count", {}, {"DELETE FROM \"t\" WHERE \"n\" < 2"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.sqliteOnly && pg()) continue;
+        auto& d = db();
+        d.exec("DROP TABLE IF EXISTS \"t\"");
+        d.exec("CREATE TABLE \"t\" (\"n\" INTEGER)");
+        d.begin();
+        for (int i = 0; i < kRows; ++i) d.exec("INSERT INTO \"t\" VALUES (?)", {i});
+        d.commit();
+        Database other;
+        ASSERT_TRUE(other.open(connection));
+        for (const QString& sql : c.before) other.exec(sql);
+        // One recordset asked for row after row, as the work area asks, and one for each row, which
+        // holds no page that could tell the row's place without working it out.
+        Recordset rs(d, "t");
+        std::vector<std::unique_ptr<Recordset>> each;
+        for (int i = 0; i < kRows + 2; ++i) each.push_back(std::make_unique<Recordset>(d, "t"));
+        for (const QString& sql : c.after) other.exec(sql);
+        const QString id = pg() ? "ctid" : "rowid";
+        QSqlQuery q = d.exec("SELECT " + id + ", \"n\" FROM \"t\" ORDER BY " + id);
+        std::vector<std::pair<QVariant, int>> want;
+        while (q.next()) want.emplace_back(q.value(0), q.value(1).toInt());
+        ASSERT_LE(want.size(), each.size());
+        // Far apart first, then every row.
+        std::vector<long> asked{static_cast<long>(want.size()) - 1, 0, static_cast<long>(want.size()) / 2};
+        for (long r = 0; r < static_cast<long>(want.size()); ++r) asked.push_back(r);
+        for (long r : asked) {
+            const auto& [rowId, n] = want[static_cast<std::size_t>(r)];
+            ASSERT_TRUE(rs.moveToId(rowId)) << r;
+            EXPECT_EQ(rs.absolutePosition(), r + 1) << r;
+            EXPECT_EQ(rs.value(0).toInt(), n) << r;
+        }
+        for (std::size_t r = 0; r < want.size(); ++r) {
+            ASSERT_TRUE(each[r]->moveToId(want[r].first)) << r;
+            EXPECT_EQ(each[r]->absolutePosition(), static_cast<long>(r) + 1) << r;
+        }
+    }
+}
+
 TEST_P(DbEngineTest, WritesShowInTheChangeSignWhereTheDatabaseGivesOne) {
     db().exec("CREATE TABLE \"t\" (x INTEGER)");
     db().exec("INSERT INTO \"t\" VALUES (1)");
