@@ -975,7 +975,6 @@ void RequestHandler::operation(const TemplateSnapshot& s, RequestOutcome::Kind k
     if (data.empty()) return refuse(440);
     o.kind = kind;
     o.lookup = t;
-    // The reply's head: its letter, then the lookup's and the form's digits (1-3 and 1-5 here).
     // A reply of its letter, the lookup's and the form's digits (1-3 and 1-5 here), then `rest`.
     auto reply = [&](std::string& out, char letter, std::string_view rest) {
         char b[8] = {letter, static_cast<char>('0' + t), static_cast<char>('0' + n)};

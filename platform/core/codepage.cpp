@@ -237,16 +237,29 @@ bool isLeadByte(unsigned char b) {
 }
 
 bool allAscii(std::string_view s) {
-    // Eight bytes at a time: the lines and fields this sees are mostly ASCII.
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        if (w & 0x8080808080808080ull) return false;
+    // Eight bytes at a time, the last eight read over the eight before them where the size is no
+    // multiple of eight (the same for four): the keys and fields this sees are short and mostly
+    // ASCII, and are looked at several times per request.
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    if (n >= 8) {
+        std::uint64_t any = 0, w;
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&w, p + i, 8);
+            any |= w;
+        }
+        std::memcpy(&w, p + n - 8, 8);
+        return ((any | w) & 0x8080808080808080ull) == 0;
     }
-    for (; i < s.size(); ++i)
-        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-    return true;
+    if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        return ((a | b) & 0x80808080u) == 0;
+    }
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
 }
 
 bool isLeadByte(unsigned char b, std::string_view codePage) {

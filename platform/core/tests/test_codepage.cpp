@@ -216,6 +216,27 @@ TEST(Codepage, APairIsSeenAtEveryPlaceInALongText) {
     }
 }
 
+// One byte of 0x80 or above, at any place of a text of any length up to three words, is seen;
+// its neighbours in the text are ASCII.
+TEST(Codepage, AllAsciiSeesAHighByteAtEveryPlace) {
+    EXPECT_TRUE(allAscii(""));
+    for (std::size_t n = 1; n <= 24; ++n) {
+        std::string text(n, '\x7f');
+        EXPECT_TRUE(allAscii(text)) << n;
+        for (std::size_t at = 0; at < n; ++at)
+            for (char high : {'\x80', '\xff'}) {
+                text[at] = high;
+                EXPECT_FALSE(allAscii(text)) << n << " " << at;
+                // Also when the text is a view within a longer one whose other bytes are high.
+                const std::string around = "\xff" + text + "\xff";
+                EXPECT_FALSE(allAscii(std::string_view(around).substr(1, n))) << n << " " << at;
+                text[at] = '\x7f';
+            }
+        const std::string around = "\xff" + text + "\xff";
+        EXPECT_TRUE(allAscii(std::string_view(around).substr(1, n))) << n;
+    }
+}
+
 // What the code page can read: every byte of cp1252; in cp932 no lone lead byte, no unassigned
 // pair (85 40) and no byte without a character.
 TEST(Codepage, ReadableWhenEveryCharacterIsTheCodePages) {
