@@ -233,7 +233,8 @@ long Recordset::positionOf(const Row& row) {
                                QStringLiteral(", (SELECT max(rowid)") + from);
         if (q.next() && !q.value(1).isNull()) {
             const qint64 rows = q.value(0).toLongLong(), first = q.value(1).toLongLong(), last = q.value(2).toLongLong();
-            if (last - first + 1 == rows) span_ = {first, last};
+            // Unsigned: rowids at both ends of their range do not overflow.
+            if (static_cast<quint64>(last) - static_cast<quint64>(first) + 1 == static_cast<quint64>(rows)) span_ = {first, last};
         }
     }
     if (id >= span_.first && id <= span_.second) {
@@ -249,15 +250,19 @@ long Recordset::positionOf(const Row& row) {
     };
     const auto above = anchors_.upper_bound(id);
     const auto below = above == anchors_.begin() ? anchors_.end() : std::prev(above);
-    // How far each way is in rowids: the rows between are at most as many.
-    const qint64 down = below != anchors_.end() ? id - below->first : id;
-    qint64 up = above != anchors_.end() ? above->first - id : -1;
-    if (up < 0 && countKnown_) {
+    // How far each way is in rowids: the rows between are at most as many. Unsigned: rowids far
+    // apart (at both ends of their range) do not overflow.
+    auto apart = [](qint64 from, qint64 to) { return static_cast<quint64>(to) - static_cast<quint64>(from); };
+    const quint64 down = below != anchors_.end() ? apart(below->first, id) : id > 0 ? static_cast<quint64>(id) : 0;
+    std::optional<quint64> up;
+    if (above != anchors_.end()) {
+        up = apart(id, above->first);
+    } else if (countKnown_) {
         QSqlQuery q = db_.exec(QStringLiteral("SELECT max(rowid) FROM ") + db_.quote(table_));
-        if (q.next() && !q.value(0).isNull()) up = q.value(0).toLongLong() - id;
+        if (q.next() && !q.value(0).isNull() && q.value(0).toLongLong() >= id) up = apart(id, q.value(0).toLongLong());
     }
     long position = 0;
-    if (up >= 0 && up < down) {
+    if (up && *up < down) {
         // Rows before a known place: the rows before `id`, and those from `id` up to that place.
         position = above != anchors_.end()
                        ? above->second - rowsWhere(QStringLiteral(">= ? AND rowid < ?"), {QVariant(id), QVariant(above->first)})

@@ -454,6 +454,11 @@ TEST_P(DbEngineTest, ARowFoundByItsIdStandsAtItsPlaceWhateverGapsTheIdsHave) {
         {"one row between gone", {"DELETE FROM \"t\" WHERE \"n\" = 150"}, {}, false},
         {"rows added after the count", {}, {"INSERT INTO \"t\" VALUES (300)", "INSERT INTO \"t\" VALUES (301)"}, false},
         {"one row far beyond", {"INSERT INTO \"t\" (rowid, \"n\") VALUES (1000000, 300)"}, {}, true},
+        {"rows at both ends of the ids' range",
+         {"INSERT INTO \"t\" (rowid, \"n\") VALUES (-9223372036854775808, -1)",
+          "INSERT INTO \"t\" (rowid, \"n\") VALUES (9223372036854775807, 300)"},
+         {},
+         true},
         {"the first rows gone after the count", {}, {"DELETE FROM \"t\" WHERE \"n\" < 2"}, false},
     };
     for (const Case& c : cases) {
