@@ -439,7 +439,8 @@ TEST_P(ManyRows, RowsFoundOneAfterAnotherStandWhereTheOrderPutsThem) {
 
 // Every row found by its identity stands where the table's own order puts it, whatever gaps its
 // row identities have: none, the first or last rows gone, one between, rows that another
-// connection added or took after the count, one far beyond the rest.
+// connection added or took after the count, one far beyond the rest, rows at both ends of the
+// range of identities.
 TEST_P(DbEngineTest, ARowFoundByItsIdStandsAtItsPlaceWhateverGapsTheIdsHave) {
     constexpr int kRows = 300;
     struct Case {
