@@ -39,7 +39,10 @@ std::size_t chars(std::string_view s) {
 
 // A value a field takes: whole characters of the code page (a lone lead byte, or bytes the code
 // page has no character for, are no value), at most `length` of them.
-bool fits(std::string_view v, std::size_t length) { return platform::codepage::isReadable(v) && chars(v) <= length; }
+bool fits(std::string_view v, std::size_t length) {
+    if (allAscii(v)) return v.size() <= length;   // most values: one look, not two
+    return platform::codepage::isReadable(v) && chars(v) <= length;
+}
 
 // The leading number of a text: blanks, a sign, digits and one decimal point ("" is 0).
 double leadingValue(std::string_view s) {

@@ -64,7 +64,7 @@ protected:
         return out;
     }
     // Lookup 1 mapped to `table`, of two fields: the key "Code" (text 5), then `second`.
-    void twoFieldLookup(const std::string& table, const std::string& second, int length, int type) {
+    void twoFieldLookup(const std::string& table, const std::string& second, std::uint8_t length, std::uint8_t type) {
         auto& l = M().Lookup[1];
         l.TableName = table;
         l.FieldCount = 2;
