@@ -448,7 +448,8 @@ bool KeptQuery::runText(sqlite3* db, std::string_view utf8, std::string& error) 
         return false;
     }
     // Kept here until the next run, so SQLite need not copy it (a request's key, run after run).
-    bound_.assign(utf8);
+    bound_.clear();   // `utf8` is never a view of bound_ itself
+    bound_.append(utf8);
     return start(db, sqlite3_bind_text(stmt_, 1, bound_.data(), static_cast<int>(bound_.size()), SQLITE_STATIC), error);
 }
 

@@ -167,7 +167,7 @@ void appendText(const KeptQuery& q, int i, std::string& out) {
     case Kind::Integer: {
         char b[24];
         const auto r = std::to_chars(b, b + sizeof b, p.integer);
-        out.append(b, r.ptr);
+        out.append(b, static_cast<std::size_t>(r.ptr - b));   // by size: no iterator replace
         break;
     }
     case Kind::Real: out += numberText(p.real); break;
@@ -982,7 +982,8 @@ void RequestHandler::operation(const TemplateSnapshot& s, RequestOutcome::Kind k
     auto reply = [&](std::string& out, char letter, std::string_view rest) {
         char b[8] = {letter, static_cast<char>('0' + t), static_cast<char>('0' + n)};
         const std::size_t size = 3 + rest.copy(b + 3, sizeof b - 3);
-        out.assign(b, size);
+        out.clear();   // then append: assign() would check whether `b` lies within `out`
+        out.append(b, size);
     };
     Touched touched{Touch::Keep, std::move(o.row)};   // its room, request after request
     switch (kind) {

@@ -55,13 +55,15 @@ void DbmTerminalService::request(TerminalPass& pass, int slot, std::string_view 
     // The pass's last request: its text's room is used again by the next.
     if (!receive_) receive_.emplace(LinkEvent{LinkEvent::Kind::Receive});
     receive_->slot = slot;
-    receive_->text.assign(request);
+    receive_->text.clear();   // then append: cheaper than assign, which allows for overlap
+    receive_->text.append(request);
     if (o.refresh) {
         // The window shows the lookup's table with the touched record current, and refreshes soon.
         // The pass's last one is told: written over in place, request after request.
         if (!refresh_) refresh_.emplace(LinkEvent{LinkEvent::Kind::EarlyRefresh});
         refresh_->slot = slot;
-        refresh_->text.assign(o.row);
+        refresh_->text.clear();
+        refresh_->text.append(o.row);
         refresh_->count = o.lookup;
         refresh_->touch = o.lookup ? o.touch : Touch::Keep;
     }

@@ -329,6 +329,12 @@ std::size_t findChar(std::string_view text, std::string_view delimiters, std::si
 }
 
 std::size_t findChar(std::string_view text, char delimiter, std::size_t from) {
+    // The common case in short: the byte, and only ASCII before it (every record's CR).
+    if (from >= text.size()) return std::string_view::npos;
+    const void* hit = std::memchr(text.data() + from, static_cast<unsigned char>(delimiter), text.size() - from);
+    if (!hit) return std::string_view::npos;
+    const auto any = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (allAscii(text.substr(from, any - from + 1))) return any;
     return findChar(text, std::string_view(&delimiter, 1), from);
 }
 

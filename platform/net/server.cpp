@@ -166,7 +166,8 @@ std::size_t Pass::reply(ConnectionId connection, std::string_view bytes) {
         text.swap(s.spare.back());
         s.spare.pop_back();
     }
-    text.assign(bytes);
+    text.clear();   // the room of a delivered reply, never the bytes' own
+    text.append(bytes);
     s.replies.push_back({connection, std::move(text)});
     s.replyConns.push_back(c);
     s.worked = true;
