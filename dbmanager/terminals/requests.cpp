@@ -76,12 +76,25 @@ double leadingValue(std::string_view s) {
     return std::isfinite(v) ? v : 0.0;
 }
 
+// The digits of an integer, as toString() and "%lld" write them, appended to `out`.
+void appendInteger(std::string& out, long long v) {
+    char b[24];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    out.append(b, static_cast<std::size_t>(r.ptr - b));   // by size: no iterator replace
+}
+
+std::string integerText(long long v) {
+    std::string s;
+    appendInteger(s, v);
+    return s;
+}
+
 std::string numberText(double v) {
     char b[64];
     if (std::fabs(v) < 1e15 && v == std::floor(v)) {
         // A whole number, as "%.0f" writes it ("-0" for a negative zero).
         if (v == 0 && std::signbit(v)) return "-0";
-        return std::string(b, std::to_chars(b, b + sizeof b, static_cast<long long>(v)).ptr);
+        return integerText(static_cast<long long>(v));
     }
     std::snprintf(b, sizeof b, "%.15g", v);
     return b;
@@ -110,8 +123,7 @@ struct Stored {
 Stored textValue(std::string_view v) {
     Stored s;
     s.kind = BoundValue::Kind::Text;
-    if (allAscii(v)) s.text.assign(v);
-    else s.text = platform::codepage::toUtf8(v);
+    s.text = platform::codepage::toUtf8(v);   // ASCII as it is, without a conversion
     return s;
 }
 
@@ -148,11 +160,7 @@ std::string textOf(const QVariant& v) {
     case QMetaType::Double:
     case QMetaType::Float: return numberText(v.toDouble());
     case QMetaType::Int:
-    case QMetaType::LongLong: {
-        // Digits, as toString() writes them, without a QString on the way.
-        char b[24];
-        return std::string(b, std::to_chars(b, b + sizeof b, v.toLongLong()).ptr);
-    }
+    case QMetaType::LongLong: return integerText(v.toLongLong());   // without a QString on the way
     default: return FromQ(v.toString());
     }
 }
@@ -164,12 +172,7 @@ void appendText(const KeptQuery& q, int i, std::string& out) {
     const KeptQuery::Plain p = q.plain(i);
     switch (p.kind) {
     case Kind::Null: break;
-    case Kind::Integer: {
-        char b[24];
-        const auto r = std::to_chars(b, b + sizeof b, p.integer);
-        out.append(b, static_cast<std::size_t>(r.ptr - b));   // by size: no iterator replace
-        break;
-    }
+    case Kind::Integer: appendInteger(out, p.integer); break;
     case Kind::Real: out += numberText(p.real); break;
     case Kind::Ascii: out += p.text; break;
     case Kind::Other: out += textOf(q.value(i)); break;
@@ -200,10 +203,7 @@ struct Cell {
     std::string shown() const {
         switch (kind) {
         case Kind::Null: return {};
-        case Kind::Integer: {
-            char b[24];
-            return std::string(b, std::to_chars(b, b + sizeof b, integer).ptr);
-        }
+        case Kind::Integer: return integerText(integer);
         case Kind::Real: return numberText(real);
         case Kind::Ascii: return text;
         case Kind::Other: break;
@@ -287,10 +287,8 @@ struct Table {
     }
     // A name for the key of a kept text, with its length: no two lists of names meet.
     static void keyName(std::string& key, const std::string& n) {
-        char length[24];
-        const auto end = std::to_chars(length, length + sizeof length, n.size()).ptr;
         key += ' ';
-        key.append(length, end);
+        appendInteger(key, static_cast<long long>(n.size()));
         key += ':';
         key += n;
     }
@@ -870,8 +868,7 @@ static bool InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, s
                 KeptQuery& q = db.execKept(sql, binds);
                 KeptRun done(q);
                 if (sqlite) {
-                    char b[24];
-                    id.assign(b, std::to_chars(b, b + sizeof b, db.lastInsertRowid()).ptr);
+                    id = integerText(db.lastInsertRowid());
                 } else if (q.next()) {
                     id = rowText(q.value(0));
                 } else {
