@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "emucfg/tn5250/codetables.h"
 
@@ -121,11 +122,14 @@ TEST(CodeTables, DoubleByteTablesFollowIconvAndAreSorted) {
         int lang;
         const char* host;
         const char* pc;
+        bool cp932Extensions;   // pairs iconv lacks may give the NEC and IBM extensions of cp932
     };
-    for (const Case& c : {Case{1, "IBM937", "BIG5"}, Case{2, "IBM935", "GB2312"}, Case{3, "IBM933", "CP949"},
-                          Case{4, "IBM930", "SHIFT_JIS"}}) {
+    for (const Case& c : {Case{1, "IBM937", "BIG5", false}, Case{2, "IBM935", "GB2312", false},
+                          Case{3, "IBM933", "CP949", false}, Case{4, "IBM930", "SHIFT_JIS", true}}) {
         Iconv conv(c.host, c.pc);
+        Iconv cp932("CP932", "UTF-8");
         ASSERT_TRUE(conv.ok()) << c.host;
+        ASSERT_TRUE(cp932.ok());
         const auto table = DoubleByteTable(c.lang);
         ASSERT_GT(table.size(), 1000u) << c.host;
         EXPECT_EQ(table[0].host1, 0x40);
@@ -138,6 +142,13 @@ TEST(CodeTables, DoubleByteTablesFollowIconvAndAreSorted) {
             previous = key;
             if (key == 0x4040) continue;   // the blank as the emulator gives it
             const auto r = conv(std::string{'\x0E', static_cast<char>(e.host1), static_cast<char>(e.host2), '\x0F'});
+            if (!r && c.cp932Extensions) {
+                // A character of cp932 outside its user-defined rows 0xF0-0xF9.
+                EXPECT_FALSE(e.pc1 >= 0xF0 && e.pc1 <= 0xF9) << key;
+                const auto u = cp932(std::string{static_cast<char>(e.pc1), static_cast<char>(e.pc2)});
+                EXPECT_TRUE(u && u->size() >= 2 && u->size() <= 3) << key;
+                continue;
+            }
             ASSERT_TRUE(r && r->size() == 2) << c.host << " " << key;
             EXPECT_EQ(static_cast<std::uint8_t>((*r)[0]), e.pc1);
             EXPECT_EQ(static_cast<std::uint8_t>((*r)[1]), e.pc2);
@@ -155,6 +166,63 @@ TEST(CodeTables, DoubleByteTablesFollowIconvAndAreSorted) {
         // The binary search finds every entry.
         for (const auto& e : table) ASSERT_TRUE(HostPairToPc(c.lang, e.host1, e.host2)) << c.host;
     }
+}
+
+TEST(CodeTables, DoubleByteTablesHoldTheirCodePages) {
+    // Japanese: every CCSID 930 pair whose character cp932 has outside the user-defined areas. The
+    // others keep the standard mappings they were built from; none of these gives 14,061, 7,476 or
+    // 17,048 pairs.
+    const std::pair<int, std::size_t> counts[] = {
+        {1, 14043},   // glibc's IBM937 to Big5 (400 of them user-defined codes); IBM's own Big5 gives 14,055
+        {2, 7445},    // every character of GB 2312, which has 7,445; cp936's additions would give 7,473
+        {3, 8488},    // CCSID 933 has 2,620 of cp949's 11,172 hangul; cp949 has 17,048 codes in all
+        {4, 7265},
+    };
+    for (auto [lang, count] : counts) EXPECT_EQ(DoubleByteTable(lang).size(), count) << lang;
+
+    struct Sample {
+        int lang;
+        std::uint8_t host1, host2, pc1, pc2;
+        const char* character;
+        std::uint8_t back1, back2;   // the host pair the PC code goes back as
+    };
+    std::vector<Sample> samples = {
+        {4, 0x45, 0x65, 0x8E, 0x52, "山", 0x45, 0x65},
+        {4, 0x59, 0x80, 0xFA, 0xB1, "﨑", 0x59, 0x80},
+        {4, 0x67, 0x6B, 0xFB, 0xFC, "髙", 0x67, 0x6B},
+        {4, 0x44, 0x6E, 0x87, 0x82, "№", 0x44, 0x6E},
+        {4, 0x44, 0x6D, 0x87, 0x8A, "㈱", 0x44, 0x6D},
+        // Dashes and bars that JIS and cp932 give different Unicode code points.
+        {4, 0x43, 0xA1, 0x81, 0x60, "～", 0x43, 0xA1},
+        {4, 0x44, 0x4A, 0x81, 0x5C, "―", 0x44, 0x4A},
+        {4, 0x42, 0x6A, 0xFA, 0x55, "￤", 0x42, 0x6A},
+        {1, 0x4C, 0x41, 0xA4, 0x40, "一", 0x48, 0x41},   // two host pairs; the first goes back
+        {1, 0x4C, 0xC5, 0xA4, 0xE5, "文", 0x48, 0x83},
+        {2, 0x59, 0xBA, 0xD2, 0xBB, "一", 0x59, 0xBA},
+        {3, 0xD0, 0x65, 0xC7, 0xD1, "한", 0xD0, 0x65},
+    };
+    // Small and capital Roman numerals one to ten.
+    const char* const small[] = {"ⅰ", "ⅱ", "ⅲ", "ⅳ", "ⅴ", "ⅵ", "ⅶ", "ⅷ", "ⅸ", "ⅹ"};
+    const char* const capital[] = {"Ⅰ", "Ⅱ", "Ⅲ", "Ⅳ", "Ⅴ", "Ⅵ", "Ⅶ", "Ⅷ", "Ⅸ", "Ⅹ"};
+    for (std::uint8_t i = 0; i < 10; ++i) {
+        samples.push_back({4, 0x41, static_cast<std::uint8_t>(0xB1 + i), 0xFA, static_cast<std::uint8_t>(0x40 + i),
+                           small[i], 0x41, static_cast<std::uint8_t>(0xB1 + i)});
+        samples.push_back({4, 0x41, static_cast<std::uint8_t>(0xF1 + i), 0x87, static_cast<std::uint8_t>(0x54 + i),
+                           capital[i], 0x41, static_cast<std::uint8_t>(0xF1 + i)});
+    }
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(std::string(s.character) + " in language " + std::to_string(s.lang));
+        EXPECT_EQ(HostPairToPc(s.lang, s.host1, s.host2), (std::array<std::uint8_t, 2>{s.pc1, s.pc2}));
+        EXPECT_EQ(PcPairToHost(s.lang, s.pc1, s.pc2), (std::array<std::uint8_t, 2>{s.back1, s.back2}));
+        // The PC code is that character in the code page the screen shows it in.
+        Iconv toUtf8(DoubleBytePcCodePage(s.lang), "UTF-8");
+        ASSERT_TRUE(toUtf8.ok());
+        EXPECT_EQ(toUtf8(std::string{static_cast<char>(s.pc1), static_cast<char>(s.pc2)}), s.character);
+    }
+
+    // Each Japanese PC code has one host pair, so a typed character goes back as the pair it shows.
+    for (const auto& e : DoubleByteTable(4))
+        EXPECT_EQ(PcPairToHost(4, e.pc1, e.pc2), (std::array<std::uint8_t, 2>{e.host1, e.host2}));
 }
 
 } // namespace

@@ -1,14 +1,18 @@
-// Generates codetables_data.inc, the host code tables of the 5250 engine, from glibc iconv, then
-// applies the emulator's own departures from the standard mappings. Built on demand:
+// Generates codetables_data.inc, the host code tables of the 5250 engine, from glibc iconv and, for
+// the Japanese double-byte table, ICU, then applies the emulator's own departures from the standard
+// mappings. Built on demand, where ICU is installed (the programs themselves do not link it):
 //   cmake --build <build> --target emucfg_gen_codetables
 //   <build>/bin/emucfg_gen_codetables > emucfg/tn5250/codetables_data.inc
 #include <iconv.h>
+#include <unicode/ucnv.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -104,6 +108,81 @@ void emitDouble(const char* name, const std::vector<Pair>& t) {
     std::printf("};\n\n");
 }
 
+// One ICU converter that fails on any byte or character without a mapping, rather than substituting.
+class IcuConverter {
+public:
+    explicit IcuConverter(const char* name) {
+        UErrorCode e = U_ZERO_ERROR;
+        cnv_ = ucnv_open(name, &e);
+        if (U_SUCCESS(e)) ucnv_setToUCallBack(cnv_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &e);
+        if (U_SUCCESS(e)) ucnv_setFromUCallBack(cnv_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &e);
+        if (U_FAILURE(e)) {
+            std::fprintf(stderr, "ICU cannot open %s: %s\n", name, u_errorName(e));
+            std::exit(1);
+        }
+    }
+    ~IcuConverter() { ucnv_close(cnv_); }
+    IcuConverter(const IcuConverter&) = delete;
+    IcuConverter& operator=(const IcuConverter&) = delete;
+
+    std::optional<std::u16string> toUnicode(const std::string& in) {
+        UErrorCode e = U_ZERO_ERROR;
+        ucnv_reset(cnv_);
+        UChar out[16];
+        const int32_t n = ucnv_toUChars(cnv_, out, 16, in.data(), static_cast<int32_t>(in.size()), &e);
+        if (U_FAILURE(e)) return std::nullopt;
+        return std::u16string(reinterpret_cast<const char16_t*>(out), static_cast<size_t>(n));
+    }
+    std::optional<std::string> fromUnicode(const std::u16string& in) {
+        UErrorCode e = U_ZERO_ERROR;
+        ucnv_reset(cnv_);
+        char out[16];
+        const int32_t n = ucnv_fromUChars(cnv_, out, sizeof out, reinterpret_cast<const UChar*>(in.data()),
+                                          static_cast<int32_t>(in.size()), &e);
+        if (U_FAILURE(e)) return std::nullopt;
+        return std::string(out, static_cast<size_t>(n));
+    }
+
+private:
+    UConverter* cnv_ = nullptr;
+};
+
+// CCSID 930 to code page 932: every host pair whose character cp932 has, outside the user-defined
+// areas of both (host rows 0x69-0x7F and cp932 0xF040-0xF9FC, which ICU gives as private use), the
+// NEC and IBM extension kanji and symbols included. glibc's IBM930 to SHIFT_JIS lacks the extensions.
+std::vector<Pair> japanese() {
+    IcuConverter host("ibm-930");
+    IcuConverter pc("windows-932");
+    // Five characters the host mapping gives by their JIS X 0208 code points and cp932 by others.
+    const std::pair<char16_t, char16_t> cp932Form[] = {
+        {u'\u2212', u'\uFF0D'},   // minus sign
+        {u'\u301C', u'\uFF5E'},   // wave dash
+        {u'\u2016', u'\u2225'},   // double vertical line
+        {u'\u2014', u'\u2015'},   // em dash
+        {u'\u00A6', u'\uFFE4'},   // broken bar
+    };
+    std::vector<Pair> out;
+    for (int a = 0x40; a <= 0xFE; ++a)
+        for (int b = 0x40; b <= 0xFE; ++b) {
+            const auto u = host.toUnicode({'\x0E', static_cast<char>(a), static_cast<char>(b), '\x0F'});
+            if (!u || u->size() != 1) continue;
+            const char16_t c = (*u)[0];
+            if (c >= 0xE000 && c <= 0xF8FF) continue;   // a user-defined pair
+            auto r = pc.fromUnicode(std::u16string(1, c));
+            for (auto [jis, ms] : cp932Form)
+                if (!r && c == jis) r = pc.fromUnicode(std::u16string(1, ms));
+            if (!r || r->size() != 2) continue;
+            const auto p1 = static_cast<std::uint8_t>((*r)[0]);
+            const auto p2 = static_cast<std::uint8_t>((*r)[1]);
+            if (p1 >= 0xF0 && p1 <= 0xF9) {
+                std::fprintf(stderr, "host pair %02X %02X gives the cp932 user-defined code %02X %02X\n", a, b, p1, p2);
+                std::exit(1);
+            }
+            out.push_back({static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), p1, p2});
+        }
+    return out;
+}
+
 // The double-byte blank 0x40 0x40 leads each table with the PC blank of its code.
 void setBlank(std::vector<Pair>& t, std::uint8_t p1, std::uint8_t p2) {
     if (!t.empty() && t[0].h1 == 0x40 && t[0].h2 == 0x40) t.erase(t.begin());
@@ -146,10 +225,10 @@ int main() {
     setBlank(gb, 0xA1, 0xA1);
     auto ks = doubleByte("IBM933", "CP949");
     setBlank(ks, 0xA1, 0xA1);
-    auto sjis = doubleByte("IBM930", "SHIFT_JIS");
+    auto sjis = japanese();
     setBlank(sjis, 0x81, 0x40);
 
-    std::printf("// Generated by emucfg/tn5250/tools/gen_codetables.cpp from glibc iconv. Do not edit.\n\n");
+    std::printf("// Generated by emucfg/tn5250/tools/gen_codetables.cpp from glibc iconv and ICU. Do not edit.\n\n");
     emitSingle("kCcsid500", cp500);
     emitSingle("kCcsid297", cp297);
     emitSingle("kCcsid875", cp875);
