@@ -416,7 +416,7 @@ void MainController::ConnectDatabase(bool atStartup) {
                 return fail(false, true);
             }
             ReadRFReadingIniProperty();
-            link_.CreateRFReadingFile();
+            link_.CreateRFReadingFile(true);
         }
         step(15);
         auto& c = commands;
@@ -561,7 +561,7 @@ void MainController::openTemplate() {
         do {
             dialogs_.frmRFReading(true);
         } while (M().RFReading.FileName.empty());
-        link_.CreateRFReadingFile();
+        link_.CreateRFReadingFile(true);
         showRFReadingButtons();
     }
     G().DatabaseReady = false;
@@ -814,17 +814,23 @@ void MainController::rfReadingKey(const std::string& key) {
         // A new file name starts the count again (a new folder alone does not).
         if (r.FileName != fileBefore) link_.ResetRecordCount();
         if (r.Directory + "/" + r.FileName != before) {
+            // Stopped, the new file waits for "Start" to take records.
+            const bool running = c.button("Stop").visible;
             link_.CloseRFReadingFile();
             G().RFReadingStarted = false;
-            link_.CreateRFReadingFile();
+            link_.CreateRFReadingFile(running);
             // A new file that could not be opened leaves RF Reading stopped.
             if (c.button("Stop").visible && !G().RFReadingStarted) {
                 c.button("Stop").visible = false;
                 c.button("Start").visible = true;
             }
+        } else {
+            // The same file: what else was saved applies from the next record on.
+            link_.publishRFReading();
         }
     } else if (key == "Start") {
-        if (!G().RFReadingStarted && !link_.AppendRFReadingFile()) return;
+        // The file may be open already (a new one chosen while stopped): records are taken now.
+        if (!link_.AppendRFReadingFile()) return;
         c.button("Start").visible = false;
         c.button("Stop").visible = true;
     } else {

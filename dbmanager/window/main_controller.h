@@ -72,14 +72,19 @@ public:
     // Adds slots or closes and removes the top ones.
     virtual void ChangeSlotCount(int slotCount) = 0;
     // Opens the RF Reading output file by its file mode (nothing when it is open already) and sets
-    // RFReadingStarted. False when it could not be opened (the link has reported why).
-    virtual bool CreateRFReadingFile() = 0;
-    // "Start": opens the output file for appending, creating it when missing; sets
-    // RFReadingStarted. False when it cannot be opened (the link has reported why).
+    // RFReadingStarted; records are taken from then on when `run`, else only after "Start". False
+    // when it could not be opened (the link has reported why).
+    virtual bool CreateRFReadingFile(bool run) = 0;
+    // "Start": records are taken; opens the output file for appending, creating it when missing,
+    // unless it is open, and sets RFReadingStarted. False when it cannot be opened (the link has
+    // reported why).
     virtual bool AppendRFReadingFile() = 0;
     // The template as terminal requests see it from now on; null: the work area is closed
     // (requests are answered without the database).
     virtual void publish(TemplateSnapshotPtr /*snapshot*/) {}
+    // The RF Reading settings and template as records see them from the next record on; the
+    // output file stays as it is.
+    virtual void publishRFReading() {}
     // The count of RF Reading records starts again from 0.
     virtual void ResetRecordCount() {}
     // Closes the output file (when open) and clears RFReadingStarted.

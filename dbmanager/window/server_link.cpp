@@ -35,10 +35,10 @@ void ServerLink::ChangeSlotCount(int slotCount) { server_.ChangeClientCount(slot
 
 void ServerLink::configure() { rf_.configure(M().RFReading, RFReadingTemplate::FromModel()); }
 
-bool ServerLink::CreateRFReadingFile() {
+bool ServerLink::CreateRFReadingFile(bool run) {
     configure();
-    // Opened by its file mode, RF Reading runs at once.
-    const bool ok = rf_.CreateRFReadingFile(InStartupPhase() || Unattended() ? ErrorOrigin::Notice : ErrorOrigin::Command) && rf_.Start();
+    const bool ok = rf_.CreateRFReadingFile(InStartupPhase() || Unattended() ? ErrorOrigin::Notice : ErrorOrigin::Command) &&
+                    (!run || rf_.Start());
     G().RFReadingStarted = ok;
     return ok;
 }

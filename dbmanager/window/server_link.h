@@ -25,11 +25,12 @@ public:
     void Disconnect() override;
     bool ChangePort(int port) override;
     void ChangeSlotCount(int slotCount) override;
-    bool CreateRFReadingFile() override;
+    bool CreateRFReadingFile(bool run) override;
     bool AppendRFReadingFile() override;
     void CloseRFReadingFile() override;
     void ReleaseDatabase() override { server_.releaseDatabase(); }
     void publish(TemplateSnapshotPtr snapshot) override { service_.publish(std::move(snapshot)); }
+    void publishRFReading() override { configure(); }
     void ResetRecordCount() override { rf_.resetCount(); }
 
     // Takes the server's waiting events and applies them to the controller. Of the panels' texts

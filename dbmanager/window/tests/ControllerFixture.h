@@ -52,8 +52,8 @@ struct FakeLink : TerminalLink {
         return listenOk;
     }
     void ChangeSlotCount(int slotCount) override { calls.push_back("ChangeSlotCount " + std::to_string(slotCount)); }
-    bool CreateRFReadingFile() override {
-        calls.push_back("CreateRFReadingFile");
+    bool CreateRFReadingFile(bool run) override {
+        calls.push_back(run ? "CreateRFReadingFile" : "CreateRFReadingFile stopped");
         if (createOk) G().RFReadingStarted = true;
         return createOk;
     }
@@ -66,6 +66,7 @@ struct FakeLink : TerminalLink {
         G().RFReadingStarted = true;
         return true;
     }
+    void publishRFReading() override { calls.push_back("publishRFReading"); }
     void CloseRFReadingFile() override {
         calls.push_back("CloseRFReadingFile");
         G().RFReadingStarted = false;

@@ -176,11 +176,12 @@ TEST_F(ControllerTest, SettingReopensOnlyForANewFile) {
         std::vector<std::string> calls;
         const char* start;
     } cases[] = {
-        {"unchanged", "", "reading.txt", true, {}, "H"},
+        {"unchanged", "", "reading.txt", true, {"publishRFReading"}, "H"},
         {"new name", "", "other.txt", true, {"CloseRFReadingFile", "CreateRFReadingFile"}, "H"},
         {"new folder", "/x", "other.txt", true, {"CloseRFReadingFile", "CreateRFReadingFile"}, "H"},
         {"a new file that cannot be opened", "/y", "other.txt", false,
          {"CloseRFReadingFile", "CreateRFReadingFile"}, "V"},
+        {"a new file while stopped", "/z", "other.txt", true, {"CloseRFReadingFile", "CreateRFReadingFile stopped"}, "V"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

@@ -627,6 +627,122 @@ TEST_F(QtWindows, RFReadingWritesTheFileNamedInItsDialog) {
     forms::test::clickButton(w->tlbCmdBtn, "Exit");
 }
 
+// RF Reading runs; each OK in its settings dialog changes how lines are written, the file's path
+// staying the same: the next record's line follows what was saved, and its reply is as before.
+TEST_F(QtWindows, RFReadingSettingsSavedWhileItRunsApplyToTheNextRecord) {
+    start();
+    const auto settings = [&](std::function<void(frmRFReading&)> change) {
+        dialogs.onRFReading = [this, change](bool) {
+            auto& f = forms::instance<frmRFReading>();
+            forms::Load(f);
+            f.txtDirectory.setText(userDir.str());
+            f.txtFileName.setText("out.txt");
+            if (change) change(f);
+            forms::test::click(f.cmdOK);
+            EXPECT_FALSE(f.Loaded());
+        };
+    };
+    settings({});
+    ui->answerFile(writeTemplate("rf.crw", {1}, true).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    ASSERT_TRUE(MainController::TemplateOpen());
+    const auto running = [&] {
+        w->sync();
+        return w->tlbCmdBtn.Buttons(w->tlbCmdBtn.IndexOf("Stop")).visible;
+    };
+    ASSERT_TRUE(running());
+    const int port = connectTerminals();
+    ASSERT_NE(port, 0);
+    peers::WirelessTerminal t;
+    ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+    ASSERT_EQ(t.request("I42AAA,BBB"), "I42OK\r");
+    std::string expected = "AAA,BBB\r\n";
+
+    const struct {
+        const char* what;
+        std::function<void(frmRFReading&)> change;
+        std::string line;
+    } cases[] = {
+        {"replace 44 by 59, stamps, CR without LF",
+         [](frmRFReading& f) {
+             f.chkAddReplace.setValue(1);
+             f.txtReplace1.setText("44");
+             f.txtReplace2.setText("59");
+             f.chkAddTimeStamp.setValue(1);
+             f.chkAddReturn.setValue(1);
+             f.chkAddLineFeed.setValue(0);
+         },
+         "2026/03/05;07:08:09;AAA;BBB\r"},
+        {"no replacement, no stamps, LF without CR",
+         [](frmRFReading& f) {
+             f.chkAddReplace.setValue(0);
+             f.chkAddTimeStamp.setValue(0);
+             f.chkAddReturn.setValue(0);
+             f.chkAddLineFeed.setValue(1);
+         },
+         "AAA,BBB\n"},
+        {"stamps again, CR and LF",
+         [](frmRFReading& f) {
+             f.chkAddTimeStamp.setValue(1);
+             f.chkAddReturn.setValue(1);
+             f.chkAddLineFeed.setValue(1);
+         },
+         "2026/03/05,07:08:09,AAA,BBB\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings(c.change);
+        forms::test::clickButton(w->tlbCmdBtn, "Setting");
+        EXPECT_TRUE(running());
+        EXPECT_EQ(t.request("I42AAA,BBB"), "I42OK\r");
+        expected += c.line;
+        const auto bytes = ReadWholeFile(userDir / "out.txt");
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(*bytes, expected);
+    }
+    forms::test::clickButton(w->tlbCmdBtn, "Exit");
+}
+
+// Stopped, then a new file chosen: the file is opened, but records wait for Start (none is
+// written or answered before it), and then go to the new file.
+TEST_F(QtWindows, ANewFileChosenWhileStoppedTakesRecordsOnlyAfterStart) {
+    start();
+    const auto fileName = [&](std::string name) {
+        dialogs.onRFReading = [this, name](bool) {
+            auto& f = forms::instance<frmRFReading>();
+            forms::Load(f);
+            f.txtDirectory.setText(userDir.str());
+            f.txtFileName.setText(name);
+            forms::test::click(f.cmdOK);
+        };
+    };
+    fileName("one.txt");
+    ui->answerFile(writeTemplate("rf.crw", {1}, true).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    ASSERT_TRUE(MainController::TemplateOpen());
+    test::writeFile(user("Stock.txt"), "A1,5\r\n");
+    ui->answerFile(user("Stock.txt").string());
+    forms::test::chooseButtonMenu(w->tlbCmdBtn, "Convert", "ConvertDB1");
+    const int port = connectTerminals();
+    ASSERT_NE(port, 0);
+    peers::WirelessTerminal t;
+    ASSERT_TRUE(t.connect(static_cast<std::uint16_t>(port)));
+    ASSERT_EQ(t.request("I42A"), "I42OK\r");
+
+    forms::test::clickButton(w->tlbCmdBtn, "Stop");
+    fileName("two.txt");
+    forms::test::clickButton(w->tlbCmdBtn, "Setting");
+    EXPECT_TRUE(std::filesystem::exists(userDir / "two.txt"));
+    // Requests are handled in order: the query's answer comes first when the record got none.
+    t.send("I42B\r");
+    EXPECT_EQ(t.request("Q11A1"), "D11A1,5\r");
+    forms::test::clickButton(w->tlbCmdBtn, "Start");
+    EXPECT_EQ(t.request("I42C"), "I42OK\r");
+    EXPECT_EQ(ReadWholeFile(userDir / "one.txt").value_or("none"), "A\r\n");
+    EXPECT_EQ(ReadWholeFile(userDir / "two.txt").value_or("none"), "C\r\n");
+    forms::test::clickButton(w->tlbCmdBtn, "Exit");
+}
+
 TEST_F(QtWindows, WinsockPropertiesPicture) {
     M().Winsock = {7001, 12};
     frmWinsockProperties f;
