@@ -109,10 +109,14 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
     return s;
 }
 
+// A name the reader finds again: not empty, none of `forbidden` in it, and the character that
+// ends it on its line (forbidden[0], "]" or "=") standing as a character of its own after it, not
+// taken as the second byte of a lead byte that ends the name (83 5D is one character in cp932).
 bool nameStorable(std::string_view name, std::string_view forbidden) {
     name = trim(name);
     if (name.empty()) return false;
-    return codepage::findChar(name, forbidden) == std::string_view::npos;
+    const std::string line = std::string(name) + forbidden[0];
+    return codepage::findChar(line, forbidden) == name.size();
 }
 
 } // namespace
@@ -148,7 +152,7 @@ std::string getString(const std::filesystem::path& path, std::string_view sectio
 
 bool putToText(std::string& text, std::string_view section, std::string_view key, std::string_view value) {
     // A key line beginning with "[" would read back as a section header.
-    if (!nameStorable(section, std::string_view("\r\n\0]", 4)) || !nameStorable(key, std::string_view("\r\n\0=", 4)) ||
+    if (!nameStorable(section, std::string_view("]\r\n\0", 4)) || !nameStorable(key, std::string_view("=\r\n\0", 4)) ||
         trim(key).front() == '[')
         return false;
     section = trim(section);

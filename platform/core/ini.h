@@ -24,8 +24,9 @@ std::string getString(const std::filesystem::path& path, std::string_view sectio
                       std::string_view defaultValue, std::size_t maxBytes = kMaxValueBytes);
 
 // False when the file cannot be written, or when the section or key name could not be stored
-// as given (empty, or holding a line break, a NUL, "]" in a section, "=" in a key or a key
-// beginning with "[").
+// as given (empty, or holding a line break, a NUL, "]" in a section, "=" in a key, a key
+// beginning with "[", or a name whose last byte would pair with the "]" or "=" after it, such as
+// a lone lead byte in a double-byte code page).
 bool putString(const std::filesystem::path& path, std::string_view section, std::string_view key,
                std::string_view value);
 

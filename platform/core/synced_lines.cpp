@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <fcntl.h>
@@ -15,8 +16,11 @@ namespace {
 // A pass's bytes are kept for reading them back; a rare large pass does not pin its buffer.
 constexpr std::size_t kKeptPassBytes = 64 * 1024;
 constexpr std::size_t kKeptPassLines = 4096;
-// What a failed pass reads at most to find its lines in a file another program changed under it.
+// What a failed pass searches at most to find its lines in a file another program changed under
+// it: the file's size times the lines looked for.
 constexpr std::size_t kNamingScanBytes = 64 << 20;
+// It reads the file once, in pieces of this size.
+constexpr off_t kNamingPieceBytes = 1 << 20;
 
 bool sameSizeAndTime(const struct stat& a, const struct stat& b) {
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
@@ -80,19 +84,23 @@ void SyncedLines::closeReader() {
     reader_ = -1;
 }
 
-// The file's bytes from `from` up to `to`, or as many of them as could be read.
-std::string SyncedLines::readRegion(off_t from, off_t to) const {
-    std::string region(static_cast<std::size_t>(std::max<off_t>(to - from, 0)), '\0');
+// Reads up to `size` bytes at `from` into `into`; how many could be read.
+std::size_t SyncedLines::readAt(off_t from, char* into, std::size_t size) const {
     std::size_t got = 0;
-    while (got < region.size()) {
+    while (got < size) {
         const off_t at = from + static_cast<off_t>(got);
-        const ssize_t n = read_ ? read_(reader_, region.data() + got, region.size() - got, at)
-                                : ::pread(reader_, region.data() + got, region.size() - got, at);
+        const ssize_t n = read_ ? read_(reader_, into + got, size - got, at) : ::pread(reader_, into + got, size - got, at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
-    region.resize(got);
+    return got;
+}
+
+// The file's bytes from `from` up to `to`, or as many of them as could be read.
+std::string SyncedLines::readRegion(off_t from, off_t to) const {
+    std::string region(static_cast<std::size_t>(std::max<off_t>(to - from, 0)), '\0');
+    region.resize(readAt(from, region.data(), region.size()));
     return region;
 }
 
@@ -177,44 +185,81 @@ void SyncedLines::takeBack() {
     nameLeftBehind(keep);
 }
 
+// Counts, in one read of the file's first `size` bytes, the occurrences of each text that do not
+// overlap; false when the file could not be read that far. The file is read in pieces, each after
+// the end of the one before (as many bytes as the longest text less one), so that an occurrence
+// cut by a piece's end is found in the next.
+bool SyncedLines::countInFile(off_t size, std::unordered_map<std::string_view, Count>& counts) const {
+    std::size_t longest = 0;
+    for (const auto& [text, c] : counts)
+        if (c.n == 0) longest = std::max(longest, text.size());
+    if (longest == 0) return true;
+    std::string piece;
+    for (off_t at = 0; at < size;) {
+        const std::size_t carried = std::min(piece.size(), longest - 1);
+        piece.erase(0, piece.size() - carried);
+        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, kNamingPieceBytes));
+        piece.resize(carried + want);
+        if (readAt(at, piece.data() + carried, want) != want) return false;
+        const off_t base = at - static_cast<off_t>(carried);   // where piece[0] is in the file
+        at += static_cast<off_t>(want);
+        for (auto& [text, c] : counts) {
+            if (c.n < 0) continue;
+            const std::string_view in(piece);
+            for (std::size_t p = in.find(text, static_cast<std::size_t>(std::max<off_t>(c.next - base, 0)));
+                 p != std::string_view::npos; p = in.find(text, p + text.size())) {
+                ++c.n;
+                c.next = base + static_cast<off_t>(p + text.size());
+            }
+        }
+    }
+    return true;
+}
+
 // Hands on the first `keep` lines of a failed pass that stay in the file. A line that reads back
 // where the pass put it is there. One that does not went elsewhere: another program moved the
 // file's end under the pass (emptied or shortened it, then appended, say), and the pass's reckoning
-// did not hold. The file is asked again: such a line is handed on as many times as its text stands
-// in the file, up to the number of such lines that hold it. Where the file is too long to read
-// whole, or cannot be read, a line not found may still be there and is handed on.
+// did not hold. The file is asked again, however long it is: such a line is handed on as many
+// times as its text stands in the file, up to the number of such lines that hold it. The search
+// is bounded (kNamingScanBytes: the file's size times the texts looked for), so that a long pass
+// of different lines on a long file cannot hold the thread; a line past that bound, or in a file
+// that cannot be read, may still be there and is handed on.
 void SyncedLines::nameLeftBehind(std::size_t keep) {
-    std::string file;
-    bool read = false, whole = false;
-    std::size_t scanned = 0;
-    std::unordered_map<std::string_view, long> count;   // occurrences not yet handed on; -1: not counted
+    std::vector<char> inPlace(keep, 0);
+    std::unordered_map<std::string_view, Count> counts;   // n: occurrences not yet handed on; -1: not counted
+    off_t size = -1;   // the file's, once asked; -1 when it could not be
+    bool asked = false;
+    std::size_t counted = 0;
     for (std::size_t j = 0; j < keep; ++j) {
         const Line& l = lines_[j];
         if (l.size == 0) continue;
         const std::string_view text = textOf(l);
         if (reader_ < 0 || (l.at >= 0 && !overlapsPart(l) && readsBack(l.at, text))) {
-            leftBehind_.emplace_back(text);
+            inPlace[j] = 1;
             continue;
         }
-        if (!read) {
-            read = true;
+        if (!asked) {
+            asked = true;
             struct stat st {};
-            if (::fstat(reader_, &st) == 0 && st.st_size <= readBound()) {
-                file = readRegion(0, st.st_size);
-                whole = static_cast<off_t>(file.size()) == st.st_size;
-            }
+            if (::fstat(reader_, &st) == 0) size = st.st_size;
         }
-        auto [it, added] = count.try_emplace(text, -1);
-        // Occurrences that do not overlap: at least as many as the lines of it in the file. The
-        // scan is bounded, so that a long pass of different lines cannot hold the thread.
-        if (added && whole && scanned + file.size() <= kNamingScanBytes) {
-            scanned += file.size();
-            it->second = 0;
-            for (std::size_t at = file.find(text); at != std::string::npos; at = file.find(text, at + text.size()))
-                ++it->second;
+        auto [it, added] = counts.try_emplace(text);
+        if (added && size >= 0 && static_cast<std::uintmax_t>(size) * (counted + 1) <= kNamingScanBytes) {
+            it->second.n = 0;
+            ++counted;
         }
-        if (it->second == 0) continue;
-        if (it->second > 0) --it->second;
+    }
+    if (counted > 0 && !countInFile(size, counts))
+        for (auto& [text, c] : counts) c.n = -1;
+    for (std::size_t j = 0; j < keep; ++j) {
+        const Line& l = lines_[j];
+        if (l.size == 0) continue;
+        const std::string_view text = textOf(l);
+        if (!inPlace[j]) {
+            Count& c = counts.at(text);
+            if (c.n == 0) continue;
+            if (c.n > 0) --c.n;
+        }
         leftBehind_.emplace_back(text);
     }
 }

@@ -28,6 +28,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -90,12 +91,18 @@ private:
         off_t at;
         std::size_t size;
     };
+    struct Count {
+        long n = -1;      // occurrences in the file; -1: not counted
+        off_t next = 0;   // where the next one that does not overlap may start
+    };
     int heldAtPath(off_t atLeast) const;
     bool overlapsPart(const Line& l) const;
     bool followPath();
     void openReader();
     void closeReader();
+    std::size_t readAt(off_t from, char* into, std::size_t size) const;
     std::string readRegion(off_t from, off_t to) const;
+    bool countInFile(off_t size, std::unordered_map<std::string_view, Count>& counts) const;
     off_t readBound() const;
     bool readsBack(off_t at, std::string_view bytes) const;
     bool linesInPlace() const;

@@ -92,6 +92,22 @@ protected:
             return seen.seq > after && ready(seen);
         }, 60s);
     }
+    // The same, once two successive dumps show the box alike (its text, caret and scroll bar).
+    bool waitForSettledBox(const std::function<bool(const BoxState&)>& ready, BoxState& seen) {
+        const long long after = box().seq;
+        BoxState before;
+        return corvane::x11::waitFor([&] {
+            seen = box();
+            if (seen.seq <= after || seen.seq == before.seq) return false;
+            const bool settled = before.seq > after && sameView(before, seen);
+            before = seen;
+            return settled && ready(seen);
+        }, 60s);
+    }
+    static bool sameView(const BoxState& a, const BoxState& b) {
+        return a.found && b.found && a.chars == b.chars && a.caret == b.caret && a.scroll == b.scroll &&
+               a.scrollMax == b.scrollMax && a.last == b.last;
+    }
 };
 
 std::string record(int n) {
@@ -139,8 +155,10 @@ TEST_F(ProgramRFPage, TheBoxFollowsTheNewestLineAndAUsersScrollStaysUntilTheNext
     // The user scrolls up with the mouse wheel: the place stays while no line comes.
     x.xdo("mousemove --sync " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2));
     x.xdo("click --repeat 5 --delay 50 4");
+    // The program may still be handling the clicks: the place is read once two dumps in a row agree.
     BoxState up;
-    ASSERT_TRUE(waitForBox([&](const BoxState& s) { return s.scroll < b.scrollMax; }, up)) << "the wheel did not scroll the box";
+    ASSERT_TRUE(waitForSettledBox([&](const BoxState& s) { return s.scroll < b.scrollMax; }, up))
+        << "the wheel did not scroll the box, or it did not settle (scroll " << up.scroll << " of " << up.scrollMax << ")";
     BoxState still;
     ASSERT_TRUE(waitForBox([&](const BoxState& s) { return s.seq >= up.seq + 3; }, still));
     EXPECT_EQ(still.scroll, up.scroll);

@@ -1,13 +1,13 @@
 // The profile reader and writer. Reading takes any file; writing a section/key/value into any
-// file must either be refused or read back as the value written (after the rules the reader
-// applies to every value), and must not disturb a value written before it.
+// file must either be refused or read back as the value written under the names written (after
+// the rules the reader applies to every value), and must not disturb a value written before it.
 //
-// Input: a mode byte, then pieces (FuzzInput.h).
-//   mode 0, 16, 32, 48, 64: read in cp1252, cp932, cp936, cp949, cp950 (the cut at maxBytes
-//              never splits a double-byte character): section, key, default, maxBytes byte,
-//              the file (rest)
-//   otherwise: section, key, value, second key, second value, the file (rest); odd modes go
-//              through the file functions as well as the in-memory ones
+// Input: a mode byte, then pieces (FuzzInput.h). The mode's high half picks the code page:
+// 0 to 4 (and on, modulo 5) cp1252, cp932, cp936, cp949, cp950.
+//   mode 0, 16, 32, 48, 64: read (the cut at maxBytes never splits a double-byte character):
+//              section, key, default, maxBytes byte, the file (rest)
+//   otherwise: write: section, key, value, second key, second value, the file (rest); odd modes
+//              go through the file functions as well as the in-memory ones
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -52,9 +52,7 @@ std::string trimmedLower(std::string_view s) {
 // A default the reader cannot confuse with a value: values hold no line break.
 constexpr std::string_view kMissing = "\n";
 
-void readAnything(corvane::fuzz::Input& in, int page) {
-    static const char* const kPages[] = {"cp1252", "cp932", "cp936", "cp949", "cp950"};
-    platform::codepage::setCurrent(kPages[page % 5]);
+void readAnything(corvane::fuzz::Input& in) {
     const std::string_view section = in.piece(), key = in.piece(), def = in.piece();
     const std::size_t maxBytes = in.byte();
     const std::string_view file = in.rest();
@@ -99,7 +97,9 @@ void writeAndReadBack(corvane::fuzz::Input& in, bool throughFile) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     corvane::fuzz::Input in(data, size);
     const std::uint8_t mode = in.byte();
-    if (mode % 16 == 0) readAnything(in, mode / 16);
+    static const char* const kPages[] = {"cp1252", "cp932", "cp936", "cp949", "cp950"};
+    platform::codepage::setCurrent(kPages[mode / 16 % 5]);
+    if (mode % 16 == 0) readAnything(in);
     else writeAndReadBack(in, mode & 1);
     return 0;
 }

@@ -110,6 +110,52 @@ TEST(Ini, DoubleByteNamesAreReadByCharacters) {
     codepage::setCurrent("");
 }
 
+// Whatever the code page, a name written reads back, and saving again changes nothing; or it is
+// refused and nothing is written. In cp932 a section name that ends in a lone lead byte would
+// take the "]" after it as its second byte (83 5D is ゾ) and never close its header.
+TEST(Ini, EveryNameWrittenReadsBackOrIsRefused) {
+    const struct {
+        std::string name;
+        bool section1252, section932;   // stored as a section name; as a key name it always is
+    } cases[] = {
+        {"S", true, true},
+        {"\x83\x5D", false, true},    // "ƒ]" in cp1252, ゾ in cp932
+        {"A\x83\x5D", false, true},
+        {"A\x83", true, false},       // in cp932 the lone lead byte 83 before "]"
+        {"\x83", true, false},
+        {"\xE0", true, false},
+        {"A\x83 ", true, false},      // the blank is trimmed: 83 ends the name
+        {"A\x83\t", true, false},
+        {"\x83 B", true, true},       // 83 20 is no pair
+        {"\x83[", true, true},        // 83 5B is one character in cp932
+        {"\x81\x40", true, true},     // the full-width blank in cp932
+    };
+    const std::string before = "[S]\r\nk=v\r\n";
+    TempDir tmp;
+    const fs::path file = tmp / "n.ini";
+    for (const char* page : {"cp1252", "cp932"}) {
+        codepage::setCurrent(page);
+        for (const auto& c : cases) {
+            for (const bool asSection : {true, false}) {
+                SCOPED_TRACE(std::string(page) + (asSection ? ", section " : ", key ") + c.name);
+                const std::string section = asSection ? c.name : "S", key = asSection ? "k" : c.name;
+                spit(file, before);
+                const bool stored = ini::putString(file, section, key, "written");
+                EXPECT_EQ(stored, !asSection || (std::string(page) == "cp932" ? c.section932 : c.section1252));
+                if (!stored) {
+                    EXPECT_EQ(readText(file), before);
+                    continue;
+                }
+                EXPECT_EQ(ini::getString(file, section, key, "DEF"), "written");
+                const std::string once = readText(file);
+                ASSERT_TRUE(ini::putString(file, section, key, "written"));
+                EXPECT_EQ(readText(file), once);
+            }
+        }
+    }
+    codepage::setCurrent("");
+}
+
 struct WriteCase {
     const char* what;
     std::string before;   // "\x01" for no file at all

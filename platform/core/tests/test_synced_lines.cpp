@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -502,6 +503,67 @@ TEST(SyncedLines, EmptiedAndAppendedToBetweenTheLinesOfAPass) {
                 if (committed) EXPECT_NE(file.find(l), std::string::npos) << l;
                 else if (file.find(l) != std::string::npos) EXPECT_NE(std::find(left.begin(), left.end(), l), left.end()) << l;
             }
+        }
+    }
+}
+
+// A pass writes two lines; while its sync runs, another program cuts them off and appends lines of
+// its own; the sync fails. However long the file, a line of the pass is handed on only as many
+// times as its text stands in the file; past the bound of the search (a file of 64 MB and more) a
+// line may still be there and is handed on.
+TEST(SyncedLines, LinesCutOffDuringAFailedSyncAreNamedGoneWhateverTheFilesSize) {
+    const std::string earlierLine = "earlier lines.\r\n";   // 16 bytes
+    const struct {
+        const char* name;
+        std::size_t size;          // of the file before the pass
+        bool sparse;               // holes, not lines: read as zero bytes
+        std::size_t ab1At;         // where an "AB1" line stands in it before the pass; npos: nowhere
+        std::string appended;      // by the other program after the cut (never a line where the pass put it)
+        std::vector<std::string> left;
+    } cases[] = {
+        {"empty", 0, false, std::string::npos, "XY3\r\nZW4\r\n", {}},
+        {"500 KB", 500 << 10, false, std::string::npos, "XY3\r\nZW4\r\n", {}},
+        {"2 MB", 2 << 20, false, std::string::npos, "XY3\r\nZW4\r\n", {}},
+        {"16 MB", 16 << 20, false, std::string::npos, "XY3\r\nZW4\r\n", {}},
+        {"2 MB, one of them appended again", 2 << 20, false, std::string::npos, "XY3\r\nZW4\r\nCD2\r\n", {"CD2\r\n"}},
+        {"16 MB, one of them appended again", 16 << 20, false, std::string::npos, "CD2\r\nZW4\r\n", {"CD2\r\n"}},
+        // Across the first MiB: where a read in pieces would cut it.
+        {"2 MB, one of them there before", 2 << 20, false, (1 << 20) - 2, "XY3\r\nZW4\r\n", {"AB1\r\n"}},
+        {"past the bound", (64 << 20) + 16, true, std::string::npos, "XY3\r\nZW4\r\n", {"AB1\r\n", "CD2\r\n"}},
+    };
+    for (const auto& c : cases) {
+        for (int flags : kOpenings) {
+            SCOPED_TRACE(std::string(c.name) + (flags & O_APPEND ? ", opened for appending" : ""));
+            corvane::test::TempDir dir;
+            const fs::path path = dir / "out.txt";
+            if (c.sparse) {
+                spit(path, "");
+                fs::resize_file(path, c.size);
+            } else {
+                std::string before;
+                before.reserve(c.size);
+                while (before.size() < c.size) before += earlierLine;
+                if (c.ab1At != std::string::npos) before.replace(c.ab1At, 5, "AB1\r\n");
+                spit(path, before);
+            }
+            platform::SyncedLines lines;
+            ASSERT_TRUE(attach(lines, path, flags));
+            lines.setSyncFunction([&](int) {
+                fs::resize_file(path, c.size);
+                appendTo(path, c.appended);
+                errno = EIO;
+                return -1;
+            });
+            ASSERT_TRUE(lines.write("AB1\r\n"));
+            ASSERT_TRUE(lines.write("CD2\r\n"));
+            EXPECT_FALSE(lines.commit());
+            EXPECT_EQ(lines.error(), EIO);
+            EXPECT_EQ(lines.takeLeftBehind(), c.left);
+            // The other program's bytes stay as it left them.
+            ASSERT_EQ(fs::file_size(path), c.size + c.appended.size());
+            std::ifstream in(path, std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(c.size));
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.appended);
         }
     }
 }
