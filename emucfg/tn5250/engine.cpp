@@ -383,7 +383,7 @@ bool AssignRoles(std::span<const std::uint8_t> chars, std::span<const std::uint8
             set(i++, CellRole::BlankFirst);
             set(i++, CellRole::BlankSecond);
         } else if (m == kShiftOutCell) {
-            set(i++, CellRole::ShiftOut);
+            set(i++, CellRole::ShiftOutAgain);
         } else {
             set(i++, m == kShiftInCell ? CellRole::ShiftIn : CellRole::Cut);
             open = -1;
@@ -429,7 +429,7 @@ std::vector<std::uint8_t> Tn5250Engine::fieldData(const FormatTableEntry& f, boo
         if (!out.empty() && negative()) out.back() = zoneD(out.back());
         return out;
     }
-    // One byte a cell: the field's reply never holds more bytes than the field has cells. Pairs go
+    // A byte a cell at most: the field's reply never holds more bytes than the field has cells. Pairs go
     // back as the host sent them. Trailing blanks are the empty or blank cells of their own: the
     // shift cells stay with the text.
     std::size_t n = cells.size();
@@ -447,6 +447,7 @@ std::vector<std::uint8_t> Tn5250Engine::fieldData(const FormatTableEntry& f, boo
         case CellRole::Single: out.push_back(single(cells[i])); break;
         case CellRole::Stray: out.push_back(single(0x20)); break;
         case CellRole::ShiftOut: out.push_back(0x0E); break;
+        case CellRole::ShiftOutAgain: break;
         case CellRole::ShiftIn:
         case CellRole::Cut: out.push_back(0x0F); break;
         case CellRole::PairFirst:
@@ -474,11 +475,8 @@ std::vector<std::uint8_t> Tn5250Engine::fieldData(const FormatTableEntry& f, boo
             // Never a shift byte's or a pair's zone: the sign goes after them as a negative zero digit,
             // in the sign cell's place; where the run's shift-in took that place, its last
             // double-byte character gives way.
-            if (out.size() >= room) {
-                if (lastDouble >= 0) out.erase(out.begin() + lastDouble, out.begin() + lastDouble + 2);
-                else out.erase(out.end() - 2);
-            }
-            out.push_back(0xD0);
+            if (out.size() >= room && lastDouble >= 0) out.erase(out.begin() + lastDouble, out.begin() + lastDouble + 2);
+            if (out.size() < room) out.push_back(0xD0);
         }
     }
     return out;

@@ -14,11 +14,13 @@
 namespace emucfg::tn5250 {
 
 // What a cell of a field is to a reply, in a host language with double-byte characters. A reply
-// gives each cell one byte, so that it never holds more bytes than the field has cells: a run is a
-// shift-out, the pairs (and double-byte blanks) after it and its shift-in, all cells of the field.
+// gives each cell at most one byte, so that it never holds more bytes than the field has cells: a
+// run is a shift-out, the pairs (and double-byte blanks) after it and its shift-in, all cells of
+// the field.
 enum class CellRole : std::uint8_t {
     Single,          // a character of its own outside any run: its host byte
-    ShiftOut,        // 0x0E: opens a run (or stands inside one, as the host sent it)
+    ShiftOut,        // 0x0E: opens a run
+    ShiftOutAgain,   // a shift-out inside a run: nothing (it changes nothing)
     ShiftIn,         // 0x0F: closes the run
     PairFirst,       // a pair inside a run: the host's own two bytes
     PairSecond,
@@ -30,7 +32,7 @@ enum class CellRole : std::uint8_t {
 };
 inline bool InsideRun(CellRole r) {
     return r == CellRole::PairFirst || r == CellRole::PairSecond || r == CellRole::BlankFirst ||
-           r == CellRole::BlankSecond || r == CellRole::Cut;
+           r == CellRole::BlankSecond || r == CellRole::ShiftOutAgain || r == CellRole::Cut;
 }
 
 class ReplySink {

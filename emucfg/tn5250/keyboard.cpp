@@ -224,6 +224,7 @@ int Keyboard::deleteSpan(const FormatTableEntry& f, int p, int& from) const {
         if (roleAt(f, p - 1) != CellRole::ShiftOut) return 0;
         from = p - 1;
         return 2;
+    case CellRole::ShiftOutAgain: return 1;   // the run stays whole without it
     case CellRole::Stray:
         // A pair outside any run goes whole too.
         if (markAt(p) == kSecondHalf && p - 1 >= first && markAt(p - 1) == kFirstHalf) {

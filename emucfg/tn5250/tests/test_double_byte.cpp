@@ -348,6 +348,24 @@ TEST(DoubleByteSignedNumeric, TheSignNeverGoesIntoAShiftByteOrAPair) {
             const Bytes rec = unwire(t.sent[0]);
             EXPECT_EQ(hexOf(Bytes(rec.begin() + 13, rec.end())), hexOf(t.pairs.bytes(std::string("11 05 02 ") + c.reply)));
         }
+    // A single-byte host language keeps its reply byte for byte: shift cells are blanks, a pair two
+    // X, and the sign goes into the last byte's zone.
+    for (int language : {0, 5, 6}) {
+        SCOPED_TRACE(language);
+        Tn5250Engine e;
+        e.hostLanguage = [language] { return language; };
+        Keyboard k(e);
+        Bytes sent;
+        k.send = [&](std::span<const std::uint8_t> w, std::span<const std::uint8_t>) { sent.assign(w.begin(), w.end()); };
+        e.feed(record(cat({WTD_KEEP, {0x11, 0x05, 0x01, 0x1D, 0x4F, 0x00, 0x24, 0x00, 0x05, 0x0E, 0x45, 0x62, 0x0F}})));
+        e.feed(record(READ_MDT));
+        e.screen().cursorColumn = 5;
+        e.screen().cursorRow = 4;
+        e.findFieldAtCursor();
+        k.KeyToHost(key::FieldMinus);
+        k.KeyToHost(key::Enter);
+        EXPECT_EQ(hexOf(Bytes(sent.begin() + 13, sent.end() - 2)), "11 05 02 40 E7 D7 ");
+    }
 }
 
 // What the capture writes: pairs side by side as they are; "?" for each half of a pair cut by the
