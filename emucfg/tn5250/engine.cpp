@@ -117,12 +117,23 @@ void Tn5250Engine::setCell(int p, std::uint8_t ch, bool erase) {
     screen_.characters[planeIndex(p)] = ch;
 }
 
+void Tn5250Engine::setShiftIn(int p) {
+    if (p < 0 || p >= kMarkedCells) return;
+    marked_ = true;
+    keepWhole(p, p + 1, false);
+    screen_.marks[static_cast<std::size_t>(p)] = kShiftInCell;
+    screen_.characters[planeIndex(p)] = 0x20;
+}
+
 void Tn5250Engine::moveCharacters(int to, int from, int count) {
     const auto copy = [&](int d, int s) {
         if (d < 0 || d >= kMarkedCells) return;
         const bool inside = s >= 0 && s < kMarkedCells;
         screen_.characters[planeIndex(d)] = inside ? screen_.characters[planeIndex(s)] : 0;
-        if (marked_) screen_.marks[static_cast<std::size_t>(d)] = inside ? screen_.marks[static_cast<std::size_t>(s)] : kSingle;
+        if (marked_) {
+            screen_.marks[static_cast<std::size_t>(d)] = inside ? screen_.marks[static_cast<std::size_t>(s)] : kSingle;
+            screen_.hostBytes[static_cast<std::size_t>(d)] = inside ? screen_.hostBytes[static_cast<std::size_t>(s)] : 0;
+        }
     };
     if (to < from)
         for (int i = 0; i < count; ++i) copy(to + i, from + i);
@@ -137,13 +148,14 @@ void Tn5250Engine::fillCharacters(int from, int to, std::uint8_t ch) {
     }
 }
 
-void Tn5250Engine::setCharacter(int column, int row, std::uint8_t ch, std::uint8_t mark) {
+void Tn5250Engine::setCharacter(int column, int row, std::uint8_t ch, std::uint8_t mark, std::uint8_t host) {
     if (!InsidePlanes(column, row)) return;
     if (const int p = markIndex(column, row); p >= 0) {
         if (mark != kSingle) marked_ = true;
         if (marked_) {
             keepWhole(p, p + 1, false);
             screen_.marks[static_cast<std::size_t>(p)] = mark;
+            screen_.hostBytes[static_cast<std::size_t>(p)] = host;
         }
     }
     screen_.characters[static_cast<std::size_t>(row * kPlaneColumns + column)] = ch;
@@ -207,6 +219,7 @@ void Tn5250Engine::saveMessageLine() {
     std::copy_n(screen_.characters.begin() + r * kPlaneColumns, kPlaneColumns, screen_.savedMessageLine.begin());
     auto& marks = screen_.savedMessageMarks;
     std::copy_n(screen_.marks.begin() + r * kScreenColumns, kScreenColumns, marks.begin());
+    std::copy_n(screen_.hostBytes.begin() + r * kScreenColumns, kScreenColumns, screen_.savedMessageHostBytes.begin());
     // A character whose other half stands on the next or the previous row is saved as a blank: the
     // line comes back alone.
     if (marks.front() == kSecondHalf) {
@@ -227,7 +240,11 @@ void Tn5250Engine::restoreMessageLine() {
     keepWhole(r * kScreenColumns, (r + 1) * kScreenColumns, false);
     std::copy(screen_.savedMessageLine.begin(), screen_.savedMessageLine.end(),
               screen_.characters.begin() + r * kPlaneColumns);
-    if (marked_) std::copy(marks.begin(), marks.end(), screen_.marks.begin() + r * kScreenColumns);
+    if (marked_) {
+        std::copy(marks.begin(), marks.end(), screen_.marks.begin() + r * kScreenColumns);
+        std::copy(screen_.savedMessageHostBytes.begin(), screen_.savedMessageHostBytes.end(),
+                  screen_.hostBytes.begin() + r * kScreenColumns);
+    }
 }
 
 void Tn5250Engine::clearMessageLine() {
@@ -311,61 +328,156 @@ void Tn5250Engine::soundAlarm() {
     if (alarm) alarm();
 }
 
-std::vector<std::uint8_t> Tn5250Engine::fieldData(const FormatTableEntry& f, bool trimmed, bool zeroAsBlank) const {
-    std::vector<std::uint8_t> cells, marks;
+void Tn5250Engine::fieldCells(const FormatTableEntry& f, std::vector<std::uint8_t>& characters,
+                              std::vector<std::uint8_t>* marks, std::vector<std::uint8_t>* host) const {
     int ec = 0, er = 0;
     fieldEnd(f, true, ec, er);
     const int last = position(ec, er);
     int c = f.StartColumn, r = f.StartRow;
-    while (position(c, r) <= last && static_cast<int>(cells.size()) < kPlaneCells) {
-        cells.push_back(screen_.charAt(c, r));
-        marks.push_back(screen_.markAt(c, r));
+    while (position(c, r) <= last && static_cast<int>(characters.size()) < kPlaneCells) {
+        characters.push_back(screen_.charAt(c, r));
+        if (marks) marks->push_back(screen_.markAt(c, r));
+        if (host) host->push_back(screen_.hostByteAt(c, r));
         advance(c, r);
     }
-    if (trimmed)
-        while (cells.size() > 1 && blank(cells.back())) cells.pop_back();
+}
+
+namespace {
+
+// The roles of a field's cells (CellRole); true when a run is still open after the last. A shift-out
+// opens a run only where a double-byte character, a blank pair of cells, a shift-out or the shift-in
+// follows it; inside a run anything else takes the shift-in's place.
+bool AssignRoles(std::span<const std::uint8_t> chars, std::span<const std::uint8_t> marks, std::vector<CellRole>& roles,
+                 std::vector<int>* runStart, int start) {
+    const std::size_t n = chars.size();
+    roles.assign(n, CellRole::Single);
+    if (runStart) runStart->assign(n, -1);
+    const auto pairAt = [&](std::size_t i) { return i + 1 < n && marks[i] == kFirstHalf && marks[i + 1] == kSecondHalf; };
+    const auto blanksAt = [&](std::size_t i) {
+        return i + 1 < n && marks[i] == kSingle && marks[i + 1] == kSingle && blank(chars[i]) && blank(chars[i + 1]);
+    };
+    int open = -1;   // the shift-out of the run the walk is in
+    const auto set = [&](std::size_t i, CellRole role) {
+        roles[i] = role;
+        if (runStart) (*runStart)[i] = open < 0 ? -1 : start + open;
+    };
+    for (std::size_t i = 0; i < n;) {
+        const std::uint8_t m = marks[i];
+        if (open < 0) {
+            const std::size_t next = i + 1;
+            if (m == kShiftOutCell && next < n &&
+                (marks[next] == kShiftInCell || marks[next] == kShiftOutCell || pairAt(next) || blanksAt(next))) {
+                open = static_cast<int>(i);
+                set(i++, CellRole::ShiftOut);
+            } else if (pairAt(i)) {
+                set(i++, CellRole::Stray);
+                set(i++, CellRole::Stray);
+            } else {
+                set(i, m == kSingle ? CellRole::Single : CellRole::Stray);
+                ++i;
+            }
+        } else if (pairAt(i)) {
+            set(i++, CellRole::PairFirst);
+            set(i++, CellRole::PairSecond);
+        } else if (blanksAt(i)) {
+            set(i++, CellRole::BlankFirst);
+            set(i++, CellRole::BlankSecond);
+        } else if (m == kShiftOutCell) {
+            set(i++, CellRole::ShiftOutAgain);
+        } else {
+            set(i++, m == kShiftInCell ? CellRole::ShiftIn : CellRole::Cut);
+            open = -1;
+        }
+    }
+    return open >= 0;
+}
+
+} // namespace
+
+std::vector<CellRole> Tn5250Engine::cellRoles(const FormatTableEntry& f, std::vector<int>* runStart) const {
+    std::vector<std::uint8_t> chars, marks;
+    fieldCells(f, chars, &marks, nullptr);
+    std::vector<CellRole> roles;
+    if (!marked()) {
+        roles.assign(chars.size(), CellRole::Single);
+        if (runStart) runStart->assign(chars.size(), -1);
+        return roles;
+    }
+    AssignRoles(chars, marks, roles, runStart, position(f.StartColumn, f.StartRow));
+    return roles;
+}
+
+std::vector<std::uint8_t> Tn5250Engine::fieldData(const FormatTableEntry& f, bool trimmed, bool zeroAsBlank) const {
+    std::vector<std::uint8_t> cells, marks, host;
+    const bool pairs = marked();
+    fieldCells(f, cells, pairs ? &marks : nullptr, pairs ? &host : nullptr);
     const int language = this->language();
     const auto single = [&](std::uint8_t ch) { return ch == 0 && zeroAsBlank ? std::uint8_t{0x40} : PcToHost(language, ch); };
-    std::vector<std::uint8_t> out;
-    out.reserve(cells.size() + 2);
-    bool open = false;   // inside shift-out
-    if (!marked_ || !doubleByte()) {
-        for (std::uint8_t ch : cells) out.push_back(single(ch));
-    } else {
-        // Pairs go back as the host sent them: between shift-out and shift-in, at the cells those
-        // took, each through the reverse of the double-byte table (an unknown one as the double-byte
-        // blank). A pair with no shift-out before it gets one, a character of its own after pairs a
-        // shift-in, so that no pair's byte is ever read as a character of its own; a shift cell
-        // that no longer opens or closes pairs goes as the blank it shows.
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            const std::uint8_t m = marks[i];
-            const bool pairNext = i + 2 < cells.size() && marks[i + 1] == kFirstHalf && marks[i + 2] == kSecondHalf;
-            if (m == kShiftOutCell && (open || pairNext)) {
-                if (!open) out.push_back(0x0E);   // a second shift-out changes nothing
-                open = true;
-            } else if (m == kShiftInCell && open) {
-                out.push_back(0x0F);
-                open = false;
-            } else if (m == kFirstHalf && i + 1 < cells.size() && marks[i + 1] == kSecondHalf) {
-                if (!open) out.push_back(0x0E);
-                open = true;
-                const auto host = PcPairToHost(language, cells[i], cells[i + 1]);
-                out.push_back(host ? (*host)[0] : 0x40);
-                out.push_back(host ? (*host)[1] : 0x40);
-                ++i;
-            } else {
-                if (open) out.push_back(0x0F);
-                open = false;
-                // A half whose other half the field does not hold (cut by the field's end) is a blank.
-                out.push_back(single(m == kFirstHalf || m == kSecondHalf ? 0x20 : cells[i]));
-            }
-        }
-        if (open) out.push_back(0x0F);
-    }
-    if (IsSignedNumeric(f) && !out.empty() && !open) {
+    const auto negative = [&] {
+        if (!IsSignedNumeric(f)) return false;
         int sc = 0, sr = 0;
         fieldEnd(f, false, sc, sr);
-        if (screen_.charAt(sc, sr) == '-') out.back() = static_cast<std::uint8_t>((out.back() & 0x0F) | 0xD0);
+        return screen_.charAt(sc, sr) == '-';
+    };
+    const auto zoneD = [](std::uint8_t b) { return static_cast<std::uint8_t>((b & 0x0F) | 0xD0); };
+    std::vector<std::uint8_t> out;
+    if (!pairs) {
+        if (trimmed)
+            while (cells.size() > 1 && blank(cells.back())) cells.pop_back();
+        out.reserve(cells.size());
+        for (std::uint8_t ch : cells) out.push_back(single(ch));
+        if (!out.empty() && negative()) out.back() = zoneD(out.back());
+        return out;
+    }
+    // A byte a cell at most: the field's reply never holds more bytes than the field has cells. Pairs go
+    // back as the host sent them. Trailing blanks are the empty or blank cells of their own: the
+    // shift cells stay with the text.
+    std::size_t n = cells.size();
+    if (trimmed)
+        while (n > 1 && blank(cells[n - 1]) && marks[n - 1] == kSingle) --n;
+    std::vector<CellRole> roles;
+    const bool openAtEnd = AssignRoles(std::span(cells).first(n), std::span(marks).first(n), roles, nullptr, 0);
+    // The field's cells, its sign cell included.
+    const std::size_t room = cells.size() + (IsSignedNumeric(f) ? 1 : 0);
+    out.reserve(room);
+    bool ownCharacterLast = false;   // the last byte is a character of its own's
+    std::ptrdiff_t lastDouble = -1;  // where the last double-byte character's bytes begin
+    for (std::size_t i = 0; i < n; ++i) {
+        switch (roles[i]) {
+        case CellRole::Single: out.push_back(single(cells[i])); break;
+        case CellRole::Stray: out.push_back(single(0x20)); break;
+        case CellRole::ShiftOut: out.push_back(0x0E); break;
+        case CellRole::ShiftOutAgain: break;
+        case CellRole::ShiftIn:
+        case CellRole::Cut: out.push_back(0x0F); break;
+        case CellRole::PairFirst:
+            lastDouble = static_cast<std::ptrdiff_t>(out.size());
+            out.push_back(host[i]);
+            break;
+        case CellRole::PairSecond: out.push_back(host[i]); break;
+        case CellRole::BlankFirst:
+            lastDouble = static_cast<std::ptrdiff_t>(out.size());
+            out.push_back(single(cells[i]));
+            break;
+        case CellRole::BlankSecond: out.push_back(single(cells[i])); break;
+        }
+        ownCharacterLast = roles[i] == CellRole::Single || roles[i] == CellRole::Stray;
+    }
+    // A run the field's cells leave open is closed where the field has a cell to spare.
+    if (openAtEnd && out.size() < room) {
+        out.push_back(0x0F);
+        ownCharacterLast = false;
+    }
+    if (!out.empty() && negative()) {
+        if (ownCharacterLast) {
+            out.back() = zoneD(out.back());
+        } else {
+            // Never a shift byte's or a pair's zone: the sign goes after them as a negative zero digit,
+            // in the sign cell's place; where the run's shift-in took that place, its last
+            // double-byte character gives way.
+            if (out.size() >= room && lastDouble >= 0) out.erase(out.begin() + lastDouble, out.begin() + lastDouble + 2);
+            if (out.size() < room) out.push_back(0xD0);
+        }
     }
     return out;
 }
@@ -639,23 +751,23 @@ void Tn5250Engine::writeAtCursor(std::uint8_t ch) {
     advance(screen_.cursorColumn, screen_.cursorRow);
 }
 
-void Tn5250Engine::writeMarkedAtCursor(std::uint8_t ch, std::uint8_t mark) {
-    setCharacter(screen_.cursorColumn, screen_.cursorRow, ch, mark);
+void Tn5250Engine::writeMarkedAtCursor(std::uint8_t ch, std::uint8_t mark, std::uint8_t host) {
+    setCharacter(screen_.cursorColumn, screen_.cursorRow, ch, mark, host);
     if (InsidePlanes(screen_.cursorColumn, screen_.cursorRow))
         screen_.attributes[static_cast<std::size_t>(screen_.cursorRow * kPlaneColumns + screen_.cursorColumn)] =
             screen_.currentAttribute;
     advance(screen_.cursorColumn, screen_.cursorRow);
 }
 
-void Tn5250Engine::writePairAtCursor(std::uint8_t lead, std::uint8_t trail) {
+void Tn5250Engine::writePairAtCursor(std::uint8_t lead, std::uint8_t trail, std::uint8_t host1, std::uint8_t host2) {
     const int p = markIndex(screen_.cursorColumn, screen_.cursorRow);
     if (p < 0 || p + 1 >= kMarkedCells) {
         writeAtCursor(0x20);
         writeAtCursor(0x20);
         return;
     }
-    writeMarkedAtCursor(lead, kFirstHalf);
-    writeMarkedAtCursor(trail, kSecondHalf);
+    writeMarkedAtCursor(lead, kFirstHalf, host1);
+    writeMarkedAtCursor(trail, kSecondHalf, host2);
 }
 
 void Tn5250Engine::dataByte(std::uint8_t b) {
@@ -677,7 +789,7 @@ void Tn5250Engine::dataByte(std::uint8_t b) {
         s.pair[1] = b;
         const auto pc = HostPairToPc(language(), s.pair[0], s.pair[1]);
         if (doubleByte()) {
-            writePairAtCursor(pc ? (*pc)[0] : 'X', pc ? (*pc)[1] : 'X');
+            writePairAtCursor(pc ? (*pc)[0] : 'X', pc ? (*pc)[1] : 'X', s.pair[0], s.pair[1]);
         } else {
             writeAtCursor('X');
             writeAtCursor('X');
@@ -695,7 +807,7 @@ void Tn5250Engine::dataByte(std::uint8_t b) {
 }
 
 int Tn5250Engine::translateText(std::uint8_t b, bool& shiftOut, bool& half, std::uint8_t& first,
-                                std::uint8_t out[2], std::uint8_t& mark) const {
+                                std::uint8_t out[2], std::uint8_t& mark, std::uint8_t host[2]) const {
     const bool marking = doubleByte();
     mark = kSingle;
     if (b == 0x0E || b == 0x0F) {
@@ -713,6 +825,8 @@ int Tn5250Engine::translateText(std::uint8_t b, bool& shiftOut, bool& half, std:
         }
         half = false;
         const auto pc = HostPairToPc(language(), first, b);
+        host[0] = first;
+        host[1] = b;
         out[0] = pc ? (*pc)[0] : 'X';
         out[1] = pc ? (*pc)[1] : 'X';
         if (marking) mark = kFirstHalf;
@@ -745,10 +859,10 @@ void Tn5250Engine::writeErrorCode() {
     for (int i = start; i < end && column < s.columns; ++i) {
         const std::uint8_t b = buffer_[static_cast<std::size_t>(i)];
         if (b == 0xFF) break;
-        std::uint8_t out[2];
+        std::uint8_t out[2], host[2] = {0, 0};
         std::uint8_t mark = kSingle;
-        const int k = translateText(b, shift, half, first, out, mark);
-        column += putText(column, row, k, out, mark);
+        const int k = translateText(b, shift, half, first, out, mark, host);
+        column += putText(column, row, k, out, mark, host);
     }
     // The error text: the message line from its first non-blank character, without trailing blanks.
     s.errorText.fill(0);
@@ -761,15 +875,16 @@ void Tn5250Engine::writeErrorCode() {
     }
 }
 
-int Tn5250Engine::putText(int column, int row, int count, const std::uint8_t out[2], std::uint8_t mark) {
+int Tn5250Engine::putText(int column, int row, int count, const std::uint8_t out[2], std::uint8_t mark,
+                          const std::uint8_t host[2]) {
     if (mark == kFirstHalf) {
         // A pair stands whole in the line or not at all: a blank where its second half cannot go.
         if (column + 1 >= screen_.columns) {
             setCharacter(column, row, 0x20, kSingle);
             return 1;
         }
-        setCharacter(column, row, out[0], kFirstHalf);
-        setCharacter(column + 1, row, out[1], kSecondHalf);
+        setCharacter(column, row, out[0], kFirstHalf, host[0]);
+        setCharacter(column + 1, row, out[1], kSecondHalf, host[1]);
         return 2;
     }
     int j = 0;
@@ -790,9 +905,9 @@ void Tn5250Engine::writeErrorCodeToWindow() {
     const int endColumn = buffer_[2];
     const int row = s.messageLineRow;
     const bool rowInside = row >= 0 && row < kPlaneRows;
-    auto put = [&](int column, std::uint8_t ch, std::uint8_t mark) {
+    auto put = [&](int column, std::uint8_t ch, std::uint8_t mark, std::uint8_t host = 0) {
         // Only inside the message line.
-        if (rowInside && column >= 0 && column < kPlaneColumns) setCharacter(column, row, ch, mark);
+        if (rowInside && column >= 0 && column < kPlaneColumns) setCharacter(column, row, ch, mark, host);
     };
     auto text = [&](int i, std::uint8_t ch) {
         if (i >= 0 && i < kPlaneColumns - 1) s.errorText[static_cast<std::size_t>(i)] = ch;
@@ -800,9 +915,9 @@ void Tn5250Engine::writeErrorCodeToWindow() {
     bool shift = false, half = false;
     std::uint8_t first = 0;
     for (int i = 0; i < endColumn - startColumn && 3 + i < arrived; ++i) {
-        std::uint8_t out[2];
+        std::uint8_t out[2], host[2] = {0, 0};
         std::uint8_t mark = kSingle;
-        const int k = translateText(buffer_[static_cast<std::size_t>(3 + i)], shift, half, first, out, mark);
+        const int k = translateText(buffer_[static_cast<std::size_t>(3 + i)], shift, half, first, out, mark, host);
         if (k == 1) {
             const std::uint8_t ch = out[0] == 0xFF ? 0x20 : out[0];
             put(startColumn - 1 + i, ch, mark);
@@ -814,8 +929,8 @@ void Tn5250Engine::writeErrorCodeToWindow() {
                 put(column, 0x20, kSingle);
                 put(column + 1, 0x20, kSingle);
             } else {
-                put(column, out[0], mark);
-                put(column + 1, out[1], mark == kFirstHalf ? kSecondHalf : kSingle);
+                put(column, out[0], mark, host[0]);
+                put(column + 1, out[1], mark == kFirstHalf ? kSecondHalf : kSingle, host[1]);
             }
             text(i - 1, out[0]);
             text(i, out[1]);

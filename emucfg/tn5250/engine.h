@@ -13,6 +13,28 @@
 
 namespace emucfg::tn5250 {
 
+// What a cell of a field is to a reply, in a host language with double-byte characters. A reply
+// gives each cell at most one byte, so that it never holds more bytes than the field has cells: a
+// run is a shift-out, the pairs (and double-byte blanks) after it and its shift-in, all cells of
+// the field.
+enum class CellRole : std::uint8_t {
+    Single,          // a character of its own outside any run: its host byte
+    ShiftOut,        // 0x0E: opens a run
+    ShiftOutAgain,   // a shift-out inside a run: nothing (it changes nothing)
+    ShiftIn,         // 0x0F: closes the run
+    PairFirst,       // a pair inside a run: the host's own two bytes
+    PairSecond,
+    BlankFirst,      // two empty or blank cells inside a run: a double-byte blank
+    BlankSecond,
+    Stray,           // a shift cell that opens or closes nothing, a pair outside any run or half a
+                     // pair whose other half the field does not hold: the blank it shows
+    Cut,             // a cell inside a run that no double-byte character fills: the run's shift-in
+};
+inline bool InsideRun(CellRole r) {
+    return r == CellRole::PairFirst || r == CellRole::PairSecond || r == CellRole::BlankFirst ||
+           r == CellRole::BlankSecond || r == CellRole::ShiftOutAgain || r == CellRole::Cut;
+}
+
 class ReplySink {
 public:
     virtual ~ReplySink() = default;
@@ -55,6 +77,8 @@ public:
     // character of its own, and the other half of a character it cuts becomes a blank (0 when
     // erasing). Nothing outside the planes.
     void setCell(int p, std::uint8_t ch, bool erase = false);
+    // The shift-in of a run at a position (a blank cell marked so), as setCell writes a character.
+    void setShiftIn(int p);
     // The cells [from, to) are about to be overwritten: the outer half of a character cut at either
     // end becomes a blank (0 when erasing).
     void keepWhole(int from, int to, bool erase);
@@ -87,8 +111,15 @@ public:
     void soundAlarm();
 
     // The bytes of a field for a reply (reverse table): untrimmed with zero cells as blanks, or
-    // without trailing empty cells (the first cell always stays) and zero cells as they are.
+    // without trailing empty cells (the first cell always stays) and zero cells as they are. Never
+    // more bytes than the field has cells.
     std::vector<std::uint8_t> fieldData(const FormatTableEntry& f, bool trimmed, bool zeroAsBlank) const;
+    // The role of each cell of a field's data (the sign cell of a signed-numeric field left out),
+    // from its start; with `runStart`, the position of the shift-out of the run each cell stands
+    // in (-1 outside any). All Single while the screen holds no pair or shift cell.
+    std::vector<CellRole> cellRoles(const FormatTableEntry& f, std::vector<int>* runStart = nullptr) const;
+    // Whether the screen holds cells marked other than characters of their own.
+    bool marked() const { return marked_ && doubleByte(); }
 
     ScreenSnapshot captureSnapshot() const override;
 
@@ -106,6 +137,10 @@ private:
     static bool isDataByte(std::uint8_t b);
     int language() const { return hostLanguage ? hostLanguage() : 0; }
 
+    // A field's data cells from its start (the sign cell of a signed-numeric field left out): their
+    // characters, and where asked their marks and host bytes.
+    void fieldCells(const FormatTableEntry& f, std::vector<std::uint8_t>& characters, std::vector<std::uint8_t>* marks,
+                    std::vector<std::uint8_t>* host) const;
     void endOfRecordCheck();
     void startCommand();
     void collect(std::uint8_t b);
@@ -118,11 +153,13 @@ private:
     [[gnu::noinline]] void markSingle(int column, int row);
     // A character and its mark at a cell, its attribute left alone (the other half of a character it
     // cuts blanked); the planes' bounds checked.
-    void setCharacter(int column, int row, std::uint8_t ch, std::uint8_t mark);
-    void writeMarkedAtCursor(std::uint8_t ch, std::uint8_t mark);
-    // A double-byte pair in two cells from the cursor, lead byte first; where it cannot stand whole
-    // (from past the screen's columns, or on the planes' last cell) two blanks.
-    void writePairAtCursor(std::uint8_t lead, std::uint8_t trail);
+    // `host` is the host's byte of a pair's half.
+    void setCharacter(int column, int row, std::uint8_t ch, std::uint8_t mark, std::uint8_t host = 0);
+    void writeMarkedAtCursor(std::uint8_t ch, std::uint8_t mark, std::uint8_t host = 0);
+    // A double-byte pair in two cells from the cursor, lead byte first, with the host pair it came
+    // from; where it cannot stand whole (from past the screen's columns, or on the planes' last
+    // cell) two blanks.
+    void writePairAtCursor(std::uint8_t lead, std::uint8_t trail, std::uint8_t host1, std::uint8_t host2);
     void blankAt(int p, bool erase);
     static std::size_t planeIndex(int p) {
         return static_cast<std::size_t>((p / kScreenColumns) * kPlaneColumns + p % kScreenColumns);
@@ -142,12 +179,12 @@ private:
     void readScreen();
     void query();
     // A host byte of text as PC characters, as data bytes are turned (pairs through `shift`); `mark`
-    // the mark of what it gives (a pair's first).
+    // the mark of what it gives (a pair's first), `host` a pair's host bytes.
     int translateText(std::uint8_t b, bool& shiftOut, bool& half, std::uint8_t& first, std::uint8_t out[2],
-                      std::uint8_t& mark) const;
+                      std::uint8_t& mark, std::uint8_t host[2]) const;
     // A character of a text written into the message line at `column`: what translateText gave;
     // returns the columns it took.
-    int putText(int column, int row, int count, const std::uint8_t out[2], std::uint8_t mark);
+    int putText(int column, int row, int count, const std::uint8_t out[2], std::uint8_t mark, const std::uint8_t host[2]);
 
     ReplySink* sink_;
     ScreenBuffer screen_;

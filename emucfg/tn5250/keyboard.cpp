@@ -62,7 +62,14 @@ std::uint8_t Keyboard::cellValue(int p) const {
 
 std::uint8_t Keyboard::markAt(int p) const {
     const int cols = e_.screen().columns;
-    return p < 0 ? kSingle : e_.screen().markAt(p % cols, p / cols);
+    return p < 0 || !e_.marked() ? kSingle : e_.screen().markAt(p % cols, p / cols);
+}
+
+CellRole Keyboard::roleAt(const FormatTableEntry& f, int p) const {
+    if (!e_.marked()) return CellRole::Single;
+    const auto roles = e_.cellRoles(f);
+    const int i = p - start(f);
+    return i >= 0 && i < static_cast<int>(roles.size()) ? roles[static_cast<std::size_t>(i)] : CellRole::Single;
 }
 
 int Keyboard::currentIndex() const {
@@ -131,7 +138,9 @@ int Keyboard::typeCharacter(std::uint8_t ch) {
     const FormatTableEntry f = e_.formatTable().entries[static_cast<std::size_t>(index)];
     const int p = cursor();
     const bool signCell = IsSignedNumeric(f) && p == last(f, false);
-    if ((f.Ffw1 & kBypass) != 0 || signCell) {
+    // A character of its own never goes over a double-byte character, a shift cell or a cell
+    // inside a run: the host's pairs and the field's structure stay as they are.
+    if ((f.Ffw1 & kBypass) != 0 || signCell || roleAt(f, p) != CellRole::Single) {
         e_.soundAlarm();
         return RepaintNothing;
     }
@@ -191,37 +200,79 @@ int Keyboard::cursorKey(int k) {
 int Keyboard::deleteKey() {
     const int index = currentIndex();
     if (index < 0) return RepaintNothing;
-    deleteCharacter(e_.formatTable().entries[static_cast<std::size_t>(index)]);
+    if (!deleteCharacter(e_.formatTable().entries[static_cast<std::size_t>(index)])) {
+        e_.soundAlarm();
+        return RepaintNothing;
+    }
     setMdt(index);
     return RepaintAll;
 }
 
-void Keyboard::deleteCharacter(const FormatTableEntry& f) {
+int Keyboard::deleteSpan(const FormatTableEntry& f, int p, int& from) const {
+    from = p;
+    if (!e_.marked()) return 1;
     const int first = start(f), end = last(f, true);
-    int p = cursor();
-    if (p > end) {   // on the sign cell: the last cell before it empties
-        e_.setCell(end, 0);
-        return;
+    switch (roleAt(f, p)) {
+    case CellRole::PairSecond:
+    case CellRole::BlankSecond: from = p - 1; return 2;
+    case CellRole::PairFirst:
+    case CellRole::BlankFirst: return 2;
+    // A run's shift cells go only once the run is empty, both together: the pairs after a shift-out
+    // never stand without it.
+    case CellRole::ShiftOut: return roleAt(f, p + 1) == CellRole::ShiftIn ? 2 : 0;
+    case CellRole::ShiftIn:
+        if (roleAt(f, p - 1) != CellRole::ShiftOut) return 0;
+        from = p - 1;
+        return 2;
+    case CellRole::ShiftOutAgain: return 1;   // the run stays whole without it
+    case CellRole::Stray:
+        // A pair outside any run goes whole too.
+        if (markAt(p) == kSecondHalf && p - 1 >= first && markAt(p - 1) == kFirstHalf) {
+            from = p - 1;
+            return 2;
+        }
+        return markAt(p) == kFirstHalf && p + 1 <= end && markAt(p + 1) == kSecondHalf ? 2 : 1;
+    default: return 1;
     }
-    // A pair goes whole: on its second half the cursor steps back onto its first.
-    if (markAt(p) == kSecondHalf && p - 1 >= first && markAt(p - 1) == kFirstHalf) setCursor(--p);
-    const int width = markAt(p) == kFirstHalf && p + 1 <= end && markAt(p + 1) == kSecondHalf ? 2 : 1;
-    e_.cutWhole(p, end + 1);
-    e_.moveCharacters(p, p + width, end + 1 - p - width);
+}
+
+bool Keyboard::deleteCharacter(const FormatTableEntry& f) {
+    const int end = last(f, true);
+    const int p = cursor();
+    const bool onSign = p > end;   // on the sign cell: the last character before it goes
+    int from = 0;
+    const int width = deleteSpan(f, onSign ? end : p, from);
+    if (width == 0) return false;
+    if (!onSign) setCursor(from);   // a pair goes whole: on its second half the cursor steps back
+    e_.cutWhole(from, end + 1);
+    e_.moveCharacters(from, from + width, end + 1 - from - width);
     e_.fillCharacters(end + 1 - width, end + 1, 0);
+    return true;
 }
 
 int Keyboard::backspace() {
-    int index = currentIndex();
+    const int index = currentIndex();
     if (index < 0) return RepaintNothing;
     const auto& entries = e_.formatTable().entries;
+    int target = index;
+    int p = cursor() - 1;
     if (cursor() <= start(entries[static_cast<std::size_t>(index)])) {
-        index = index == 0 ? static_cast<int>(entries.size()) - 1 : index - 1;
-        makeCurrent(index);
-        setCursor(last(entries[static_cast<std::size_t>(index)], true));
-    } else {
-        setCursor(cursor() - 1);
+        target = index == 0 ? static_cast<int>(entries.size()) - 1 : index - 1;
+        p = last(entries[static_cast<std::size_t>(target)], true);
     }
+    // Back over a run's shift-in: the run's last double-byte character goes.
+    const FormatTableEntry& f = entries[static_cast<std::size_t>(target)];
+    if (roleAt(f, p) == CellRole::ShiftIn) {
+        const CellRole before = roleAt(f, p - 1);
+        if (before == CellRole::PairSecond || before == CellRole::BlankSecond) --p;
+    }
+    int from = 0;
+    if (deleteSpan(f, p, from) == 0) {
+        e_.soundAlarm();
+        return RepaintNothing;
+    }
+    if (target != index) makeCurrent(target);
+    setCursor(p);
     // The cell emptied and deleted: the character there goes, a pair whole.
     deleteKey();
     return RepaintAll;
@@ -230,17 +281,39 @@ int Keyboard::backspace() {
 void Keyboard::fieldExit(int index) {
     const FormatTableEntry f = e_.formatTable().entries[static_cast<std::size_t>(index)];
     const int first = start(f), end = last(f, true);
-    const int from = std::max(cursor(), first);
+    int from = std::max(cursor(), first);
+    int shiftIn = -1;
+    if (from <= end && e_.marked()) {
+        // Cleared from inside a run: the run ends where the clearing begins, with a shift-in of its
+        // own; a run left without characters goes whole, its shift-out with it.
+        std::vector<int> runs;
+        const auto roles = e_.cellRoles(f, &runs);
+        const auto at = [&](int p) { return roles[static_cast<std::size_t>(p - first)]; };
+        if (from - first < static_cast<int>(roles.size())) {
+            if (at(from) == CellRole::PairSecond || at(from) == CellRole::BlankSecond) --from;   // a pair whole
+            const int run = runs[static_cast<std::size_t>(from - first)];
+            if (run >= 0 && run != from) {
+                bool characters = false;
+                for (int p = run + 1; p < from; ++p)
+                    characters = characters || at(p) == CellRole::PairFirst || at(p) == CellRole::BlankFirst;
+                if (characters) shiftIn = from;
+                else from = run;
+            }
+        }
+    }
     if (from <= end) {
         e_.keepWhole(from, end + 1, true);
         e_.fillCharacters(from, end + 1, 0);
     }
+    if (shiftIn >= 0) e_.setShiftIn(shiftIn);
     const int adjust = AdjustType(f);
     if ((adjust == 5 || adjust == 6) && end >= first) {
-        // The characters move right as a block: a pair cut by the field's start goes first.
+        // The characters move right as a block, shift cells with them: a pair cut by the field's
+        // start goes first, and only empty or blank cells of their own are trailing.
         e_.cutWhole(first, end + 1);
         int trailing = 0;
-        while (trailing < end - first + 1 && blank(cellValue(end - trailing))) ++trailing;
+        while (trailing < end - first + 1 && blank(cellValue(end - trailing)) && markAt(end - trailing) == kSingle)
+            ++trailing;
         if (trailing > 0) {
             e_.moveCharacters(first + trailing, first, end + 1 - first - trailing);
             e_.fillCharacters(first, first + trailing, adjust == 5 ? 0 : ' ');
@@ -267,13 +340,26 @@ int Keyboard::fieldMinus() {
     const FormatTableEntry f = e_.formatTable().entries[static_cast<std::size_t>(index)];
     const int first = start(f), end = last(f, true);
     std::uint8_t lastChar = 0;
+    int lastAt = -1;
     for (int p = end; p >= first; --p)
         if (cellValue(p) != 0) {
             lastChar = cellValue(p);
+            lastAt = p;
             break;
         }
     const bool numericOnly = shiftEdit(f) == 3;
-    if (numericOnly && (lastChar == '+' || lastChar == '-' || lastChar == ' ' || lastChar == '.')) {
+    // No character of its own to take the sign's zone, or double-byte text that runs into the sign
+    // cell (its shift-in or a pair there, or a run open up to it): refused, as a numeric field
+    // whose last character is no digit is; a minus there would cost the host a character.
+    bool textInSignCell = false;
+    if (IsSignedNumeric(f) && e_.marked()) {
+        const CellRole lastRole = roleAt(f, end);
+        textInSignCell = markAt(last(f, false)) != kSingle || lastRole == CellRole::ShiftOut ||
+                         lastRole == CellRole::PairSecond;
+    }
+    if ((numericOnly && (lastChar == '+' || lastChar == '-' || lastChar == ' ' || lastChar == '.' ||
+                         (lastAt >= 0 && roleAt(f, lastAt) != CellRole::Single))) ||
+        textInSignCell) {
         e_.soundAlarm();
         return RepaintNothing;
     }
@@ -295,7 +381,7 @@ int Keyboard::endKey() {
     const FormatTableEntry& f = e_.formatTable().entries[static_cast<std::size_t>(index)];
     const int first = start(f), end = last(f, true);
     int p = end;
-    while (p >= first && blank(cellValue(p))) --p;
+    while (p >= first && blank(cellValue(p)) && markAt(p) == kSingle) --p;   // shift cells are text
     setCursor(p < first ? first : std::min(p + 1, end));
     return RepaintCaret;
 }

@@ -57,8 +57,14 @@ private:
     void setCursor(int p);
     std::uint8_t cellValue(int p) const;
     std::uint8_t markAt(int p) const;
-    // Deletes the character at the cursor (a pair whole) from field `f`, the rest moving left.
-    void deleteCharacter(const FormatTableEntry& f);
+    // The role of position `p` in field `f`'s reply (CellRole::Single outside its data).
+    CellRole roleAt(const FormatTableEntry& f, int p) const;
+    // What Delete at position `p` of field `f` takes: the cells from `from`, their count returned;
+    // 0 when the key is refused (a run's shift cell while the run holds characters).
+    int deleteSpan(const FormatTableEntry& f, int p, int& from) const;
+    // Deletes the character at the cursor (a pair whole) from field `f`, the rest moving left;
+    // false, with nothing changed, when the key is refused.
+    bool deleteCharacter(const FormatTableEntry& f);
 
     Tn5250Engine& e_;
 };

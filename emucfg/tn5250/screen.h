@@ -66,6 +66,11 @@ struct ScreenBuffer {
     // language), and the marks of the saved message line.
     std::array<std::uint8_t, kMarkedCells> marks{};
     std::array<std::uint8_t, kScreenColumns> savedMessageMarks{};
+    // The host's bytes of each pair, by position as the marks: its first byte on the first half's
+    // cell, its second on the second's; what a reply sends for a pair, so the host gets its own
+    // codes back (an unknown pair included). Meaningful only where the marks show a pair.
+    std::array<std::uint8_t, kMarkedCells> hostBytes{};
+    std::array<std::uint8_t, kScreenColumns> savedMessageHostBytes{};
 
     std::uint8_t charAt(int column, int row) const;
     std::uint8_t attributeAt(int column, int row) const;
@@ -73,6 +78,11 @@ struct ScreenBuffer {
         return column >= 0 && row >= 0 && column < kScreenColumns && row < kPlaneRows
                    ? marks[static_cast<std::size_t>(row * kScreenColumns + column)]
                    : kSingle;
+    }
+    std::uint8_t hostByteAt(int column, int row) const {
+        return column >= 0 && row >= 0 && column < kScreenColumns && row < kPlaneRows
+                   ? hostBytes[static_cast<std::size_t>(row * kScreenColumns + column)]
+                   : 0;
     }
 };
 

@@ -219,7 +219,10 @@ void HostSessionWindows::paintTn(forms::PictureBox& pic) {
                     const bool reverse = attr & 1;
                     const forms::Color fg = reverse ? forms::color::White : forms::color::Black;
                     if (reverse) fillCells(pic, c * cw, y, (c + cells) * cw, y + ch, forms::color::Black);
-                    pic.PrintCells(c * cw, y, shown, cw * cells, ch, fg);
+                    // A pair no table holds shows as "XX": one X in each of its cells, as a
+                    // single-byte session shows it.
+                    const int characters = std::max(1, forms::utf8::length(shown));
+                    pic.PrintCells(c * cw, y, shown, cw * cells / characters, ch, fg);
                     if (attr & 4) pic.Line(c * cw, y + ch + kTwips, (c + cells) * cw, y + ch + kTwips, fg);
                 }
                 text += shown;   // a double-byte pair: one character over two cells

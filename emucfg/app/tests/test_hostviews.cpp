@@ -585,6 +585,55 @@ TEST_F(HostViews, Tn5250DoubleByteHostLanguagesPaintWhatTheHostSent) {
     }
 }
 
+// Two pairs that no table holds, in a row: "UNK" SO, the pairs, SI "W". Each shows as "XX", one X
+// in each of its two cells, as a single-byte session (host language 0) shows the same bytes: the
+// text Qt draws and the row's pixels are the same in every host language.
+TEST_F(HostViews, Tn5250UnknownPairsShowOneXInEachCell) {
+    auto h = peers::Tn5250Host::start();
+    open(Tn5250Edition(), h->port());
+    ASSERT_TRUE(host->isOpen());
+    ASSERT_TRUE(spin([&] { return host->tn()->engine().screen().pendingRead == 2; }));
+    const int pitch = host->cellHeight() + 2;
+    QImage singleByte;
+    int n = 0;
+    for (const int language : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(language);
+        std::uint8_t unknown = 0xFE;
+        while (tn5250::HostPairToPc(language, unknown, unknown)) --unknown;
+        State().byte(Field::EmulationType) = static_cast<std::uint8_t>(language);
+        // Clear Unit, the text at row 3, then the case's number on the last row.
+        const std::uint8_t digit = static_cast<std::uint8_t>(0xF0 + ++n);
+        std::vector<std::uint8_t> body = {0x04, 0x40, 0x04, 0x11, 0x00, 0x48, 0x11, 0x03, 0x01, 0xE4, 0xD5, 0xD2, 0x0E,
+                                          unknown, unknown, unknown, unknown, 0x0F, 0xE6, 0x11, 0x18, 0x01, 0x7B, digit};
+        const std::size_t size = body.size() + 10;
+        std::vector<std::uint8_t> rec = {0, static_cast<std::uint8_t>(size), 0x12, 0xA0, 0, 0, 4, 0, 0, 0};
+        rec.insert(rec.end(), body.begin(), body.end());
+        h->send(rec);
+        const std::string mark = "23:#" + std::to_string(n) + "\n";
+        ASSERT_TRUE(spin([&] { return painted().find(mark) != std::string::npos; })) << painted();
+        EXPECT_NE(painted().find("02:UNK XXXX W\n"), std::string::npos) << painted();
+        auto rows = paintedText(pitch);
+        EXPECT_EQ(rows[2], (std::vector<std::pair<int, std::string>>{
+                               {0, "U"}, {1, "N"}, {2, "K"}, {4, "X"}, {5, "X"}, {6, "X"}, {7, "X"}, {9, "W"}}));
+        picture(("host-tn-unknown-pairs-" + std::to_string(language) + ".png").c_str());
+        const QImage img = viewImage(1.0);
+        const QImage row = img.copy(0, 2 * pitch, img.width(), pitch);
+        if (language == 0) singleByte = row;
+        else EXPECT_TRUE(row == singleByte) << "row 3 differs from the single-byte session's";
+        // Ink in each of the four cells of the pairs, none in the shift cells.
+        const int cw = host->cellWidth();
+        const auto inkIn = [&](int column) {
+            for (int y = 0; y < host->cellHeight(); ++y)
+                for (int x = column * cw; x < (column + 1) * cw; ++x)
+                    if (dark(row, x, y)) return true;
+            return false;
+        };
+        for (int column = 4; column < 8; ++column) EXPECT_TRUE(inkIn(column)) << "cell " << column;
+        EXPECT_FALSE(inkIn(3));
+        EXPECT_FALSE(inkIn(8));
+    }
+}
+
 // 日本 written from the last column with auto wrap on: the row's last cell stays blank and the two
 // characters show whole at the start of the next row, as the text Qt draws and as ink in the picture.
 TEST_F(HostViews, VtPairFromTheLastColumnWrapsWhole) {

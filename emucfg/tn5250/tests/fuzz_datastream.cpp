@@ -1,9 +1,11 @@
 // Feeds random bytes to the 5250 engine as a host's data stream, then reads what a view and a
 // capture would read. The first byte picks the host language; the rest is the stream. The last
 // bytes also drive the keyboard afterwards. In a host language with double-byte characters no
-// half of a pair is ever alone (its other half follows or precedes it in reading order), a reply
-// never holds a pair's byte outside shift-out and shift-in, and the capture holds no lead byte that
-// a reader would pair with its neighbour.
+// half of a pair is ever alone (its other half follows or precedes it in reading order), after each
+// key a field's reply is never longer than its cells, never holds a pair's byte outside shift-out
+// and shift-in and sends each pair as the host bytes the screen keeps for it, and the capture holds
+// no lead byte that a reader would pair with its neighbour.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,27 +36,16 @@ void checkHalves(const Tn5250Engine& e) {
     }
 }
 
-// Every pair the field holds goes between shift-out and shift-in, two bytes each, and nothing else
-// does.
-void checkReplies(const Tn5250Engine& e) {
+// A field's reply, in each of its forms, is never longer than the field's cells, and holds a
+// pair's bytes only between shift-out and shift-in. Each pair inside a run comes back as the host
+// bytes the screen keeps for it, and those give the character the screen shows (an unknown pair
+// "XX").
+void checkReplies(const Tn5250Engine& e, int language) {
     for (const auto& f : e.formatTable().entries) {
-        int pairs = 0;
-        int c = f.StartColumn, r = f.StartRow;
-        int ec = 0, er = 0;
-        e.fieldEnd(f, true, ec, er);
-        const int last = e.position(ec, er);
-        while (e.position(c, r) < last) {
-            if (e.screen().markAt(c, r) == kFirstHalf) {
-                int nc = c, nr = r;
-                e.advance(nc, nr);
-                if (e.screen().markAt(nc, nr) == kSecondHalf) ++pairs;
-            }
-            e.advance(c, r);
-        }
-        for (const bool trimmed : {false, true}) {
-            const auto data = e.fieldData(f, trimmed, !trimmed);
+        for (const auto& [trimmed, zeroAsBlank] : {std::pair{false, true}, {true, true}, {true, false}}) {
+            const auto data = e.fieldData(f, trimmed, zeroAsBlank);
+            CORVANE_FUZZ_CHECK(data.size() <= f.length());
             bool open = false;
-            int sent = 0;
             for (std::size_t i = 0; i < data.size(); ++i) {
                 if (data[i] == 0x0E) {
                     CORVANE_FUZZ_CHECK(!open);
@@ -65,11 +56,32 @@ void checkReplies(const Tn5250Engine& e) {
                 } else if (open) {
                     CORVANE_FUZZ_CHECK(i + 1 < data.size() && data[i + 1] != 0x0E && data[i + 1] != 0x0F);
                     ++i;
-                    ++sent;
                 }
             }
-            CORVANE_FUZZ_CHECK(!open);
-            if (!trimmed) CORVANE_FUZZ_CHECK(sent == pairs);
+            // A run the field's cells leave open stays so only where the field has no cell to spare.
+            CORVANE_FUZZ_CHECK(!open || data.size() == f.length());
+        }
+        if (IsSignedNumeric(f)) continue;   // a sign may take a pair's cells
+        std::vector<int> runs;
+        const auto roles = e.cellRoles(f, &runs);
+        const auto data = e.fieldData(f, false, true);
+        std::size_t at = 0;   // the reply's byte of the cell
+        int c = f.StartColumn, r = f.StartRow;
+        for (std::size_t i = 0; i < roles.size(); ++i, e.advance(c, r)) {
+            if (roles[i] == CellRole::ShiftOutAgain) continue;
+            CORVANE_FUZZ_CHECK(at < data.size());
+            if (roles[i] == CellRole::PairFirst || roles[i] == CellRole::PairSecond) {
+                const auto& s = e.screen();
+                CORVANE_FUZZ_CHECK(data[at] == s.hostByteAt(c, r));
+                if (roles[i] == CellRole::PairFirst) {
+                    int nc = c, nr = r;
+                    e.advance(nc, nr);
+                    const auto pc = HostPairToPc(language, s.hostByteAt(c, r), s.hostByteAt(nc, nr));
+                    const std::array<std::uint8_t, 2> shown{s.charAt(c, r), s.charAt(nc, nr)};
+                    CORVANE_FUZZ_CHECK(pc ? *pc == shown : shown == (std::array<std::uint8_t, 2>{'X', 'X'}));
+                }
+            }
+            ++at;
         }
     }
 }
@@ -105,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool doubleByte = language >= 1 && language <= 4;
     if (doubleByte) {
         checkHalves(e);
-        checkReplies(e);
+        checkReplies(e, language);
         checkCapture(e, language);
     }
     // The keyboard over what the host wrote: the last bytes as keys.
@@ -118,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         keyboard.KeyToHost(kKeys[data[i] % std::size(kKeys)]);
         if (doubleByte) {
             checkHalves(e);
-            checkReplies(e);
+            checkReplies(e, language);
         }
     }
     if (doubleByte) checkCapture(e, language);

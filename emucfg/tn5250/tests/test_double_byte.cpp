@@ -61,6 +61,16 @@ struct Pairs {
     }
 };
 
+// A record as it went on the wire: its doubled 0xFF bytes single again, IAC EOR left off.
+Bytes unwire(const Bytes& wire) {
+    Bytes rec;
+    for (std::size_t i = 0; i + 2 < wire.size(); ++i) {
+        rec.push_back(wire[i]);
+        if (wire[i] == 0xFF) ++i;
+    }
+    return rec;
+}
+
 // A terminal of one host language: the engine, its keyboard and what it sent.
 struct Terminal {
     Language lang;
@@ -69,9 +79,11 @@ struct Terminal {
     Keyboard keyboard{engine};
     std::vector<Bytes> sent;
     Pairs pairs;
+    int alarms = 0;
 
     explicit Terminal(const Language& l) : lang(l) {
         engine.hostLanguage = [n = l.language] { return n; };
+        engine.alarm = [this] { ++alarms; };
         keyboard.send = [this](std::span<const std::uint8_t> w, std::span<const std::uint8_t>) { sent.emplace_back(w.begin(), w.end()); };
         const auto h1 = PcPairToHost(l.language, l.pc1[0], l.pc1[1]);
         const auto h2 = PcPairToHost(l.language, l.pc2[0], l.pc2[1]);
@@ -143,13 +155,24 @@ struct RowCheck {
 };
 struct Case {
     const char* name;
-    const char* stream;                           // the Write To Display's orders and data (Pairs::bytes)
+    std::string stream;                           // the Write To Display's orders and data (Pairs::bytes)
     std::function<void(Terminal&)> keys;           // what the user does then (may be empty)
     std::vector<CellsCheck> cells;
     std::vector<RowCheck> rows;
-    const char* reply;   // after Enter with Read MDT Fields pending: the body after the header
+    std::string reply;   // after Enter with Read MDT Fields pending: the body after the header
+    int alarms = 0;      // keys refused
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// A field of eight cells from column 1 of row 13 (0-based), MDT off.
+const std::string kField = "11 0E 01 1D 40 00 24 00 08";
+// Keys pressed with the cursor at a column of row 13.
+std::function<void(Terminal&)> keys(int column, std::vector<int> pressed) {
+    return [column, pressed](Terminal& t) {
+        t.cursorTo(column, 13);
+        for (int k : pressed) t.keyboard.KeyToHost(k);
+    };
+}
 
 const Case kCases[] = {
     {"pair_in_mid_row", "11 03 0B 0E P1 P2 0F E9", {}, {{10, 2, " 12 Z", "<FSFS>."}}, {{2, "           12 Z"}}, ""},
@@ -162,54 +185,61 @@ const Case kCases[] = {
      {{5, std::string(74, ' ').append("R6 1?")}, {6, "?1 Z"}}, ""},
     {"shift_cells_at_row_start_and_end", "11 08 01 0E P1 0F 11 08 4D 0E P2 0F", {},
      {{0, 7, " 1 ", "<FS>"}, {76, 7, " 2 ", "<FS>"}}, {{7, std::string(" 1").append(74, ' ').append("2")}}, ""},
+    // A pair no table holds goes back as the host sent it.
     {"unknown_pair", "11 0A 01 1D 48 00 24 00 06 0E XX 0F", {}, {{1, 9, " XX ", "<FS>"}}, {{9, "  XX"}},
-     "0A 02 F1 11 0A 02 0E 40 40 0F"},
-    {"overtype_second_half", "11 0C 01 1D 40 00 24 00 08 0E P1 P2 0F",
-     [](Terminal& t) {
-         t.cursorTo(3, 11);
-         t.keyboard.KeyToHost('Z');
-     },
-     {{1, 11, "  Z2 ", "<..FS>"}}, {{11, "   Z2"}}, "0C 05 F1 11 0C 02 40 40 E9 0E P2 0F"},
-    {"overtype_first_half", "11 0C 01 1D 40 00 24 00 08 0E P1 P2 0F",
-     [](Terminal& t) {
-         t.cursorTo(2, 11);
-         t.keyboard.KeyToHost('Z');
-     },
-     {{1, 11, " Z 2 ", "<..FS>"}}, {{11, "  Z 2"}}, "0C 04 F1 11 0C 02 40 E9 40 0E P2 0F"},
-    // Delete on the shift-out cell before a pair: the pair moves left whole, and goes back with a
-    // shift-out of its own.
-    {"delete_before_a_pair", "11 0E 01 1D 40 00 24 00 08 C1 0E P1 0F",
-     [](Terminal& t) {
-         t.cursorTo(2, 13);
-         t.keyboard.KeyToHost(key::Delete);
-     },
-     {{1, 13, "A1 ___", ".FS>..."}}, {{13, " A1"}}, "0E 03 F1 11 0E 02 C1 0E P1 0F"},
-    {"delete_on_a_second_half", "11 0E 01 1D 40 00 24 00 08 C1 0E P1 0F",
-     [](Terminal& t) {
-         t.cursorTo(4, 13);
-         t.keyboard.KeyToHost(key::Delete);
-     },
-     {{1, 13, "A  ___", ".<>..."}}, {{13, " A"}}, "0E 04 F1 11 0E 02 C1"},
-    {"backspace_after_a_pair", "11 0E 01 1D 40 00 24 00 08 C1 0E P1 0F",
-     [](Terminal& t) {
-         t.cursorTo(5, 13);
-         t.keyboard.KeyToHost(key::Backspace);
-     },
-     {{1, 13, "A  ___", ".<>..."}}, {{13, " A"}}, "0E 04 F1 11 0E 02 C1"},
-    // Right adjust (blank fill) moves the pair right whole.
-    {"right_adjust_moves_a_pair_whole", "11 10 01 1D 40 06 24 00 08 0E P1 0F",
-     [](Terminal& t) {
-         t.cursorTo(5, 15);
-         t.keyboard.KeyToHost(key::FieldPlus);
-     },
-     {{1, 15, "      1", ".....<FS"}}, {{15, "       1"}}, "10 02 F1 11 10 02 40 40 40 40 40 0E P1 0F"},
-    // Field Exit from a pair's second half clears the whole pair.
-    {"field_exit_on_a_second_half", "11 12 01 1D 40 00 24 00 08 0E P1 P2 0F",
-     [](Terminal& t) {
-         t.cursorTo(3, 17);
-         t.keyboard.KeyToHost(key::FieldPlus);
-     },
-     {{1, 17, " _______", "<......."}}, {}, "12 02 F1 11 12 02 40"},
+     "0A 02 F1 11 0A 02 0E XX 0F"},
+    // A character of its own never goes over a pair, a shift cell or a cell inside a run: the key is
+    // refused (the alarm) and the field keeps its text (unmodified, it is not sent).
+    {"typed_over_a_second_half", kField + " 0E P1 P2 0F", keys(3, {'Z'}), {{1, 13, " 12 ", "<FSFS>"}}, {}, "0E 04 F1", 1},
+    {"typed_over_a_first_half", kField + " 0E P1 P2 0F", keys(2, {'Z'}), {{1, 13, " 12 ", "<FSFS>"}}, {}, "0E 03 F1", 1},
+    {"typed_over_shift_out", kField + " 0E P1 P2 0F", keys(1, {'A'}), {{1, 13, " 12 ", "<FSFS>"}}, {}, "0E 02 F1", 1},
+    {"typed_over_shift_in", kField + " 0E P1 P2 0F", keys(6, {'A'}), {{1, 13, " 12 ", "<FSFS>"}}, {}, "0E 07 F1", 1},
+    // Shift-out and shift-in with empty cells between (MDT on): double-byte blanks.
+    {"typed_inside_an_empty_run", "11 0E 01 1D 48 00 24 00 08 0E 11 0E 07 0F", keys(3, {'A'}),
+     {{1, 13, " ____ __", "<....>.."}}, {}, "0E 04 F1 11 0E 02 0E 40 40 40 40 0F", 1},
+    // End stops after the shift-in: the character goes after the run.
+    {"typed_after_shift_in", kField + " 0E P1 P2 0F", keys(1, {key::End, 'A'}), {{1, 13, " 12 A_", "<FSFS>.."}},
+     {{13, "  12 A"}}, "0E 09 F1 11 0E 02 0E P1 P2 0F C1"},
+    // Delete before a run moves it left whole, shift cells and all.
+    {"delete_before_a_run", kField + " C1 0E P1 0F C2", keys(1, {key::Delete}), {{1, 13, " 1 B___", "<FS>...."}},
+     {{13, "  1 B"}}, "0E 02 F1 11 0E 02 0E P1 0F C2"},
+    // Delete on a run's shift cell is refused while the run holds characters; an emptied run's two
+    // shift cells go together.
+    {"delete_on_a_shift_out", kField + " C1 0E P1 0F", keys(2, {key::Delete}), {{1, 13, "A 1 ___", ".<FS>..."}}, {},
+     "0E 03 F1", 1},
+    {"delete_on_a_shift_in", kField + " C1 0E P1 0F", keys(5, {key::Delete}), {{1, 13, "A 1 ___", ".<FS>..."}}, {},
+     "0E 06 F1", 1},
+    {"delete_on_an_emptied_run", kField + " C1 0E 0F C2", keys(2, {key::Delete}), {{1, 13, "AB______", "........"}},
+     {}, "0E 03 F1 11 0E 02 C1 C2"},
+    {"delete_on_a_second_half", kField + " C1 0E P1 0F", keys(4, {key::Delete}), {{1, 13, "A  _____", ".<>....."}},
+     {{13, " A"}}, "0E 04 F1 11 0E 02 C1 0E 0F"},
+    {"delete_on_the_shift_in_of_an_emptied_run", kField + " C1 0E P1 0F", keys(4, {key::Delete, key::Delete}),
+     {{1, 13, "A_______", "........"}}, {}, "0E 03 F1 11 0E 02 C1"},
+    // Backspace from the shift-in or the cell after it takes the run's last character; into a
+    // shift-out that still opens characters it is refused.
+    {"backspace_from_a_shift_in", kField + " C1 0E P1 0F", keys(5, {key::Backspace}), {{1, 13, "A  _____", ".<>....."}},
+     {}, "0E 04 F1 11 0E 02 C1 0E 0F"},
+    {"backspace_over_a_shift_in", kField + " C1 0E P1 0F", keys(6, {key::Backspace}), {{1, 13, "A  _____", ".<>....."}},
+     {}, "0E 04 F1 11 0E 02 C1 0E 0F"},
+    {"backspace_into_a_shift_out", kField + " C1 0E P1 0F", keys(3, {key::Backspace}), {{1, 13, "A 1 ___", ".<FS>..."}},
+     {}, "0E 04 F1", 1},
+    // Right adjust moves the run whole; only empty or blank cells of their own are trailing.
+    {"right_adjust_moves_a_run_whole", "11 0E 01 1D 40 06 24 00 08 0E P1 0F", keys(5, {key::FieldPlus}),
+     {{1, 13, "     1 ", "....<FS>"}}, {{13, "      1"}}, "0E 02 F1 11 0E 02 40 40 40 40 0E P1 0F"},
+    {"right_adjust_zero_fill_after_a_run", "11 0E 01 1D 40 05 24 00 08 0E P1 0F C1", keys(6, {key::FieldPlus}),
+     {{1, 13, "___ 1 A", "...<FS>."}}, {}, "0E 02 F1 11 0E 02 40 40 40 0E P1 0F C1"},
+    {"right_adjust_from_inside_a_run", "11 0E 01 1D 40 06 24 00 08 0E P1 P2 0F", keys(4, {key::FieldPlus}),
+     {{1, 13, "     1 ", "....<FS>"}}, {}, "0E 02 F1 11 0E 02 40 40 40 40 0E P1 0F"},
+    // Field Exit inside a run ends the run there with a shift-in of its own; from its first
+    // character the run goes whole, shift-out included.
+    {"field_exit_on_a_first_characters_second_half", kField + " 0E P1 P2 0F", keys(3, {key::FieldPlus}),
+     {{1, 13, "________", "........"}}, {}, "0E 02 F1 11 0E 02 40"},
+    {"field_exit_inside_a_run", kField + " 0E P1 P2 0F", keys(4, {key::FieldPlus}), {{1, 13, " 1 ____", "<FS>...."}},
+     {}, "0E 02 F1 11 0E 02 0E P1 0F"},
+    {"field_exit_on_a_shift_in", kField + " 0E P1 P2 0F", keys(6, {key::FieldPlus}), {{1, 13, " 12 __", "<FSFS>.."}},
+     {}, "0E 02 F1 11 0E 02 0E P1 P2 0F"},
+    {"field_minus_inside_a_run", kField + " 0E P1 P2 0F", keys(5, {key::FieldMinus}), {{1, 13, " 1 ____", "<FS>...."}},
+     {}, "0E 02 F1 11 0E 02 0E P1 0F"},
     // Erase input (CC1 4: null the input fields, MDT set) over a field whose last cell holds a
     // pair's first half: the half outside the field goes too.
     {"erase_input_over_pairs", "11 14 01 1D 40 00 24 00 03 0E 0E P1 04 11 04 00",
@@ -219,21 +249,20 @@ const Case kCases[] = {
     {"error_text_with_a_pair", "04 22 10 14 0E P1 0F", {}, {{15, 23, " 1 ", "<FS>"}},
      {{23, std::string(16, ' ').append("1")}}, ""},
     {"error_text_pair_past_the_last_column", "04 22 4F 54 0E P1 0F", {}, {{78, 23, "  ", "<."}}, {{23, ""}}, ""},
-    // Read MDT: A typed at the field's start, over the shift-out; then after the shift-in.
-    {"typed_over_shift_out", "11 16 01 1D 40 00 24 00 06 0E P1 P2 0F",
-     [](Terminal& t) {
-         t.cursorTo(1, 21);
-         t.keyboard.KeyToHost('A');
-     },
-     {{1, 21, "A12 _", ".FSFS>."}}, {{21, " A12"}}, "16 03 F1 11 16 02 C1 0E P1 P2 0F"},
-    {"typed_after_shift_in", "11 16 01 1D 40 00 24 00 06 0E P1 P2 0F",
-     [](Terminal& t) {
-         t.cursorTo(1, 21);
-         t.keyboard.KeyToHost(key::End);
-         t.keyboard.KeyToHost('A');
-     },
-     {{1, 21, " 12A_", "<FSFS.."}}, {{21, "  12A"}}, "16 02 F1 11 16 02 0E P1 P2 0F C1"},
+    // The host's pairs in a field that was not the host's: a field that starts inside a run, and
+    // a pair without a shift-out before it in its field go as the blanks they leave, never longer
+    // than the field.
+    {"field_starting_inside_a_run", "11 0E 01 0E P1 P2 0F 11 0E 03 1D 48 00 24 00 03", {}, {}, {},
+     "0E 04 F1 11 0E 04 40 40 40"},
 };
+
+// Every field's reply, in each of its forms, holds no more bytes than the field has cells.
+void expectRepliesFit(const Tn5250Engine& e) {
+    for (const auto& f : e.formatTable().entries)
+        for (const auto& [trimmed, zeroAsBlank] : {std::pair{false, true}, {true, true}, {true, false}})
+            EXPECT_LE(e.fieldData(f, trimmed, zeroAsBlank).size(), f.length())
+                << "field " << int(f.FieldNumber) << (trimmed ? " trimmed" : " untrimmed");
+}
 
 class DoubleByte : public testing::TestWithParam<std::tuple<Language, Case>> {};
 
@@ -252,13 +281,15 @@ TEST_P(DoubleByte, MarksCellsViewAndReply) {
         }
     }
     for (const RowCheck& r : c.rows) EXPECT_EQ(t.painted(r.row), t.expectedText(r.text)) << "row " << r.row;
-    if (*c.reply) {
+    EXPECT_EQ(t.alarms, c.alarms);
+    expectRepliesFit(t.engine);
+    if (!c.reply.empty()) {
         t.sent.clear();
         t.keyboard.KeyToHost(key::Enter);
         ASSERT_EQ(t.sent.size(), 1u);
-        const Bytes& wire = t.sent[0];
-        ASSERT_GT(wire.size(), 12u);
-        EXPECT_EQ(hexOf(Bytes(wire.begin() + 10, wire.end() - 2)), hexOf(t.pairs.bytes(c.reply)));
+        const Bytes rec = unwire(t.sent[0]);
+        ASSERT_GT(rec.size(), 10u);
+        EXPECT_EQ(hexOf(Bytes(rec.begin() + 10, rec.end())), hexOf(t.pairs.bytes(c.reply)));
     }
 }
 
@@ -266,6 +297,76 @@ INSTANTIATE_TEST_SUITE_P(Languages, DoubleByte, testing::Combine(testing::Values
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).codePage) + "_" + std::get<1>(info.param).name;
                          });
+
+// A signed-numeric field (MDT on) holding pairs: the sign goes into the zone of the last byte only
+// where that is a character of its own; after double-byte text it follows the shift-in as a
+// negative zero digit, in the sign cell's place. Field Minus is refused where the sign cell holds
+// the field's shift-in or the field's text runs into it.
+TEST(DoubleByteSignedNumeric, TheSignNeverGoesIntoAShiftByteOrAPair) {
+    struct SignCase {
+        const char* name;
+        const char* data;   // the host's field data (Pairs::bytes), then anything after it
+        int length;         // the field's cells, the sign cell included
+        bool fieldMinus;    // the user presses Field Minus on the sign cell
+        const char* reply;  // the field's bytes in the reply
+        int alarms;
+    };
+    const SignCase cases[] = {
+        {"digits_alone", "F1 F2 F3", 4, true, "F1 F2 D3", 0},
+        {"pairs_then_the_sign", "0E P1 0F", 5, true, "0E P1 0F D0", 0},
+        {"digits_then_pairs", "F1 0E P1 0F", 6, true, "F1 0E P1 0F D0", 0},
+        {"pairs_then_digits", "0E P1 0F F1", 6, true, "0E P1 0F D1", 0},
+        // The shift-in in the sign cell, a pair cut by it, a run without a shift-in.
+        {"pairs_to_the_fields_end", "0E P1 0F", 4, true, "0E P1 0F", 1},
+        {"pair_cut_by_the_sign_cell", "0E P1 P2 0F", 4, true, "0E P1 0F", 1},
+        {"run_to_the_sign_cell", "0E P1 P2", 6, true, "0E P1 P2 0F", 1},
+        // A run without a shift-in whose field has a cell to spare after it.
+        {"run_without_a_shift_in", "0E P1 P2", 7, true, "0E P1 P2 0F D0", 0},
+        // The host's own minus over its shift-in: the run's last pair gives its cells to the
+        // shift-in and the sign.
+        {"hosts_minus_over_its_shift_in", "0E P1 P2 0F 11 05 07 60", 6, false, "0E P1 0F D0", 0},
+        {"hosts_minus_after_pairs", "0E P1 0F 11 05 06 60", 5, false, "0E P1 0F D0", 0},
+    };
+    for (const Language& lang : kLanguages)
+        for (const SignCase& c : cases) {
+            SCOPED_TRACE(std::string(lang.codePage) + " " + c.name);
+            Terminal t(lang);
+            // The field from column 1 of row 4 (0-based).
+            const std::string field = "11 05 01 1D 4F 00 24 00 " + hexOf({static_cast<std::uint8_t>(c.length)}) + c.data;
+            t.engine.feed(record(cat({WTD_KEEP, t.pairs.bytes(field)})));
+            t.engine.feed(record(READ_MDT));
+            if (c.fieldMinus) {
+                t.cursorTo(c.length, 4);
+                t.keyboard.KeyToHost(key::FieldMinus);
+            }
+            EXPECT_EQ(t.alarms, c.alarms);
+            expectRepliesFit(t.engine);
+            t.cursorTo(1, 4);
+            t.sent.clear();
+            t.keyboard.KeyToHost(key::Enter);
+            ASSERT_EQ(t.sent.size(), 1u);
+            const Bytes rec = unwire(t.sent[0]);
+            EXPECT_EQ(hexOf(Bytes(rec.begin() + 13, rec.end())), hexOf(t.pairs.bytes(std::string("11 05 02 ") + c.reply)));
+        }
+    // A single-byte host language keeps its reply byte for byte: shift cells are blanks, a pair two
+    // X, and the sign goes into the last byte's zone.
+    for (int language : {0, 5, 6}) {
+        SCOPED_TRACE(language);
+        Tn5250Engine e;
+        e.hostLanguage = [language] { return language; };
+        Keyboard k(e);
+        Bytes sent;
+        k.send = [&](std::span<const std::uint8_t> w, std::span<const std::uint8_t>) { sent.assign(w.begin(), w.end()); };
+        e.feed(record(cat({WTD_KEEP, {0x11, 0x05, 0x01, 0x1D, 0x4F, 0x00, 0x24, 0x00, 0x05, 0x0E, 0x45, 0x62, 0x0F}})));
+        e.feed(record(READ_MDT));
+        e.screen().cursorColumn = 5;
+        e.screen().cursorRow = 4;
+        e.findFieldAtCursor();
+        k.KeyToHost(key::FieldMinus);
+        k.KeyToHost(key::Enter);
+        EXPECT_EQ(hexOf(Bytes(sent.begin() + 13, sent.end() - 2)), "11 05 02 40 E7 D7 ");
+    }
+}
 
 // What the capture writes: pairs side by side as they are; "?" for each half of a pair cut by the
 // row's end and for a single-byte character whose byte the double-byte code page would read as a
@@ -309,6 +410,67 @@ TEST(DoubleByteCapture, PairsWholeAndNothingAReaderWouldPair) {
         const auto r = BuildTnHostScreen(e.captureSnapshot());
         EXPECT_EQ(r.Characters[0], HostToPc(language, 0x51));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.Characters) + 1, 4), " XX ");
+    }
+}
+
+// Every pair of each double-byte table, and a pair no table holds, goes back as the host sent it
+// once a character is typed elsewhere in its field: fields of many pairs, one screen after another.
+TEST(DoubleByteRoundTrip, EveryPairComesBackAsTheHostSentIt) {
+    for (int language = 1; language <= 4; ++language) {
+        SCOPED_TRACE(language);
+        std::vector<std::array<std::uint8_t, 2>> pairs;
+        for (const auto& e : DoubleByteTable(language)) pairs.push_back({e.host1, e.host2});
+        std::array<std::uint8_t, 2> unknown{0xFE, 0xFE};
+        while (HostPairToPc(language, unknown[0], unknown[1])) --unknown[1];
+        pairs.push_back(unknown);
+        ASSERT_GT(pairs.size(), 1000u);
+        // A field from row 2, column 2: shift-out, the pairs, shift-in and one cell to type in.
+        constexpr std::size_t kPerField = 900;
+        std::size_t wrong = 0;
+        std::string firstWrong;
+        for (std::size_t at = 0; at < pairs.size(); at += kPerField) {
+            const std::size_t count = std::min(kPerField, pairs.size() - at);
+            const std::size_t length = 2 * count + 3;
+            Bytes stream = {0x11, 0x02, 0x01, 0x1D, 0x40, 0x00, 0x24, static_cast<std::uint8_t>(length >> 8),
+                            static_cast<std::uint8_t>(length), 0x0E};
+            Bytes field = {0x0E};
+            for (std::size_t i = 0; i < count; ++i) {
+                stream.insert(stream.end(), pairs[at + i].begin(), pairs[at + i].end());
+                field.insert(field.end(), pairs[at + i].begin(), pairs[at + i].end());
+            }
+            stream.push_back(0x0F);
+            field.push_back(0x0F);
+            field.push_back(0xC1);
+            test::Replies replies;
+            Tn5250Engine engine(&replies);
+            engine.hostLanguage = [language] { return language; };
+            Keyboard keyboard(engine);
+            Bytes sent;
+            keyboard.send = [&](std::span<const std::uint8_t> w, std::span<const std::uint8_t>) { sent.assign(w.begin(), w.end()); };
+            engine.feed(record(cat({WTD_KEEP, stream})));
+            engine.feed(record(READ_MDT));
+            // The last cell of the field: after the shift-in.
+            const int last = kScreenColumns + 1 + static_cast<int>(length) - 1;
+            engine.screen().cursorColumn = last % kScreenColumns;
+            engine.screen().cursorRow = last / kScreenColumns;
+            engine.findFieldAtCursor();
+            keyboard.KeyToHost('A');
+            keyboard.KeyToHost(key::Enter);
+            // The record: header, cursor and AID, the field's address, its bytes.
+            const Bytes rec = unwire(sent);
+            ASSERT_GT(rec.size(), 16u);
+            const Bytes data(rec.begin() + 16, rec.end());
+            ASSERT_EQ(Bytes(rec.begin() + 13, rec.begin() + 16), (Bytes{0x11, 0x02, 0x02}));
+            ASSERT_EQ(data.size(), field.size());
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t b = 1 + 2 * i;
+                if (data[b] == field[b] && data[b + 1] == field[b + 1]) continue;
+                if (wrong++ == 0)
+                    firstWrong = hexOf({field[b], field[b + 1]}) + "came back as " + hexOf({data[b], data[b + 1]});
+            }
+            EXPECT_EQ(hexOf({data.front(), data[data.size() - 2], data.back()}), "0E 0F C1 ");
+        }
+        EXPECT_EQ(wrong, 0u) << "first: " << firstWrong;
     }
 }
 
