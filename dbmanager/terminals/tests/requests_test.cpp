@@ -427,7 +427,10 @@ class TerminalThread {
 public:
     TerminalThread() : thread_([this] { loop(); }) {}
     ~TerminalThread() {
-        run([] { ReleaseThreadDatabase(); });
+        run([this] {
+            handler_.reset();
+            ReleaseThreadDatabase();
+        });
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
