@@ -106,6 +106,25 @@ TEST_P(WorkAreaRefresh, AnotherProgramsChangeOfTheColumnsShowsAtTheNextTick) {
     ASSERT_EQ(w.shown()->fields().size(), 2u);
     EXPECT_EQ(w.shown()->fields()[1].name, "Note");
     EXPECT_EQ(w.shown()->valueAt(290, 1).toString(), "n");
+    Notices().take();
+
+    // A column the select list names goes: no rows, as for the table shown afresh (which fails),
+    // until it comes back.
+    M().Lookup[1].SelectList = SelectSpec::of({"Code", "Note"});
+    w.dropShown();
+    w.selectRow(0);
+    ASSERT_NE(w.shown(), nullptr);
+    program.exec("ALTER TABLE \"Stock\" RENAME COLUMN \"Note\" TO \"Remark\"");
+    w.TimerTick();
+    EXPECT_EQ(w.shown()->fields().size(), 0u);
+    EXPECT_EQ(w.shown()->recordCount(), 0);
+    EXPECT_EQ(Notices().take().size(), 1u);
+    EXPECT_THROW(Recordset(program, "Stock", M().Lookup[1].SelectList), DbError);
+    program.exec("ALTER TABLE \"Stock\" RENAME COLUMN \"Remark\" TO \"Note\"");
+    w.TimerTick();
+    ASSERT_EQ(w.shown()->fields().size(), 2u);
+    EXPECT_EQ(w.shown()->recordCount(), 302);
+    EXPECT_EQ(w.shown()->valueAt(1, 1).toString(), "n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaRefresh, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
