@@ -210,7 +210,7 @@ void makeTable(const std::filesystem::path& file) {
 std::string checkTable(const std::filesystem::path& file, Profile p) {
     if (p != Profile::Mix) return {};
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK || !dbm::RefuseQuotedStrings(db)) {
         sqlite3_close(db);
         return "cannot open the table";
     }
@@ -278,6 +278,8 @@ private:
     }
     bool open() {
         if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return false;
+        // As the program's connection: a quoted name is never read as a text.
+        if (!dbm::RefuseQuotedStrings(db_)) return false;
         sqlite3_busy_timeout(db_, 5000);
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);

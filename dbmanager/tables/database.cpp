@@ -139,6 +139,12 @@ int AdoTypeOfDeclared(std::string_view declared) {
 
 void Database::SetBusyTimeoutMs(int ms) { busyTimeoutMs = ms; }
 
+bool RefuseQuotedStrings(sqlite3* db) {
+    int dml = 1, ddl = 1;
+    return sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, &dml) == SQLITE_OK &&
+           sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, &ddl) == SQLITE_OK && dml == 0 && ddl == 0;
+}
+
 Database::Database() {
     static std::atomic<int> counter{0};
     name_ = QStringLiteral("dbm-%1").arg(++counter);
@@ -195,6 +201,14 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) raw_ = *static_cast<sqlite3* const*>(h.constData());
         if (!raw_) {
             if (error) *error = "The SQLite driver gives no connection handle";
+            close();
+            return false;
+        }
+        // A double-quoted name that names no column is an error, not a text: a kept statement made
+        // again after another program renamed or dropped a column must fail rather than answer
+        // the column's name as its value.
+        if (!RefuseQuotedStrings(raw_)) {
+            if (error) *error = "The SQLite connection does not take its settings";
             close();
             return false;
         }
@@ -300,12 +314,20 @@ KeptQuery& Database::runKept(const QString& sql, Run&& run, KeptText* text) {
             if (raw_) {
                 const int rc = sqlite3_prepare16_v3(raw_, sql.utf16(), static_cast<int>(sql.size() * sizeof(char16_t)),
                                                     SQLITE_PREPARE_PERSISTENT, &k->stmt_, nullptr);
-                if (rc != SQLITE_OK || !k->stmt_) throw DbError(err::Database, sqlite3_errmsg(raw_));
+                if (rc != SQLITE_OK || !k->stmt_) {
+                    const std::string message = sqlite3_errmsg(raw_);
+                    failedStatement(rc, {});
+                    throw DbError(err::Database, message);
+                }
                 k->parameters_ = sqlite3_bind_parameter_count(k->stmt_);
             } else {
                 k->query_ = std::make_unique<QSqlQuery>(db_);
                 k->query_->setForwardOnly(true);
-                if (!k->query_->prepare(sql)) throw DbError(err::Database, errorText(k->query_->lastError()));
+                if (!k->query_->prepare(sql)) {
+                    const QSqlError e = k->query_->lastError();
+                    failedStatement(0, e.nativeErrorCode());
+                    throw DbError(err::Database, errorText(e));
+                }
             }
             it = kept_.emplace(sql, std::move(k)).first;
         }
@@ -319,6 +341,8 @@ KeptQuery& Database::runKept(const QString& sql, Run&& run, KeptText* text) {
     std::string error;
     const bool heldBefore = k.held_;
     if (!run(k, error)) {
+        if (k.query_) failedStatement(0, k.query_->lastError().nativeErrorCode());
+        else failedStatement(k.failure_, {});
         // Made again at its next run, unless a caller still holds it.
         if (!heldBefore) {
             kept_.erase(sql);
@@ -337,6 +361,18 @@ KeptQuery& Database::runKept(const QString& sql, Run&& run, KeptText* text) {
         }
     }
     return k;
+}
+
+void Database::failedStatement(int sqliteCode, const QString& sqlState) {
+    // SQLite: a name it cannot resolve (also when it made a kept statement again for a changed
+    // schema) is SQLITE_ERROR. PostgreSQL: class 42 (an undefined column or table, among others)
+    // and 0A000 (a kept plan whose result changed). A lock or a constraint keeps the layouts.
+    const bool names = engine_ == Engine::SQLite ? (sqliteCode & 0xff) == SQLITE_ERROR || (sqliteCode & 0xff) == SQLITE_SCHEMA
+                                                 : sqlState.startsWith(QLatin1String("42")) || sqlState == QLatin1String("0A000");
+    if (!names) return;
+    layoutChanged_ = true;
+    columnCache_.clear();
+    renewEpoch();
 }
 
 long long Database::changes() const { return raw_ ? sqlite3_changes64(raw_) : 0; }
@@ -410,6 +446,7 @@ bool KeptQuery::runWith(sqlite3* db, std::size_t count, Bind&& bind, std::string
     rewind();
     if (static_cast<int>(count) != parameters_) {
         error = "Parameter count mismatch";
+        failure_ = SQLITE_RANGE;
         return false;
     }
     int rc = SQLITE_OK;
@@ -445,6 +482,7 @@ bool KeptQuery::runText(sqlite3* db, std::string_view utf8, std::string& error) 
     rewind();
     if (parameters_ != 1) {
         error = "Parameter count mismatch";
+        failure_ = SQLITE_RANGE;
         return false;
     }
     // Kept here until the next run, so SQLite need not copy it (a request's key, run after run).
@@ -471,6 +509,7 @@ bool KeptQuery::start(sqlite3* db, int rc, std::string& error) {
         return true;
     }
     if (rc == SQLITE_DONE) return true;
+    failure_ = rc;
     error = sqlite3_errmsg(db);
     rewind();
     return false;

@@ -157,8 +157,13 @@ private:
     int reprepared_ = 0;                 // times SQLite made it again for a changed schema
     int parameters_ = 0;                 // its values to bind
     bool stepped_ = false;               // run and not reset since
+    int failure_ = 0;                    // SQLite: the result code of the last run that failed
     std::string bound_;                  // runText's value, bound without a copy of SQLite's
 };
+
+// Makes a SQLite connection take a double-quoted text for a name only, never for a string
+// (in its statements and in the tables it creates); false when it does not take the setting.
+bool RefuseQuotedStrings(sqlite3* db);
 
 // Code-page bytes (settings, templates, the wire) <-> the database's text.
 QString ToQ(std::string_view ansi);
@@ -225,6 +230,10 @@ public:
     // Counts up whenever a KeptText& that keptText() gave, or a layout that sharedColumns() gave,
     // may no longer be what a new call would give (statements forgotten, texts let go, a table's
     // layout changed, the connection closed): a caller that keeps them uses them while it stays.
+    // A table's layout is seen to change when SQLite makes a kept statement again, or when a kept
+    // statement fails for a name it holds (a column or table gone, which another program may have
+    // renamed or dropped): a caller that finds it moved during its work made that work from a
+    // layout that may be gone, and does it again.
     // Never the same for two connections, so one that replaces another is not taken for it.
     std::uint64_t keptEpoch() const { return keptEpoch_; }
     // A statement's text built by `build` once per `key` (which names all it is built from) and
@@ -289,6 +298,14 @@ public:
         }
     }
     bool cachingColumns() const { return cacheColumns_; }
+    // The next columns() of `table` reads it from the database again (a layout that lacks what
+    // its caller looks for: the next request finds the table as it stands then).
+    void forgetColumns(std::string_view table) {
+        if (auto it = columnCache_.find(table); it != columnCache_.end()) {
+            columnCache_.erase(it);
+            renewEpoch();
+        }
+    }
     QSqlDatabase& handle() { return db_; }
 
 private:
@@ -297,6 +314,9 @@ private:
     void beginWrite();
     // Ends readInBatch's transaction, if open.
     void endBatchRead();
+    // A kept statement failed or could not be made: when a name it holds may be gone, the layouts
+    // read are let go.
+    void failedStatement(int sqliteCode, const QString& sqlState);
     // execKept's work; `run(KeptQuery&, std::string& error)` binds and runs. `text`, when given,
     // remembers the statement.
     template <class Run>

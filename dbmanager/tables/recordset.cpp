@@ -111,19 +111,39 @@ void Recordset::recount() {
 
 void Recordset::requery() {
     const auto all = db_.columns(table_);
-    if (all.empty()) throw DbError(err::Database, "No table " + platform::codepage::toUtf8(table_));
+    // The table no longer has what the rows are to be laid out by (another program renamed or
+    // dropped it, or a column shown or sorted by): no rows are shown, as for the table opened
+    // afresh, and the next requery looks again.
+    auto gone = [&](const std::string& what) {
+        fields_.clear();
+        count_ = 0;
+        pos_ = -1;
+        pages_.clear();
+        forgetPositions();
+        countKnown_ = false;
+        anchorStamp_ = {-1, -1};
+        generation_ = nextGeneration++;
+        // Looked at again once something is written (SQLite; PostgreSQL at every requery).
+        try {
+            stamp_ = stamp();
+        } catch (const DbError&) {
+            stamp_ = {-1, -1};
+        }
+        return DbError(err::Database, what);
+    };
+    if (all.empty()) throw gone("No table " + platform::codepage::toUtf8(table_));
     std::vector<ColumnInfo> fields;
     if (select_.empty() || select_.all) {
         fields = all;
     } else {
         for (const auto& c : select_.columns) {
             auto it = std::find_if(all.begin(), all.end(), [&](const ColumnInfo& i) { return i.name == c; });
-            if (it == all.end()) throw DbError(err::Database, "No column " + platform::codepage::toUtf8(c) + " in " + platform::codepage::toUtf8(table_));
+            if (it == all.end()) throw gone("No column " + platform::codepage::toUtf8(c) + " in " + platform::codepage::toUtf8(table_));
             fields.push_back(*it);
         }
     }
     if (!sort_.empty() && std::none_of(all.begin(), all.end(), [&](const ColumnInfo& i) { return i.name == sort_.column; }))
-        throw DbError(err::Database, "No column " + platform::codepage::toUtf8(sort_.column) + " in " + platform::codepage::toUtf8(table_));
+        throw gone("No column " + platform::codepage::toUtf8(sort_.column) + " in " + platform::codepage::toUtf8(table_));
     fields_ = std::move(fields);
     // The stamp before the count: a write in between shows as a change at the next look.
     stamp_ = stamp();

@@ -255,7 +255,8 @@ struct KeyPlan {
     Record record;
     std::vector<std::pair<int, Stored>> sets;
     std::vector<BoundValue> binds;
-    bool holds(const Database& d) const { return db == &d && epoch == d.keptEpoch() && d.cachingColumns(); }
+    // Not while the key column is not found: no statement would run to see it come back.
+    bool holds(const Database& d) const { return db == &d && epoch == d.keptEpoch() && d.cachingColumns() && sql; }
 };
 
 // One lookup table as the operations see it.
@@ -455,9 +456,11 @@ KeyPlan* keyPlanFor(KeyPlan& plan, const TemplateSnapshot& s, Database& db, cons
     Table table(s, db, p.l, p.f);
     plan.sql = table.keyStatement();
     plan.layout = table.layout;
+    // Without its key column the layout is read again by the next write.
+    if (!plan.sql) db.forgetColumns(p.l.TableName);
     plan.db = &db;
     plan.epoch = db.keptEpoch();   // after the look-ups above, which may renew it
-    return plan.holds(db) ? &plan : nullptr;
+    return plan.db == &db && plan.epoch == db.keptEpoch() ? &plan : nullptr;
 }
 
 // The checks of update and insert step 2-3: the values, the key's record (or none), or NG.
@@ -539,108 +542,105 @@ void reportFailure(std::string_view procedure, int t, const std::exception& e) {
     if (!CurrentDatabase().usable()) CloseCurrentDatabase();
 }
 
-// One attempt of an update: true for OK, false for NG, or ConcurrencyError. `newId`: the record's
+// What one attempt of a write came to: OK, NG, or to be made again from the table's layout as it
+// stands (the one it was made from was gone when it looked for the key).
+enum class Attempt { Ok, Ng, Again };
+
+// Whether the key's look-up found the layout that `table` was made from (`epoch`) still standing.
+// Inside the write's own transaction (SQLite holds the write lock) the look-up is the first
+// statement to meet a schema another program changed since: SQLite makes it again, or fails it.
+bool layoutStood(const Table& table, std::uint64_t epoch) { return table.db.keptEpoch() == epoch; }
+
+// One attempt of an update inside its begun operation, or ConcurrencyError. `newId`: the record's
 // id as text.
-bool updateOnce(Table& table, std::string_view data, std::string& newId) {
+Attempt updateOnce(Table& table, std::uint64_t epoch, std::string_view data, std::string& newId) {
     auto& db = table.db;
-    db.begin();
-    try {
-        Checked c;
-        checkValues(table, data, true, c);
-        if (!c.ok) {
-            db.rollback();
-            return false;
+    Checked c;
+    checkValues(table, data, true, c);
+    if (!layoutStood(table, epoch)) return Attempt::Again;
+    if (!c.ok) return Attempt::Ng;
+    const auto& f = table.f;
+    const auto& l = table.l;
+    Sets own;
+    Sets& sets = table.plan ? table.plan->sets : own;
+    sets.clear();
+    for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
+        const int type = f.DataType[j];
+        const int cf = f.LookupField[j];
+        const std::string_view v = c.values[j];
+        if (type < 1 || type > 5 || v.empty()) continue;
+        const int col = table.columnOf(cf);
+        if (col < 0) continue;
+        const auto& info = table.cols[static_cast<std::size_t>(col)];
+        const Cell& current = c.row->values[static_cast<std::size_t>(col)];
+        const std::string currentText = current.shown();   // "" for NULL
+        std::string value(v);
+        const int action = f.UpdateAction[j];
+        if (action == 2 || action == 3) {
+            double r = leadingValue(currentText) + (action == 2 ? 1 : -1) * leadingValue(v);
+            if (action == 2) {
+                const int len = l.FieldLength[cf];
+                const double cap = len < 10 ? std::pow(10.0, len) - 1 : kLongCap;
+                if (r > cap) r = cap;
+            } else if (r < 0) {
+                r = 0;
+            }
+            value = numberText(r);
+        } else if (isIntegerColumn(info) && leadingValue(v) > kLongCap) {
+            value = "2147483646";
         }
-        const auto& f = table.f;
-        const auto& l = table.l;
-        Sets own;
-        Sets& sets = table.plan ? table.plan->sets : own;
-        sets.clear();
-        for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
-            const int type = f.DataType[j];
-            const int cf = f.LookupField[j];
-            const std::string_view v = c.values[j];
-            if (type < 1 || type > 5 || v.empty()) continue;
-            const int col = table.columnOf(cf);
-            if (col < 0) continue;
-            const auto& info = table.cols[static_cast<std::size_t>(col)];
-            const Cell& current = c.row->values[static_cast<std::size_t>(col)];
-            const std::string currentText = current.shown();   // "" for NULL
-            std::string value(v);
-            const int action = f.UpdateAction[j];
-            if (action == 2 || action == 3) {
-                double r = leadingValue(currentText) + (action == 2 ? 1 : -1) * leadingValue(v);
-                if (action == 2) {
-                    const int len = l.FieldLength[cf];
-                    const double cap = len < 10 ? std::pow(10.0, len) - 1 : kLongCap;
-                    if (r > cap) r = cap;
-                } else if (r < 0) {
-                    r = 0;
+        auto bound = bindFor(info, value);
+        if (!bound) return Attempt::Ng;
+        if (current.isNull() || currentText != value) sets.emplace_back(col, std::move(*bound));
+    }
+    stamps(table, sets);
+    if (!sets.empty()) {
+        const bool sqlite = db.engine() == Engine::SQLite;
+        // An update keeps SQLite's rowid unless it sets the key the rowid stands for; PostgreSQL
+        // gives the row a new ctid each time.
+        bool returning = !sqlite;
+        for (const auto& set : sets) returning = returning || table.cols[static_cast<std::size_t>(set.first)].primaryKey;
+        Database::KeptText& sql = writeStatement(
+            db, table.plan ? &table.plan->update : nullptr, sets, returning,
+            [&](std::string& key) {
+                key = "update";
+                for (const auto& set : sets) Table::keyName(key, table.cols[static_cast<std::size_t>(set.first)].name);
+                key += returning ? " returning" : " -";
+                table.keyLayout(key);
+            },
+            [&] {
+                QStringList assigns;
+                for (const auto& set : sets)
+                    assigns << db.quote(table.cols[static_cast<std::size_t>(set.first)].name) + QStringLiteral(" = ?");
+                QString where = QStringLiteral(" WHERE ") + table.id() + QStringLiteral(" = ?");
+                for (const auto& col : table.cols) {
+                    if (sqlite) where += QStringLiteral(" AND ") + db.quote(col.name) + QStringLiteral(" IS ?");
+                    else
+                        where += QStringLiteral(" AND CAST(") + db.quote(col.name) +
+                                 QStringLiteral(" AS TEXT) IS NOT DISTINCT FROM CAST(? AS TEXT)");
                 }
-                value = numberText(r);
-            } else if (isIntegerColumn(info) && leadingValue(v) > kLongCap) {
-                value = "2147483646";
-            }
-            auto bound = bindFor(info, value);
-            if (!bound) {
-                db.rollback();
-                return false;
-            }
-            if (current.isNull() || currentText != value) sets.emplace_back(col, std::move(*bound));
-        }
-        stamps(table, sets);
-        if (!sets.empty()) {
-            const bool sqlite = db.engine() == Engine::SQLite;
-            // An update keeps SQLite's rowid unless it sets the key the rowid stands for; PostgreSQL
-            // gives the row a new ctid each time.
-            bool returning = !sqlite;
-            for (const auto& set : sets) returning = returning || table.cols[static_cast<std::size_t>(set.first)].primaryKey;
-            Database::KeptText& sql = writeStatement(
-                db, table.plan ? &table.plan->update : nullptr, sets, returning,
-                [&](std::string& key) {
-                    key = "update";
-                    for (const auto& set : sets) Table::keyName(key, table.cols[static_cast<std::size_t>(set.first)].name);
-                    key += returning ? " returning" : " -";
-                    table.keyLayout(key);
-                },
-                [&] {
-                    QStringList assigns;
-                    for (const auto& set : sets)
-                        assigns << db.quote(table.cols[static_cast<std::size_t>(set.first)].name) + QStringLiteral(" = ?");
-                    QString where = QStringLiteral(" WHERE ") + table.id() + QStringLiteral(" = ?");
-                    for (const auto& col : table.cols) {
-                        if (sqlite) where += QStringLiteral(" AND ") + db.quote(col.name) + QStringLiteral(" IS ?");
-                        else
-                            where += QStringLiteral(" AND CAST(") + db.quote(col.name) +
-                                     QStringLiteral(" AS TEXT) IS NOT DISTINCT FROM CAST(? AS TEXT)");
-                    }
-                    return QStringLiteral("UPDATE ") + db.quote(l.TableName) + QStringLiteral(" SET ") + assigns.join(", ") +
-                           where + (returning ? QStringLiteral(" RETURNING ") + table.id() : QString());
-                });
-            std::vector<BoundValue> ownBinds;
-            std::vector<BoundValue>& binds = table.plan ? table.plan->binds : ownBinds;
-            binds.clear();
-            for (const auto& set : sets) binds.push_back(set.second.bound());
-            binds.push_back(c.row->id.bound());
-            for (const Cell& checked : c.row->checked()) binds.push_back(checked.bound());
-            KeptQuery& q = db.execKept(sql, binds);
-            KeptRun done(q);
-            if (returning) {
-                if (!q.next()) throw ConcurrencyError();
-                newId = rowText(q.value(0));
-            } else {
-                if (db.changes() != 1) throw ConcurrencyError();
-                newId = rowText(c.row->id);
-            }
+                return QStringLiteral("UPDATE ") + db.quote(l.TableName) + QStringLiteral(" SET ") + assigns.join(", ") +
+                       where + (returning ? QStringLiteral(" RETURNING ") + table.id() : QString());
+            });
+        std::vector<BoundValue> ownBinds;
+        std::vector<BoundValue>& binds = table.plan ? table.plan->binds : ownBinds;
+        binds.clear();
+        for (const auto& set : sets) binds.push_back(set.second.bound());
+        binds.push_back(c.row->id.bound());
+        for (const Cell& checked : c.row->checked()) binds.push_back(checked.bound());
+        KeptQuery& q = db.execKept(sql, binds);
+        KeptRun done(q);
+        if (returning) {
+            if (!q.next()) throw ConcurrencyError();
+            newId = rowText(q.value(0));
         } else {
+            if (db.changes() != 1) throw ConcurrencyError();
             newId = rowText(c.row->id);
         }
-        db.commit();
-        return true;
-    } catch (...) {
-        db.rollback();
-        throw;
+    } else {
+        newId = rowText(c.row->id);
     }
+    return Attempt::Ok;
 }
 
 // What a query of lookup t on form n needs of its table, worked out once for the table's layout
@@ -659,14 +659,19 @@ struct QueryPlan {
     std::vector<Field> reply;
 
     // Still what a plan made now would be (the snapshot is the caller's to watch). Only while the
-    // connection keeps the tables' layouts: without that, each request reads them again.
-    bool holds(const Database& d) const { return db == &d && epoch == d.keptEpoch() && d.cachingColumns(); }
+    // connection keeps the tables' layouts: without that, each request reads them again. Not
+    // while the key column is not found: no statement would run to see it come back.
+    bool holds(const Database& d) const {
+        return db == &d && epoch == d.keptEpoch() && d.cachingColumns() && (sql || !keyValid);
+    }
 
     void make(const TemplateSnapshot& s, Database& d, const AtfLookupPropertyRecord& l, const AtfFormPropertyRecord& f) {
         db = nullptr;
         Table table(s, d, l, f);
         keyValid = table.keyValid();
         sql = keyValid ? table.keyStatement() : nullptr;
+        // Without its key column the layout is read again by the next request.
+        if (keyValid && !sql) d.forgetColumns(l.TableName);
         reply.clear();
         for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
             const int type = f.DataType[j];
@@ -681,56 +686,81 @@ struct QueryPlan {
     }
 };
 
+// How often a request is made again from a table's layout read anew, when the one it was made from
+// turned out to be gone meanwhile (another program changed the table between two requests; again
+// only if it changes it once more while the request is made again).
+constexpr int kLayoutAttempts = 3;
+
 // InDatabasetoQuery: the joined values appended to `out`; false when the query failed.
 bool QueryInto(QueryPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view key, std::string& out, Touched& touched) {
-    bool rowRead = false;
-    try {
-        auto p = operands(s, t, n);
-        const auto& l = p.l;
-        // A plan that holds was made on this connection, open on this template's database since:
-        // opening it on another would have closed it first.
-        Database* current = &CurrentDatabase();
-        if (!plan.holds(*current) || !current->isOpen()) {
-            current = &OpenCurrentDatabase(s.Atf.ConnectionString);
-            if (!plan.holds(*current)) plan.make(s, *current, l, p.f);
-        }
-        Database& db = *current;
-        if (!plan.keyValid) return true;
-        if (!fits(key, l.FieldLength[l.KeyField])) return true;
-        // On PostgreSQL a failed statement spoils its whole transaction: inside a pass's open one,
-        // a query gets a savepoint of its own, as a write has.
-        const bool savepoint = db.engine() == Engine::PostgreSQL && db.batchOpen();
-        const char delimiter = s.delimiter();
-        // The reply is read off the record while the statement holds it.
-        auto reply = [&](KeptQuery& q) {
-            for (const QueryPlan::Field& field : plan.reply) {
-                appendText(q, field.column, out);
-                if (field.delimiter) out += delimiter;
-            }
-            touched.row.clear();
-            rowRead = true;
-            appendText(q, 0, touched.row);
-        };
-        bool found = false;
-        if (savepoint) db.begin();
-        else db.readInBatch();
+    const std::size_t outStart = out.size();
+    for (int attempt = 1;; ++attempt) {
+        bool rowRead = false;
+        Database* used = nullptr;
+        std::uint64_t epoch = 0;
         try {
-            found = Table::RunKey(db, plan.sql, l.FieldType[l.KeyField], key, reply);
-        } catch (...) {
-            if (savepoint) db.rollback();
-            throw;
-        }
-        if (savepoint) db.commit();
-        if (!found) {
-            touched = {Touch::None, {}};
+            auto p = operands(s, t, n);
+            const auto& l = p.l;
+            // A plan that holds was made on this connection, open on this template's database since:
+            // opening it on another would have closed it first.
+            Database* current = &CurrentDatabase();
+            if (!plan.holds(*current) || !current->isOpen()) current = &OpenCurrentDatabase(s.Atf.ConnectionString);
+            Database& db = *current;
+            used = &db;
+            epoch = db.keptEpoch();
+            // On PostgreSQL a failed statement spoils its whole transaction: inside a pass's open one,
+            // a query gets a savepoint of its own, as a write has.
+            const bool savepoint = db.engine() == Engine::PostgreSQL && db.batchOpen();
+            const char delimiter = s.delimiter();
+            // The reply is read off the record while the statement holds it.
+            auto reply = [&](KeptQuery& q) {
+                for (const QueryPlan::Field& field : plan.reply) {
+                    appendText(q, field.column, out);
+                    if (field.delimiter) out += delimiter;
+                }
+                touched.row.clear();
+                rowRead = true;
+                appendText(q, 0, touched.row);
+            };
+            bool found = false;
+            // SQLite: the layout is read in the pass's read transaction, on the schema its statements
+            // then run on.
+            if (savepoint) db.begin();
+            else db.readInBatch();
+            try {
+                if (!plan.holds(db)) plan.make(s, db, l, p.f);
+                epoch = plan.epoch;
+                if (plan.keyValid && fits(key, l.FieldLength[l.KeyField]))
+                    found = Table::RunKey(db, plan.sql, l.FieldType[l.KeyField], key, reply);
+            } catch (...) {
+                if (savepoint) db.rollback();
+                throw;
+            }
+            if (savepoint) db.commit();
+            if (db.keptEpoch() != epoch) {
+                // SQLite made the statement again for a changed schema: the plan's layout may be gone.
+                if (attempt < kLayoutAttempts) {
+                    out.resize(outStart);
+                    touched.row.clear();
+                    continue;
+                }
+                throw DbError(err::Database, "The table's layout changed while it was read");
+            }
+            if (!plan.keyValid || !found) {
+                // No key column, a key longer than its field, or no record: the empty result.
+                if (plan.keyValid && fits(key, l.FieldLength[l.KeyField])) touched = {Touch::None, {}};
+                return true;
+            }
+            touched.touch = Touch::Row;
             return true;
+        } catch (const std::exception& e) {
+            if (rowRead) touched.row.clear();   // a failed query touches nothing
+            out.resize(outStart);
+            // A statement that failed for a name that is gone: asked again on the table as it stands.
+            if (used && used->isOpen() && used->keptEpoch() != epoch && attempt < kLayoutAttempts) continue;
+            reportFailure("InDatabasetoQuery", t, e);
+            return false;
         }
-        touched.touch = Touch::Row;
-        return true;
-    } catch (const std::exception& e) {
-        if (rowRead) touched.row.clear();   // a failed query touches nothing
-        reportFailure("InDatabasetoQuery", t, e);
-        return false;
     }
 }
 
@@ -768,130 +798,153 @@ std::optional<std::string> InDatabasetoQuery(const TemplateSnapshot& s, int t, i
     return result;
 }
 
-// True for OK, false for NG.
-static bool UpdateWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
-    try {
-        auto p = operands(s, t, n);
-        for (int attempt = 0;; ++attempt) {
+// A write (update or insert) to lookup t's table: `once(table, epoch, id)` makes one attempt inside
+// the write's own operation, begun before the table's layout is taken. Made again, from the layout
+// read anew, when the one it was made from turned out to be gone; an update whose record changed
+// since it was read is made once more. True for OK (the new or touched record's id in `id`), false
+// for NG.
+template <class Once>
+bool WriteWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, const char* procedure, std::string& id, Once&& once) {
+    int again = 1, concurrency = 0;
+    for (;;) {
+        Database* used = nullptr;
+        std::uint64_t epoch = 0;
+        try {
+            auto p = operands(s, t, n);
             auto& db = OpenCurrentDatabase(s.Atf.ConnectionString);
-            Table table(s, db, p.l, p.f, keyPlanFor(plan, s, db, p));
-            std::string id;
+            used = &db;
+            epoch = db.keptEpoch();
+            // SQLite takes the write lock here: no other program changes the layout until the commit.
+            db.begin();
+            Attempt r = Attempt::Ng;
             try {
-                const bool r = updateOnce(table, data, id);
-                if (r) {
-                    touched.touch = Touch::Row;
-                    touched.row = std::move(id);
-                }
-                return r;
-            } catch (const ConcurrencyError&) {
-                if (attempt >= 1) throw; // one retry on a fresh read
+                Table table(s, db, p.l, p.f, keyPlanFor(plan, s, db, p));
+                epoch = db.keptEpoch();   // after the plan, which may renew it
+                id.clear();
+                r = once(table, epoch, id);
+                if (r == Attempt::Ok) db.commit();
+                else db.rollback();
+            } catch (...) {
+                db.rollback();
+                throw;
             }
+            if (r != Attempt::Again) return r == Attempt::Ok;
+            if (++again > kLayoutAttempts) throw DbError(err::Database, "The table's layout changed while it was written");
+        } catch (const ConcurrencyError& e) {
+            if (++concurrency > 1) {   // one retry on a fresh read
+                reportFailure(procedure, t, e);
+                return false;
+            }
+        } catch (const std::exception& e) {
+            // A statement that failed for a name that is gone: made again on the table as it stands.
+            if (used && used->isOpen() && used->keptEpoch() != epoch && ++again <= kLayoutAttempts) continue;
+            reportFailure(procedure, t, e);
+            return false;
         }
-    } catch (const std::exception& e) {
-        reportFailure("InDatabasetoUpdate", t, e);
-        return false;
     }
 }
 
-static bool InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
-    try {
-        auto p = operands(s, t, n);
-        auto& db = OpenCurrentDatabase(s.Atf.ConnectionString);
-        Table table(s, db, p.l, p.f, keyPlanFor(plan, s, db, p));
-        std::string id;
-        db.begin();
-        try {
-            Checked c;
-            checkValues(table, data, false, c);
-            if (!c.ok) {
-                db.rollback();
-                return false;
-            }
-            const auto& f = p.f;
-            const auto& l = p.l;
-            Sets own;
-            Sets& sets = table.plan ? table.plan->sets : own;
-            sets.clear();
-            for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
-                const int type = f.DataType[j];
-                const int cf = f.LookupField[j];
-                if (type < 1 || type > 6) continue;
-                const int col = table.columnOf(cf);
-                if (col < 0) continue;
-                const auto& info = table.cols[static_cast<std::size_t>(col)];
-                const int ftype = l.FieldType[cf];
-                std::string v(c.values[j]);
-                if (v.empty()) {
-                    if (ftype != 1 && ftype != 2 && ftype != 4) continue; // text and letter stay empty
-                    v = "0";
-                } else if ((ftype == 1 || ftype == 2) && f.UpdateAction[j] == 3) {
-                    v = "0";
-                } else if (isIntegerColumn(info) && leadingValue(v) > kLongCap) {
-                    v = "2147483646";
-                }
-                auto bound = bindFor(info, v);
-                if (!bound) {
-                    db.rollback();
-                    return false;
-                }
-                sets.emplace_back(col, std::move(*bound));
-            }
-            stamps(table, sets);
-            // SQLite tells the new row's rowid without a RETURNING clause (which costs a table of
-            // its own per run).
-            const bool sqlite = db.engine() == Engine::SQLite;
-            Database::KeptText& sql = writeStatement(
-                db, table.plan ? &table.plan->insert : nullptr, sets, !sqlite,
-                [&](std::string& key) {
-                    key = sqlite ? "insert" : "insert returning";
-                    for (const auto& set : sets) Table::keyName(key, table.cols[static_cast<std::size_t>(set.first)].name);
-                    key += " |";
-                    Table::keyName(key, l.TableName);
-                },
-                [&] {
-                    QStringList names, marks;
-                    for (const auto& set : sets) {
-                        names << db.quote(table.cols[static_cast<std::size_t>(set.first)].name);
-                        marks << QStringLiteral("?");
-                    }
-                    QString text = QStringLiteral("INSERT INTO ") + db.quote(l.TableName);
-                    text += sets.empty() ? QStringLiteral(" DEFAULT VALUES")
-                                         : QStringLiteral(" (") + names.join(", ") + QStringLiteral(") VALUES (") + marks.join(", ") + ")";
-                    if (!sqlite) text += QStringLiteral(" RETURNING ") + table.id();
-                    return text;
-                });
-            std::vector<BoundValue> ownBinds;
-            std::vector<BoundValue>& binds = table.plan ? table.plan->binds : ownBinds;
-            binds.clear();
-            for (const auto& set : sets) binds.push_back(set.second.bound());
-            {
-                KeptQuery& q = db.execKept(sql, binds);
-                KeptRun done(q);
-                if (sqlite) {
-                    id = integerText(db.lastInsertRowid());
-                } else if (q.next()) {
-                    id = rowText(q.value(0));
-                } else {
-                    throw DbError(err::Database, "The new row was not returned");
-                }
-            } // finished before the commit
-            db.commit();
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
-        // In a sorted table the new record's place is taken as the last.
-        if (p.l.SortOrder.empty()) {
-            touched.touch = Touch::Row;
-            touched.row = std::move(id);
-        } else {
-            touched = {Touch::Last, {}};
-        }
-        return true;
-    } catch (const std::exception& e) {
-        reportFailure("InDatabasetoInsert", t, e);
-        return false;
+// True for OK, false for NG.
+static bool UpdateWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
+    std::string id;
+    const bool ok = WriteWith(plan, s, t, n, "InDatabasetoUpdate", id,
+                              [&](Table& table, std::uint64_t epoch, std::string& newId) { return updateOnce(table, epoch, data, newId); });
+    if (ok) {
+        touched.touch = Touch::Row;
+        touched.row = std::move(id);
     }
+    return ok;
+}
+
+// One attempt of an insert inside its begun operation.
+static Attempt insertOnce(Table& table, std::uint64_t epoch, std::string_view data, std::string& id) {
+    auto& db = table.db;
+    Checked c;
+    checkValues(table, data, false, c);
+    if (!layoutStood(table, epoch)) return Attempt::Again;
+    if (!c.ok) return Attempt::Ng;
+    const auto& f = table.f;
+    const auto& l = table.l;
+    Sets own;
+    Sets& sets = table.plan ? table.plan->sets : own;
+    sets.clear();
+    for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
+        const int type = f.DataType[j];
+        const int cf = f.LookupField[j];
+        if (type < 1 || type > 6) continue;
+        const int col = table.columnOf(cf);
+        if (col < 0) continue;
+        const auto& info = table.cols[static_cast<std::size_t>(col)];
+        const int ftype = l.FieldType[cf];
+        std::string v(c.values[j]);
+        if (v.empty()) {
+            if (ftype != 1 && ftype != 2 && ftype != 4) continue; // text and letter stay empty
+            v = "0";
+        } else if ((ftype == 1 || ftype == 2) && f.UpdateAction[j] == 3) {
+            v = "0";
+        } else if (isIntegerColumn(info) && leadingValue(v) > kLongCap) {
+            v = "2147483646";
+        }
+        auto bound = bindFor(info, v);
+        if (!bound) return Attempt::Ng;
+        sets.emplace_back(col, std::move(*bound));
+    }
+    stamps(table, sets);
+    // SQLite tells the new row's rowid without a RETURNING clause (which costs a table of
+    // its own per run).
+    const bool sqlite = db.engine() == Engine::SQLite;
+    Database::KeptText& sql = writeStatement(
+        db, table.plan ? &table.plan->insert : nullptr, sets, !sqlite,
+        [&](std::string& key) {
+            key = sqlite ? "insert" : "insert returning";
+            for (const auto& set : sets) Table::keyName(key, table.cols[static_cast<std::size_t>(set.first)].name);
+            key += " |";
+            Table::keyName(key, l.TableName);
+        },
+        [&] {
+            QStringList names, marks;
+            for (const auto& set : sets) {
+                names << db.quote(table.cols[static_cast<std::size_t>(set.first)].name);
+                marks << QStringLiteral("?");
+            }
+            QString text = QStringLiteral("INSERT INTO ") + db.quote(l.TableName);
+            text += sets.empty() ? QStringLiteral(" DEFAULT VALUES")
+                                 : QStringLiteral(" (") + names.join(", ") + QStringLiteral(") VALUES (") + marks.join(", ") + ")";
+            if (!sqlite) text += QStringLiteral(" RETURNING ") + table.id();
+            return text;
+        });
+    std::vector<BoundValue> ownBinds;
+    std::vector<BoundValue>& binds = table.plan ? table.plan->binds : ownBinds;
+    binds.clear();
+    for (const auto& set : sets) binds.push_back(set.second.bound());
+    {
+        KeptQuery& q = db.execKept(sql, binds);
+        KeptRun done(q);
+        if (sqlite) {
+            id = integerText(db.lastInsertRowid());
+        } else if (q.next()) {
+            id = rowText(q.value(0));
+        } else {
+            throw DbError(err::Database, "The new row was not returned");
+        }
+    } // finished before the commit
+    return Attempt::Ok;
+}
+
+static bool InsertWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {
+    std::string id;
+    const bool ok = WriteWith(plan, s, t, n, "InDatabasetoInsert", id,
+                              [&](Table& table, std::uint64_t epoch, std::string& newId) { return insertOnce(table, epoch, data, newId); });
+    if (!ok) return false;
+    // In a sorted table the new record's place is taken as the last.
+    const auto* l = s.lookup(t);
+    if (l && l->SortOrder.empty()) {
+        touched.touch = Touch::Row;
+        touched.row = std::move(id);
+    } else {
+        touched = {Touch::Last, {}};
+    }
+    return true;
 }
 
 std::string InDatabasetoUpdate(const TemplateSnapshot& s, int t, int n, std::string_view data, Touched& touched) {

@@ -125,7 +125,13 @@ std::string RecordsetRows::columnName(int col) const {
 std::string RecordsetRows::cellText(int row, int col) const {
     auto* rs = frmRFManager().shown();
     if (!rs) return {};
-    return ShownCellText(rs->valueAt(row, col));
+    try {
+        return ShownCellText(rs->valueAt(row, col));
+    } catch (const DbError&) {
+        // The rows could not be read as the last refresh laid them out (another program changed
+        // or dropped the table since): blank until the next refresh reads the table as it stands.
+        return {};
+    }
 }
 
 // ---- Work area ----------------------------------------------------------------------------------

@@ -733,6 +733,60 @@ TEST_P(DbEngineTest, CachedColumnsFollowALayoutThatAnotherProgramChanged) {
     d.cacheColumns(false);
 }
 
+TEST_P(DbEngineTest, ANameThatIsGoneIsAnErrorAndTheKeptLayoutsGo) {
+    auto& d = db();
+    d.exec("CREATE TABLE \"t\" (\"a\" INTEGER, \"b\" INTEGER)");
+    d.exec("INSERT INTO \"t\" VALUES (1, 2)");
+    d.cacheColumns(true);
+    ASSERT_EQ(d.sharedColumns("t")->size(), 2u);
+    // Plain statements and kept ones alike: a quoted name that names nothing is no text.
+    EXPECT_THROW(d.exec("SELECT \"nothing\" FROM \"t\""), DbError);
+    EXPECT_THROW(d.execKept("SELECT \"a\" FROM \"t\" WHERE \"nothing\" = 1"), DbError);
+    const QString kept = "SELECT \"a\", \"b\" FROM \"t\"";
+    d.execKept(kept).finish();
+    Database other;
+    ASSERT_TRUE(other.open(connection));
+    other.exec("ALTER TABLE \"t\" RENAME COLUMN \"b\" TO \"c\"");
+    // The kept statement made again (SQLite) or run again (PostgreSQL) fails; the layouts read
+    // before go with it.
+    const auto epoch = d.keptEpoch();
+    EXPECT_THROW(d.execKept(kept), DbError);
+    EXPECT_NE(d.keptEpoch(), epoch);
+    std::vector<std::string> names;
+    for (const auto& c : *d.sharedColumns("t")) names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "c"}));
+    // A failure of another kind (a value the table refuses) keeps them.
+    d.exec("CREATE TABLE \"u\" (\"k\" INTEGER PRIMARY KEY)");
+    d.execKept("INSERT INTO \"u\" VALUES (?)", {1}).finish();
+    const auto before = d.keptEpoch();
+    EXPECT_THROW(d.execKept("INSERT INTO \"u\" VALUES (?)", {1}), DbError);
+    EXPECT_EQ(d.keptEpoch(), before);
+    d.cacheColumns(false);
+}
+
+TEST(SqliteQuotes, ATableAnotherProgramMadeWithQuotedTextsStillServes) {
+    corvane::test::TempDir dir;
+    const auto file = dir.path() / "legacy.db";
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    // Made where a double-quoted text is still a string (the library's default).
+    ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE t (a TEXT DEFAULT \"none\", b TEXT CHECK (b <> \"bad\"))", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    Database d;
+    std::string error;
+    ASSERT_TRUE(d.open(SqliteConnectionString(file), &error)) << error;
+    d.exec("INSERT INTO \"t\" (\"b\") VALUES (?)", {QString("ok")});
+    EXPECT_THROW(d.exec("INSERT INTO \"t\" (\"b\") VALUES (?)", {QString("bad")}), DbError);
+    QSqlQuery q = d.exec("SELECT \"a\", \"b\" FROM \"t\"");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "none");
+    EXPECT_EQ(q.value(1).toString(), "ok");
+    EXPECT_FALSE(q.next());
+    // A table made here with such a text is refused.
+    EXPECT_THROW(d.exec("CREATE TABLE \"v\" (b TEXT CHECK (b <> \"bad\"))"), DbError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ManyRows, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, DbEngineTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, Records, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);

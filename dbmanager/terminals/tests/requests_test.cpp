@@ -8,6 +8,13 @@
 #include "dbmanager/tables/work_area.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace dbm {
 namespace {
@@ -411,6 +418,178 @@ TEST_P(Requests, RefreshKeepsThePositionAndTheRFReadingTextIsBounded) {
     EXPECT_EQ(work.rfReadingText.size(), 3u * 40000u);
     work.appendRFReading("\xE8\xA1\xA8");
     EXPECT_EQ(work.rfReadingText, "\xE8\xA1\xA8");
+}
+
+// A terminal's requests on a thread of its own, as the server's network thread makes them: one pass
+// per request (the table's layout read once per pass, the writes committed at its end), its
+// connection, plans and statements kept from request to request.
+class TerminalThread {
+public:
+    TerminalThread() : thread_([this] { loop(); }) {}
+    ~TerminalThread() {
+        run([this] {
+            handler_.reset();
+            ReleaseThreadDatabase();
+        });
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    // The reply to `line` ("" for none; "lost" when its pass's commit failed).
+    std::string ask(const TemplateSnapshotPtr& snapshot, const std::string& line) {
+        std::string reply;
+        run([&] { reply = Pass(handler_, snapshot, line); });
+        return reply;
+    }
+    // One pass of one request on the calling thread's connection, as the server's service runs it.
+    static std::string Pass(std::unique_ptr<RequestHandler>& handler, const TemplateSnapshotPtr& snapshot, const std::string& line) {
+        if (!handler) handler = std::make_unique<RequestHandler>();
+        auto& db = CurrentDatabase();
+        db.cacheColumns(true);
+        if (!db.inBatch()) db.beginBatch();
+        std::string reply = handler->handle(snapshot, line).reply;
+        db.cacheColumns(false);
+        if (db.inBatch() && !db.commitBatch()) reply = "lost";
+        return reply;
+    }
+    // The reply of a program started afresh: a connection and a handler of their own.
+    static std::string Afresh(const TemplateSnapshotPtr& snapshot, const std::string& line) {
+        std::string reply;
+        std::thread([&] {
+            {
+                std::unique_ptr<RequestHandler> handler;
+                reply = Pass(handler, snapshot, line);
+            }
+            ReleaseThreadDatabase();
+        }).join();
+        return reply;
+    }
+
+private:
+    void run(std::function<void()> job) {
+        std::unique_lock lock(mutex_);
+        job_ = std::move(job);
+        pending_ = true;
+        wake_.notify_all();
+        wake_.wait(lock, [&] { return !pending_; });
+    }
+    void loop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || pending_; });
+            if (!pending_) return;
+            lock.unlock();
+            job_();
+            lock.lock();
+            pending_ = false;
+            wake_.notify_all();
+        }
+    }
+    std::unique_ptr<RequestHandler> handler_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::function<void()> job_;
+    bool pending_ = false, stop_ = false;
+    std::thread thread_;
+};
+
+// Every row of `table` as text ("-" for a null), sorted: two tables compare by their contents alone.
+std::vector<std::string> rowsOf(Database& d, const std::string& table) {
+    QSqlQuery q = d.exec("SELECT * FROM " + d.quote(table));
+    std::vector<std::string> rows;
+    while (q.next()) {
+        std::string row;
+        for (int i = 0; i < q.record().count(); ++i) row += (q.value(i).isNull() ? "-" : q.value(i).toString().toStdString()) + "|";
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TEST_P(Requests, AnotherProgramChangesTheTableAndEachAnswerIsAFreshProgramsAnswer) {
+    // "Twin" holds what "Stock" holds and goes through the same changes: a program started afresh
+    // for each request, on Twin, gives each answer the terminal must give on Stock, and leaves
+    // Twin as the terminal's writes must leave Stock.
+    InDatabasetoCreateTable(1, "Twin");
+    db().exec("INSERT INTO \"Twin\" SELECT * FROM \"Stock\"");
+    const TemplateSnapshotPtr onStock = TemplateSnapshot::FromModel();
+    auto twin = std::make_shared<TemplateSnapshot>(*onStock);
+    twin->Lookup[1].TableName = "Twin";
+    const TemplateSnapshotPtr onTwin = twin;
+    Database other;   // another program
+    ASSERT_TRUE(other.open(connection));
+    work.selectRow(0);
+    ASSERT_NE(work.shown(), nullptr);
+    TerminalThread terminal;
+
+    // Each column's declared type, for a table made again with its columns in another order.
+    auto reorder = [&](const std::string& table) {
+        auto cols = other.columns(table);
+        std::reverse(cols.begin(), cols.end());
+        QStringList defs, names;
+        for (const auto& c : cols) {
+            defs << other.quote(c.name) + " " + QString::fromStdString(c.declaredType);
+            names << other.quote(c.name);
+        }
+        const std::string made = table + " made";
+        other.exec("CREATE TABLE " + other.quote(made) + " (" + defs.join(", ") + ")");
+        other.exec("INSERT INTO " + other.quote(made) + " (" + names.join(", ") + ") SELECT " + names.join(", ") + " FROM " +
+                   other.quote(table));
+        other.exec("DROP TABLE " + other.quote(table));
+        other.exec("ALTER TABLE " + other.quote(made) + " RENAME TO " + other.quote(table));
+    };
+    struct Step {
+        std::string change;   // %1: the table; empty: none
+        bool reordered = false;
+    } steps[] = {
+        {""},
+        {"ALTER TABLE %1 RENAME COLUMN \"Qty\" TO \"Amount\""},
+        {"ALTER TABLE %1 RENAME COLUMN \"Amount\" TO \"Qty\""},   // back, between two inserts
+        {"ALTER TABLE %1 DROP COLUMN \"Big\""},
+        {"ALTER TABLE %1 ADD COLUMN \"Big\" INTEGER DEFAULT 9"},
+        {"", true},
+        {"ALTER TABLE %1 ADD COLUMN \"Extra\" TEXT"},
+        {"ALTER TABLE %1 RENAME COLUMN \"Code\" TO \"Key\""},
+        {"ALTER TABLE %1 RENAME COLUMN \"Key\" TO \"Code\""},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change.empty() ? std::string(step.reordered ? "reordered" : "as made") : step.change);
+        for (const char* table : {"Stock", "Twin"}) {
+            if (!step.change.empty()) other.exec(QString::fromStdString(step.change).arg(other.quote(table)));
+            if (step.reordered) reorder(table);
+        }
+        ++n;
+        const std::string code = "N" + std::to_string(n);
+        const std::vector<std::string> lines = {
+            "Q11A1", "Q11B'2", "Q11ZZ", "Q11Code", "U12A1,1,1", "I14" + code + ",5,3", "Q11" + code, "U13" + code + ",2,4", "Q11" + code,
+        };
+        for (const std::string& line : lines) {
+            SCOPED_TRACE(line);
+            const std::string afresh = TerminalThread::Afresh(onTwin, line);
+            EXPECT_EQ(terminal.ask(onStock, line), afresh);
+            // Every write answered OK stored every value, as the fresh program stored it.
+            EXPECT_EQ(rowsOf(other, "Stock"), rowsOf(other, "Twin"));
+        }
+        // The grid shows at its next refresh what a grid opened afresh on the changed table shows.
+        work.RefreshDataBase();
+        Database freshDb;
+        ASSERT_TRUE(freshDb.open(connection));
+        Recordset fresh(freshDb, "Stock", M().Lookup[1].SelectList, M().Lookup[1].SortOrder);
+        Recordset& shown = *work.shown();
+        ASSERT_EQ(shown.fields().size(), fresh.fields().size());
+        for (std::size_t c = 0; c < fresh.fields().size(); ++c) EXPECT_EQ(shown.fields()[c].name, fresh.fields()[c].name);
+        ASSERT_EQ(shown.recordCount(), fresh.recordCount());
+        for (long r = 0; r < fresh.recordCount(); ++r)
+            for (int c = 0; c < static_cast<int>(fresh.fields().size()); ++c)
+                EXPECT_EQ(ShownCellText(shown.valueAt(r, c)), ShownCellText(fresh.valueAt(r, c))) << r << " " << c;
+    }
+    // The changed layouts were answered without a failure.
+    for (const auto& notice : Notices().take()) ADD_FAILURE() << notice.text;
+    EXPECT_TRUE(ui->messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Requests, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);

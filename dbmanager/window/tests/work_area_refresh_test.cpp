@@ -77,6 +77,56 @@ TEST_P(WorkAreaRefresh, ATickShowsWhatAnyConnectionWrote) {
     EXPECT_EQ(w.timer, (RefreshTimer{WorkArea::kRefreshMs, true}));
 }
 
+TEST_P(WorkAreaRefresh, AnotherProgramsChangeOfTheColumnsShowsAtTheNextTick) {
+    // More rows than one page, so that a row far down is read after the change.
+    db().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+              "INSERT INTO \"Stock\" (\"Code\", \"Qty\") SELECT 'R' || i, i FROM n");
+    auto& w = frmRFManager();
+    w.Form_Load();
+    ASSERT_NE(w.shown(), nullptr);
+    EXPECT_EQ(w.shown()->valueAt(0, 1).toInt(), 5);
+    Database program;
+    ASSERT_TRUE(program.open(connection));
+    program.exec("ALTER TABLE \"Stock\" RENAME COLUMN \"Qty\" TO \"Amount\"");
+    program.exec("ALTER TABLE \"Stock\" ADD COLUMN \"Note\" VARCHAR(10) DEFAULT 'n'");
+    // Until the tick the rows are read as laid out before: a name that is gone is an error, never
+    // a value.
+    EXPECT_THROW(w.shown()->valueAt(250, 1), DbError);
+    w.TimerTick();
+    Recordset& rs = *w.shown();
+    ASSERT_EQ(rs.fields().size(), 3u);
+    EXPECT_EQ(rs.fields()[1].name, "Amount");
+    EXPECT_EQ(rs.fields()[2].name, "Note");
+    EXPECT_EQ(rs.valueAt(250, 0).toString(), "R249");
+    EXPECT_EQ(rs.valueAt(250, 1).toInt(), 249);
+    EXPECT_EQ(rs.valueAt(250, 2).toString(), "n");
+    // A dropped column goes from the grid at the next tick too.
+    program.exec("ALTER TABLE \"Stock\" DROP COLUMN \"Amount\"");
+    w.TimerTick();
+    ASSERT_EQ(w.shown()->fields().size(), 2u);
+    EXPECT_EQ(w.shown()->fields()[1].name, "Note");
+    EXPECT_EQ(w.shown()->valueAt(290, 1).toString(), "n");
+    Notices().take();
+
+    // A column the select list names goes: no rows, as for the table shown afresh (which fails),
+    // until it comes back.
+    M().Lookup[1].SelectList = SelectSpec::of({"Code", "Note"});
+    w.dropShown();
+    w.selectRow(0);
+    ASSERT_NE(w.shown(), nullptr);
+    program.exec("ALTER TABLE \"Stock\" RENAME COLUMN \"Note\" TO \"Remark\"");
+    w.TimerTick();
+    EXPECT_EQ(w.shown()->fields().size(), 0u);
+    EXPECT_EQ(w.shown()->recordCount(), 0);
+    EXPECT_EQ(Notices().take().size(), 1u);
+    EXPECT_THROW(Recordset(program, "Stock", M().Lookup[1].SelectList), DbError);
+    program.exec("ALTER TABLE \"Stock\" RENAME COLUMN \"Remark\" TO \"Note\"");
+    w.TimerTick();
+    ASSERT_EQ(w.shown()->fields().size(), 2u);
+    EXPECT_EQ(w.shown()->recordCount(), 302);
+    EXPECT_EQ(w.shown()->valueAt(1, 1).toString(), "n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaRefresh, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
 
 } // namespace
