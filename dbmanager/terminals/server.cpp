@@ -111,9 +111,10 @@ public:
             return;
         }
         if (c.replaces) {
-            // The same terminal again: its old connection goes.
+            // The same terminal again: its old connection goes at once, unanswered replies and
+            // all (the terminal has given it up; it would only hold a descriptor while it drained).
             slots.release(c.replaces);
-            pass.close(c.replaces);
+            pass.drop(c.replaces);
             pass.post(toEvent({LinkEvent::Kind::SlotClosed, c.slot, {}, 0}));
         }
         slots.assign(c.slot, id, address, port);

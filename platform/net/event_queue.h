@@ -19,7 +19,8 @@ enum class CloseReason : int {
     Reset,        // the client reset the connection
     ReceiveError, // reading failed (an Error event came first)
     SendError,    // sending failed (an Error event came first)
-    Unsent,       // the client left its answers unread for longer than the bounds (a reset)
+    Unsent,       // the client left its answers unread for longer than the bounds, or past the
+                  // bound of connections that drain (a reset)
     Closed,       // the handler closed it
     Stopped,      // the server stopped
 };

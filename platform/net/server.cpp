@@ -111,6 +111,12 @@ struct Conn {
     bool clientEnded = false;     // draining: its end of stream is read
     bool shut = false;            // draining: every answer is in the system's hands, its sending side shut
     Clock::time_point drainedAt;  // when its draining began
+    // Draining connections in the order their draining began, the oldest first (see startLingering).
+    Conn* olderLingering = nullptr;
+    Conn* newerLingering = nullptr;
+    bool lingering = false;       // on that list
+    bool holdsPlace = false;      // counts against maxClients: open, and not ended by anyone
+    bool dropped = false;         // the handler's drop: closed at the end of the pass, not drained
     bool queued = false;          // on the pass's list of connections to flush
     std::size_t passBytes = 0;    // reply bytes queued for it in this pass
     std::size_t passRecords = 0;  // records handed in this pass
@@ -149,6 +155,16 @@ struct Pass::State {
     bool worked = false;   // records handled or replies queued: commit() is due
     Conn* current = nullptr;   // the connection whose record is being handled
     const ConnMap* conns = nullptr;
+    // Connections that count against maxClients. A connection leaves its place as soon as it is
+    // ended (by its client or the handler), before its close, so that a client coming back at once
+    // finds it free.
+    int places = 0;
+
+    void leavePlace(Conn& c) {
+        if (!c.holdsPlace) return;
+        c.holdsPlace = false;
+        --places;
+    }
 
     // The open connection `id`: the one at hand without a search.
     Conn* open(ConnectionId id) const {
@@ -174,7 +190,19 @@ std::size_t Pass::reply(ConnectionId connection, std::string_view bytes) {
     return s.replies.size() - 1;
 }
 
-void Pass::close(ConnectionId connection) { state_.closes.push_back(connection); }
+void Pass::close(ConnectionId connection) {
+    state_.closes.push_back(connection);
+    if (Conn* c = state_.open(connection)) state_.leavePlace(*c);
+}
+
+void Pass::drop(ConnectionId connection) {
+    const auto it = state_.conns->find(connection);
+    if (it == state_.conns->end() || it->second->fd < 0) return;
+    Conn& c = *it->second;
+    c.dropped = true;
+    state_.leavePlace(c);
+    state_.closes.push_back(connection);
+}
 
 void Pass::post(Event event) { state_.events.push_back(std::move(event)); }
 
@@ -193,6 +221,7 @@ struct Server::Impl {
     Impl(Server& o, Handler& h, const ServerOptions& opts) : owner(o), handler(h), options(opts), buffer(kReadChunk) {
         if (options.maxClients < 1) options.maxClients = 1;
         if (options.backlog < 1) options.backlog = options.maxClients + 1;
+        if (options.maxLingering < 1) options.maxLingering = options.maxClients;
         // A client is looked at ten times within the shorter bound, at most once a second.
         const auto shorter = options.unreadBound.count() <= 0 ? options.endBound
                              : options.endBound.count() <= 0 ? options.unreadBound
@@ -256,6 +285,10 @@ struct Server::Impl {
     std::chrono::milliseconds readCheckEvery{1000};
     bool checking = false;
     std::vector<Conn*> unread;
+    // Draining connections, the oldest first; past maxLingering the oldest is closed.
+    Conn* oldestLingering = nullptr;
+    Conn* newestLingering = nullptr;
+    int lingeringCount = 0;
     // Tasks handed over by execute(), run in order; `tasks` is guarded by the owner's tasksMutex_.
     // Once the stop is asked for, no task is taken: the ones taken before run in the last pass,
     // so none is left neither run nor destroyed.
@@ -445,7 +478,8 @@ struct Server::Impl {
             ::close(fd);
             return;
         }
-        if (static_cast<int>(conns.size()) >= options.maxClients) {
+        // Connections that linger, or that were ended in this pass, hold no place.
+        if (state.places >= options.maxClients) {
             ::close(fd);
             state.events.push_back({Event::Kind::Refused, 0, 0, 0, std::move(peer)});
             return;
@@ -461,6 +495,8 @@ struct Server::Impl {
         auto conn = std::make_unique<Conn>(id, fd, std::move(framer));
         Conn& c = *conn;
         c.takenAt = Clock::now();
+        c.holdsPlace = true;
+        ++state.places;
         conns.emplace(id, std::move(conn));
         owner.connections_.store(static_cast<int>(conns.size()), std::memory_order_release);
         state.events.push_back({Event::Kind::Connected, id, 0, 0, peer});
@@ -606,6 +642,7 @@ struct Server::Impl {
 
     // Replies of this pass still go out; then the connection is closed (see drain).
     void endReading(Conn& c, CloseReason reason) {
+        state.leavePlace(c);
         c.ending = true;
         c.reason = reason;
         c.framer.reset();
@@ -728,7 +765,14 @@ struct Server::Impl {
         closing.swap(state.closes);
         for (ConnectionId id : closing) {
             Conn* c = find(id);
-            if (!c || c->draining) continue;
+            if (!c) continue;
+            // Given up by its client (it came back on another connection): nobody waits for its
+            // answers, so it neither drains nor lingers.
+            if (c->dropped) {
+                closeNow(*c, CloseReason::Closed);
+                continue;
+            }
+            if (c->draining) continue;
             const CloseReason reason = c->ending ? c->reason : CloseReason::Closed;
             // A client that ended its sending (or one the handler closed) still reads: what it was
             // answered goes out first. A reset or a failed read has nobody left to read it.
@@ -775,6 +819,15 @@ struct Server::Impl {
         readCheckAt = now + readCheckEvery;
     }
 
+    // Answer bytes the client's system has not acknowledged (-1: unknown). The system counts the
+    // end of the stream sent after the answers as one byte more, which a client acknowledges only
+    // after a delay: it is left out.
+    static int unacknowledged(const Conn& c) {
+        int queued = 0;
+        if (::ioctl(c.fd, SIOCOUTQ, &queued) != 0 || queued < 0) return -1;
+        return c.shut && queued > 0 ? queued - 1 : queued;
+    }
+
     // A draining connection is also cut once its client has taken no answer for endBound since its
     // draining began: with every answer taken (a client that does not end), a plain close.
     void checkUnread(Clock::time_point now) {
@@ -792,8 +845,7 @@ struct Server::Impl {
                 else if (endIdle(c)) unread.push_back(&c);
                 continue;
             }
-            int queued = 0;
-            if (::ioctl(c.fd, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+            const int queued = std::max(0, unacknowledged(c));
             const std::uint64_t taken = c.sent - std::min<std::uint64_t>(c.sent, static_cast<std::uint64_t>(queued));
             if (taken != c.taken || (queued == 0 && !waiting && !c.draining)) {
                 c.taken = taken;
@@ -820,6 +872,7 @@ struct Server::Impl {
             closeNow(c, reason);
             return;
         }
+        state.leavePlace(c);
         c.draining = true;
         c.ending = true;
         c.reason = reason;
@@ -834,6 +887,35 @@ struct Server::Impl {
         if (!watch(c)) c.reading = false;   // not read: endBound closes it
         startReadCheck(c.drainedAt);
         if (c.outSent == c.out.size()) answered(c);
+        if (c.fd >= 0) startLingering(c);
+    }
+
+    // A draining connection takes no client's place, but it holds a descriptor: so draining
+    // connections have a bound of their own (maxLingering), and past it the oldest one goes as its
+    // end bound would have closed it (a reset when its client has not taken all its answers).
+    void startLingering(Conn& c) {
+        if (lingeringCount >= options.maxLingering && oldestLingering) endLingering(*oldestLingering);
+        c.olderLingering = newestLingering;
+        c.newerLingering = nullptr;
+        (newestLingering ? newestLingering->newerLingering : oldestLingering) = &c;
+        newestLingering = &c;
+        c.lingering = true;
+        ++lingeringCount;
+    }
+
+    void unlinger(Conn& c) {
+        if (!c.lingering) return;
+        c.lingering = false;
+        (c.olderLingering ? c.olderLingering->newerLingering : oldestLingering) = c.newerLingering;
+        (c.newerLingering ? c.newerLingering->olderLingering : newestLingering) = c.olderLingering;
+        c.olderLingering = c.newerLingering = nullptr;
+        --lingeringCount;
+    }
+
+    void endLingering(Conn& c) {
+        schedulePass();
+        if (unacknowledged(c) == 0 && c.outSent == c.out.size()) closeNow(c, c.reason);
+        else resetAndClose(c);
     }
 
     // Every answer of a draining connection is in the system's hands. A client that has ended gets
@@ -887,6 +969,8 @@ struct Server::Impl {
     void closeNow(Conn& c, CloseReason reason) {
         if (c.fd < 0) return;
         const ConnectionId id = c.id;
+        state.leavePlace(c);
+        unlinger(c);
         auto it = conns.find(id);
         graves.push_back(std::move(it->second));
         conns.erase(it);

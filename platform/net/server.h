@@ -42,7 +42,10 @@ namespace platform::net {
 struct ServerOptions {
     std::string address = "0.0.0.0";   // the local address to listen on ("::" for IPv6)
     std::uint16_t port = 0;             // 0: a free port, see Server::port()
-    int maxClients = 5;                 // connections served at once; a further one is refused
+    // Connections served at once; a further one is refused. A connection leaves its place as soon
+    // as it is ended (its client's end of stream, the handler's close or drop), also while it
+    // still drains (see endBound).
+    int maxClients = 5;
     int backlog = 0;                    // listen backlog; 0: maxClients + 1
     char delimiter = '\r';              // the end of a record, unless `framing` says otherwise
     std::size_t recordBound = 1024;     // bytes a record may take, its end included
@@ -67,6 +70,11 @@ struct ServerOptions {
     // answer taken); past it the connection is closed, with a reset when answers are still
     // untaken. 0: no bound (unreadBound still holds).
     std::chrono::milliseconds endBound{10000};
+    // How many connections may drain so at one time. They take no place of maxClients', so that a
+    // client that comes back at once is served; this bound keeps them from holding descriptors:
+    // past it the one that began to drain first is closed, as endBound would close it (with a
+    // reset when its client has not taken all its answers). 0: as many as maxClients.
+    int maxLingering = 0;
     // The system send buffer of each connection (SO_SNDBUF); 0 keeps the system's.
     int sendBufferSize = 0;
     // Records one connection may hand in per pass; 0: no bound. A record handled holds its reply
@@ -101,8 +109,13 @@ public:
     std::size_t reply(ConnectionId connection, std::string_view bytes);
     // Closes `connection` once its replies have gone out (those of this pass and the ones still
     // waiting from earlier passes) and its client has ended (see ServerOptions::endBound); no
-    // record of it is handed in any more, and later replies to it are dropped.
+    // record of it is handed in any more, and later replies to it are dropped. Its place is free
+    // for a new client at once.
     void close(ConnectionId connection);
+    // Closes `connection` at the end of the pass without waiting for its client: for a connection
+    // its client has given up (the same client came back on another). Answers the system has not
+    // delivered yet may be lost. Its place is free at once; it never drains.
+    void drop(ConnectionId connection);
     // An event of the handler's own (Event::Kind::Note is usual), queued in order with the
     // server's events of this pass.
     void post(Event event);
@@ -135,8 +148,8 @@ public:
     virtual bool batching() { return true; }
     // The connection is closed. One that ended by its client's end of stream or by a close of the
     // handler's is closed once its waiting answers have gone out and its client has ended (within
-    // unreadBound and endBound; from its end on it is not open to the handler); any other end
-    // closes it at once.
+    // unreadBound, endBound and maxLingering; from its end on it is not open to the handler); any
+    // other end (a drop too) closes it at once.
     virtual void closed(Pass&, ConnectionId, CloseReason) {}
     // The last call of a run, on the network thread, after the last commit: release what belongs
     // to the thread.
@@ -189,7 +202,7 @@ public:
     // latest in the last pass of the stop.
     bool execute(std::function<void(Pass&)> task);
 
-    // Connections served now.
+    // Connections held now: the ones served and the ones that still drain.
     int connections() const { return connections_.load(std::memory_order_acquire); }
 
     // The owner's queue. It lives as long as the server; events of a stopped run stay until taken.

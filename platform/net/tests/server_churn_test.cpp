@@ -462,6 +462,115 @@ TEST(NetServerWaitingRecords, AHalfClosedClientThatReadsLateGetsEveryAnswer) {
     }
 }
 
+// ---- connections that linger ----
+
+// "!" is answered, then its connection closed; "drop <id>" drops connection <id> and is answered;
+// anything else is echoed after "<".
+struct Ender : platform::net::Handler {
+    std::vector<std::pair<ConnectionId, CloseReason>> closedInOrder;   // network thread; read after stop()
+    void record(Pass& pass, ConnectionId id, std::string_view r) override {
+        if (r.rfind("drop ", 0) == 0) {
+            pass.drop(std::stoull(std::string(r.substr(5))));
+            pass.reply(id, "dropped\r");
+            return;
+        }
+        pass.reply(id, "<" + std::string(r));
+        if (r == "!\r") pass.close(id);
+    }
+    void closed(Pass&, ConnectionId id, CloseReason why) override { closedInOrder.emplace_back(id, why); }
+};
+
+// A client that asks for its end, takes its answer and the end of the stream, and stays: the
+// server's side reads on, waiting for the client's end, which never comes.
+bool endedAndStays(Client& c, std::uint16_t port) {
+    if (!c.connect(port) || !c.send("!\r")) return false;
+    std::string got;
+    return c.readToEnd(got) && got == "<!\r";
+}
+
+// Three times as many lingering connections as places, with no end bound: each new client is
+// served all the same, and so is one more after them.
+TEST(NetServerLinger, ConnectionsThatLingerTakeNoPlaceOfANewClient) {
+    Ender handler;
+    Server server;
+    ServerOptions o = loopback(2);
+    o.endBound = 0ms;
+    o.maxLingering = 6;
+    ASSERT_TRUE(server.start(handler, o));
+    std::vector<std::unique_ptr<Client>> ended;
+    for (int i = 0; i < 6; ++i) {
+        ended.push_back(std::make_unique<Client>());
+        EXPECT_TRUE(endedAndStays(*ended.back(), server.port())) << "client " << i + 1;
+    }
+    EXPECT_TRUE(corvane::test::waitUntil("six connections lingering", [&] { return server.connections() == 6; }));
+    Client fresh;
+    ASSERT_TRUE(fresh.connect(server.port()));
+    ASSERT_TRUE(fresh.send("a\r"));
+    EXPECT_EQ(fresh.answer(), std::optional<std::string>("<a\r"));
+    server.stop();
+    ASSERT_EQ(handler.closedInOrder.size(), 7u);
+    for (const auto& [id, why] : handler.closedInOrder) EXPECT_EQ(why, CloseReason::Stopped) << id;
+}
+
+// A flood of clients that end and never go: the server holds no more descriptors than its places
+// and its lingering bound, and closes the connections that have lingered longest first (plainly:
+// their clients took every answer).
+TEST(NetServerLinger, TheirOwnBoundHoldsUnderAFloodOfClientsThatNeverEnd) {
+    constexpr int kClients = 300;
+    Ender handler;
+    Server server;
+    ServerOptions o = loopback(4);
+    o.endBound = 0ms;
+    o.maxLingering = 8;
+    ASSERT_TRUE(server.start(handler, o));
+    const int before = descriptorCount();
+    int most = 0;
+    std::vector<std::unique_ptr<Client>> flood;
+    for (int i = 0; i < kClients; ++i) {
+        flood.push_back(std::make_unique<Client>());
+        ASSERT_TRUE(endedAndStays(*flood.back(), server.port())) << "client " << i + 1;
+        most = std::max(most, descriptorCount() - before - static_cast<int>(flood.size()));
+    }
+    EXPECT_TRUE(corvane::test::waitUntil("the bound reached", [&] { return server.connections() == 8; }));
+    most = std::max(most, descriptorCount() - before - static_cast<int>(flood.size()));
+    EXPECT_LE(most, o.maxClients + o.maxLingering) << "descriptors held by the server beyond its own";
+    EXPECT_EQ(server.connections(), 8);
+    // A client besides them is served.
+    Client fresh;
+    ASSERT_TRUE(fresh.connect(server.port()));
+    ASSERT_TRUE(fresh.send("a\r"));
+    EXPECT_EQ(fresh.answer(), std::optional<std::string>("<a\r"));
+    server.stop();
+    ASSERT_EQ(handler.closedInOrder.size(), static_cast<std::size_t>(kClients + 1));
+    for (int i = 0; i < kClients - 8; ++i) {
+        EXPECT_EQ(handler.closedInOrder[static_cast<std::size_t>(i)].first, static_cast<ConnectionId>(i + 1)) << "not the oldest first";
+        EXPECT_EQ(handler.closedInOrder[static_cast<std::size_t>(i)].second, CloseReason::Closed) << i + 1;
+    }
+}
+
+// The handler's close waits for the client's end; its drop does not: the dropped connection is
+// closed at once (its client sees the end of the stream) and holds nothing while its client stays.
+TEST(NetServerLinger, ADroppedConnectionClosesAtOnce) {
+    Ender handler;
+    Server server;
+    ServerOptions o = loopback(4);
+    o.endBound = 0ms;
+    ASSERT_TRUE(server.start(handler, o));
+    Client closed, given, other;
+    ASSERT_TRUE(endedAndStays(closed, server.port()));   // connection 1, closed: lingers
+    ASSERT_TRUE(given.connect(server.port()) && given.send("g\r"));   // connection 2
+    EXPECT_EQ(given.answer(), std::optional<std::string>("<g\r"));
+    ASSERT_TRUE(other.connect(server.port()) && other.send("drop 2\r"));
+    EXPECT_EQ(other.answer(), std::optional<std::string>("dropped\r"));
+    std::string rest;
+    EXPECT_TRUE(given.readToEnd(rest));
+    EXPECT_EQ(rest, "");
+    EXPECT_TRUE(corvane::test::waitUntil("the dropped connection gone", [&] { return server.connections() == 2; }));
+    server.stop();
+    ASSERT_GE(handler.closedInOrder.size(), 1u);
+    EXPECT_EQ(handler.closedInOrder[0], std::make_pair(ConnectionId{2}, CloseReason::Closed));
+}
+
 // ---- out of descriptors ----
 
 struct Echo : platform::net::Handler {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -95,6 +96,24 @@ inline bool connectWhenListening(peers::WirelessTerminal& t, std::uint16_t port)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+// The bytes the system holds on a loopback connection between its writer's end (local port
+// `from`) and its reader's (`to`): the writer's send queue and the reader's receive queue, as
+// /proc/net/tcp has them; -1 when either end is not found.
+inline long long queuedBetween(std::uint16_t from, std::uint16_t to) {
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);
+    long long sending = -1, receiving = -1;
+    while (std::getline(in, line)) {
+        unsigned local = 0, remote = 0, state = 0;
+        unsigned long long tx = 0, rx = 0;
+        if (std::sscanf(line.c_str(), " %*u: %*x:%x %*x:%x %x %llx:%llx", &local, &remote, &state, &tx, &rx) != 5) continue;
+        if (local == from && remote == to) sending = static_cast<long long>(tx);
+        if (local == to && remote == from) receiving = static_cast<long long>(rx);
+    }
+    return sending < 0 || receiving < 0 ? -1 : sending + receiving;
 }
 
 // Settings for a program run from a test: no box may wait for a user, nothing asked at the end.

@@ -24,24 +24,6 @@ using namespace std::chrono_literals;
 using namespace ostrel::test;
 namespace fs = std::filesystem;
 
-// The bytes the system holds on a loopback connection between its writer's end (local port
-// `from`) and its reader's (`to`): the writer's send queue and the reader's receive queue, as
-// /proc/net/tcp has them; -1 when either end is not found.
-long long queuedBetween(std::uint16_t from, std::uint16_t to) {
-    std::ifstream in("/proc/net/tcp");
-    std::string line;
-    std::getline(in, line);
-    long long sending = -1, receiving = -1;
-    while (std::getline(in, line)) {
-        unsigned local = 0, remote = 0, state = 0;
-        unsigned long long tx = 0, rx = 0;
-        if (std::sscanf(line.c_str(), " %*u: %*x:%x %*x:%x %x %llx:%llx", &local, &remote, &state, &tx, &rx) != 5) continue;
-        if (local == from && remote == to) sending = static_cast<long long>(tx);
-        if (local == to && remote == from) receiving = static_cast<long long>(rx);
-    }
-    return sending < 0 || receiving < 0 ? -1 : sending + receiving;
-}
-
 TEST(OstrelProgram, ATerminalThatReadsLateGetsEveryAnswerThenTheEnd) {
     constexpr int kRecords = 20000;
     corvane::test::TempDir dir;
