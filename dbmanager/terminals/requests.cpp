@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace dbm {
 
@@ -551,19 +552,32 @@ enum class Attempt { Ok, Ng, Again };
 // statement to meet a schema another program changed since: SQLite makes it again, or fails it.
 bool layoutStood(const Table& table, std::uint64_t epoch) { return table.db.keptEpoch() == epoch; }
 
+// Checks a write's values against the table as it stands: the attempt's end when they cannot be
+// written from this layout, nothing when they can.
+std::optional<Attempt> checkAttempt(Table& table, std::uint64_t epoch, std::string_view data, bool update, Checked& c) {
+    checkValues(table, data, update, c);
+    if (!layoutStood(table, epoch)) return Attempt::Again;
+    if (!c.ok) return Attempt::Ng;
+    return std::nullopt;
+}
+
+// The room a write's values go to: its plan's, kept between requests, or `own`; emptied.
+Sets& setsOf(Table& table, Sets& own) {
+    Sets& sets = table.plan ? table.plan->sets : own;
+    sets.clear();
+    return sets;
+}
+
 // One attempt of an update inside its begun operation, or ConcurrencyError. `newId`: the record's
 // id as text.
 Attempt updateOnce(Table& table, std::uint64_t epoch, std::string_view data, std::string& newId) {
     auto& db = table.db;
     Checked c;
-    checkValues(table, data, true, c);
-    if (!layoutStood(table, epoch)) return Attempt::Again;
-    if (!c.ok) return Attempt::Ng;
+    if (const auto early = checkAttempt(table, epoch, data, true, c)) return *early;
     const auto& f = table.f;
     const auto& l = table.l;
     Sets own;
-    Sets& sets = table.plan ? table.plan->sets : own;
-    sets.clear();
+    Sets& sets = setsOf(table, own);
     for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
         const int type = f.DataType[j];
         const int cf = f.LookupField[j];
@@ -860,14 +874,11 @@ static bool UpdateWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, s
 static Attempt insertOnce(Table& table, std::uint64_t epoch, std::string_view data, std::string& id) {
     auto& db = table.db;
     Checked c;
-    checkValues(table, data, false, c);
-    if (!layoutStood(table, epoch)) return Attempt::Again;
-    if (!c.ok) return Attempt::Ng;
+    if (const auto early = checkAttempt(table, epoch, data, false, c)) return *early;
     const auto& f = table.f;
     const auto& l = table.l;
     Sets own;
-    Sets& sets = table.plan ? table.plan->sets : own;
-    sets.clear();
+    Sets& sets = setsOf(table, own);
     for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
         const int type = f.DataType[j];
         const int cf = f.LookupField[j];
