@@ -547,16 +547,17 @@ void reportFailure(std::string_view procedure, int t, const std::exception& e) {
 // stands (the one it was made from was gone when it looked for the key).
 enum class Attempt { Ok, Ng, Again };
 
-// Whether the key's look-up found the layout that `table` was made from (`epoch`) still standing.
-// Inside the write's own transaction (SQLite holds the write lock) the look-up is the first
-// statement to meet a schema another program changed since: SQLite makes it again, or fails it.
-bool layoutStood(const Table& table, std::uint64_t epoch) { return table.db.keptEpoch() == epoch; }
+// Whether the layouts that work on `db` was made from (its keptEpoch() then, `epoch`) are gone: a
+// kept statement met a schema another program changed since (SQLite made it again, or it failed
+// for a name that is gone). The work is made again from the tables as they stand. Inside a write's
+// own transaction (SQLite holds the write lock) the key's look-up is the first statement to meet it.
+bool layoutMoved(const Database* db, std::uint64_t epoch) { return db && db->keptEpoch() != epoch && db->isOpen(); }
 
 // Checks a write's values against the table as it stands: the attempt's end when they cannot be
 // written from this layout, nothing when they can.
 std::optional<Attempt> checkAttempt(Table& table, std::uint64_t epoch, std::string_view data, bool update, Checked& c) {
     checkValues(table, data, update, c);
-    if (!layoutStood(table, epoch)) return Attempt::Again;
+    if (layoutMoved(&table.db, epoch)) return Attempt::Again;
     if (!c.ok) return Attempt::Ng;
     return std::nullopt;
 }
@@ -751,7 +752,7 @@ bool QueryInto(QueryPlan& plan, const TemplateSnapshot& s, int t, int n, std::st
                 throw;
             }
             if (savepoint) db.commit();
-            if (db.keptEpoch() != epoch) {
+            if (layoutMoved(&db, epoch)) {
                 // SQLite made the statement again for a changed schema: the plan's layout may be gone.
                 if (attempt < kLayoutAttempts) {
                     out.resize(outStart);
@@ -771,7 +772,7 @@ bool QueryInto(QueryPlan& plan, const TemplateSnapshot& s, int t, int n, std::st
             if (rowRead) touched.row.clear();   // a failed query touches nothing
             out.resize(outStart);
             // A statement that failed for a name that is gone: asked again on the table as it stands.
-            if (used && used->isOpen() && used->keptEpoch() != epoch && attempt < kLayoutAttempts) continue;
+            if (layoutMoved(used, epoch) && attempt < kLayoutAttempts) continue;
             reportFailure("InDatabasetoQuery", t, e);
             return false;
         }
@@ -851,7 +852,7 @@ bool WriteWith(KeyPlan& plan, const TemplateSnapshot& s, int t, int n, const cha
             }
         } catch (const std::exception& e) {
             // A statement that failed for a name that is gone: made again on the table as it stands.
-            if (used && used->isOpen() && used->keptEpoch() != epoch && ++again <= kLayoutAttempts) continue;
+            if (layoutMoved(used, epoch) && ++again <= kLayoutAttempts) continue;
             reportFailure(procedure, t, e);
             return false;
         }
