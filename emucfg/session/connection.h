@@ -53,6 +53,8 @@ public:
 Q_SIGNALS:
     void connectFinished(int result);
     void repaint();
+    // The session's alarm sounded (a refused key, a locked keyboard, the host's alarm).
+    void alarm();
     void hostClosed();
     void message(const QString& text);
 
@@ -78,6 +80,8 @@ protected:
     void send(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> masked = {});
     // Queues a repaint for after the current handler.
     void postRepaint() { post(&HostConnection::repaint); }
+    // Queues the alarm for after the current handler.
+    void postAlarm() { post(&HostConnection::alarm); }
     ConfiguratorState& state() { return state_; }
 
 private:

@@ -12,6 +12,7 @@ HostSession::HostSession(ConfiguratorState& state, CaptureFile* capture, QObject
       keyboard_(engine_) {
     sink_.session = this;
     engine_.hostLanguage = [this] { return EmulationType(this->state()); };
+    engine_.alarm = [this] { alarmed_ = true; };
     keyboard_.send = [this](std::span<const std::uint8_t> wire, std::span<const std::uint8_t> masked) {
         send(wire, masked);
     };
@@ -65,6 +66,13 @@ void HostSession::received(std::span<const std::uint8_t> bytes) {
         engine_.screen().screenChanged = false;
         postRepaint();
     }
+    ringIfAlarmed();
+}
+
+void HostSession::ringIfAlarmed() {
+    if (!alarmed_) return;
+    alarmed_ = false;
+    postAlarm();
 }
 
 QString HostSession::hostWentAway() {
@@ -80,7 +88,9 @@ void HostSession::sending(std::span<const std::uint8_t> bytes, std::span<const s
 
 int HostSession::keyToHost(int keyCode) {
     if (!isOpen()) return tn5250::RepaintNothing;
-    return keyboard_.KeyToHost(keyCode);
+    const int repaint = keyboard_.KeyToHost(keyCode);
+    ringIfAlarmed();
+    return repaint;
 }
 
 } // namespace emucfg::session

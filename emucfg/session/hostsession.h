@@ -47,6 +47,7 @@ private:
         void sendRecord(std::span<const std::uint8_t> wire) override { session->send(wire); }
     };
     void resetSessionState();
+    void ringIfAlarmed();
 
     std::filesystem::path logFolder_;
     Sink sink_;
@@ -55,6 +56,8 @@ private:
     tn5250::TelnetLayer telnet_;
     SessionLogFile log_;
     bool saveLog_ = false;
+    // The engine's alarm sounded while a block or a key was handled: the window rings once for it.
+    bool alarmed_ = false;
 };
 
 } // namespace emucfg::session

@@ -51,6 +51,7 @@ void Tn5250Engine::reset() {
     transparent_ = false;
     transparentLeft_ = 0;
     marked_ = false;
+    fieldLast_.reset();
 }
 
 // ---- screen buffer and format table ---------------------------------------------------------
@@ -178,7 +179,12 @@ int Tn5250Engine::distance(const FormatTableEntry& f, int column, int row) const
 }
 
 void Tn5250Engine::fieldEnd(const FormatTableEntry& f, bool excludeSign, int& column, int& row) const {
-    int p = position(f.StartColumn, f.StartRow) + static_cast<int>(std::min<std::uint32_t>(f.length(), kPositionLimit)) - 1;
+    const int start = position(f.StartColumn, f.StartRow);
+    int p = start + static_cast<int>(std::min<std::uint32_t>(f.length(), kPositionLimit)) - 1;
+    // With double-byte characters a field that starts on the screen ends on its last cell at the
+    // latest: its reply holds what the host can see, and its runs close where the host sees them.
+    if (const int lastCell = screen_.rows * screen_.columns - 1; p > lastCell && start <= lastCell && doubleByte())
+        p = lastCell;
     if (excludeSign && IsSignedNumeric(f)) --p;
     row = floorDiv(p, screen_.columns);
     column = p - row * screen_.columns;
@@ -205,12 +211,16 @@ void Tn5250Engine::findFieldAtCursor() {
 bool Tn5250Engine::addField(const FormatTableEntry& f) {
     if (table_.entries.size() >= kMaxFields) return false;
     table_.entries.push_back(f);
+    int c = 0, r = 0;
+    fieldEnd(f, false, c, r);
+    if (const int p = markIndex(c, r); p >= 0) fieldLast_.set(static_cast<std::size_t>(p));
     return true;
 }
 
 void Tn5250Engine::clearFormatTable() {
     table_.entries.clear();
     table_.current = FormatTableEntry{};
+    fieldLast_.reset();
 }
 
 void Tn5250Engine::saveMessageLine() {
@@ -290,9 +300,13 @@ bool Tn5250Engine::anyFieldModified() const {
 bool Tn5250Engine::fieldExitCheck() const {
     const FormatTableEntry& f = table_.current;
     int empty = 0, filled = 0;
+    int ec = 0, er = 0;
+    fieldEnd(f, false, ec, er);
+    const int last = position(ec, er);
     int c = f.StartColumn, r = f.StartRow;
-    for (std::uint32_t i = 0; i < f.length() && i < static_cast<std::uint32_t>(kPlaneCells); ++i) {
-        (blank(screen_.charAt(c, r)) ? empty : filled)++;
+    // Only a 0 cell is empty: a blank, a shift cell and either half of a pair fill theirs.
+    for (int i = 0; position(c, r) <= last && i < kPlaneCells; ++i) {
+        (screen_.charAt(c, r) == 0 ? empty : filled)++;
         advance(c, r);
     }
     if (AdjustType(f) == 7) return empty == 0 || filled == 0;
@@ -344,9 +358,12 @@ void Tn5250Engine::fieldCells(const FormatTableEntry& f, std::vector<std::uint8_
 
 namespace {
 
-// The roles of a field's cells (CellRole); true when a run is still open after the last. A shift-out
-// opens a run only where a double-byte character, a blank pair of cells, a shift-out or the shift-in
-// follows it; inside a run anything else takes the shift-in's place.
+// The roles of a field's cells (CellRole); true when the cells end on the last pair of a run still
+// open. A shift-out opens a run only where a double-byte character, a blank pair of cells, a
+// shift-out or the shift-in follows it. A run without its own shift-in (one the host left open, or
+// one that meets what no double-byte character fills) ends after its last double-byte character:
+// the cell after it takes the shift-in's place and the cells after that are cells of their own; such
+// a run without a double-byte character is none (its shift-out the blank it shows).
 bool AssignRoles(std::span<const std::uint8_t> chars, std::span<const std::uint8_t> marks, std::vector<CellRole>& roles,
                  std::vector<int>* runStart, int start) {
     const std::size_t n = chars.size();
@@ -356,10 +373,29 @@ bool AssignRoles(std::span<const std::uint8_t> chars, std::span<const std::uint8
     const auto blanksAt = [&](std::size_t i) {
         return i + 1 < n && marks[i] == kSingle && marks[i + 1] == kSingle && blank(chars[i]) && blank(chars[i + 1]);
     };
-    int open = -1;   // the shift-out of the run the walk is in
+    int open = -1;       // the shift-out of the run the walk is in
+    int lastPair = -1;   // the first cell of that run's last double-byte character
     const auto set = [&](std::size_t i, CellRole role) {
         roles[i] = role;
         if (runStart) (*runStart)[i] = open < 0 ? -1 : start + open;
+    };
+    // The run cannot go on at `end` (the cells' end, or a cell it cannot hold): where the walk goes
+    // on outside it. Between its last double-byte character and `end` stand only blank cells and
+    // shift-outs.
+    const auto endRun = [&](std::size_t end) {
+        std::size_t from = static_cast<std::size_t>(open) + 1;
+        if (lastPair < 0) {
+            open = -1;
+            set(from - 1, CellRole::Stray);
+        } else {
+            const std::size_t shiftIn = static_cast<std::size_t>(lastPair) + 2;
+            set(shiftIn, CellRole::Cut);
+            open = -1;
+            if (shiftIn == end) return end + 1;
+            from = shiftIn + 1;
+        }
+        for (std::size_t i = from; i < end; ++i) set(i, marks[i] == kSingle ? CellRole::Single : CellRole::Stray);
+        return end;
     };
     for (std::size_t i = 0; i < n;) {
         const std::uint8_t m = marks[i];
@@ -368,6 +404,7 @@ bool AssignRoles(std::span<const std::uint8_t> chars, std::span<const std::uint8
             if (m == kShiftOutCell && next < n &&
                 (marks[next] == kShiftInCell || marks[next] == kShiftOutCell || pairAt(next) || blanksAt(next))) {
                 open = static_cast<int>(i);
+                lastPair = -1;
                 set(i++, CellRole::ShiftOut);
             } else if (pairAt(i)) {
                 set(i++, CellRole::Stray);
@@ -377,6 +414,7 @@ bool AssignRoles(std::span<const std::uint8_t> chars, std::span<const std::uint8
                 ++i;
             }
         } else if (pairAt(i)) {
+            lastPair = static_cast<int>(i);
             set(i++, CellRole::PairFirst);
             set(i++, CellRole::PairSecond);
         } else if (blanksAt(i)) {
@@ -384,12 +422,17 @@ bool AssignRoles(std::span<const std::uint8_t> chars, std::span<const std::uint8
             set(i++, CellRole::BlankSecond);
         } else if (m == kShiftOutCell) {
             set(i++, CellRole::ShiftOutAgain);
-        } else {
-            set(i++, m == kShiftInCell ? CellRole::ShiftIn : CellRole::Cut);
+        } else if (m == kShiftInCell) {
+            set(i++, CellRole::ShiftIn);
             open = -1;
+        } else {
+            i = endRun(i);
         }
     }
-    return open >= 0;
+    if (open < 0) return false;
+    if (lastPair >= 0 && static_cast<std::size_t>(lastPair) + 2 == n) return true;
+    endRun(n);
+    return false;
 }
 
 } // namespace
@@ -429,55 +472,61 @@ std::vector<std::uint8_t> Tn5250Engine::fieldData(const FormatTableEntry& f, boo
         if (!out.empty() && negative()) out.back() = zoneD(out.back());
         return out;
     }
-    // A byte a cell at most: the field's reply never holds more bytes than the field has cells. Pairs go
-    // back as the host sent them. Trailing blanks are the empty or blank cells of their own: the
-    // shift cells stay with the text.
-    std::size_t n = cells.size();
-    if (trimmed)
-        while (n > 1 && blank(cells[n - 1]) && marks[n - 1] == kSingle) --n;
+    // A byte a cell at most, pairs as the host sent them, and every run closed inside the field: its
+    // reply never holds more bytes than the field has cells and always parses.
     std::vector<CellRole> roles;
-    const bool openAtEnd = AssignRoles(std::span(cells).first(n), std::span(marks).first(n), roles, nullptr, 0);
+    const bool openAtEnd = AssignRoles(cells, marks, roles, nullptr, 0);
+    const std::size_t n = cells.size();
     // The field's cells, its sign cell included.
-    const std::size_t room = cells.size() + (IsSignedNumeric(f) ? 1 : 0);
+    const std::size_t room = n + (IsSignedNumeric(f) ? 1 : 0);
+    // What each byte is: a character of its own, one that trimming drops (an empty or blank cell of
+    // its own at the end), or a shift byte or a pair's.
+    enum Kind : std::uint8_t { Own, OwnBlank, Double };
+    std::vector<Kind> kinds;
     out.reserve(room);
-    bool ownCharacterLast = false;   // the last byte is a character of its own's
-    std::ptrdiff_t lastDouble = -1;  // where the last double-byte character's bytes begin
+    kinds.reserve(room);
+    const auto put = [&](std::uint8_t b, Kind k) {
+        out.push_back(b);
+        kinds.push_back(k);
+    };
     for (std::size_t i = 0; i < n; ++i) {
         switch (roles[i]) {
-        case CellRole::Single: out.push_back(single(cells[i])); break;
-        case CellRole::Stray: out.push_back(single(0x20)); break;
-        case CellRole::ShiftOut: out.push_back(0x0E); break;
+        case CellRole::Single: put(single(cells[i]), blank(cells[i]) ? OwnBlank : Own); break;
+        case CellRole::Stray: put(single(0x20), Own); break;
+        case CellRole::ShiftOut: put(0x0E, Double); break;
         case CellRole::ShiftOutAgain: break;
         case CellRole::ShiftIn:
-        case CellRole::Cut: out.push_back(0x0F); break;
+        case CellRole::Cut: put(0x0F, Double); break;
         case CellRole::PairFirst:
-            lastDouble = static_cast<std::ptrdiff_t>(out.size());
-            out.push_back(host[i]);
-            break;
-        case CellRole::PairSecond: out.push_back(host[i]); break;
+        case CellRole::PairSecond: put(host[i], Double); break;
         case CellRole::BlankFirst:
-            lastDouble = static_cast<std::ptrdiff_t>(out.size());
-            out.push_back(single(cells[i]));
-            break;
-        case CellRole::BlankSecond: out.push_back(single(cells[i])); break;
+        case CellRole::BlankSecond: put(single(cells[i]), Double); break;
         }
-        ownCharacterLast = roles[i] == CellRole::Single || roles[i] == CellRole::Stray;
     }
-    // A run the field's cells leave open is closed where the field has a cell to spare.
-    if (openAtEnd && out.size() < room) {
-        out.push_back(0x0F);
-        ownCharacterLast = false;
-    }
-    if (!out.empty() && negative()) {
-        if (ownCharacterLast) {
-            out.back() = zoneD(out.back());
+    const bool minus = negative();
+    if (openAtEnd) {
+        // The run the field's cells end inside closes after them where a cell is spare (the sign
+        // cell's, unless the minus needs it); else its last pair gives up its two cells, never one,
+        // to the shift-in and a blank.
+        if (out.size() + (minus ? 2 : 1) <= room) {
+            put(0x0F, Double);
         } else {
-            // Never a shift byte's or a pair's zone: the sign goes after them as a negative zero digit,
-            // in the sign cell's place; where the run's shift-in took that place, its last
-            // double-byte character gives way.
-            if (out.size() >= room && lastDouble >= 0) out.erase(out.begin() + lastDouble, out.begin() + lastDouble + 2);
-            if (out.size() < room) out.push_back(0xD0);
+            const std::size_t at = out.size() - 2;
+            out[at] = 0x0F;
+            out[at + 1] = single(0x20);
+            kinds[at + 1] = OwnBlank;
         }
+    }
+    if (trimmed)
+        while (out.size() > 1 && kinds.back() == OwnBlank) {
+            out.pop_back();
+            kinds.pop_back();
+        }
+    if (!out.empty() && minus) {
+        // Never a shift byte's or a pair's zone: after double-byte text the sign goes as a negative
+        // zero digit, in the sign cell's place.
+        if (kinds.back() != Double) out.back() = zoneD(out.back());
+        else if (out.size() < room) out.push_back(0xD0);
     }
     return out;
 }
@@ -778,6 +827,13 @@ void Tn5250Engine::dataByte(std::uint8_t b) {
         if (doubleByte()) writeMarkedAtCursor(0x20, b == 0x0E ? kShiftOutCell : kShiftInCell);
         else writeAtCursor(0x20);
         return;
+    }
+    // A double-byte character never crosses a field's end: a pair that would begin on a field's
+    // last cell ends there the run the host left open, and the byte is a character of its own (a
+    // signed-numeric field's sign).
+    if (s.shiftOut && !s.halfPair) {
+        const int p = markIndex(s.cursorColumn, s.cursorRow);
+        if (p >= 0 && fieldLast_.test(static_cast<std::size_t>(p)) && doubleByte()) s.shiftOut = false;
     }
     if (s.shiftOut) {
         if (!s.halfPair) {

@@ -2,6 +2,7 @@
 // The 5250 display engine: the screen buffer and format table with their operations, and the data
 // stream from the host, taken one byte at a time (the telnet layer has removed its own commands).
 // Replies to the host leave through a sink, one whole record each, ready for the wire.
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -28,7 +29,8 @@ enum class CellRole : std::uint8_t {
     BlankSecond,
     Stray,           // a shift cell that opens or closes nothing, a pair outside any run or half a
                      // pair whose other half the field does not hold: the blank it shows
-    Cut,             // a cell inside a run that no double-byte character fills: the run's shift-in
+    Cut,             // a cell inside a run that no double-byte character fills, or the cell after
+                     // the last one of a run the host left open: the run's shift-in
 };
 inline bool InsideRun(CellRole r) {
     return r == CellRole::PairFirst || r == CellRole::PairSecond || r == CellRole::BlankFirst ||
@@ -94,6 +96,9 @@ public:
     void retreat(int& column, int& row) const;
     int position(int column, int row) const { return row * screen_.columns + column; }
     int distance(const FormatTableEntry& f, int column, int row) const;
+    // A field's last cell (with `excludeSign`, a signed-numeric field's cell before its sign cell).
+    // With double-byte characters, the screen's last cell at the latest for a field that starts on
+    // the screen.
     void fieldEnd(const FormatTableEntry& f, bool excludeSign, int& column, int& row) const;
     bool fieldHoldsPosition(const FormatTableEntry& f, int column, int row) const;
     void findFieldAtCursor();
@@ -112,7 +117,7 @@ public:
 
     // The bytes of a field for a reply (reverse table): untrimmed with zero cells as blanks, or
     // without trailing empty cells (the first cell always stays) and zero cells as they are. Never
-    // more bytes than the field has cells.
+    // more bytes than the field has cells; every run closed inside them.
     std::vector<std::uint8_t> fieldData(const FormatTableEntry& f, bool trimmed, bool zeroAsBlank) const;
     // The role of each cell of a field's data (the sign cell of a signed-numeric field left out),
     // from its start; with `runStart`, the position of the shift-out of the run each cell stands
@@ -204,6 +209,8 @@ private:
     bool transparent_ = false;   // streaming the bytes of a Transparent Data order
     int transparentLeft_ = 0;
     bool marked_ = false;   // a cell other than a character of its own was marked since the last clear
+    // The last cell of each field in the table, by position as the marks: no pair begins there.
+    std::bitset<kMarkedCells> fieldLast_;
 };
 
 } // namespace emucfg::tn5250

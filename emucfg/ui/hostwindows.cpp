@@ -11,6 +11,7 @@
 #include "emucfg/ui/documentcommands.h"
 #include "emucfg/ui/hostdialog.h"
 #include "platform/core/codepage.h"
+#include "platform/forms/services.h"
 #include "platform/forms/utf8.h"
 
 namespace emucfg::ui {
@@ -158,6 +159,8 @@ bool HostSessionWindows::connectTo(const std::string& address, bool saveLog) {
         QObject::connect(c, &session::HostConnection::message, [](const QString& text) {
             forms::MsgBox(text.toStdString(), forms::mb::OKOnly | forms::mb::Exclamation, "Error");
         });
+        // The desktop's bell: the program's alarm is heard.
+        QObject::connect(c, &session::HostConnection::alarm, [] { forms::Beep(); });
         QObject::connect(c, &session::HostConnection::hostClosed, [this] { window_.runCommand(kCmdDisconnect); });
     }
     plusPending_ = minusPending_ = false;

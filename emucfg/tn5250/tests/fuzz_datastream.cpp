@@ -2,9 +2,11 @@
 // capture would read. The first byte picks the host language; the rest is the stream. The last
 // bytes also drive the keyboard afterwards. In a host language with double-byte characters no
 // half of a pair is ever alone (its other half follows or precedes it in reading order), after each
-// key a field's reply is never longer than its cells, never holds a pair's byte outside shift-out
-// and shift-in and sends each pair as the host bytes the screen keeps for it, and the capture holds
-// no lead byte that a reader would pair with its neighbour.
+// key a field's reply parses (every run closed by its shift-in, a pair's bytes only inside one), is
+// never longer than the field's cells on the screen, keeps a signed-numeric field's minus and sends
+// each pair as the host bytes the screen keeps for it, and the capture holds no lead byte that a
+// reader would pair with its neighbour.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,15 +38,27 @@ void checkHalves(const Tn5250Engine& e) {
     }
 }
 
-// A field's reply, in each of its forms, is never longer than the field's cells, and holds a
-// pair's bytes only between shift-out and shift-in. Each pair inside a run comes back as the host
-// bytes the screen keeps for it, and those give the character the screen shows (an unknown pair
-// "XX").
+// A field's reply, in each of its forms, parses: a run opens only outside one and is closed by its
+// shift-in inside the field, the bytes between in pairs. It is never longer than the field's cells
+// on the screen (a field that starts there ends on its last cell at the latest), and a
+// signed-numeric field whose sign cell holds a minus sends it (the last byte's zone D). Each pair
+// inside a run comes back as the host bytes the screen keeps for it, and those give the character
+// the screen shows (an unknown pair "XX"), but for a last pair that gave its cells to the run's
+// shift-in.
 void checkReplies(const Tn5250Engine& e, int language) {
+    const int lastCell = e.screen().rows * e.screen().columns - 1;
     for (const auto& f : e.formatTable().entries) {
+        const int start = e.position(f.StartColumn, f.StartRow);
+        int ec = 0, er = 0;
+        e.fieldEnd(f, false, ec, er);
+        const int end = e.position(ec, er);
+        CORVANE_FUZZ_CHECK(start > lastCell || end <= lastCell);
+        const std::size_t cells = static_cast<std::size_t>(std::max(0, end - start + 1));
+        const bool minus = IsSignedNumeric(f) && cells > 1 && e.screen().charAt(ec, er) == '-';
         for (const auto& [trimmed, zeroAsBlank] : {std::pair{false, true}, {true, true}, {true, false}}) {
             const auto data = e.fieldData(f, trimmed, zeroAsBlank);
-            CORVANE_FUZZ_CHECK(data.size() <= f.length());
+            CORVANE_FUZZ_CHECK(data.size() <= f.length() && data.size() <= cells);
+            if (minus) CORVANE_FUZZ_CHECK(!data.empty() && (data.back() & 0xF0) == 0xD0);
             bool open = false;
             for (std::size_t i = 0; i < data.size(); ++i) {
                 if (data[i] == 0x0E) {
@@ -58,8 +72,7 @@ void checkReplies(const Tn5250Engine& e, int language) {
                     ++i;
                 }
             }
-            // A run the field's cells leave open stays so only where the field has no cell to spare.
-            CORVANE_FUZZ_CHECK(!open || data.size() == f.length());
+            CORVANE_FUZZ_CHECK(!open);
         }
         if (IsSignedNumeric(f)) continue;   // a sign may take a pair's cells
         std::vector<int> runs;
@@ -70,7 +83,9 @@ void checkReplies(const Tn5250Engine& e, int language) {
         for (std::size_t i = 0; i < roles.size(); ++i, e.advance(c, r)) {
             if (roles[i] == CellRole::ShiftOutAgain) continue;
             CORVANE_FUZZ_CHECK(at < data.size());
-            if (roles[i] == CellRole::PairFirst || roles[i] == CellRole::PairSecond) {
+            const bool givenUp = i + 2 >= roles.size() && roles.back() == CellRole::PairSecond &&
+                                 data[at - (roles[i] == CellRole::PairSecond ? 1 : 0)] == 0x0F;
+            if ((roles[i] == CellRole::PairFirst || roles[i] == CellRole::PairSecond) && !givenUp) {
                 const auto& s = e.screen();
                 CORVANE_FUZZ_CHECK(data[at] == s.hostByteAt(c, r));
                 if (roles[i] == CellRole::PairFirst) {

@@ -241,8 +241,9 @@ const Case kCases[] = {
     {"field_minus_inside_a_run", kField + " 0E P1 P2 0F", keys(5, {key::FieldMinus}), {{1, 13, " 1 ____", "<FS>...."}},
      {}, "0E 02 F1 11 0E 02 0E P1 0F"},
     // Erase input (CC1 4: null the input fields, MDT set) over a field whose last cell holds a
-    // pair's first half: the half outside the field goes too.
-    {"erase_input_over_pairs", "11 14 01 1D 40 00 24 00 03 0E 0E P1 04 11 04 00",
+    // pair's first half (the pair written before the field was defined over it): the half outside
+    // the field goes too.
+    {"erase_input_over_pairs", "11 14 04 0E P1 11 14 01 1D 40 00 24 00 04 04 11 04 00",
      {}, {{1, 19, "_____", "....."}}, {}, "14 02 F1 11 14 02 40"},
     // Write Error Code To Window: a pair whole in the message line, and one whose second half would
     // fall past the screen's last column: blanks.
@@ -366,6 +367,88 @@ TEST(DoubleByteSignedNumeric, TheSignNeverGoesIntoAShiftByteOrAPair) {
         k.KeyToHost(key::Enter);
         EXPECT_EQ(hexOf(Bytes(sent.begin() + 13, sent.end() - 2)), "11 05 02 40 E7 D7 ");
     }
+}
+
+// A reply's field bytes parse: a run opens only outside one and every run is closed by its
+// shift-in, the bytes between coming in pairs; there are no more than `cells`; with `minus`, the
+// last has zone D.
+void expectWellFormed(const Bytes& data, std::size_t cells, bool minus) {
+    EXPECT_LE(data.size(), cells);
+    bool open = false;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (data[i] == 0x0E) {
+            EXPECT_FALSE(open) << "a shift-out inside a run at byte " << i;
+            open = true;
+        } else if (data[i] == 0x0F) {
+            EXPECT_TRUE(open) << "a shift-in outside any run at byte " << i;
+            open = false;
+        } else if (open) {
+            EXPECT_TRUE(i + 1 < data.size() && data[i + 1] != 0x0E && data[i + 1] != 0x0F) << "half a pair at byte " << i;
+            ++i;
+        }
+    }
+    EXPECT_FALSE(open) << "a run left open";
+    if (minus) {
+        ASSERT_FALSE(data.empty());
+        EXPECT_EQ(data.back() & 0xF0, 0xD0) << "the minus lost";
+    }
+}
+
+// A host that leaves its run open still gets back a field it can parse, no longer than the field's
+// cells on the screen, with its sign: the run closes inside the field (its last pair giving up its
+// cells where none is spare), the cells after the run go as single bytes, a pair never begins on a
+// field's last cell (the sign cell's minus stays a minus), and a field declared past the screen's
+// last cell ends there.
+TEST(DoubleByteReplies, AFieldTheHostLeftOpenGoesBackWellFormed) {
+    struct ReplyCase {
+        const char* name;
+        const char* stream;   // after the Write To Display (Pairs::bytes)
+        std::size_t cells;    // the field's cells on the screen
+        bool minus;
+        const char* trimmed;  // the field's bytes in a Read Input Fields reply
+    };
+    const ReplyCase cases[] = {
+        // A 4-cell digits-only, mandatory-fill, auto-enter field (MDT on) from column 1 of row 4
+        // (0-based), its last three cells SO and a pair.
+        {"digits_field_ending_in_a_pair", "11 05 01 1D 5D C7 24 00 04 11 05 03 0E P1", 4, false, "40 0E 0F"},
+        // A 4-cell signed-numeric field: SO, a pair, then the minus on the sign cell.
+        {"signed_numeric_with_its_minus", "11 05 01 1D 47 00 24 00 04 0E P1 60", 4, true, "0E 0F D0"},
+        // The same from the screen's second cell to its last (1,919 cells), the minus put on the
+        // sign cell by its address.
+        {"signed_numeric_over_the_screen", "11 01 01 1D 47 00 24 07 7F 0E P1 11 18 50 60", 1919, true, "0E P1 0F D0"},
+        // Declared 2,639 cells from the screen's second cell: 1,919 of them on the screen.
+        {"field_past_the_screens_last_cell", "11 01 01 1D 40 00 24 0A 4F 0E P1", 1919, false, "0E P1 0F"},
+    };
+    for (const Language& lang : kLanguages)
+        for (const ReplyCase& c : cases) {
+            SCOPED_TRACE(std::string(lang.codePage) + " " + c.name);
+            Terminal t(lang);
+            t.engine.feed(record(cat({WTD_KEEP, t.pairs.bytes(c.stream)})));
+            ASSERT_EQ(t.engine.formatTable().entries.size(), 1u);
+            // Read Immediate: the field untrimmed.
+            t.replies.sent.clear();
+            t.engine.feed(record({kEscape, command::kReadImmediate}));
+            ASSERT_EQ(t.replies.sent.size(), 1u);
+            const Bytes immediate = unwire(t.replies.sent[0]);
+            ASSERT_GE(immediate.size(), 10u);
+            {
+                SCOPED_TRACE("Read Immediate");
+                expectWellFormed(Bytes(immediate.begin() + 10, immediate.end()), c.cells, c.minus);
+            }
+            // Read Input Fields, then Enter: the field trimmed.
+            t.engine.feed(record({kEscape, command::kReadInputFields, 0x00, 0x48}));
+            t.sent.clear();
+            t.keyboard.KeyToHost(key::Enter);
+            ASSERT_EQ(t.sent.size(), 1u);
+            const Bytes aid = unwire(t.sent[0]);
+            ASSERT_GE(aid.size(), 13u);
+            const Bytes data(aid.begin() + 13, aid.end());
+            {
+                SCOPED_TRACE("Read Input Fields");
+                expectWellFormed(data, c.cells, c.minus);
+            }
+            EXPECT_EQ(hexOf(data), hexOf(t.pairs.bytes(c.trimmed)));
+        }
 }
 
 // What the capture writes: pairs side by side as they are; "?" for each half of a pair cut by the

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "emucfg/tn5250/codes.h"
 #include "emucfg/tn5250/keyboard.h"
 #include "emucfg/tn5250/tests/script.h"
 
@@ -10,7 +11,9 @@ namespace emucfg::tn5250 {
 namespace {
 
 using test::Bytes;
+using test::cat;
 using test::hexOf;
+using test::record;
 
 FormatTableEntry field(int number, int col, int row, int length, std::uint8_t ffw1 = 0x40, std::uint8_t ffw2 = 0,
                        std::uint8_t attribute = kUnderline) {
@@ -296,6 +299,54 @@ TEST(Keyboard, CursorKeysAndFieldExitCheck) {
     t.keyboard.KeyToHost(key::Tab);
     EXPECT_EQ(t.cursor(), std::make_pair(5, 0)) << "Tab wraps to the first field";
     EXPECT_EQ(t.keyboard.KeyToHost(200), RepaintNothing);
+}
+
+// The field exit check of a mandatory-fill field counts only a 0 cell as empty: a blank, a shift
+// cell and both halves of a pair fill theirs. Full of pairs, full with a blank among its letters,
+// full of letters or empty, the field is left by Down from its first cell and by Right from its
+// last, in every host language; partly filled, the cursor keys are refused with the alarm.
+TEST(Keyboard, MandatoryFillFieldIsLeftFullOrEmptyInEveryHostLanguage) {
+    struct Case {
+        const char* name;
+        Bytes data;   // the host's bytes from the field's first cell
+        bool leaves;
+    };
+    const Case cases[] = {
+        // SO, 山﨑髙橋 in host language 4 (other pairs, or XX, elsewhere), SI: every cell used.
+        {"full_of_pairs", {0x0E, 0x45, 0x65, 0x59, 0x80, 0x67, 0x6B, 0x45, 0x89, 0x0F}, true},
+        {"full_with_a_blank", {0xD1, 0xD6, 0xC8, 0xD5, 0x40, 0xE2, 0xD4, 0xC9, 0xE3, 0xC8}, true},   // JOHN SMITH
+        {"full_of_letters", {0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xD1}, true},     // ABCDEFGHIJ
+        {"empty", {}, true},
+        {"partly_filled", {0xD1, 0xD6, 0xC8, 0xD5}, false},                                          // JOHN
+    };
+    for (int language = 0; language <= 6; ++language)
+        for (const Case& c : cases)
+            for (const int k : {key::Down, key::Right}) {
+                SCOPED_TRACE(std::to_string(language) + " " + c.name + (k == key::Down ? " Down" : " Right"));
+                Tn5250Engine e;
+                e.hostLanguage = [language] { return language; };
+                int alarms = 0;
+                e.alarm = [&alarms] { ++alarms; };
+                Keyboard keyboard(e);
+                // Unlocked, the cursor left as it is: a 10-cell mandatory-fill field from column 20 of row 4
+                // (0-based), and a field below it.
+                e.feed(record(cat({{kEscape, 0x11, 0x00, 0x48, 0x11, 0x05, 0x14, 0x1D, 0x40, 0x07, 0x24, 0x00, 0x0A}, c.data,
+                                   {0x11, 0x06, 0x14, 0x1D, 0x40, 0x00, 0x24, 0x00, 0x0A}})));
+                int used = 0;
+                for (int col = 20; col < 30; ++col) used += e.screen().charAt(col, 4) != 0;
+                ASSERT_EQ(used, static_cast<int>(c.data.size()));
+                const int from = k == key::Down ? 20 : 29;
+                e.screen().cursorColumn = from;
+                e.screen().cursorRow = 4;
+                e.formatTable().current = FormatTableEntry{};
+                e.findFieldAtCursor();
+                EXPECT_EQ(keyboard.KeyToHost(k), RepaintCaret);
+                const std::pair<int, int> want = !c.leaves ? std::pair{from, 4} : k == key::Down ? std::pair{20, 5} : std::pair{30, 4};
+                EXPECT_EQ(std::make_pair(e.screen().cursorColumn, e.screen().cursorRow), want);
+                EXPECT_EQ(alarms, c.leaves ? 0 : 1);
+                // Left, the cursor is in the field below or in none.
+                EXPECT_EQ(e.formatTable().current.FieldNumber, !c.leaves ? 1 : k == key::Down ? 2 : 0);
+            }
 }
 
 } // namespace

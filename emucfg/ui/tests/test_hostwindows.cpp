@@ -212,6 +212,52 @@ TEST_F(HostWindows, Tn5250SignOnKeysCaptureAndHostClosing) {
     EXPECT_FALSE(windows_->isOpen());
 }
 
+// The session's alarm rings the desktop's bell, once each time it sounds: a key the field refuses
+// (a letter on the shift-out of a name field's double-byte text, host language 4), a key on the
+// locked keyboard, and the host's alarm (CC2 0x04).
+TEST_F(HostWindows, Tn5250AlarmRingsTheDesktopBell) {
+    const auto record = [](std::vector<std::uint8_t> body) {
+        const std::size_t n = body.size() + 10;
+        std::vector<std::uint8_t> r = {static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n), 0x12, 0xA0, 0, 0, 4, 0, 0, 0};
+        r.insert(r.end(), body.begin(), body.end());
+        return r;
+    };
+    auto host = peers::Tn5250Host::start();
+    start(Tn5250Edition());
+    State().byte(Field::EmulationType) = 4;
+    connect(host->port());
+    ASSERT_TRUE(connected());
+    ASSERT_TRUE(spin([&] { return windows_->tn()->engine().screen().pendingRead == 2; }));
+    // Clear Unit; a 10-cell field at row 10, column 21 holding SO, two pairs, SI; the cursor (IC)
+    // on its shift-out; the keyboard unlocked.
+    host->send(record({0x04, 0x40, 0x04, 0x11, 0x00, 0x08, 0x11, 0x0A, 0x14, 0x1D, 0x40, 0x00, 0x24, 0x00, 0x0A,
+                       0x0E, 0x45, 0x65, 0x59, 0x80, 0x0F, 0x13, 0x0A, 0x15}));
+    const auto& s = windows_->tn()->engine().screen();
+    ASSERT_TRUE(spin([&] { return s.markAt(20, 9) == tn5250::kShiftOutCell && !s.keyboardLocked; }));
+    ASSERT_EQ(std::make_pair(s.cursorColumn, s.cursorRow), std::make_pair(20, 9));
+    ASSERT_TRUE(drain());
+    ASSERT_EQ(services.beeps, 0);
+
+    const auto cells = s.characters;
+    const auto marks = s.marks;
+    forms::test::type(w(), "A");
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(services.beeps, 1);
+    EXPECT_EQ(s.characters, cells);
+    EXPECT_EQ(s.marks, marks);
+
+    forms::test::pressKey(w(), key::Return);   // the AID locks the keyboard
+    ASSERT_TRUE(spin([&] { return host->seen().records.size() == 1; }));
+    forms::test::pressKey(w(), key::F1 + 2);
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(services.beeps, 2);
+
+    host->send(record({0x04, 0x11, 0x00, 0x4C}));   // unlocked, the alarm, the cursor left as is
+    ASSERT_TRUE(spin([&] { return services.beeps == 3; }));
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(services.beeps, 3);
+}
+
 TEST_F(HostWindows, SaveLogOnlyForTheConnectionThatAskedForIt) {
     auto host = peers::Tn5250Host::start();
     corvane::test::ScopedEnv user("CORVANE_USER_DIR", dir.path().string());
