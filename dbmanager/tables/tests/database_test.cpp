@@ -809,6 +809,14 @@ TEST(SqliteQuotes, DefinitionsAnotherProgramWroteWithQuotedTextsRunAsWritten) {
     d.execKept("INSERT INTO " + q("t") + " (" + q("b") + ") VALUES (?)", {QString("hidden")}).finish();
     EXPECT_THROW(d.exec("INSERT INTO " + q("t") + " (" + q("b") + ") VALUES (?)", {QString("bad")}), DbError);
     d.execKept("UPDATE " + q("t") + " SET " + q("a") + " = ? WHERE " + q("b") + " = ?", {QString("set"), QString("ok")}).finish();
+    {
+        // The record dialogs' Add and Edit, through the work area's recordset.
+        Recordset rs(d, "t");
+        ASSERT_EQ(rs.recordCount(), 2);
+        rs.addNew({{"b", QString("rec")}});
+        rs.update({{"a", QString("edited")}});
+        EXPECT_EQ(rs.value(0).toString(), "edited");
+    }
     auto rows = [&](const QString& sql) {
         std::vector<std::string> out;
         KeptQuery& k = d.execKept(sql);
@@ -817,10 +825,11 @@ TEST(SqliteQuotes, DefinitionsAnotherProgramWroteWithQuotedTextsRunAsWritten) {
         return out;
     };
     EXPECT_EQ(rows("SELECT " + q("a") + ", " + q("b") + " FROM " + q("t") + " ORDER BY rowid"),
-              (std::vector<std::string>{"set|ok", "none|hidden"}));
+              (std::vector<std::string>{"set|ok", "none|hidden", "edited|rec"}));
     EXPECT_EQ(rows("SELECT " + q("what") + ", " + q("b") + " FROM " + q("log") + " ORDER BY rowid"),
-              (std::vector<std::string>{"added|ok", "added|hidden", "changed|ok"}));
-    EXPECT_EQ(rows("SELECT " + q("a") + ", " + q("b") + " FROM " + q("shown")), std::vector<std::string>{"set|ok"});
+              (std::vector<std::string>{"added|ok", "added|hidden", "changed|ok", "added|rec", "changed|rec"}));
+    EXPECT_EQ(rows("SELECT " + q("a") + ", " + q("b") + " FROM " + q("shown") + " ORDER BY " + q("b")),
+              (std::vector<std::string>{"set|ok", "edited|rec"}));
     // A name with a backtick in it is still that name.
     d.exec("CREATE TABLE " + q("odd`name") + " (" + q("x`y") + " INTEGER)");
     d.exec("INSERT INTO " + q("odd`name") + " (" + q("x`y") + ") VALUES (3)");
