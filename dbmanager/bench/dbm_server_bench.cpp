@@ -197,10 +197,10 @@ void makeTable(const std::filesystem::path& file) {
     form(3, 1, {{1, 1, 1}, {2, 2, 1}});
     form(5, 4, {{1, 0, 0}});
     auto& db = dbm::OpenCurrentDatabase(connection);
-    if (db.hasTable("Stock")) db.exec("DROP TABLE \"Stock\"");
+    if (db.hasTable("Stock")) db.exec("DROP TABLE " + db.quote("Stock"));
     dbm::InDatabasetoCreateTable(1, "Stock");
     db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO \"Stock\" (\"Code\", \"Qty\") SELECT printf('K%06d', i), i FROM n")
+                           "INSERT INTO `Stock` (`Code`, `Qty`) SELECT printf('K%06d', i), i FROM n")
                 .arg(kRows - 1));
     dbm::CloseCurrentDatabase();
 }
@@ -210,12 +210,12 @@ void makeTable(const std::filesystem::path& file) {
 std::string checkTable(const std::filesystem::path& file, Profile p) {
     if (p != Profile::Mix) return {};
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK || !dbm::RefuseQuotedStrings(db)) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return "cannot open the table";
     }
     sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(db, "SELECT \"Qty\" FROM \"Stock\" WHERE \"Code\" = ?", -1, &q, nullptr);
+    sqlite3_prepare_v2(db, "SELECT `Qty` FROM `Stock` WHERE `Code` = ?", -1, &q, nullptr);
     long lost = 0, extra = 0, checked = 0;
     auto qtyOf = [&](const std::string& code, long long& qty) {
         sqlite3_reset(q);
@@ -278,15 +278,14 @@ private:
     }
     bool open() {
         if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return false;
-        // As the program's connection: a quoted name is never read as a text.
-        if (!dbm::RefuseQuotedStrings(db_)) return false;
         sqlite3_busy_timeout(db_, 5000);
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         const char* sql[kStmts] = {
-            "SELECT rowid, \"Code\", \"Qty\" FROM \"Stock\" WHERE \"Code\" = ? ORDER BY rowid LIMIT 1",
-            "UPDATE \"Stock\" SET \"Qty\" = ? WHERE rowid = ? AND \"Code\" IS ? AND \"Qty\" IS ?",
-            "INSERT INTO \"Stock\" (\"Code\", \"Qty\") VALUES (?, ?)",
+            // Names quoted as the program quotes them.
+            "SELECT rowid, `Code`, `Qty` FROM `Stock` WHERE `Code` = ? ORDER BY rowid LIMIT 1",
+            "UPDATE `Stock` SET `Qty` = ? WHERE rowid = ? AND `Code` IS ? AND `Qty` IS ?",
+            "INSERT INTO `Stock` (`Code`, `Qty`) VALUES (?, ?)",
             "BEGIN IMMEDIATE",
             "COMMIT",
             "SAVEPOINT w",

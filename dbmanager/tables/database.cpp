@@ -139,12 +139,6 @@ int AdoTypeOfDeclared(std::string_view declared) {
 
 void Database::SetBusyTimeoutMs(int ms) { busyTimeoutMs = ms; }
 
-bool RefuseQuotedStrings(sqlite3* db) {
-    int dml = 1, ddl = 1;
-    return sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, &dml) == SQLITE_OK &&
-           sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, &ddl) == SQLITE_OK && dml == 0 && ddl == 0;
-}
-
 Database::Database() {
     static std::atomic<int> counter{0};
     name_ = QStringLiteral("dbm-%1").arg(++counter);
@@ -204,14 +198,6 @@ bool Database::open(const ConnectionSpec& spec, std::string* error, bool mustExi
             close();
             return false;
         }
-        // A double-quoted name that names no column is an error, not a text: a kept statement made
-        // again after another program renamed or dropped a column must fail rather than answer
-        // the column's name as its value.
-        if (!RefuseQuotedStrings(raw_)) {
-            if (error) *error = "The SQLite connection does not take its settings";
-            close();
-            return false;
-        }
     }
     try {
         if (engine_ == Engine::SQLite) {
@@ -257,10 +243,14 @@ void Database::close() {
 // A SQLite connection is open while its handle is held (asked before every kept statement).
 bool Database::isOpen() const { return raw_ || (db_.isValid() && db_.isOpen()); }
 
-QString Database::quote(std::string_view ansiName) const {
+QString Database::QuoteName(Engine engine, std::string_view ansiName) {
+    // SQLite takes a double-quoted name that names nothing for a text (its default, which the
+    // triggers and views of other programs rely on): a kept statement made again after a column
+    // was renamed would answer the name as the column's value. A backticked name is a name only.
+    const QChar q = engine == Engine::SQLite ? QLatin1Char('`') : QLatin1Char('"');
     QString n = ToQ(ansiName);
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
+    n.replace(q, QString(2, q));
+    return q + n + q;
 }
 
 QSqlQuery Database::exec(const QString& sql, const std::vector<QVariant>& values) {
@@ -316,7 +306,7 @@ KeptQuery& Database::runKept(const QString& sql, Run&& run, KeptText* text) {
                                                     SQLITE_PREPARE_PERSISTENT, &k->stmt_, nullptr);
                 if (rc != SQLITE_OK || !k->stmt_) {
                     const std::string message = sqlite3_errmsg(raw_);
-                    failedStatement(rc, {});
+                    if (failedStatement(rc, {})) throw LayoutError(err::Database, message);
                     throw DbError(err::Database, message);
                 }
                 k->parameters_ = sqlite3_bind_parameter_count(k->stmt_);
@@ -325,7 +315,7 @@ KeptQuery& Database::runKept(const QString& sql, Run&& run, KeptText* text) {
                 k->query_->setForwardOnly(true);
                 if (!k->query_->prepare(sql)) {
                     const QSqlError e = k->query_->lastError();
-                    failedStatement(0, e.nativeErrorCode());
+                    if (failedStatement(0, e.nativeErrorCode())) throw LayoutError(err::Database, errorText(e));
                     throw DbError(err::Database, errorText(e));
                 }
             }
@@ -341,13 +331,13 @@ KeptQuery& Database::runKept(const QString& sql, Run&& run, KeptText* text) {
     std::string error;
     const bool heldBefore = k.held_;
     if (!run(k, error)) {
-        if (k.query_) failedStatement(0, k.query_->lastError().nativeErrorCode());
-        else failedStatement(k.failure_, {});
+        const bool names = k.query_ ? failedStatement(0, k.query_->lastError().nativeErrorCode()) : failedStatement(k.failure_, {});
         // Made again at its next run, unless a caller still holds it.
         if (!heldBefore) {
             kept_.erase(sql);
             ++keptGeneration_;
         }
+        if (names) throw LayoutError(err::Database, error);
         throw DbError(err::Database, error);
     }
     k.held_ = true;
@@ -363,16 +353,17 @@ KeptQuery& Database::runKept(const QString& sql, Run&& run, KeptText* text) {
     return k;
 }
 
-void Database::failedStatement(int sqliteCode, const QString& sqlState) {
+bool Database::failedStatement(int sqliteCode, const QString& sqlState) {
     // SQLite: a name it cannot resolve (also when it made a kept statement again for a changed
     // schema) is SQLITE_ERROR. PostgreSQL: class 42 (an undefined column or table, among others)
     // and 0A000 (a kept plan whose result changed). A lock or a constraint keeps the layouts.
     const bool names = engine_ == Engine::SQLite ? (sqliteCode & 0xff) == SQLITE_ERROR || (sqliteCode & 0xff) == SQLITE_SCHEMA
                                                  : sqlState.startsWith(QLatin1String("42")) || sqlState == QLatin1String("0A000");
-    if (!names) return;
+    if (!names) return false;
     layoutChanged_ = true;
     columnCache_.clear();
     renewEpoch();
+    return true;
 }
 
 long long Database::changes() const { return raw_ ? sqlite3_changes64(raw_) : 0; }
@@ -732,7 +723,9 @@ Database::Columns Database::sharedColumns(std::string_view table) {
     auto it = columnCache_.find(table);
     if (it != columnCache_.end()) return it->second;
     auto cols = std::make_shared<const std::vector<ColumnInfo>>(readColumns(table));
-    columnCache_.emplace(std::string(table), cols);
+    // An absence is not kept: no statement runs on a table that is not there, so none would see
+    // it come back (renamed back, made again by an import).
+    if (!cols->empty()) columnCache_.emplace(std::string(table), cols);
     return cols;
 }
 

@@ -2,7 +2,9 @@
 // The database behind the lookup tables, on Qt SQL: SQLite (the default database Dbf.db, or any
 // SQLite file a data link names) or a PostgreSQL server.
 //
-// Every value is bound; every table and column name is quoted with the engine's identifier quoting.
+// Every value is bound; every table and column name is quoted with quote(), in a form the engine
+// never reads as a text. The connection keeps the engine's defaults otherwise, so that triggers and
+// views other programs wrote run as they wrote them.
 // Names and texts cross this API as bytes of the ANSI code page (as the model holds them).
 #include "dbmanager/core/errors.h"
 
@@ -57,6 +59,12 @@ inline constexpr long kConcurrencyViolation = static_cast<long>(static_cast<std:
 class DbError : public RuntimeError {
 public:
     using RuntimeError::RuntimeError;
+};
+// A statement the table as it stands cannot answer: the table is gone, or a name the statement
+// holds (a column, the row id) is not in it.
+class LayoutError : public DbError {
+public:
+    using DbError::DbError;
 };
 class ConcurrencyError : public DbError {
 public:
@@ -161,10 +169,6 @@ private:
     std::string bound_;                  // runText's value, bound without a copy of SQLite's
 };
 
-// Makes a SQLite connection take a double-quoted text for a name only, never for a string
-// (in its statements and in the tables it creates); false when it does not take the setting.
-bool RefuseQuotedStrings(sqlite3* db);
-
 // Code-page bytes (settings, templates, the wire) <-> the database's text.
 QString ToQ(std::string_view ansi);
 std::string FromQ(const QString& s);
@@ -197,22 +201,26 @@ public:
     // How long a statement waits for a lock held by another connection (SQLite).
     static void SetBusyTimeoutMs(int ms);
 
-    // "name" with the engine's quoting (a quote inside doubled).
-    QString quote(std::string_view ansiName) const;
+    // A table or column name as a statement names it: SQLite `name` (a backtick inside doubled),
+    // which SQLite never takes for a text; PostgreSQL "name" (a quote inside doubled).
+    QString quote(std::string_view ansiName) const { return QuoteName(engine_, ansiName); }
+    static QString QuoteName(Engine engine, std::string_view ansiName);
     // Base tables only (no views, no system tables), by name in ordinal order.
     std::vector<std::string> baseTables();
     bool hasTable(std::string_view name);
     std::vector<ColumnInfo> columns(std::string_view table);
     using Columns = std::shared_ptr<const std::vector<ColumnInfo>>;
-    // columns() shared with the cache while it is on (no copy per request).
+    // columns() shared with the cache while it is on (no copy per request). A table that is not
+    // there (no columns) is not kept: it is looked for again at the next call.
     Columns sharedColumns(std::string_view table);
 
     // Runs `sql` with its values bound in order; throws DbError.
     QSqlQuery exec(const QString& sql, const std::vector<QVariant>& values = {});
     // Runs `sql` as a statement kept prepared on this connection: made once, then reused with the
-    // values bound in order; throws DbError. The query stays the connection's: read it, then let
-    // it go with finish() (it holds no lock once finished). Up to kKeptStatements are kept; one
-    // that is run and not yet finished is never let go while more are made.
+    // values bound in order; throws DbError, a LayoutError when a name it holds is not there. The
+    // query stays the connection's: read it, then let it go with finish() (it holds no lock once
+    // finished). Up to kKeptStatements are kept; one that is run and not yet finished is never let
+    // go while more are made.
     static constexpr std::size_t kKeptStatements = 256;
     KeptQuery& execKept(const QString& sql, const std::vector<QVariant>& values = {});
     // execKept with one text value given as UTF-8 (a lookup's key): on SQLite bound as it is,
@@ -316,7 +324,8 @@ private:
     void endBatchRead();
     // A kept statement failed or could not be made: when a name it holds may be gone, the layouts
     // read are let go.
-    void failedStatement(int sqliteCode, const QString& sqlState);
+    // True when it was such a failure.
+    bool failedStatement(int sqliteCode, const QString& sqlState);
     // execKept's work; `run(KeptQuery&, std::string& error)` binds and runs. `text`, when given,
     // remembers the statement.
     template <class Run>

@@ -274,7 +274,7 @@ struct Table {
           KeyPlan* kept = nullptr)
         : s(snapshot), db(d), l(lookup), f(form), layout(kept ? kept->layout : d.sharedColumns(lookup.TableName)), cols(*layout),
           plan(kept) {
-        if (cols.empty()) throw DbError(err::Database, "No table " + platform::codepage::toUtf8(lookup.TableName));
+        if (cols.empty()) throw LayoutError(err::Database, "No table " + platform::codepage::toUtf8(lookup.TableName));
     }
     QString id() const { return db.engine() == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid"); }
     int find(const std::string& name) const {
@@ -472,12 +472,15 @@ struct Checked {
     bool ok = false;
 };
 
-void checkValues(Table& table, std::string_view data, bool keyMustExist, Checked& c) {
+// `update`: an update's (the key must be there), else an insert's (the key must be new). A field
+// whose value the write would store (an update's data types 1-5, an insert's 1-6), and the key's,
+// must have its column: a write answered OK has stored every value it carries.
+void checkValues(Table& table, std::string_view data, bool update, Checked& c) {
     const auto& f = table.f;
     const auto& l = table.l;
     c.values = cutValues(table.s, f, data);
     int last = 0;
-    bool keySeen = false;
+    bool keySeen = false, columnMissing = false;
     for (int j = 1; j <= f.FieldCount && j <= kFields; ++j) {
         const int type = f.DataType[j];
         const int col = f.LookupField[j];
@@ -486,15 +489,22 @@ void checkValues(Table& table, std::string_view data, bool keyMustExist, Checked
             if (!fits(v, l.FieldLength[col])) return;
             if (col == l.KeyField) {
                 if (v.empty() || !table.keyValid()) return;
+                // No search on a column that is not there (its plan is not kept: the layout was
+                // read under this write's lock).
+                if (table.columnOf(col) < 0) return;
                 keySeen = true;
                 Record& room = table.plan ? table.plan->record : c.own;
                 c.row = table.findKey(v, room) ? &room : nullptr;
-                if (keyMustExist != (c.row != nullptr)) return;
+                if (update != (c.row != nullptr)) return;
+            } else if ((type <= 5 || !update) && table.columnOf(col) < 0) {
+                // Refused once the key's look-up has run: that statement shows whether the layout
+                // this was seen in still stands.
+                columnMissing = true;
             }
         }
         if ((type >= 1 && type <= 6) || type == 9) last = j;
     }
-    if (last != f.FieldCount || !keySeen) return;
+    if (last != f.FieldCount || !keySeen || columnMissing) return;
     c.ok = true;
 }
 
@@ -759,7 +769,7 @@ bool QueryInto(QueryPlan& plan, const TemplateSnapshot& s, int t, int n, std::st
                     touched.row.clear();
                     continue;
                 }
-                throw DbError(err::Database, "The table's layout changed while it was read");
+                throw LayoutError(err::Database, "The table's layout changed while it was read");
             }
             if (!plan.keyValid || !found) {
                 // No key column, a key longer than its field, or no record: the empty result.
@@ -774,6 +784,13 @@ bool QueryInto(QueryPlan& plan, const TemplateSnapshot& s, int t, int n, std::st
             // A statement that failed for a name that is gone: asked again on the table as it stands.
             if (layoutMoved(used, epoch) && attempt < kLayoutAttempts) continue;
             reportFailure("InDatabasetoQuery", t, e);
+            // The table as it stands has no record to answer with (it is gone, or lacks the names
+            // the query needs): the empty result at once, as for a key that matches nothing.
+            // Other failures (a lock, a lost connection) leave the terminal to ask again.
+            if (dynamic_cast<const LayoutError*>(&e)) {
+                touched = {Touch::Keep, {}};
+                return true;
+            }
             return false;
         }
     }

@@ -7,8 +7,10 @@
 // decides what to send, what to commit and what to tell the window.
 //
 // A request never waits for the operator: refusals go to the notice queue, and every failure is
-// logged and noticed while the server goes on. A failed query gets no reply (an empty result would
-// mean "no match"); a failed update or insert answers "NG" with nothing written.
+// logged and noticed while the server goes on. A query the table as it stands cannot answer (the
+// table gone, a name its statement needs not there) gets the empty result at once; any other
+// failed query gets no reply (the terminal asks again). A failed update or insert answers "NG" with
+// nothing written.
 #include "dbmanager/model/model.h"
 
 #include <memory>
@@ -90,7 +92,7 @@ private:
 };
 
 // The table operations on lookup t for form n. The query answers the joined values ("" for no
-// match) or nothing when it failed; update and insert answer "OK" or "NG". `touch` and `row` say
+// match, or for a table that cannot answer as it stands) or nothing when it failed otherwise; update and insert answer "OK" or "NG". `touch` and `row` say
 // which record the operation leaves current.
 struct Touched {
     Touch touch = Touch::Keep;

@@ -735,56 +735,106 @@ TEST_P(DbEngineTest, CachedColumnsFollowALayoutThatAnotherProgramChanged) {
 
 TEST_P(DbEngineTest, ANameThatIsGoneIsAnErrorAndTheKeptLayoutsGo) {
     auto& d = db();
-    d.exec("CREATE TABLE \"t\" (\"a\" INTEGER, \"b\" INTEGER)");
-    d.exec("INSERT INTO \"t\" VALUES (1, 2)");
+    auto q = [&](const char* name) { return d.quote(name); };
+    d.exec("CREATE TABLE " + q("t") + " (" + q("a") + " INTEGER, " + q("b") + " INTEGER)");
+    d.exec("INSERT INTO " + q("t") + " VALUES (1, 2)");
     d.cacheColumns(true);
     ASSERT_EQ(d.sharedColumns("t")->size(), 2u);
     // Plain statements and kept ones alike: a quoted name that names nothing is no text.
-    EXPECT_THROW(d.exec("SELECT \"nothing\" FROM \"t\""), DbError);
-    EXPECT_THROW(d.execKept("SELECT \"a\" FROM \"t\" WHERE \"nothing\" = 1"), DbError);
-    const QString kept = "SELECT \"a\", \"b\" FROM \"t\"";
+    EXPECT_THROW(d.exec("SELECT " + q("nothing") + " FROM " + q("t")), DbError);
+    EXPECT_THROW(d.execKept("SELECT " + q("a") + " FROM " + q("t") + " WHERE " + q("nothing") + " = 1"), LayoutError);
+    const QString kept = "SELECT " + q("a") + ", " + q("b") + " FROM " + q("t");
     d.execKept(kept).finish();
     Database other;
     ASSERT_TRUE(other.open(connection));
-    other.exec("ALTER TABLE \"t\" RENAME COLUMN \"b\" TO \"c\"");
+    other.exec("ALTER TABLE " + q("t") + " RENAME COLUMN " + q("b") + " TO " + q("c"));
     // The kept statement made again (SQLite) or run again (PostgreSQL) fails; the layouts read
     // before go with it.
     const auto epoch = d.keptEpoch();
-    EXPECT_THROW(d.execKept(kept), DbError);
+    EXPECT_THROW(d.execKept(kept), LayoutError);
     EXPECT_NE(d.keptEpoch(), epoch);
     std::vector<std::string> names;
     for (const auto& c : *d.sharedColumns("t")) names.push_back(c.name);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "c"}));
     // A failure of another kind (a value the table refuses) keeps them.
-    d.exec("CREATE TABLE \"u\" (\"k\" INTEGER PRIMARY KEY)");
-    d.execKept("INSERT INTO \"u\" VALUES (?)", {1}).finish();
+    d.exec("CREATE TABLE " + q("u") + " (" + q("k") + " INTEGER PRIMARY KEY)");
+    d.execKept("INSERT INTO " + q("u") + " VALUES (?)", {1}).finish();
     const auto before = d.keptEpoch();
-    EXPECT_THROW(d.execKept("INSERT INTO \"u\" VALUES (?)", {1}), DbError);
+    try {
+        d.execKept("INSERT INTO " + q("u") + " VALUES (?)", {1});
+        ADD_FAILURE() << "a second row of key 1 was taken";
+    } catch (const LayoutError& e) {
+        ADD_FAILURE() << "a refused value taken for a gone name: " << e.what();
+    } catch (const DbError&) {
+    }
     EXPECT_EQ(d.keptEpoch(), before);
     d.cacheColumns(false);
 }
 
-TEST(SqliteQuotes, ATableAnotherProgramMadeWithQuotedTextsStillServes) {
+TEST_P(DbEngineTest, ATableThatIsNotThereIsLookedForAgainAtTheNextCall) {
+    auto& d = db();
+    d.cacheColumns(true);
+    EXPECT_TRUE(d.sharedColumns("later")->empty());
+    Database other;
+    ASSERT_TRUE(other.open(connection));
+    other.exec("CREATE TABLE " + other.quote("later") + " (" + other.quote("a") + " INTEGER)");
+    // No statement of this connection ran meanwhile: nothing else would tell it.
+    ASSERT_EQ(d.sharedColumns("later")->size(), 1u);
+    EXPECT_EQ(d.sharedColumns("later")->front().name, "a");
+    d.cacheColumns(false);
+}
+
+// Another program wrote, where a double-quoted text is a string (the library's default and the
+// shell's habit), a DEFAULT, a CHECK, a trigger and a view: this connection runs them as written,
+// and its own quoted names still never become texts.
+TEST(SqliteQuotes, DefinitionsAnotherProgramWroteWithQuotedTextsRunAsWritten) {
     corvane::test::TempDir dir;
     const auto file = dir.path() / "legacy.db";
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
-    // Made where a double-quoted text is still a string (the library's default).
-    ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE t (a TEXT DEFAULT \"none\", b TEXT CHECK (b <> \"bad\"))", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TABLE t (a TEXT DEFAULT \"none\", b TEXT CHECK (b <> \"bad\"));"
+                           "CREATE TABLE log (what TEXT, b TEXT);"
+                           "CREATE TRIGGER tin AFTER INSERT ON t BEGIN INSERT INTO log VALUES (\"added\", new.b); END;"
+                           "CREATE TRIGGER tup AFTER UPDATE ON t BEGIN INSERT INTO log VALUES (\"changed\", new.b); END;"
+                           "CREATE VIEW shown AS SELECT a, b FROM t WHERE b <> \"hidden\";",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(raw);
     Database d;
     std::string error;
     ASSERT_TRUE(d.open(SqliteConnectionString(file), &error)) << error;
-    d.exec("INSERT INTO \"t\" (\"b\") VALUES (?)", {QString("ok")});
-    EXPECT_THROW(d.exec("INSERT INTO \"t\" (\"b\") VALUES (?)", {QString("bad")}), DbError);
-    QSqlQuery q = d.exec("SELECT \"a\", \"b\" FROM \"t\"");
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toString(), "none");
-    EXPECT_EQ(q.value(1).toString(), "ok");
-    EXPECT_FALSE(q.next());
-    // A table made here with such a text is refused.
-    EXPECT_THROW(d.exec("CREATE TABLE \"v\" (b TEXT CHECK (b <> \"bad\"))"), DbError);
+    auto q = [&](const char* name) { return d.quote(name); };
+    d.exec("INSERT INTO " + q("t") + " (" + q("b") + ") VALUES (?)", {QString("ok")});
+    d.execKept("INSERT INTO " + q("t") + " (" + q("b") + ") VALUES (?)", {QString("hidden")}).finish();
+    EXPECT_THROW(d.exec("INSERT INTO " + q("t") + " (" + q("b") + ") VALUES (?)", {QString("bad")}), DbError);
+    d.execKept("UPDATE " + q("t") + " SET " + q("a") + " = ? WHERE " + q("b") + " = ?", {QString("set"), QString("ok")}).finish();
+    {
+        // The record dialogs' Add and Edit, through the work area's recordset.
+        Recordset rs(d, "t");
+        ASSERT_EQ(rs.recordCount(), 2);
+        rs.addNew({{"b", QString("rec")}});
+        rs.update({{"a", QString("edited")}});
+        EXPECT_EQ(rs.value(0).toString(), "edited");
+    }
+    auto rows = [&](const QString& sql) {
+        std::vector<std::string> out;
+        KeptQuery& k = d.execKept(sql);
+        while (k.next()) out.push_back(k.value(0).toString().toStdString() + "|" + k.value(1).toString().toStdString());
+        k.finish();
+        return out;
+    };
+    EXPECT_EQ(rows("SELECT " + q("a") + ", " + q("b") + " FROM " + q("t") + " ORDER BY rowid"),
+              (std::vector<std::string>{"set|ok", "none|hidden", "edited|rec"}));
+    EXPECT_EQ(rows("SELECT " + q("what") + ", " + q("b") + " FROM " + q("log") + " ORDER BY rowid"),
+              (std::vector<std::string>{"added|ok", "added|hidden", "changed|ok", "added|rec", "changed|rec"}));
+    EXPECT_EQ(rows("SELECT " + q("a") + ", " + q("b") + " FROM " + q("shown") + " ORDER BY " + q("b")),
+              (std::vector<std::string>{"set|ok", "edited|rec"}));
+    // A name with a backtick in it is still that name.
+    d.exec("CREATE TABLE " + q("odd`name") + " (" + q("x`y") + " INTEGER)");
+    d.exec("INSERT INTO " + q("odd`name") + " (" + q("x`y") + ") VALUES (3)");
+    EXPECT_EQ(d.columns("odd`name").front().name, "x`y");
+    EXPECT_THROW(d.execKept("SELECT " + q("nothing") + " FROM " + q("t")), LayoutError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ManyRows, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);

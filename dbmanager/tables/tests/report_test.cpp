@@ -120,9 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Engines, ReportSource, ::testing::Values(Engine::SQLite
 
 TEST_P(ReportSource, SelectListAndSortOrderTheReport) {
     stock();
+    // Names as the engine never reads a text: backticks on SQLite, double quotes on PostgreSQL,
+    // the quote inside doubled.
+    const bool sqlite = GetParam() == Engine::SQLite;
     EXPECT_TRUE(ReportQuery(db(), "Stock", M().Lookup[2].SelectList, M().Lookup[2].SortOrder)
-                    .endsWith(" ORDER BY \"Qty\" DESC"));
-    EXPECT_EQ(ReportQuery(db(), "S\"x", SelectSpec::everything(), {}), "SELECT * FROM \"S\"\"x\"");
+                    .endsWith(sqlite ? " ORDER BY `Qty` DESC" : " ORDER BY \"Qty\" DESC"));
+    EXPECT_EQ(ReportQuery(db(), "S\"x`y", SelectSpec::everything(), {}),
+              sqlite ? "SELECT * FROM `S\"x``y`" : "SELECT * FROM \"S\"\"x`y\"");
     const auto d = ReadReportData(connection, 2, "Stock");
     EXPECT_EQ(d.fields, (std::vector<std::string>{"Qty", "Code"}));
     ASSERT_EQ(d.rows.size(), 3u);

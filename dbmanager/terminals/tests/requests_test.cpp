@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
@@ -541,9 +543,25 @@ TEST_P(Requests, AnotherProgramChangesTheTableAndEachAnswerIsAFreshProgramsAnswe
         other.exec("DROP TABLE " + other.quote(table));
         other.exec("ALTER TABLE " + other.quote(made) + " RENAME TO " + other.quote(table));
     };
+    // Made again from `from` (its rows, its columns in the other order) as `table`; `from` goes.
+    auto madeAgain = [&](const std::string& from, const std::string& table) {
+        auto cols = other.columns(from);
+        std::reverse(cols.begin(), cols.end());
+        QStringList defs, names;
+        for (const auto& c : cols) {
+            defs << other.quote(c.name) + " " + QString::fromStdString(c.declaredType);
+            names << other.quote(c.name);
+        }
+        other.exec("CREATE TABLE " + other.quote(table) + " (" + defs.join(", ") + ")");
+        other.exec("INSERT INTO " + other.quote(table) + " (" + names.join(", ") + ") SELECT " + names.join(", ") + " FROM " +
+                   other.quote(from));
+        other.exec("DROP TABLE " + other.quote(from));
+    };
     struct Step {
-        std::string change;   // %1: the table; empty: none
+        std::string change;   // %1: the table, %2: its name while it is away; empty: none
         bool reordered = false;
+        bool gone = false;    // the table is away after the change
+        bool madeAgain = false;   // made again from its copy while away, with its columns reversed
     } steps[] = {
         {""},
         {"ALTER TABLE %1 RENAME COLUMN \"Qty\" TO \"Amount\""},
@@ -554,13 +572,24 @@ TEST_P(Requests, AnotherProgramChangesTheTableAndEachAnswerIsAFreshProgramsAnswe
         {"ALTER TABLE %1 ADD COLUMN \"Extra\" TEXT"},
         {"ALTER TABLE %1 RENAME COLUMN \"Code\" TO \"Key\""},
         {"ALTER TABLE %1 RENAME COLUMN \"Key\" TO \"Code\""},
+        // Gone for a moment, with requests meanwhile: renamed away and back; then dropped and made
+        // again with its rows (an import, a migration in two steps), its columns in another order.
+        {"ALTER TABLE %1 RENAME TO %2", false, true},
+        {"ALTER TABLE %2 RENAME TO %1"},
+        {"CREATE TABLE %2 AS SELECT * FROM %1", false, false},
+        {"DROP TABLE %1", false, true},
+        {"", false, false, true},
     };
     int n = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.change.empty() ? std::string(step.reordered ? "reordered" : "as made") : step.change);
         for (const char* table : {"Stock", "Twin"}) {
-            if (!step.change.empty()) other.exec(QString::fromStdString(step.change).arg(other.quote(table)));
+            if (!step.change.empty())
+                other.exec(QString::fromStdString(step.change)
+                               .replace("%2", other.quote(std::string(table) + " away"))
+                               .replace("%1", other.quote(table)));
             if (step.reordered) reorder(table);
+            if (step.madeAgain) madeAgain(std::string(table) + " away", table);
         }
         ++n;
         const std::string code = "N" + std::to_string(n);
@@ -572,7 +601,13 @@ TEST_P(Requests, AnotherProgramChangesTheTableAndEachAnswerIsAFreshProgramsAnswe
             const std::string afresh = TerminalThread::Afresh(onTwin, line);
             EXPECT_EQ(terminal.ask(onStock, line), afresh);
             // Every write answered OK stored every value, as the fresh program stored it.
-            EXPECT_EQ(rowsOf(other, "Stock"), rowsOf(other, "Twin"));
+            if (!step.gone) EXPECT_EQ(rowsOf(other, "Stock"), rowsOf(other, "Twin"));
+        }
+        if (step.gone) {
+            // Answered at once: an empty result for a query, NG for a write; each in Error.lst.
+            EXPECT_EQ(terminal.ask(onStock, "Q11A1"), "D11\r");
+            for (const auto& notice : Notices().take()) EXPECT_NE(notice.text.find("No table"), std::string::npos) << notice.text;
+            continue;
         }
         // The grid shows at its next refresh what a grid opened afresh on the changed table shows.
         work.RefreshDataBase();
@@ -590,6 +625,151 @@ TEST_P(Requests, AnotherProgramChangesTheTableAndEachAnswerIsAFreshProgramsAnswe
     // The changed layouts were answered without a failure.
     for (const auto& notice : Notices().take()) ADD_FAILURE() << notice.text;
     EXPECT_TRUE(ui->messages.empty());
+}
+
+// Another program wrote a trigger on the lookup's table and a view as a lookup's table, with texts
+// in double quotes where SQLite takes them for strings (as its shell long did); on PostgreSQL the
+// trigger is a function of its own. Inserts, updates and queries are answered and stored as ever,
+// and the trigger writes its rows.
+TEST_P(Requests, TriggersAndViewsAnotherProgramWroteRunAsWritten) {
+    if (pg()) {
+        Database other;
+        ASSERT_TRUE(other.open(connection));
+        other.exec("CREATE TABLE log (what TEXT, code TEXT)");
+        other.exec("CREATE FUNCTION logged() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                   "INSERT INTO log VALUES (CASE TG_OP WHEN 'INSERT' THEN 'added' ELSE 'changed' END, NEW.\"Code\"); "
+                   "RETURN NEW; END $$");
+        other.exec("CREATE TRIGGER tin AFTER INSERT OR UPDATE ON \"Stock\" FOR EACH ROW EXECUTE FUNCTION logged()");
+        other.exec("CREATE VIEW \"Shelf\" AS SELECT \"Code\", \"Qty\" FROM \"Stock\" WHERE \"Code\" <> 'B''2'");
+    } else {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(user("Dbf.db").c_str(), &raw), SQLITE_OK);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(raw,
+                                    "CREATE TABLE log (what TEXT, code TEXT);"
+                                    "CREATE TRIGGER tin AFTER INSERT ON Stock BEGIN INSERT INTO log VALUES (\"added\", new.Code); END;"
+                                    "CREATE TRIGGER tup AFTER UPDATE ON Stock BEGIN INSERT INTO log VALUES (\"changed\", new.Code); END;"
+                                    "CREATE VIEW Shelf AS SELECT Code, Qty FROM Stock WHERE Code <> \"B'2\";",
+                                    nullptr, nullptr, &error);
+        EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(raw);
+    }
+    TerminalThread terminal;   // the server's way: layouts and statements kept between requests
+    const TemplateSnapshotPtr onStock = TemplateSnapshot::FromModel();
+    twoFieldLookup("Shelf", "Qty", 3, 1);
+    form(5, 0, {{1, 1, 1}, {2, 2, 1}});
+    const TemplateSnapshotPtr onShelf = TemplateSnapshot::FromModel();
+    const struct {
+        const TemplateSnapshotPtr& on;
+        std::string line, reply;
+    } cases[] = {
+        // (On PostgreSQL a view has no row id: its queries are answered as the next test shows.)
+        {onStock, "I14D4,5,9", "I14OK\r"},
+        {onStock, "U12A1,1,1", "U12OK\r"},
+        {onStock, "U13D4,2,4", "U13OK\r"},
+        {onStock, "Q11D4", "D11D4,3\r"},
+        {onStock, "Q11A1", "D11A1,991\r"},
+        {onShelf, "Q15A1", "D15A1,991\r"},
+        {onShelf, "Q15D4", "D15D4,3\r"},
+        {onShelf, "Q15B'2", "D15\r"},   // not in the view
+    };
+    for (const auto& c : cases)
+        if (!pg() || c.on == onStock) EXPECT_EQ(terminal.ask(c.on, c.line), c.reply) << c.line;
+    EXPECT_EQ(table(), "A1|991|2147483641|2026/03/05;B'2|5|-|-;C[3]|-|7|-;D4|3|4|2026/03/05;");
+    QSqlQuery q = db().exec("SELECT what, code FROM log");
+    std::vector<std::string> log;
+    while (q.next()) log.push_back(q.value(0).toString().toStdString() + " " + q.value(1).toString().toStdString());
+    EXPECT_EQ(log, (std::vector<std::string>{"added D4", "changed A1", "changed D4"}));
+    for (const auto& notice : Notices().take()) ADD_FAILURE() << notice.text;
+}
+
+// A query that the table as it stands cannot answer (the table gone, no row id: a WITHOUT ROWID
+// table or, on PostgreSQL, a view in the table's place) is answered the empty result at once, as
+// a key that matches nothing; a write is NG. The table back, the same requests are answered.
+TEST_P(Requests, AQueryTheTableCannotAnswerAsItStandsGetsTheEmptyResult) {
+    Database other;
+    ASSERT_TRUE(other.open(connection));
+    if (pg()) {
+        other.exec("CREATE VIEW \"Shelf\" AS SELECT \"Code\", \"Qty\" FROM \"Stock\"");
+    } else {
+        other.exec("CREATE TABLE \"Shelf\" (\"Code\" TEXT PRIMARY KEY, \"Qty\" INTEGER) WITHOUT ROWID");
+        other.exec("INSERT INTO \"Shelf\" VALUES ('A1', 4)");
+    }
+    TerminalThread terminal;
+    const TemplateSnapshotPtr onStock = TemplateSnapshot::FromModel();
+    twoFieldLookup("Shelf", "Qty", 3, 1);
+    form(5, 0, {{1, 1, 1}, {2, 2, 1}});
+    const TemplateSnapshotPtr onShelf = TemplateSnapshot::FromModel();
+    EXPECT_EQ(terminal.ask(onStock, "Q11A1"), "D11A1,990\r");   // the plans are made and kept
+    other.exec("ALTER TABLE " + other.quote("Stock") + " RENAME TO " + other.quote("Away"));
+    const struct {
+        const TemplateSnapshotPtr& on;
+        std::string line, reply;
+    } gone[] = {
+        {onStock, "Q11A1", "D11\r"},
+        {onStock, "U12A1,1,1", "U12NG\r"},
+        {onStock, "I14Z1,1,1", "I14NG\r"},
+        {onStock, "Q11A1", "D11\r"},
+        {onShelf, "Q15A1", "D15\r"},
+        {onShelf, "U15A1,1", "U15NG\r"},
+    };
+    for (const auto& c : gone) EXPECT_EQ(terminal.ask(c.on, c.line), c.reply) << c.line;
+    // Each is in Error.lst: the operator learns why the terminals find nothing.
+    EXPECT_EQ(Notices().take().size(), std::size(gone));
+    other.exec("ALTER TABLE " + other.quote("Away") + " RENAME TO " + other.quote("Stock"));
+    EXPECT_EQ(terminal.ask(onStock, "Q11A1"), "D11A1,990\r");
+    EXPECT_EQ(terminal.ask(onStock, "U12A1,1,1"), "U12OK\r");
+    EXPECT_TRUE(Notices().take().empty());
+}
+
+// A write is answered OK only when every value its form stores has its column: with the key
+// column or a value column renamed away by another program, inserts and updates are NG and
+// change nothing, and a query passes over the missing value column. The stamps are still passed
+// over when theirs is missing. With the column back, the same requests are OK and stored.
+TEST_P(Requests, AWriteIsRefusedWhileAColumnItStoresIsGone) {
+    Database other;
+    ASSERT_TRUE(other.open(connection));
+    TerminalThread terminal;
+    const TemplateSnapshotPtr s = TemplateSnapshot::FromModel();
+    const Lines writes = {"I14N1,5,3", "U12A1,1,1", "U13B'2,1,4"};
+    const struct {
+        std::string column;
+        bool writesOk;
+        std::string query;   // the reply to Q11A1 while it is gone
+    } cases[] = {
+        {"Code", false, "D11\r"},
+        {"Qty", false, "D11A1,\r"},
+        {"Big", false, "D11A1,990\r"},
+        {"T1", true, "D11A1,991\r"},   // the date stamp's column (the writes went through)
+    };
+    const std::vector<std::string> written = {"A1|991|2147483641|", "B'2|4|4|", "C[3]|-|7|", "N1|5|0|"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        startTable();
+        EXPECT_EQ(terminal.ask(s, "Q11A1"), "D11A1,990\r");   // plans made on the whole table
+        const auto before = rowsOf(other, "Stock");
+        auto rename = [&](const std::string& from, const std::string& to) {
+            other.exec("ALTER TABLE " + other.quote("Stock") + " RENAME COLUMN " + other.quote(from) + " TO " + other.quote(to));
+        };
+        rename(c.column, "Gone");
+        for (const auto& line : writes)
+            EXPECT_EQ(terminal.ask(s, line), line.substr(0, 3) + (c.writesOk ? "OK\r" : "NG\r")) << line;
+        if (!c.writesOk) EXPECT_EQ(rowsOf(other, "Stock"), before);
+        EXPECT_EQ(terminal.ask(s, "Q11A1"), c.query);
+        rename("Gone", c.column);
+        if (c.writesOk) continue;
+        for (const auto& line : writes) EXPECT_EQ(terminal.ask(s, line), line.substr(0, 3) + "OK\r") << line;
+        // Every value stored (the date stamp, the last column, cut off: it is the day's).
+        std::vector<std::string> rows;
+        for (const auto& row : rowsOf(other, "Stock")) {
+            std::size_t end = 0;
+            for (int i = 0; i < 3; ++i) end = row.find('|', end) + 1;
+            rows.push_back(row.substr(0, end));
+        }
+        EXPECT_EQ(rows, written);
+    }
+    for (const auto& notice : Notices().take()) ADD_FAILURE() << notice.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Requests, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);

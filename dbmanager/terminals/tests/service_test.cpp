@@ -362,8 +362,8 @@ TEST_P(Served, FailingRequestDuringStartUpEndsNothing) {
     M().Lookup[1].TableName = "Missing";
     service->publish(TemplateSnapshot::FromModel());
     auto t = terminal("127.0.0.2");
-    ASSERT_TRUE(t->send("Q11K000\r"));
-    EXPECT_TRUE(t->silentFor(200ms));
+    // No table to answer from: the empty result, at once.
+    EXPECT_EQ(t->request("Q11K000"), "D11\r");
     EXPECT_EQ(t->request("I45still"), "I45OK\r");
     SetStartupPhase(false);
     SetEndProgram({});
