@@ -490,12 +490,14 @@ TEST_F(ProgramUnderX, QuenbyMainDialogAndItsMessageBox) {
 TEST_F(ProgramUnderX, OstrelPropertiesThenTheServerDialog) {
     const std::string title = "WLAN Reading (V1.00)";
     ostrel::Settings s = ostrel::defaults(work().string());
-    // A port nobody else listens on here, and no viewer at the end of the run.
+    // A port no socket here uses, below the ephemeral range (32768 up) from which other tests'
+    // connections take theirs, and no viewer at the end of the run.
     s.localPort = 0;
-    for (int candidate = 20000 + int(::getpid() % 20000); s.localPort == 0; ++candidate) {
-        const std::string free = output("ss -ltnH 'sport = :" + std::to_string(candidate) + "' 2>/dev/null");
+    for (int candidate = 20000 + int(::getpid() % 12000); s.localPort == 0 && candidate < 32768; ++candidate) {
+        const std::string free = output("ss -tanH 'sport = :" + std::to_string(candidate) + "' 2>/dev/null");
         if (free.empty()) s.localPort = candidate;
     }
+    ASSERT_NE(s.localPort, 0) << "no free port below 32768";
     s.fileName = "Readings.TXT";
     s.viewAtEnd = false;
     fs::create_directories(userDir("ostrel"));
