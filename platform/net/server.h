@@ -70,10 +70,20 @@ struct ServerOptions {
     // answer taken); past it the connection is closed, with a reset when answers are still
     // untaken. 0: no bound (unreadBound still holds).
     std::chrono::milliseconds endBound{10000};
-    // How many connections may drain so at one time. They take no place of maxClients', so that a
-    // client that comes back at once is served; this bound keeps them from holding descriptors:
-    // past it the one that began to drain first is closed, as endBound would close it (with a
-    // reset when its client has not taken all its answers). 0: as many as maxClients.
+    // How many connections may linger at one time: ended (by its client, the handler's close or
+    // drop, a failure) but still holding a descriptor, while they drain or until the end of the
+    // pass. They take no place of maxClients', so that a client that comes back at once is
+    // served; a connection counts here from the moment it leaves its place, and the bound is
+    // applied before the next accept, so the server never holds more than maxClients +
+    // maxLingering connections (besides its listening socket). Past the bound one is closed, as
+    // endBound would close it, in this order: first one that loses nothing by it (dropped, failed,
+    // or its client has taken and acknowledged every answer: a plain close); then one whose
+    // client has taken nothing since it began to drain, the longest without taking a byte first;
+    // last, and only when every other has gone, one whose client is still taking its answers, the
+    // longest without taking a byte first. What a client loses: a connection closed so with
+    // answers untaken is reset, and its client loses what it has not read. A client that reads on is reset only while more clients linger at
+    // once than the bound, all of them reading; one that reads nothing may be reset as soon as
+    // another connection is ended past the bound. 0: as many as maxClients.
     int maxLingering = 0;
     // The system send buffer of each connection (SO_SNDBUF); 0 keeps the system's.
     int sendBufferSize = 0;
