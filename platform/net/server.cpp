@@ -10,15 +10,17 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <malloc.h>
 #include <mutex>
 #include <netinet/in.h>
-#include <linux/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -153,6 +155,44 @@ std::chrono::milliseconds unreadBoundFromEnvironment(const char* variable) {
     long long ms = 0;
     if (!env || std::from_chars(env, env + std::strlen(env), ms).ec != std::errc() || ms < 1 || ms >= bound.count()) return bound;
     return std::chrono::milliseconds(ms);
+}
+
+std::string fitDescriptorLimit(ServerOptions& options, int spare) {
+    const long long places = std::max(options.maxClients, 1);
+    const long long lingering = options.maxLingering < 1 ? places : options.maxLingering;
+    long long held = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.') ++held;
+        ::closedir(d);
+        --held;   // the directory's own
+    } else {
+        held = 64;   // not known: what a program usually holds
+    }
+    // The listening socket, the epoll set, the wake and a client refused while every place is taken.
+    const long long fixed = held + 4 + std::max(spare, 0);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return {};
+    const auto fits = [](rlim_t bound, long long need) { return bound == RLIM_INFINITY || static_cast<long long>(bound) >= need; };
+    const long long need = fixed + places + lingering;
+    if (fits(limit.rlim_cur, need)) return {};
+    rlimit raised = limit;
+    raised.rlim_cur = fits(limit.rlim_max, need) ? static_cast<rlim_t>(need) : limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    if (fits(limit.rlim_cur, need)) return {};
+    const long long room = static_cast<long long>(limit.rlim_cur) - fixed - places;
+    options.maxLingering = static_cast<int>(std::clamp(room, 1LL, lingering));
+    std::string text = "the descriptor limit of " + std::to_string(limit.rlim_cur) + " holds ";
+    if (room < 1) text += "fewer than " + std::to_string(places) + " clients: some may not be served";
+    else text += std::to_string(places) + " clients and " + std::to_string(options.maxLingering) + " ending connections, not " +
+                 std::to_string(lingering) + ": clients that end may lose answers they have not read";
+    // Said once, however often the server starts with the same bounds.
+    static std::mutex saidMutex;
+    static std::string said;
+    std::lock_guard lock(saidMutex);
+    if (text == said) return {};
+    said = text;
+    return text;
 }
 
 struct Pass::State {

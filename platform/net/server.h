@@ -104,6 +104,15 @@ struct ServerOptions {
 // milliseconds (tests that cannot wait for the bound).
 std::chrono::milliseconds unreadBoundFromEnvironment(const char* variable);
 
+// Fits a server's bounds inside the process's descriptor limit before it starts: the places and the
+// lingering bound of `options`, the server's own descriptors (its listening socket, its epoll set,
+// its wake, a client it refuses), the descriptors the process holds now (its files among them) and
+// `spare` more for the files it opens while it serves. Raises the soft limit to that where the hard
+// limit allows; where it does not, lowers options.maxLingering to what fits (at least 1). Returns
+// what the program should say where it reports its errors: empty when the bounds fit, or when the
+// same was already said in this process.
+std::string fitDescriptorLimit(ServerOptions& options, int spare = 16);
+
 // One reply of a pass, for the connection `connection`.
 struct Reply {
     ConnectionId connection = 0;

@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -24,6 +26,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -574,7 +577,7 @@ TEST(NetServerLinger, ADroppedConnectionClosesAtOnce) {
 }
 
 // "big" is answered with kBulkAnswers answers of 2,001 bytes, "end" as well and then its
-// connection closed. Every close is noted; the server's sockets are counted at each accept and
+// connection closed, anything else is echoed after "<". Every close is noted; the server's sockets are counted at each accept and
 // each record (the moments a pass takes descriptors), when asked to.
 struct Bulk : platform::net::Handler {
     static constexpr int kBulkAnswers = 50;
@@ -590,7 +593,10 @@ struct Bulk : platform::net::Handler {
     void connected(Pass&, ConnectionId, const std::string&) override { count(); }
     void record(Pass& pass, ConnectionId id, std::string_view r) override {
         count();
-        if (r != "big\r" && r != "end\r") return;
+        if (r != "big\r" && r != "end\r") {
+            pass.reply(id, "<" + std::string(r));
+            return;
+        }
         pass.reply(id, bulk);
         if (r == "end\r") pass.close(id);
     }
@@ -829,6 +835,122 @@ TEST(NetServerDescriptors, OutOfDescriptorsTheLoopWaitsWithoutSpinningAndServesT
     clients.clear();
     server.stop();
     EXPECT_EQ(descriptorCount(), before);
+}
+
+// The clients of the test below, in a process of their own (its descriptors are not the server's):
+// 512 that ask for their end and never read, so that they linger, then 512 that stay, each served.
+// Tells `out` once they are all connected and served, then waits for `in` to close.
+int placesAndLingeringClients(int in, int out, int places) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+    std::uint16_t port = 0;
+    if (::read(in, &port, sizeof port) != sizeof port) return 2;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < places; ++i) {
+        clients.push_back(std::make_unique<Client>());
+        if (!clients.back()->connect(port, 2048) || !clients.back()->send("end\r")) return 3;
+    }
+    for (int i = 0; i < places; ++i) {
+        clients.push_back(std::make_unique<Client>());
+        if (!clients.back()->connect(port) || !clients.back()->send("a\r")) return 4;
+        if (clients.back()->answer() != std::optional<std::string>("<a\r")) return 5;
+    }
+    const char served = 1;
+    if (::write(out, &served, 1) != 1) return 2;
+    char end = 0;
+    while (::read(in, &end, 1) > 0) {
+    }
+    return 0;
+}
+
+// The usual soft limit of 1,024 and a server of 512 places and as many lingering connections, the
+// reading server's largest: fitted to its limit, the server holds them all, no accept failing for
+// want of a descriptor.
+TEST(NetServerDescriptors, FittedToASoftLimitOf1024ItHoldsEveryPlaceAndAsManyLingering) {
+    constexpr int kPlaces = 512;
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 4 * kPlaces) GTEST_SKIP() << "the hard limit is below " << 4 * kPlaces;
+    int toClients[2], fromClients[2];
+    ASSERT_EQ(::pipe2(toClients, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(fromClients, O_CLOEXEC), 0);
+    // Forked while this process has one thread.
+    const pid_t clients = ::fork();
+    ASSERT_GE(clients, 0);
+    if (clients == 0) {
+        ::close(toClients[1]);
+        ::close(fromClients[0]);
+        std::_Exit(placesAndLingeringClients(toClients[0], fromClients[1], kPlaces));
+    }
+    ::close(toClients[0]);
+    ::close(fromClients[1]);
+    struct Restore {
+        rlimit limit;
+        int in, out;
+        pid_t pid;
+        ~Restore() {
+            if (out >= 0) ::close(out);
+            ::close(in);
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    } restore{limit, fromClients[0], toClients[1], clients};
+    rlimit low = limit;
+    low.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+
+    Bulk handler;
+    Server server;
+    ServerOptions o = loopback(kPlaces);
+    o.backlog = 2 * kPlaces;
+    o.sendBufferSize = 16 * 1024;
+    o.endBound = 0ms;
+    o.unreadBound = 0ms;
+    EXPECT_EQ(platform::net::fitDescriptorLimit(o), "");
+    EXPECT_EQ(o.maxLingering, 0) << "the bound was lowered though the hard limit has room";
+    ASSERT_TRUE(server.start(handler, o));
+    const std::uint16_t port = server.port();
+    ASSERT_EQ(::write(toClients[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    pollfd p{fromClients[0], POLLIN, 0};
+    char served = 0;
+    const bool answered = ::poll(&p, 1, 120000) == 1 && ::read(fromClients[0], &served, 1) == 1;
+    EXPECT_TRUE(answered) << "not every client was served";
+    EXPECT_TRUE(corvane::test::waitUntil("every place and lingering connection held", [&] { return server.connections() == 2 * kPlaces; }))
+        << server.connections();
+    std::vector<Event> seen;
+    EXPECT_EQ(acceptFailures(server, seen), 0) << "accepts failed for want of a descriptor";
+    ::close(toClients[1]);
+    restore.out = -1;
+    int status = 0;
+    ASSERT_EQ(::waitpid(clients, &status, 0), clients);
+    restore.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the clients ended with " << status;
+    server.stop();
+}
+
+// Where the hard limit leaves no room, the lingering bound is lowered to what fits and said once;
+// a server whose bounds fit is left as it is. Run in a process of its own: the hard limit stays.
+[[noreturn]] void fitUnderAHardLimitOf1024() {
+    const rlimit hard{1024, 1024};
+    if (::setrlimit(RLIMIT_NOFILE, &hard) != 0) std::_Exit(2);
+    ServerOptions small = loopback(8);
+    const bool smallKept = platform::net::fitDescriptorLimit(small).empty() && small.maxLingering == 0;
+    ServerOptions o = loopback(512);
+    const std::string said = platform::net::fitDescriptorLimit(o);
+    ServerOptions again = loopback(512);
+    const bool once = platform::net::fitDescriptorLimit(again).empty() && again.maxLingering == o.maxLingering;
+    std::fprintf(stderr, "[%s] lingering %d, kept %d, once %d\n", said.c_str(), o.maxLingering, smallKept, once);
+    std::_Exit(smallKept && once && o.maxLingering >= 1 && o.maxLingering < 512 ? 0 : 1);
+}
+
+TEST(NetServerDescriptorsDeathTest, UnderAHardLimitTheLingeringBoundIsLoweredAndSaidOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(fitUnderAHardLimitOf1024(), ::testing::ExitedWithCode(0), "descriptor limit of 1024 holds 512 clients");
 }
 
 // ---- churn ----
