@@ -994,10 +994,10 @@ struct Server::Impl {
 
     // Lingering connections hold descriptors but no place: past maxLingering one goes, as its end
     // bound would have closed it (a reset when its client has not taken all its answers). First the
-    // ones that lose nothing by it, then the one whose client has gone longest without taking a
-    // byte, among those that have taken nothing since they began to drain before those that have:
-    // a client still taking its answers goes last. Called where no handler or framer is at work:
-    // before each accept (so that descriptors never pass the two bounds) and at the end of a turn.
+    // ones that lose nothing by it; then those whose clients show no sign of reading, the one that
+    // has gone longest without taking a byte first; a client that reads goes last, the one whose
+    // reading was seen longest ago first. Called where no handler or framer is at work: before each
+    // accept (so that descriptors never pass the two bounds) and at the end of a turn and a pass.
     void boundLingering() {
         const int over = state.lingeringCount - options.maxLingering;
         if (over <= 0) return;

@@ -78,12 +78,13 @@ struct ServerOptions {
     // maxLingering connections (besides its listening socket). Past the bound one is closed, as
     // endBound would close it, in this order: first one that loses nothing by it (dropped, failed,
     // or its client has taken and acknowledged every answer: a plain close); then one whose
-    // client has taken nothing since it began to drain, the longest without taking a byte first;
-    // last, and only when every other has gone, one whose client is still taking its answers, the
-    // longest without taking a byte first. What a client loses: a connection closed so with
-    // answers untaken is reset, and its client loses what it has not read. A client that reads on is reset only while more clients linger at
-    // once than the bound, all of them reading; one that reads nothing may be reset as soon as
-    // another connection is ended past the bound. 0: as many as maxClients.
+    // client shows no sign of reading (its system's window, once full, never opened again), the
+    // longest without taking a byte first; last, and only when every other has gone, one whose
+    // client reads, the one seen reading longest ago first.
+    // What a client may lose: a connection closed so with answers untaken is reset, and its client
+    // loses what it has not read. One that reads nothing may be reset as soon as a connection
+    // ends past the bound; one that reads, only while more clients that read linger at once than
+    // the bound. 0: as many as maxClients.
     int maxLingering = 0;
     // The system send buffer of each connection (SO_SNDBUF); 0 keeps the system's.
     int sendBufferSize = 0;
@@ -129,11 +130,12 @@ public:
     // Closes `connection` once its replies have gone out (those of this pass and the ones still
     // waiting from earlier passes) and its client has ended (see ServerOptions::endBound); no
     // record of it is handed in any more, and later replies to it are dropped. Its place is free
-    // for a new client at once.
+    // for a new client at once; from then until it closes it counts against maxLingering.
     void close(ConnectionId connection);
     // Closes `connection` at the end of the pass without waiting for its client: for a connection
     // its client has given up (the same client came back on another). Answers the system has not
-    // delivered yet may be lost. Its place is free at once; it never drains.
+    // delivered yet may be lost. Its place is free at once; it never drains (it counts against
+    // maxLingering until its close).
     void drop(ConnectionId connection);
     // An event of the handler's own (Event::Kind::Note is usual), queued in order with the
     // server's events of this pass.
