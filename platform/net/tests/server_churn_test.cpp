@@ -577,8 +577,9 @@ TEST(NetServerLinger, ADroppedConnectionClosesAtOnce) {
 }
 
 // "big" is answered with kBulkAnswers answers of 2,001 bytes, "end" as well and then its
-// connection closed, anything else is echoed after "<". Every close is noted; the server's sockets are counted at each accept and
-// each record (the moments a pass takes descriptors), when asked to.
+// connection closed, anything else is echoed after "<". Every close is noted; when asked to, the
+// server's sockets are counted at each accept and each record (the moments a pass takes
+// descriptors).
 struct Bulk : platform::net::Handler {
     static constexpr int kBulkAnswers = 50;
     static std::string answers() {
