@@ -245,6 +245,8 @@ bool TerminalServer::listen(ErrorOrigin origin) {
     // ever reached, each answered request costing work and memory on both threads.
     o.sendBufferSize = static_cast<int>(unsentBound_);
     o.recordEvents = false;
+    if (const std::string fit = platform::net::fitDescriptorLimit(o); !fit.empty())
+        ReportAndGoOn("mdiMain", "sckConnectListen", err::Unknown, fit, ErrorOrigin::Notice);
     protocol_->slots.resize(0);
     protocol_->slots.resize(clientCount());
     protocol_->sent.clear();

@@ -7,17 +7,20 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <malloc.h>
 #include <mutex>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -111,7 +114,14 @@ struct Conn {
     bool clientEnded = false;     // draining: its end of stream is read
     bool shut = false;            // draining: every answer is in the system's hands, its sending side shut
     Clock::time_point drainedAt;  // when its draining began
-    // Draining connections in the order their draining began, the oldest first (see startLingering).
+    // Whether its client reads: its system's window was seen closed (its buffer full) with its right
+    // edge at `closedEdge`, and later seen beyond it, which only a read can do (see lookWindow).
+    bool windowClosed = false;
+    std::uint64_t closedEdge = 0;
+    bool reads = false;
+    Clock::time_point readAt;     // when its window was last seen opened again
+    // Connections that hold a descriptor but no place (ended, draining, dropped), in the order they
+    // left their places, the oldest first (see Pass::State::linger).
     Conn* olderLingering = nullptr;
     Conn* newerLingering = nullptr;
     bool lingering = false;       // on that list
@@ -119,6 +129,7 @@ struct Conn {
     bool dropped = false;         // the handler's drop: closed at the end of the pass, not drained
     bool queued = false;          // on the pass's list of connections to flush
     std::size_t passBytes = 0;    // reply bytes queued for it in this pass
+    std::size_t passReplies = 0;  // replies queued for it in this pass, whoever queued them
     std::size_t passRecords = 0;  // records handed in this pass
     std::string held;             // read, not yet handed in: waits for the next pass
     bool full = false;            // the pass's bound of records is reached
@@ -146,6 +157,44 @@ std::chrono::milliseconds unreadBoundFromEnvironment(const char* variable) {
     return std::chrono::milliseconds(ms);
 }
 
+std::string fitDescriptorLimit(ServerOptions& options, int spare) {
+    const long long places = std::max(options.maxClients, 1);
+    const long long lingering = options.maxLingering < 1 ? places : options.maxLingering;
+    long long held = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.') ++held;
+        ::closedir(d);
+        --held;   // the directory's own
+    } else {
+        held = 64;   // not known: what a program usually holds
+    }
+    // The listening socket, the epoll set, the wake and a client refused while every place is taken.
+    const long long fixed = held + 4 + std::max(spare, 0);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return {};
+    const auto fits = [](rlim_t bound, long long need) { return bound == RLIM_INFINITY || static_cast<long long>(bound) >= need; };
+    const long long need = fixed + places + lingering;
+    if (fits(limit.rlim_cur, need)) return {};
+    rlimit raised = limit;
+    raised.rlim_cur = fits(limit.rlim_max, need) ? static_cast<rlim_t>(need) : limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    if (fits(limit.rlim_cur, need)) return {};
+    const long long room = static_cast<long long>(limit.rlim_cur) - fixed - places;
+    options.maxLingering = static_cast<int>(std::clamp(room, 1LL, lingering));
+    std::string text = "the descriptor limit of " + std::to_string(limit.rlim_cur) + " holds ";
+    if (room < 1) text += "fewer than " + std::to_string(places) + " clients: some may not be served";
+    else text += std::to_string(places) + " clients and " + std::to_string(options.maxLingering) + " ending connections, not " +
+                 std::to_string(lingering) + ": clients that end may lose answers they have not read";
+    // Said once, however often the server starts with the same bounds.
+    static std::mutex saidMutex;
+    static std::string said;
+    std::lock_guard lock(saidMutex);
+    if (text == said) return {};
+    said = text;
+    return text;
+}
+
 struct Pass::State {
     std::vector<Reply> replies;
     std::vector<Conn*> replyConns;   // the connection of each reply; null: closed when it was queued
@@ -159,11 +208,38 @@ struct Pass::State {
     // ended (by its client or the handler), before its close, so that a client coming back at once
     // finds it free.
     int places = 0;
+    // Connections on the lingering list: they count against maxLingering from the moment they leave
+    // their places, so that places and lingering ones together never hold more descriptors than
+    // the two bounds (the server applies the bound before its next accept; see boundLingering).
+    Conn* oldestLingering = nullptr;
+    Conn* newestLingering = nullptr;
+    int lingeringCount = 0;
 
     void leavePlace(Conn& c) {
         if (!c.holdsPlace) return;
         c.holdsPlace = false;
         --places;
+    }
+
+    // `c` is ended but still holds its descriptor: it leaves its place for the lingering list.
+    void linger(Conn& c) {
+        leavePlace(c);
+        if (c.lingering || c.fd < 0) return;
+        c.olderLingering = newestLingering;
+        c.newerLingering = nullptr;
+        (newestLingering ? newestLingering->newerLingering : oldestLingering) = &c;
+        newestLingering = &c;
+        c.lingering = true;
+        ++lingeringCount;
+    }
+
+    void unlinger(Conn& c) {
+        if (!c.lingering) return;
+        c.lingering = false;
+        (c.olderLingering ? c.olderLingering->newerLingering : oldestLingering) = c.newerLingering;
+        (c.newerLingering ? c.newerLingering->olderLingering : newestLingering) = c.olderLingering;
+        c.olderLingering = c.newerLingering = nullptr;
+        --lingeringCount;
     }
 
     // The open connection `id`: the one at hand without a search.
@@ -186,13 +262,14 @@ std::size_t Pass::reply(ConnectionId connection, std::string_view bytes) {
     text.append(bytes);
     s.replies.push_back({connection, std::move(text)});
     s.replyConns.push_back(c);
+    if (c) ++c->passReplies;
     s.worked = true;
     return s.replies.size() - 1;
 }
 
 void Pass::close(ConnectionId connection) {
     state_.closes.push_back(connection);
-    if (Conn* c = state_.open(connection)) state_.leavePlace(*c);
+    if (Conn* c = state_.open(connection)) state_.linger(*c);
 }
 
 void Pass::drop(ConnectionId connection) {
@@ -200,7 +277,7 @@ void Pass::drop(ConnectionId connection) {
     if (it == state_.conns->end() || it->second->fd < 0) return;
     Conn& c = *it->second;
     c.dropped = true;
-    state_.leavePlace(c);
+    state_.linger(c);
     state_.closes.push_back(connection);
 }
 
@@ -285,10 +362,14 @@ struct Server::Impl {
     std::chrono::milliseconds readCheckEvery{1000};
     bool checking = false;
     std::vector<Conn*> unread;
-    // Draining connections, the oldest first; past maxLingering the oldest is closed.
-    Conn* oldestLingering = nullptr;
-    Conn* newestLingering = nullptr;
-    int lingeringCount = 0;
+    // Lingering connections past their bound, ranked for the push-out (see boundLingering).
+    struct Candidate {
+        int rank;
+        Clock::time_point takenAt;
+        int order;
+        Conn* conn;
+    };
+    std::vector<Candidate> candidates;
     // Tasks handed over by execute(), run in order; `tasks` is guarded by the owner's tasksMutex_.
     // Once the stop is asked for, no task is taken: the ones taken before run in the last pass,
     // so none is left neither run nor destroyed.
@@ -413,6 +494,7 @@ struct Server::Impl {
             if (!conns.empty()) startReadCheck(now);
         }
         if (trimOwed && now >= trimmedAt + kTrimEvery) trim(now);
+        boundLingering();
         if (passScheduled) endPassOrExtend();
     }
 
@@ -449,6 +531,9 @@ struct Server::Impl {
         if (stopping) return;
         schedulePass();
         for (int k = 0; k < kAcceptsPerTurn && !stopping; ++k) {
+            // The connections ended since the last accept count now: a new descriptor never takes
+            // the server past its places and its lingering bound.
+            boundLingering();
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd >= 0) {
                 take(fd);
@@ -642,7 +727,7 @@ struct Server::Impl {
 
     // Replies of this pass still go out; then the connection is closed (see drain).
     void endReading(Conn& c, CloseReason reason) {
-        state.leavePlace(c);
+        state.linger(c);
         c.ending = true;
         c.reason = reason;
         c.framer.reset();
@@ -680,6 +765,7 @@ struct Server::Impl {
         c.outSent = 0;
         if (!c.waitingToWrite) {
             c.waitingToWrite = true;
+            lookWindow(c, Clock::now());
             if (!watch(c)) {
                 const int error = errno;
                 state.events.push_back({Event::Kind::Error, c.id, static_cast<int>(Failure::Send),
@@ -702,6 +788,7 @@ struct Server::Impl {
         c.waitingToWrite = false;
         watch(c);   // fewer events for a descriptor the set holds: cannot fail
         schedulePass();
+        lookWindow(c, Clock::now());
         flush(c);
     }
 
@@ -724,6 +811,7 @@ struct Server::Impl {
         for (std::size_t i = 0; i < replies_.size(); ++i) {
             Conn* c = replyConns_[i];
             std::string& bytes = replies_[i].bytes;
+            if (c) c->passReplies = 0;
             if (c && c->fd >= 0) {
                 c->out.append(bytes);
                 if (!c->queued) {
@@ -780,6 +868,7 @@ struct Server::Impl {
             else closeNow(*c, reason);
         }
         closing.clear();
+        boundLingering();   // closed() may have ended more
         owner.events_.push(state.events);
         owner.events_.wakeOwed();
         oldGraves.clear();
@@ -872,7 +961,7 @@ struct Server::Impl {
             closeNow(c, reason);
             return;
         }
-        state.leavePlace(c);
+        state.linger(c);
         c.draining = true;
         c.ending = true;
         c.reason = reason;
@@ -886,35 +975,91 @@ struct Server::Impl {
         c.reading = !c.clientEnded;
         if (!watch(c)) c.reading = false;   // not read: endBound closes it
         startReadCheck(c.drainedAt);
+        lookWindow(c, c.drainedAt);
         if (c.outSent == c.out.size()) answered(c);
-        if (c.fd >= 0) startLingering(c);
     }
 
-    // A draining connection takes no client's place, but it holds a descriptor: so draining
-    // connections have a bound of their own (maxLingering), and past it the oldest one goes as its
-    // end bound would have closed it (a reset when its client has not taken all its answers).
-    void startLingering(Conn& c) {
-        if (lingeringCount >= options.maxLingering && oldestLingering) endLingering(*oldestLingering);
-        c.olderLingering = newestLingering;
-        c.newerLingering = nullptr;
-        (newestLingering ? newestLingering->newerLingering : oldestLingering) = &c;
-        newestLingering = &c;
-        c.lingering = true;
-        ++lingeringCount;
+    // What the client of `c` has taken of its answers, as its system has acknowledged them; a change
+    // counts as an answer taken now. False when that is unknown.
+    bool lookTaken(Conn& c, Clock::time_point now) {
+        const int queued = unacknowledged(c);
+        if (queued < 0) return false;
+        const std::uint64_t taken = c.sent - std::min<std::uint64_t>(c.sent, static_cast<std::uint64_t>(queued));
+        if (taken != c.taken) {
+            c.taken = taken;
+            c.takenAt = now;
+        }
+        return true;
     }
 
-    void unlinger(Conn& c) {
-        if (!c.lingering) return;
-        c.lingering = false;
-        (c.olderLingering ? c.olderLingering->newerLingering : oldestLingering) = c.newerLingering;
-        (c.newerLingering ? c.newerLingering->olderLingering : newestLingering) = c.olderLingering;
-        c.olderLingering = c.newerLingering = nullptr;
-        --lingeringCount;
+    // Lingering connections hold descriptors but no place: past maxLingering one goes, as its end
+    // bound would have closed it (a reset when its client has not taken all its answers). First the
+    // ones that lose nothing by it; then those whose clients show no sign of reading, the one that
+    // has gone longest without taking a byte first; a client that reads goes last, the one whose
+    // reading was seen longest ago first. Called where no handler or framer is at work: before each
+    // accept (so that descriptors never pass the two bounds) and at the end of a turn and a pass.
+    void boundLingering() {
+        const int over = state.lingeringCount - options.maxLingering;
+        if (over <= 0) return;
+        const Clock::time_point now = Clock::now();
+        candidates.clear();
+        int order = 0;
+        for (Conn* c = state.oldestLingering; c; c = c->newerLingering) {
+            const int rank = lingeringRank(*c, now);
+            candidates.push_back({rank, rank == 2 ? c->readAt : c->takenAt, order++, c});
+            // The oldest that loses nothing: no other can come before it.
+            if (rank == 0 && over == 1) break;
+        }
+        const auto first = [](const Candidate& a, const Candidate& b) {
+            if (a.rank != b.rank) return a.rank < b.rank;
+            if (a.rank != 0 && a.takenAt != b.takenAt) return a.takenAt < b.takenAt;
+            return a.order < b.order;
+        };
+        const auto end = candidates.begin() + std::min<std::ptrdiff_t>(over, static_cast<std::ptrdiff_t>(candidates.size()));
+        std::partial_sort(candidates.begin(), end, candidates.end(), first);
+        for (auto it = candidates.begin(); it != end; ++it)
+            if (it->conn->fd >= 0) endLingering(*it->conn);   // a handler's closed() may have closed it
+        candidates.clear();
+    }
+
+    // 0: closing it loses nothing (dropped, failed, or every answer taken and acknowledged);
+    // 1: answers untaken, and no sign that its client reads; 2: a client that reads.
+    int lingeringRank(Conn& c, Clock::time_point now) {
+        if (c.dropped || (c.ending && c.reason != CloseReason::Peer && c.reason != CloseReason::Closed)) return 0;
+        const bool known = lookTaken(c, now);
+        const bool waiting = c.outSent < c.out.size() || c.passReplies > 0;
+        if (known && c.taken == c.sent && !waiting) return 0;
+        if (c.taken == c.sent && c.outSent == c.out.size()) c.takenAt = now;   // nothing to take yet
+        lookWindow(c, now);
+        return c.reads ? 2 : 1;
+    }
+
+    // The window the client's system offers tells a client that reads from one whose system only
+    // buffers: an acknowledgement that arrives late, or a window that grows while data arrives,
+    // never moves the window's right edge once it has closed; only the client's reading does.
+    void lookWindow(Conn& c, Clock::time_point now) {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (::getsockopt(c.fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+            length < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
+            return;
+        const std::uint64_t edge = info.tcpi_bytes_acked + info.tcpi_snd_wnd;
+        if (c.windowClosed && edge > c.closedEdge) {
+            c.reads = true;
+            c.readAt = now;
+            c.windowClosed = false;
+        }
+        if (info.tcpi_snd_wnd == 0) {
+            c.windowClosed = true;
+            c.closedEdge = edge;
+        }
     }
 
     void endLingering(Conn& c) {
         schedulePass();
-        if (unacknowledged(c) == 0 && c.outSent == c.out.size()) closeNow(c, c.reason);
+        if (c.dropped) closeNow(c, CloseReason::Closed);
+        else if (c.ending && c.reason != CloseReason::Peer && c.reason != CloseReason::Closed) closeNow(c, c.reason);
+        else if (c.passReplies == 0 && unacknowledged(c) == 0 && c.outSent == c.out.size()) closeNow(c, c.reason);
         else resetAndClose(c);
     }
 
@@ -970,7 +1115,7 @@ struct Server::Impl {
         if (c.fd < 0) return;
         const ConnectionId id = c.id;
         state.leavePlace(c);
-        unlinger(c);
+        state.unlinger(c);
         auto it = conns.find(id);
         graves.push_back(std::move(it->second));
         conns.erase(it);

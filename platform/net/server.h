@@ -70,10 +70,21 @@ struct ServerOptions {
     // answer taken); past it the connection is closed, with a reset when answers are still
     // untaken. 0: no bound (unreadBound still holds).
     std::chrono::milliseconds endBound{10000};
-    // How many connections may drain so at one time. They take no place of maxClients', so that a
-    // client that comes back at once is served; this bound keeps them from holding descriptors:
-    // past it the one that began to drain first is closed, as endBound would close it (with a
-    // reset when its client has not taken all its answers). 0: as many as maxClients.
+    // How many connections may linger at one time: ended (by its client, the handler's close or
+    // drop, a failure) but still holding a descriptor, while they drain or until the end of the
+    // pass. They take no place of maxClients', so that a client that comes back at once is
+    // served; a connection counts here from the moment it leaves its place, and the bound is
+    // applied before the next accept, so the server never holds more than maxClients +
+    // maxLingering connections (besides its listening socket). Past the bound one is closed, as
+    // endBound would close it, in this order: first one that loses nothing by it (dropped, failed,
+    // or its client has taken and acknowledged every answer: a plain close); then one whose
+    // client shows no sign of reading (its system's window, once full, never opened again), the
+    // longest without taking a byte first; last, and only when every other has gone, one whose
+    // client reads, the one seen reading longest ago first.
+    // What a client may lose: a connection closed so with answers untaken is reset, and its client
+    // loses what it has not read. One that reads nothing may be reset as soon as a connection
+    // ends past the bound; one that reads, only while more clients that read linger at once than
+    // the bound. 0: as many as maxClients.
     int maxLingering = 0;
     // The system send buffer of each connection (SO_SNDBUF); 0 keeps the system's.
     int sendBufferSize = 0;
@@ -94,6 +105,15 @@ struct ServerOptions {
 // milliseconds (tests that cannot wait for the bound).
 std::chrono::milliseconds unreadBoundFromEnvironment(const char* variable);
 
+// Fits a server's bounds inside the process's descriptor limit before it starts: the places and the
+// lingering bound of `options`, the server's own descriptors (its listening socket, its epoll set,
+// its wake, a client it refuses), the descriptors the process holds now (its files among them) and
+// `spare` more for the files it opens while it serves. Raises the soft limit to that where the hard
+// limit allows; where it does not, lowers options.maxLingering to what fits (at least 1). Returns
+// what the program should say where it reports its errors: empty when the bounds fit, or when the
+// same was already said in this process.
+std::string fitDescriptorLimit(ServerOptions& options, int spare = 16);
+
 // One reply of a pass, for the connection `connection`.
 struct Reply {
     ConnectionId connection = 0;
@@ -110,11 +130,12 @@ public:
     // Closes `connection` once its replies have gone out (those of this pass and the ones still
     // waiting from earlier passes) and its client has ended (see ServerOptions::endBound); no
     // record of it is handed in any more, and later replies to it are dropped. Its place is free
-    // for a new client at once.
+    // for a new client at once; from then until it closes it counts against maxLingering.
     void close(ConnectionId connection);
     // Closes `connection` at the end of the pass without waiting for its client: for a connection
     // its client has given up (the same client came back on another). Answers the system has not
-    // delivered yet may be lost. Its place is free at once; it never drains.
+    // delivered yet may be lost. Its place is free at once; it never drains (it counts against
+    // maxLingering until its close).
     void drop(ConnectionId connection);
     // An event of the handler's own (Event::Kind::Note is usual), queued in order with the
     // server's events of this pass.

@@ -186,6 +186,7 @@ bool ReadingServer::StartServer() {
     // meets the bound on unsent answers soon.
     options.sendBufferSize = static_cast<int>(kMaxUnsentBytes);
     options.recordEvents = false;
+    if (const std::string fit = net::fitDescriptorLimit(options); !fit.empty()) std::fprintf(stderr, "ostrel: %s\n", fit.c_str());
     if (!server_.start(*protocol_, options)) {
         // Said on stderr whatever the message setting: a script or a service manager has no box.
         const auto& failure = server_.startError();

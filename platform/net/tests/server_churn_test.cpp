@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -23,6 +26,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -86,6 +90,7 @@ public:
         return true;
     }
     void shutdownSending() { ::shutdown(fd_, SHUT_WR); }
+    int fd() const { return fd_; }
     // Reads `piece` bytes at a time until the end of the stream (true; not a reset or the
     // deadline), sending `more` again whenever the system takes it.
     bool readSlowlySending(std::string_view more, std::size_t piece, std::string& all) {
@@ -571,6 +576,179 @@ TEST(NetServerLinger, ADroppedConnectionClosesAtOnce) {
     EXPECT_EQ(handler.closedInOrder[0], std::make_pair(ConnectionId{2}, CloseReason::Closed));
 }
 
+// "big" is answered with kBulkAnswers answers of 2,001 bytes, "end" as well and then its
+// connection closed, anything else is echoed after "<". Every close is noted; when asked to, the
+// server's sockets are counted at each accept and each record (the moments a pass takes
+// descriptors).
+struct Bulk : platform::net::Handler {
+    static constexpr int kBulkAnswers = 50;
+    static std::string answers() {
+        std::string all;
+        for (int i = 0; i < kBulkAnswers; ++i) all += std::string(2000, static_cast<char>('a' + i % 26)) + "\r";
+        return all;
+    }
+    const std::string bulk = answers();
+    std::uint16_t port = 0;   // set before any client connects; 0: no counting
+    int mostSockets = 0;
+    std::vector<std::pair<ConnectionId, CloseReason>> closedInOrder;   // network thread; read after stop()
+    void connected(Pass&, ConnectionId, const std::string&) override { count(); }
+    void record(Pass& pass, ConnectionId id, std::string_view r) override {
+        count();
+        if (r != "big\r" && r != "end\r") {
+            pass.reply(id, "<" + std::string(r));
+            return;
+        }
+        pass.reply(id, bulk);
+        if (r == "end\r") pass.close(id);
+    }
+    std::atomic<int> closes{0};
+    void closed(Pass&, ConnectionId id, CloseReason why) override {
+        closedInOrder.emplace_back(id, why);
+        ++closes;
+    }
+    void count() {
+        if (port != 0) mostSockets = std::max(mostSockets, socketsOn(port));
+    }
+    // Sockets with a descriptor whose local port is `port` (the listening one too): orphans the
+    // system still finishes have none.
+    static int socketsOn(std::uint16_t port) {
+        std::FILE* f = std::fopen("/proc/net/tcp", "r");
+        if (!f) return -1;
+        char line[512];
+        int n = 0;
+        if (std::fgets(line, sizeof line, f)) {
+            while (std::fgets(line, sizeof line, f)) {
+                unsigned local = 0;
+                unsigned long inode = 0;
+                if (std::sscanf(line, " %*u: %*x:%x %*x:%*x %*x %*x:%*x %*x:%*x %*x %*u %*u %lu", &local, &inode) == 2 &&
+                    local == port && inode != 0)
+                    ++n;
+            }
+        }
+        std::fclose(f);
+        return n;
+    }
+};
+
+// Reads `piece` bytes every `every` until the end of the stream (true) or a reset or the deadline
+// (false), counting what it has read in `read`.
+bool readPaced(int fd, std::size_t piece, std::chrono::milliseconds every, std::string& all, std::atomic<std::size_t>& read) {
+    std::vector<char> buffer(piece);
+    const auto end = Clock::now() + 60s;
+    while (Clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, 1000);
+        if (r < 0 && errno != EINTR) return false;
+        if (r <= 0) continue;
+        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        all.append(buffer.data(), static_cast<std::size_t>(n));
+        read = all.size();
+        std::this_thread::sleep_for(every);
+    }
+    return false;
+}
+
+struct FloodCase {
+    const char* name;
+    int perSecond;          // ended clients that never read, arriving at this rate
+    bool readerHalfCloses;  // the reader ends its sending side; else the handler closes it
+};
+
+class NetServerLingerFlood : public ::testing::TestWithParam<FloodCase> {};
+
+// A client that reads slowly after its connection was ended, while ended clients that read
+// nothing arrive faster than the lingering bound lets them stay: the reader keeps every answer and
+// gets a clean end; the connections pushed out are the ones that read nothing.
+TEST_P(NetServerLingerFlood, AReadingClientKeepsEveryAnswer) {
+    const FloodCase c = GetParam();
+    constexpr int kFlood = 12;
+    Bulk handler;
+    Server server;
+    ServerOptions o = loopback(4);
+    o.maxLingering = 4;
+    o.sendBufferSize = 4096;
+    o.maxUnsentBytes = 256 * 1024;   // the half-closed reader's end is read with its request
+    o.backlog = 64;
+    o.endBound = 0ms;      // only the lingering bound pushes connections out
+    o.unreadBound = 0ms;
+    ASSERT_TRUE(server.start(handler, o));
+
+    Client reader;
+    ASSERT_TRUE(reader.connect(server.port(), 2048));
+    ASSERT_TRUE(reader.send(c.readerHalfCloses ? "big\r" : "end\r"));
+    if (c.readerHalfCloses) reader.shutdownSending();
+    std::string got;
+    std::atomic<std::size_t> read{0};
+    bool clean = false;
+    std::thread reading([&] { clean = readPaced(reader.fd(), 2048, 100ms, got, read); });
+    // It has taken answers since its end, before the flood begins.
+    const bool readSome = corvane::test::waitUntil("the reader reading", [&] { return read.load() >= 20 * 1024; }, 30s);
+
+    std::vector<std::unique_ptr<Client>> flood;
+    for (int i = 0; readSome && i < kFlood; ++i) {
+        flood.push_back(std::make_unique<Client>());
+        EXPECT_TRUE(flood.back()->connect(server.port(), 2048) && flood.back()->send("end\r")) << "flood client " << i + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 / c.perSecond));
+    }
+    reading.join();
+    ASSERT_TRUE(readSome);
+    EXPECT_TRUE(clean) << "reset after " << got.size() << " bytes";
+    EXPECT_EQ(got.size(), handler.bulk.size());
+    EXPECT_TRUE(got == handler.bulk) << "answers lost or out of order";
+    // With the reader gone, at most the bound of them lingers.
+    EXPECT_TRUE(corvane::test::waitUntil("the flood past the bound pushed out", [&] { return server.connections() <= o.maxLingering; }));
+    server.stop();
+    int pushedOut = 0;
+    for (const auto& [id, why] : handler.closedInOrder) {
+        if (id == 1) EXPECT_NE(why, CloseReason::Unsent) << "the reader was pushed out";
+        else if (why == CloseReason::Unsent) ++pushedOut;
+    }
+    EXPECT_GE(pushedOut, kFlood - o.maxLingering);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, NetServerLingerFlood,
+                         ::testing::Values(FloodCase{"Closed10PerSecond", 10, false}, FloodCase{"Closed50PerSecond", 50, false},
+                                           FloodCase{"Closed200PerSecond", 200, false},
+                                           FloodCase{"HalfClosed10PerSecond", 10, true},
+                                           FloodCase{"HalfClosed50PerSecond", 50, true},
+                                           FloodCase{"HalfClosed200PerSecond", 200, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Clients answered, closed by the handler and never read, all waiting when the server looks: the
+// server's sockets never pass its places and its lingering bound (and its listening socket),
+// counted at every accept and record, not only at the end of a pass.
+TEST(NetServerLinger, DescriptorsNeverPassTheBoundsWithinAPass) {
+    constexpr int kClients = 100;
+    Bulk handler;
+    Server server;
+    ServerOptions o = loopback(8);
+    o.maxLingering = 6;
+    o.sendBufferSize = 4096;
+    o.backlog = kClients + 8;
+    o.endBound = 0ms;
+    o.unreadBound = 0ms;
+    ASSERT_TRUE(server.start(handler, o));
+    handler.port = server.port();
+    std::vector<std::unique_ptr<Client>> clients;
+    {
+        HeldThread held(server);
+        ASSERT_TRUE(held.held());
+        for (int i = 0; i < kClients; ++i) {
+            clients.push_back(std::make_unique<Client>());
+            ASSERT_TRUE(clients.back()->connect(server.port(), 2048) && clients.back()->send("end\r")) << "client " << i + 1;
+        }
+    }
+    EXPECT_TRUE(corvane::test::waitUntil("every client answered, the ones past the bound pushed out",
+                                         [&] { return handler.closes.load() >= kClients - o.maxLingering; }));
+    server.stop();
+    EXPECT_GT(handler.mostSockets, o.maxLingering) << "the count saw nothing";
+    EXPECT_LE(handler.mostSockets, o.maxClients + o.maxLingering + 1) << "descriptors held beyond the two bounds";
+    EXPECT_EQ(handler.closedInOrder.size(), static_cast<std::size_t>(kClients));
+}
+
 // ---- out of descriptors ----
 
 struct Echo : platform::net::Handler {
@@ -658,6 +836,122 @@ TEST(NetServerDescriptors, OutOfDescriptorsTheLoopWaitsWithoutSpinningAndServesT
     clients.clear();
     server.stop();
     EXPECT_EQ(descriptorCount(), before);
+}
+
+// The clients of the test below, in a process of their own (its descriptors are not the server's):
+// 512 that ask for their end and never read, so that they linger, then 512 that stay, each served.
+// Tells `out` once they are all connected and served, then waits for `in` to close.
+int placesAndLingeringClients(int in, int out, int places) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+    std::uint16_t port = 0;
+    if (::read(in, &port, sizeof port) != sizeof port) return 2;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < places; ++i) {
+        clients.push_back(std::make_unique<Client>());
+        if (!clients.back()->connect(port, 2048) || !clients.back()->send("end\r")) return 3;
+    }
+    for (int i = 0; i < places; ++i) {
+        clients.push_back(std::make_unique<Client>());
+        if (!clients.back()->connect(port) || !clients.back()->send("a\r")) return 4;
+        if (clients.back()->answer() != std::optional<std::string>("<a\r")) return 5;
+    }
+    const char served = 1;
+    if (::write(out, &served, 1) != 1) return 2;
+    char end = 0;
+    while (::read(in, &end, 1) > 0) {
+    }
+    return 0;
+}
+
+// The usual soft limit of 1,024 and a server of 512 places and as many lingering connections, the
+// reading server's largest: fitted to its limit, the server holds them all, no accept failing for
+// want of a descriptor.
+TEST(NetServerDescriptors, FittedToASoftLimitOf1024ItHoldsEveryPlaceAndAsManyLingering) {
+    constexpr int kPlaces = 512;
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 4 * kPlaces) GTEST_SKIP() << "the hard limit is below " << 4 * kPlaces;
+    int toClients[2], fromClients[2];
+    ASSERT_EQ(::pipe2(toClients, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(fromClients, O_CLOEXEC), 0);
+    // Forked while this process has one thread.
+    const pid_t clients = ::fork();
+    ASSERT_GE(clients, 0);
+    if (clients == 0) {
+        ::close(toClients[1]);
+        ::close(fromClients[0]);
+        std::_Exit(placesAndLingeringClients(toClients[0], fromClients[1], kPlaces));
+    }
+    ::close(toClients[0]);
+    ::close(fromClients[1]);
+    struct Restore {
+        rlimit limit;
+        int in, out;
+        pid_t pid;
+        ~Restore() {
+            if (out >= 0) ::close(out);
+            ::close(in);
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    } restore{limit, fromClients[0], toClients[1], clients};
+    rlimit low = limit;
+    low.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+
+    Bulk handler;
+    Server server;
+    ServerOptions o = loopback(kPlaces);
+    o.backlog = 2 * kPlaces;
+    o.sendBufferSize = 16 * 1024;
+    o.endBound = 0ms;
+    o.unreadBound = 0ms;
+    EXPECT_EQ(platform::net::fitDescriptorLimit(o), "");
+    EXPECT_EQ(o.maxLingering, 0) << "the bound was lowered though the hard limit has room";
+    ASSERT_TRUE(server.start(handler, o));
+    const std::uint16_t port = server.port();
+    ASSERT_EQ(::write(toClients[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    pollfd p{fromClients[0], POLLIN, 0};
+    char served = 0;
+    const bool answered = ::poll(&p, 1, 120000) == 1 && ::read(fromClients[0], &served, 1) == 1;
+    EXPECT_TRUE(answered) << "not every client was served";
+    EXPECT_TRUE(corvane::test::waitUntil("every place and lingering connection held", [&] { return server.connections() == 2 * kPlaces; }))
+        << server.connections();
+    std::vector<Event> seen;
+    EXPECT_EQ(acceptFailures(server, seen), 0) << "accepts failed for want of a descriptor";
+    ::close(toClients[1]);
+    restore.out = -1;
+    int status = 0;
+    ASSERT_EQ(::waitpid(clients, &status, 0), clients);
+    restore.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the clients ended with " << status;
+    server.stop();
+}
+
+// Where the hard limit leaves no room, the lingering bound is lowered to what fits and said once;
+// a server whose bounds fit is left as it is. Run in a process of its own: the hard limit stays.
+[[noreturn]] void fitUnderAHardLimitOf1024() {
+    const rlimit hard{1024, 1024};
+    if (::setrlimit(RLIMIT_NOFILE, &hard) != 0) std::_Exit(2);
+    ServerOptions small = loopback(8);
+    const bool smallKept = platform::net::fitDescriptorLimit(small).empty() && small.maxLingering == 0;
+    ServerOptions o = loopback(512);
+    const std::string said = platform::net::fitDescriptorLimit(o);
+    ServerOptions again = loopback(512);
+    const bool once = platform::net::fitDescriptorLimit(again).empty() && again.maxLingering == o.maxLingering;
+    std::fprintf(stderr, "[%s] lingering %d, kept %d, once %d\n", said.c_str(), o.maxLingering, smallKept, once);
+    std::_Exit(smallKept && once && o.maxLingering >= 1 && o.maxLingering < 512 ? 0 : 1);
+}
+
+TEST(NetServerDescriptorsDeathTest, UnderAHardLimitTheLingeringBoundIsLoweredAndSaidOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(fitUnderAHardLimitOf1024(), ::testing::ExitedWithCode(0), "descriptor limit of 1024 holds 512 clients");
 }
 
 // ---- churn ----

@@ -14,6 +14,7 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -36,13 +37,29 @@ inline std::uint16_t freePort() { return corvane::test::freeListenPort(); }
 
 class Program {
 public:
-    // `errors`: a file that takes the program's stderr (none: the test's own).
-    explicit Program(const std::vector<std::string>& args, const std::filesystem::path& errors = {}) {
+    // `errors`: a file that takes the program's stderr (none: the test's own). `descriptors`: the
+    // program's limit of descriptors (none: the test's own).
+    explicit Program(const std::vector<std::string>& args, const std::filesystem::path& errors = {},
+                     std::optional<rlimit> descriptors = std::nullopt) {
         const char* build = std::getenv("CORVANE_TEST_BUILD_DIR");
         const std::string exe = (std::filesystem::path(build && *build ? build : ".") / "bin" / "ostrel").string();
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        if (descriptors) {
+            // Only what is safe between fork and exec in a process with threads.
+            pid_ = ::fork();
+            if (pid_ == 0) {
+                if (::setrlimit(RLIMIT_NOFILE, &*descriptors) != 0) ::_exit(126);
+                if (!errors.empty()) {
+                    const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                    if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(126);
+                }
+                ::execve(exe.c_str(), argv.data(), environ);
+                ::_exit(127);
+            }
+            return;
+        }
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
         if (!errors.empty())
@@ -60,6 +77,7 @@ public:
     Program& operator=(const Program&) = delete;
 
     bool started() const { return pid_ > 0; }
+    int pid() const { return pid_; }
     void signal(int sig) { if (pid_ > 0) ::kill(pid_, sig); }
     // The exit status, or nullopt when it has not ended within `limit`.
     std::optional<int> waitExit(std::chrono::seconds limit) {
