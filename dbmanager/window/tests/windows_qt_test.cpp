@@ -15,6 +15,7 @@
 #include "platform/forms/qt/desktop.h"
 #include "tests/peers/wireless_terminal.h"
 #include "tests/support/QtMenus.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,8 +31,12 @@
 #include <QStatusBar>
 #include <QTableView>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <numeric>
+#include <thread>
 
 namespace dbm {
 namespace {
@@ -740,6 +745,98 @@ TEST_F(QtWindows, ANewFileChosenWhileStoppedTakesRecordsOnlyAfterStart) {
     EXPECT_EQ(t.request("I42C"), "I42OK\r");
     EXPECT_EQ(ReadWholeFile(userDir / "one.txt").value_or("none"), "A\r\n");
     EXPECT_EQ(ReadWholeFile(userDir / "two.txt").value_or("none"), "C\r\n");
+    forms::test::clickButton(w->tlbCmdBtn, "Exit");
+}
+
+// RF Reading runs and a terminal sends records one at a time, each as soon as the last was
+// answered; meanwhile the user chooses the other of two output files (appended to) in the settings,
+// 20 times. Every record is answered "OK", and the two files together hold each record once, each
+// file in the order sent.
+TEST_F(QtWindows, RecordsSentWhileTheFileChangesAreEachAnsweredAndWrittenOnce) {
+    start();
+    const auto fileName = [&](std::string name) {
+        dialogs.onRFReading = [this, name](bool) {
+            auto& f = forms::instance<frmRFReading>();
+            forms::Load(f);
+            f.txtDirectory.setText(userDir.str());
+            f.txtFileName.setText(name);
+            f.cboFileMode.setListIndex(1);
+            forms::test::click(f.cmdOK);
+            EXPECT_FALSE(f.Loaded());
+        };
+    };
+    fileName("out.txt");
+    ui->answerFile(writeTemplate("rf.crw", {1}, true).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    ASSERT_TRUE(MainController::TemplateOpen());
+    const int port = connectTerminals();
+    ASSERT_NE(port, 0);
+    const auto record = [](int n) {
+        char b[16];
+        std::snprintf(b, sizeof b, "P%05d", n);
+        return std::string(b);
+    };
+
+    std::atomic<int> answered{0};
+    std::atomic<bool> done{false}, failed{false};
+    std::string failure;   // the sender's, read once it has ended
+    std::thread sender([&] {
+        peers::WirelessTerminal t;
+        if (!t.connect(static_cast<std::uint16_t>(port))) {
+            failure = "no connection";
+            failed = true;
+            return;
+        }
+        for (int n = 1; !done; ++n) {
+            const auto reply = t.request("I42" + record(n));
+            if (reply != "I42OK\r") {
+                failure = record(n) + " answered " + (reply ? "\"" + *reply + "\"" : std::string("nothing"));
+                failed = true;
+                return;
+            }
+            answered = n;
+        }
+    });
+    const auto moreAnswered = [&](int count) {
+        const int before = answered;
+        return corvane::test::waitUntil("records answered", [&] { return failed || answered >= before + count; });
+    };
+    for (int i = 0; i < 20 && !failed; ++i) {
+        SCOPED_TRACE("change " + std::to_string(i + 1));
+        // Records come before and after each change.
+        EXPECT_TRUE(moreAnswered(3));
+        fileName(i % 2 ? "out.txt" : "next.txt");
+        forms::test::clickButton(w->tlbCmdBtn, "Setting");
+        w->sync();
+        EXPECT_TRUE(w->tlbCmdBtn.Buttons(w->tlbCmdBtn.IndexOf("Stop")).visible);
+    }
+    EXPECT_TRUE(moreAnswered(3));
+    done = true;
+    sender.join();
+    EXPECT_EQ(failure, "");
+
+    // Each file's records in the order sent; the two together hold each record sent once.
+    std::vector<int> all;
+    for (const char* name : {"out.txt", "next.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string text = ReadWholeFile(userDir / name).value_or("");
+        std::vector<int> numbers;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos) << "a line without its end";
+            const std::string line = text.substr(at, end - at);
+            ASSERT_EQ(line.size(), 6u) << line;
+            numbers.push_back(std::atoi(line.c_str() + 1));
+            at = end + 2;
+        }
+        EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+        EXPECT_FALSE(numbers.empty());
+        all.insert(all.end(), numbers.begin(), numbers.end());
+    }
+    std::sort(all.begin(), all.end());
+    std::vector<int> sent(static_cast<std::size_t>(answered.load()));
+    std::iota(sent.begin(), sent.end(), 1);
+    EXPECT_EQ(all, sent);
     forms::test::clickButton(w->tlbCmdBtn, "Exit");
 }
 
