@@ -476,6 +476,59 @@ TEST_F(QtWindows, ALongNoticeIsCutAtAWordAndWholeInTheTooltip) {
     EXPECT_TRUE(panel->toolTip().isEmpty());
 }
 
+// Another program drops the column the shown table is sorted by: at the next tick the grid shows
+// every row, in the table's order, and the status bar says in full which column is gone; once the
+// column is back, the rows are sorted by it again.
+TEST_F(QtWindows, ASortColumnDroppedByAnotherProgramLeavesEveryRowShown) {
+    const QString table = showStockTable();
+    ASSERT_FALSE(table.isEmpty());
+    w->Move(0, 0, 12000, 8400);
+    // 301 rows; the lookup's sort puts the largest quantity first.
+    CurrentDatabase().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) INSERT INTO " +
+                           table + " SELECT printf('R%03d', i), i * 10 FROM n");
+    M().Lookup[1].SortOrder = {"Qty", true};
+    auto& work = frmRFManager();
+    work.dropShown();
+    work.selectRow(0);
+    w->sync();
+    QApplication::processEvents();
+    auto* view = qobject_cast<QTableView*>(forms::qt::widgetFor(w->work.dgrdDB));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->model()->rowCount(), 301);
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), "R300");
+
+    Database program;
+    ASSERT_TRUE(program.open(M().Atf.ConnectionString));
+    program.exec("ALTER TABLE " + table + " DROP COLUMN \"Qty\"");
+    Notices().take();
+    main->tmrRFManager_Timer();
+    w->sync();
+    QApplication::processEvents();
+    ASSERT_EQ(view->model()->rowCount(), 301);
+    ASSERT_EQ(view->model()->columnCount(), 1);
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), "A1");
+    EXPECT_EQ(view->model()->index(300, 0).data().toString(), "R300");
+    auto* bar = forms::qt::windowFor(*w)->findChild<QStatusBar*>();
+    ASSERT_NE(bar, nullptr);
+    QLabel* panel = bar->findChildren<QLabel*>().back();
+    const std::string told = "Stock: no column Qty; rows shown unsorted";
+    EXPECT_NE(w->noticeText.find(told), std::string::npos) << w->noticeText;
+    EXPECT_EQ(panel->text().toStdString(), w->noticeText);   // whole, not cut
+    EXPECT_NE(ReadWholeFile(G().paths.ErrorLstPath).value_or("").find("no column Qty; rows shown unsorted"), std::string::npos);
+    grab(*w, "main-sort-column-gone.png");
+
+    // The column back, with values of its own: sorted by it again.
+    program.exec("ALTER TABLE " + table + " ADD COLUMN \"Qty\" INTEGER");
+    program.exec("UPDATE " + table + " SET \"Qty\" = 1 WHERE \"Code\" = 'R007'");
+    main->tmrRFManager_Timer();
+    w->sync();
+    QApplication::processEvents();
+    ASSERT_EQ(view->model()->rowCount(), 301);
+    EXPECT_EQ(view->model()->columnCount(), 2);
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), "R007");
+    EXPECT_EQ(w->noticeText.find("no column"), std::string::npos) << w->noticeText;
+}
+
 // Text beyond ASCII shows as it is stored, in a cp1252 and a cp932 session: field names from the
 // template (the grid's headings), a key from the lookup text that Convert imports, a key a terminal
 // adds over the link, a key typed in the Edit dialog and an RF Reading record. What Qt shows (the
