@@ -136,10 +136,11 @@ std::string MissingColumnsText(const Recordset& rs) {
     const auto shownEnd = missing.end() - (sort ? 1 : 0);
     const std::size_t shown = static_cast<std::size_t>(shownEnd - missing.begin());
     if (shown == 0) return "no column " + toUtf8(missing.back()) + "; rows shown unsorted";
-    std::string t = shown > 1 || (sort && std::find(missing.begin(), shownEnd, missing.back()) == shownEnd) ? "no columns "
-                                                                                                           : "no column ";
+    // A sort column that is also shown is named once.
+    const bool sortNamedApart = sort && std::find(missing.begin(), shownEnd, missing.back()) == shownEnd;
+    std::string t = shown > 1 || sortNamedApart ? "no columns " : "no column ";
     for (std::size_t i = 0; i < shown; ++i) t += (i ? ", " : "") + toUtf8(missing[i]);
-    if (sort && std::find(missing.begin(), shownEnd, missing.back()) == shownEnd) t += ", " + toUtf8(missing.back());
+    if (sortNamedApart) t += ", " + toUtf8(missing.back());
     return t + (sort ? "; other columns shown, unsorted" : "; other columns shown");
 }
 

@@ -317,33 +317,30 @@ bool RFReading::commitFile(RFReadingFile& file) {
 bool RFReading::commit(std::vector<bool>* held) {
     std::vector<Written> pass;
     pass.swap(pass_);
-    std::uint64_t countRun = 0;
-    {
-        std::lock_guard lock(mutex_);
-        countRun = countRun_;
-    }
     bool ok = true;
     // A file written before and after another in the same pass is committed once, after both.
     std::vector<bool> fileHeld(pass.size(), true);
     for (std::size_t i = 0; i < pass.size(); ++i) {
-        long long lines = 0, counted = 0;
+        long long lines = 0;
         std::size_t last = i;
         for (std::size_t j = 0; j < pass.size(); ++j)
             if (pass[j].file == pass[i].file) {
                 lines += pass[j].lines;
-                // Lines written before the count started again belong to the count before.
-                if (pass[j].countRun == countRun) counted += pass[j].lines;
                 last = j;
             }
         if (last != i) continue;   // committed with its file's last run of lines
-        if (lines == 0) continue;
-        if (commitFile(*pass[i].file)) {
-            count_ += counted;
-        } else {
+        if (lines > 0 && !commitFile(*pass[i].file)) {
             ok = false;
             for (std::size_t j = 0; j <= i; ++j)
                 if (pass[j].file == pass[i].file) fileHeld[j] = false;
         }
+    }
+    {
+        // Lines on disk count, unless they were written before the count started again (with a new
+        // file): the count is the new file's.
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < pass.size(); ++i)
+            if (fileHeld[i] && pass[i].countRun == countRun_) count_ += pass[i].lines;
     }
     if (held) {
         held->clear();
