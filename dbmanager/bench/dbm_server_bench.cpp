@@ -23,7 +23,9 @@
 // standard output holds only what the benchmark library reports (--benchmark_format=json: one JSON
 // document).
 //
-//   dbm_server_bench       CORVANE_BENCH_SECONDS (5), CORVANE_BENCH_TERMINALS (100), CORVANE_BENCH_ROUNDS (5)
+//   dbm_server_bench       CORVANE_BENCH_SECONDS (5), CORVANE_BENCH_TERMINALS (100), CORVANE_BENCH_ROUNDS (5),
+//                          CORVANE_BENCH_PORT (the program's first port to try; by default one from its
+//                          process id): a port that is taken, the next is tried, kPortTries in all
 //   dbm_server_bench --serve dataloomcraft|plain|generator mix|queries|rfreading   one run
 #include <QApplication>
 #include <QEventLoop>
@@ -62,6 +64,7 @@
 
 extern char** environ;
 
+#include "dbmanager/core/errors.h"
 #include "dbmanager/core/globals.h"
 #include "dbmanager/core/startup.h"
 #include "dbmanager/model/settings.h"
@@ -85,6 +88,8 @@ using peers::envInt;
 const int kSeconds = envInt("CORVANE_BENCH_SECONDS", 5);
 const int kTerminals = std::clamp(envInt("CORVANE_BENCH_TERMINALS", 100), 1, 100);
 const int kRounds = std::clamp(envInt("CORVANE_BENCH_ROUNDS", 5), 1, 50);
+// Ports the program tries, one after the other, while the one it tried is taken.
+constexpr int kPortTries = 20;
 constexpr int kRows = 100000;
 
 enum class Profile { Queries, Mix, RFReading };
@@ -417,13 +422,27 @@ public:
         if (work.FormLoaded && !work.shown() && work.rowCount() > 0) work.selectRow(0);
         if (!work.FormLoaded || !work.shown()) return "the work area does not show the table";
         dbm::G().WinsockSettingsLoaded = true;
-        for (port_ = 20000 + static_cast<int>((::getpid() + 5000) % 10000); port_ < 32766; ++port_) {
+        // No one reads a box here: a port that cannot be listened on is a notice, and its reason
+        // comes from the server.
+        dbm::UnattendedScope unattended;
+        const int first = std::clamp(envInt("CORVANE_BENCH_PORT", 20000 + static_cast<int>((::getpid() + 5000) % 10000)), 1,
+                                     32766 - kPortTries);
+        std::string why = "none tried";
+        int tries = 0;
+        for (port_ = first; port_ < first + kPortTries; ++port_) {
+            ++tries;
             m.Winsock = {static_cast<std::int16_t>(port_), static_cast<std::int16_t>(kTerminals)};
             main.mnuRFLinkConnect_Click();
             if (main.rfLinkVisible) break;
             dbm::Notices().take();
+            const std::error_code error = app_->link.server().listenError();
+            why = "port " + std::to_string(port_) + ": " + (error ? error.message() : std::string("not listened on"));
+            // Taken by another program: the next one. Anything else would fail on every port.
+            if (error != std::errc::address_in_use) break;
         }
-        if (!main.rfLinkVisible) return "no port to listen on";
+        if (!main.rfLinkVisible)
+            return "no port to listen on from " + std::to_string(first) + " (" + std::to_string(tries) + " tried; the last, " +
+                   why + ")";
         auto& window = app_->window;
         auto tick = std::move(window.tmrRFManager.Tick);
         window.tmrRFManager.Tick = [this, tick = std::move(tick)] {
@@ -711,6 +730,14 @@ struct Figures {
 };
 std::map<std::string, std::vector<Figures>> figures;   // "<profile> <server>": one per round
 
+// A run that could not be made or did not get its replies: the program says so in its exit status.
+bool anyRunFailed = false;
+
+void failRun(benchmark::State& state, const char* why) {
+    anyRunFailed = true;
+    state.SkipWithError(why);
+}
+
 void record(benchmark::State& state, const std::string& label, const Outcome& o) {
     const peers::LoadResult& r = o.load;
     Figures f{r.perSecond(), r.latencyAt(0.5), r.latencyAt(0.99), r.latenciesUs.empty() ? 0 : r.latenciesUs.back(),
@@ -729,8 +756,8 @@ void record(benchmark::State& state, const std::string& label, const Outcome& o)
         std::fprintf(stderr, "%s: %ld replies that did not fit, %ld requests unanswered\n", label.c_str(), r.otherReplies,
                      r.unanswered);
     if (!o.faults.empty()) std::fprintf(stderr, "%s: %s\n", label.c_str(), o.faults.c_str());
-    if (r.connected != kTerminals || f.bad) state.SkipWithError("not every request got a fitting reply");
-    else if (!o.faults.empty()) state.SkipWithError("answered writes are not in the table");
+    if (r.connected != kTerminals || f.bad) failRun(state, "not every request got a fitting reply");
+    else if (!o.faults.empty()) failRun(state, "answered writes are not in the table");
     state.SetIterationTime(std::chrono::duration<double>(r.elapsed).count());
 }
 
@@ -740,7 +767,8 @@ void BM_Server(benchmark::State& state, const std::string& server, Profile p) {
     for (auto _ : state) {
         const Outcome o = runOutside({"--serve", server, name(p)}, "server");
         if (!o.skip.empty()) {
-            state.SkipWithError(o.skip.c_str());
+            std::fprintf(stderr, "%s %s: %s\n", server.c_str(), name(p), o.skip.c_str());
+            failRun(state, o.skip.c_str());
             break;
         }
         record(state, server == "generator" ? server : std::string(name(p)) + " " + server, o);
@@ -848,5 +876,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "; generator ceiling %.1f x the baseline", g->second.front().perSecond / median(baseRates));
         std::fprintf(stderr, "\n");
     }
-    return 0;
+    if (anyRunFailed) std::fprintf(stderr, "Not every run could be made or got fitting replies (see above).\n");
+    return anyRunFailed ? 1 : 0;
 }

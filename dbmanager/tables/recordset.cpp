@@ -18,7 +18,7 @@ std::atomic<std::uint64_t> nextGeneration{1};
 } // namespace
 
 Recordset::Recordset(Database& db, std::string table, SelectSpec select, SortSpec sort)
-    : db_(db), table_(std::move(table)), select_(std::move(select)), sort_(std::move(sort)) {
+    : db_(db), table_(std::move(table)), select_(std::move(select)), asked_(std::move(sort)) {
     requery();
 }
 
@@ -111,11 +111,29 @@ void Recordset::recount() {
 
 void Recordset::requery() {
     const auto all = db_.columns(table_);
-    // The table no longer has what the rows are to be laid out by (another program renamed or
-    // dropped it, or a column shown or sorted by): no rows are shown, as for the table opened
-    // afresh, and the next requery looks again.
-    auto gone = [&](const std::string& what) {
+    auto has = [&](const std::string& name) {
+        return std::any_of(all.begin(), all.end(), [&](const ColumnInfo& i) { return i.name == name; });
+    };
+    std::vector<std::string> missing;
+    std::vector<ColumnInfo> fields;
+    if (select_.empty() || select_.all) {
+        fields = all;
+    } else {
+        // A column another program renamed or dropped is left out: the grid shows the columns that
+        // are there, and the column again once it is back.
+        for (const auto& c : select_.columns) {
+            auto it = std::find_if(all.begin(), all.end(), [&](const ColumnInfo& i) { return i.name == c; });
+            if (it == all.end()) missing.push_back(c);
+            else fields.push_back(*it);
+        }
+    }
+    // Without its sort column the rows stand in the table's order until it is back.
+    const bool sortGone = !asked_.empty() && !all.empty() && !has(asked_.column);
+    if (sortGone) missing.push_back(asked_.column);
+    if (all.empty()) {
+        // The table itself is gone: no rows to show; the next requery looks again.
         fields_.clear();
+        missing_.clear();
         count_ = 0;
         pos_ = -1;
         pages_.clear();
@@ -129,21 +147,10 @@ void Recordset::requery() {
         } catch (const DbError&) {
             stamp_ = {-1, -1};
         }
-        return DbError(err::Database, what);
-    };
-    if (all.empty()) throw gone("No table " + platform::codepage::toUtf8(table_));
-    std::vector<ColumnInfo> fields;
-    if (select_.empty() || select_.all) {
-        fields = all;
-    } else {
-        for (const auto& c : select_.columns) {
-            auto it = std::find_if(all.begin(), all.end(), [&](const ColumnInfo& i) { return i.name == c; });
-            if (it == all.end()) throw gone("No column " + platform::codepage::toUtf8(c) + " in " + platform::codepage::toUtf8(table_));
-            fields.push_back(*it);
-        }
+        throw DbError(err::Database, "No table " + platform::codepage::toUtf8(table_));
     }
-    if (!sort_.empty() && std::none_of(all.begin(), all.end(), [&](const ColumnInfo& i) { return i.name == sort_.column; }))
-        throw gone("No column " + platform::codepage::toUtf8(sort_.column) + " in " + platform::codepage::toUtf8(table_));
+    sort_ = sortGone ? SortSpec{} : asked_;
+    missing_ = std::move(missing);
     fields_ = std::move(fields);
     // The stamp before the count: a write in between shows as a change at the next look.
     stamp_ = stamp();
@@ -159,7 +166,7 @@ void Recordset::requery() {
 }
 
 void Recordset::setSort(SortSpec sort) {
-    sort_ = std::move(sort);
+    asked_ = std::move(sort);
     requery();
 }
 

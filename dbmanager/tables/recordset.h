@@ -35,7 +35,12 @@ public:
     bool changedSinceRead();
     // Sorts by `sort` (empty: the table's order) and reads again.
     void setSort(SortSpec sort);
-    const SortSpec& sort() const { return sort_; }
+    // The sort asked for; while its column is gone the rows stand in the table's order.
+    const SortSpec& sort() const { return asked_; }
+    // The columns the select list names and the sort column that the table lacked at the last
+    // requery (the sort column last), in the table's names: the rows are shown without them.
+    const std::vector<std::string>& missingColumns() const { return missing_; }
+    bool sortColumnMissing() const { return !asked_.empty() && sort_.empty(); }
     const std::string& table() const { return table_; }
     // Goes up whenever the rows may have changed (a requery, a change made here): a view reads
     // them again only then.
@@ -117,7 +122,9 @@ private:
     Database& db_;
     std::string table_;
     SelectSpec select_;
-    SortSpec sort_;
+    SortSpec asked_;   // the sort asked for
+    SortSpec sort_;    // the sort the rows are read in: asked_, or none while its column is gone
+    std::vector<std::string> missing_;
     std::vector<ColumnInfo> fields_;
     std::list<Page> pages_; // most recently used first
     long count_ = 0;

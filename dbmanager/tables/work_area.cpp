@@ -3,6 +3,7 @@
 #include "dbmanager/core/errors.h"
 #include "dbmanager/core/globals.h"
 #include "dbmanager/model/model.h"
+#include "platform/core/codepage.h"
 
 #include <algorithm>
 
@@ -104,6 +105,9 @@ void WorkArea::dropShown() {
     if (shown_ && releasingShown) releasingShown();
     shown_.reset();
     shownLookup_ = 0;
+    // A table shown again is told of afresh.
+    toldTable_.clear();
+    toldMissing_.clear();
 }
 
 Recordset& WorkArea::showLookup(int k) {
@@ -117,8 +121,39 @@ Recordset& WorkArea::showLookup(int k) {
         shown_ = std::make_unique<Recordset>(db, l->TableName, l->SelectList.empty() ? SelectSpec::everything() : l->SelectList,
                                              l->SortOrder);
         shownLookup_ = k;
+        tellMissingColumns();
     }
     return *shown_;
+}
+
+std::string MissingColumnsText(const Recordset& rs) {
+    using platform::codepage::toUtf8;
+    // Short, so that it shows whole in the status bar of a window of the usual size; the
+    // column's name comes first.
+    const auto& missing = rs.missingColumns();
+    if (missing.empty()) return {};
+    const bool sort = rs.sortColumnMissing();
+    const auto shownEnd = missing.end() - (sort ? 1 : 0);
+    const std::size_t shown = static_cast<std::size_t>(shownEnd - missing.begin());
+    if (shown == 0) return "no column " + toUtf8(missing.back()) + "; rows shown unsorted";
+    // A sort column that is also shown is named once.
+    const bool sortNamedApart = sort && std::find(missing.begin(), shownEnd, missing.back()) == shownEnd;
+    std::string t = shown > 1 || sortNamedApart ? "no columns " : "no column ";
+    for (std::size_t i = 0; i < shown; ++i) t += (i ? ", " : "") + toUtf8(missing[i]);
+    if (sortNamedApart) t += ", " + toUtf8(missing.back());
+    return t + (sort ? "; other columns shown, unsorted" : "; other columns shown");
+}
+
+void WorkArea::tellMissingColumns() {
+    const std::string table = shown_ ? shown_->table() : std::string();
+    const std::vector<std::string> missing = shown_ ? shown_->missingColumns() : std::vector<std::string>();
+    if (table == toldTable_ && missing == toldMissing_) return;
+    const bool wasMissing = table == toldTable_ && !toldMissing_.empty();
+    toldTable_ = table;
+    toldMissing_ = missing;
+    // The table's name is the title: the notice reads "Stock: no column Qty; rows shown unsorted".
+    if (!missing.empty()) LogNotice({platform::codepage::toUtf8(table), MissingColumnsText(*shown_)});
+    else if (wasMissing) Notices().post({platform::codepage::toUtf8(table), "every column is back"});
 }
 
 void WorkArea::RefreshDataBase() {
@@ -129,6 +164,7 @@ void WorkArea::RefreshDataBase() {
         const long p = shown_->absolutePosition();
         shown_->requery();
         if (p > 0) shown_->setAbsolutePosition(std::min<long>(p, shown_->recordCount()));
+        tellMissingColumns();
     }, ErrorOrigin::Notice);
 }
 

@@ -90,11 +90,19 @@ public:
 
 private:
     void insertRow(int lookup);
+    // Tells (in the status bar's notice, and Error.lst) which columns the shown table lacks whenever
+    // that changes, and that it is whole again.
+    void tellMissingColumns();
     std::vector<int> rows_; // lookup number of each row
     int selected_ = -1;
     std::unique_ptr<Recordset> shown_;
     int shownLookup_ = 0;
+    std::string toldTable_;                // the table toldMissing_ is of
+    std::vector<std::string> toldMissing_;
 };
+
+// The notice's text for the columns `rs` lacks (UTF-8); empty when it lacks none.
+std::string MissingColumnsText(const Recordset& rs);
 
 // The one work area.
 WorkArea& frmRFManager();

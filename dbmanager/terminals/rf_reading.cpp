@@ -85,13 +85,25 @@ RFReading::RFReading(rfline::Clock clock) : clock_(clock ? std::move(clock) : rf
     config_ = std::move(c);
 }
 
-void RFReading::configure(const RFReadingSettingsRecord& settings, const RFReadingTemplate& tmpl) {
+std::shared_ptr<const RFReading::Config> RFReading::makeConfig(const RFReadingSettingsRecord& settings,
+                                                               const RFReadingTemplate& tmpl) {
     auto c = std::make_shared<Config>();
     c->settings = settings;
     c->tmpl = tmpl;
     c->options = LineOptionsOf(settings);
+    return c;
+}
+
+void RFReading::configure(const RFReadingSettingsRecord& settings, const RFReadingTemplate& tmpl) {
+    auto c = makeConfig(settings, tmpl);
     std::lock_guard lock(mutex_);
     config_ = std::move(c);
+}
+
+void RFReading::resetCount() {
+    std::lock_guard lock(mutex_);
+    ++countRun_;
+    count_.store(0);
 }
 
 namespace {
@@ -140,6 +152,11 @@ bool RFReading::CreateRFReadingFile(ErrorOrigin origin) {
         std::lock_guard lock(mutex_);
         running_ = false;
     }
+    return reportOpenFailure(path, result, error, origin);
+}
+
+bool RFReading::reportOpenFailure(const std::string& path, RFReadingFile::Open result, const std::string& error,
+                                  ErrorOrigin origin) {
     if (result == RFReadingFile::Open::Exists) {
         const Notice n{UiText(135), path + UiText(182)};
         if (origin == ErrorOrigin::Notice || InStartupPhase() || Unattended()) Notices().post(n);
@@ -148,6 +165,33 @@ bool RFReading::CreateRFReadingFile(ErrorOrigin origin) {
     }
     ReportAndGoOn("FileIO", "CreateRFReadingFile", err::PathFileAccess, path + ": " + error, origin);
     return false;
+}
+
+bool RFReading::Reopen(const RFReadingSettingsRecord& settings, const RFReadingTemplate& tmpl, bool run, bool newCount,
+                       ErrorOrigin origin) {
+    auto config = makeConfig(settings, tmpl);
+    const std::string path = outputPath(settings);
+    std::string error;
+    RFReadingFile::Open result{};
+    // Opened without the lock while the old file takes records: the network side never waits for
+    // the window's file system, and no record meets RF Reading between two files.
+    FilePtr file = openFile(path, settings.FileMode, result, &error);
+    FilePtr old;
+    {
+        std::lock_guard lock(mutex_);
+        config_ = std::move(config);
+        old.swap(file_);
+        file_ = file;
+        running_ = file && run;
+        if (newCount) {
+            ++countRun_;
+            count_.store(0);
+        }
+    }
+    // The old file closes here unless a pass holds it; that pass's commit syncs its lines and
+    // closes it then.
+    old.reset();
+    return file ? true : reportOpenFailure(path, result, error, origin);
 }
 
 bool RFReading::Start(ErrorOrigin origin, std::string_view procedure) {
@@ -232,11 +276,13 @@ RFReading::Result RFReading::refuse(int text) {
 RFReading::Result RFReading::handle(std::string_view request) {
     std::shared_ptr<const Config> config;
     FilePtr file;
+    std::uint64_t countRun = 0;
     {
         std::lock_guard lock(mutex_);
         if (!running_) return {Outcome::Stopped, {}, {}};
         config = config_;
         file = file_;
+        countRun = countRun_;
     }
     auto digit = [&](std::size_t i) { return i < request.size() && request[i] >= '0' && request[i] <= '9' ? request[i] - '0' : 0; };
     const int lookup = digit(0), n = digit(1);
@@ -252,19 +298,19 @@ RFReading::Result RFReading::handle(std::string_view request) {
         return r;
     }
     // The pass holds the file until its commit.
-    if (pass_.empty() || pass_.back().file != file) pass_.push_back({std::move(file), 0});
+    if (pass_.empty() || pass_.back().file != file || pass_.back().countRun != countRun)
+        pass_.push_back({std::move(file), 0, countRun});
     ++pass_.back().lines;
     r.outcome = Outcome::Written;
     r.reply = "I4" + std::to_string(n) + "OK\r";
     return r;
 }
 
-bool RFReading::commitFile(RFReadingFile& file, long long lines) {
+bool RFReading::commitFile(RFReadingFile& file) {
     if (!file.commit()) {
         reportFileFailure(file);
         return false;
     }
-    count_ += lines;
     return true;
 }
 
@@ -283,11 +329,18 @@ bool RFReading::commit(std::vector<bool>* held) {
                 last = j;
             }
         if (last != i) continue;   // committed with its file's last run of lines
-        if (lines > 0 && !commitFile(*pass[i].file, lines)) {
+        if (lines > 0 && !commitFile(*pass[i].file)) {
             ok = false;
             for (std::size_t j = 0; j <= i; ++j)
                 if (pass[j].file == pass[i].file) fileHeld[j] = false;
         }
+    }
+    {
+        // Lines on disk count, unless they were written before the count started again (with a new
+        // file): the count is the new file's.
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < pass.size(); ++i)
+            if (fileHeld[i] && pass[i].countRun == countRun_) count_ += pass[i].lines;
     }
     if (held) {
         held->clear();

@@ -94,10 +94,19 @@ public:
     // under way are synced (and answered) by its commit, which then closes the file; returns
     // without waiting for it.
     void Stop();
+    // A new output path while records may come: `settings` name it. The new file is opened by its
+    // file mode while the old one goes on taking records; then the new file and the settings take
+    // the old ones' place at once, so that every record goes to the one or the other, and records
+    // are taken from then on when `run`. With `newCount` the count starts again from 0 with the new
+    // file (lines of the old one are not counted for it). A new file that cannot be opened is
+    // reported as CreateRFReadingFile reports it; the old file is let go of and RF Reading stops.
+    // Either way a pass under way syncs (and answers) its lines of the old file, then closes it.
+    bool Reopen(const RFReadingSettingsRecord& settings, const RFReadingTemplate& tmpl, bool run, bool newCount,
+                ErrorOrigin origin = ErrorOrigin::Command);
     bool started() const;   // the file is open (RFReadingStarted)
     bool running() const;   // records are taken
     long long recordCount() const { return count_.load(); }
-    void resetCount() { count_.store(0); }
+    void resetCount();
     std::string path() const;
     // The sync of the files opened from now on, and of the one open (set it before records come).
     void setSyncFunction(RFReadingFile::SyncFn fn);
@@ -126,21 +135,26 @@ private:
         rfline::LineOptions options;
     };
     using FilePtr = std::shared_ptr<RFReadingFile>;
+    static std::shared_ptr<const Config> makeConfig(const RFReadingSettingsRecord& settings, const RFReadingTemplate& tmpl);
+    bool reportOpenFailure(const std::string& path, RFReadingFile::Open result, const std::string& error, ErrorOrigin origin);
     Result refuse(int text);
     static void reportFileFailure(RFReadingFile& file);
     FilePtr openFile(const std::string& path, int mode, RFReadingFile::Open& result, std::string* error) const;
-    bool commitFile(RFReadingFile& file, long long lines);
+    bool commitFile(RFReadingFile& file);
 
     rfline::Clock clock_;
-    mutable std::mutex mutex_;   // guards the four below; held for a copy or a swap only
+    mutable std::mutex mutex_;   // guards the five below; held for a copy or a swap only
     std::shared_ptr<const Config> config_;
     FilePtr file_;
     bool running_ = false;
     RFReadingFile::SyncFn sync_;
-    // The network thread's: the files written in the pass under way, and their lines.
+    std::uint64_t countRun_ = 0;   // goes up whenever the count starts again
+    // The network thread's: the files written in the pass under way, and their lines (each run of
+    // lines counted for the count it was written under).
     struct Written {
         FilePtr file;
         long long lines = 0;
+        std::uint64_t countRun = 0;
     };
     std::vector<Written> pass_;
     std::atomic<long long> count_{0};

@@ -251,8 +251,10 @@ bool TerminalServer::listen(ErrorOrigin origin) {
     protocol_->slots.resize(clientCount());
     protocol_->sent.clear();
     protocol_->starting();
+    listenError_.clear();
     if (!core_.start(*protocol_, o)) {
         const auto& e = core_.startError();
+        listenError_ = e.error ? e.error : std::make_error_code(std::errc::io_error);
         // Said on stderr as well: a program started unattended may have no one to read the notice.
         std::fprintf(stderr, "dataloomcraft: cannot listen on port %d: %s\n", port_, e.error.message().c_str());
         ReportAndGoOn("mdiMain", "sckConnectListen", e.error.value() ? e.error.value() : err::Unknown,
@@ -265,6 +267,7 @@ bool TerminalServer::listen(ErrorOrigin origin) {
 
 bool TerminalServer::Connect(int port, int clientCount, ErrorOrigin origin) {
     if (connected_) return true;
+    listenError_.clear();
     const int text = !LocalPortInRange(port) ? 432 : !ClientCountInRange(clientCount) ? 433 : 0;
     if (text) {
         if (origin == ErrorOrigin::Notice || InStartupPhase()) Notices().post({UiText(428), UiText(text)});

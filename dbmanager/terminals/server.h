@@ -24,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "dbmanager/core/errors.h"
@@ -150,6 +151,10 @@ public:
     bool ChangePort(int port, ErrorOrigin origin = ErrorOrigin::Command);
     void ChangeClientCount(int clientCount);
 
+    // Why the last Connect or port change could not listen (the system's error; empty after one
+    // that listens, and for settings out of range): a caller can try another port on
+    // std::errc::address_in_use.
+    std::error_code listenError() const { return listenError_; }
     int port() const { return port_; }              // the configured port
     int boundPort() const;                          // the port listened on now; 0 when off
     int clientCount() const { return static_cast<int>(slots_.size()) - 1; }
@@ -195,6 +200,7 @@ private:
     std::chrono::milliseconds releaseBound_ = kReleaseBound;
     bool connected_ = false;
     int port_ = 0;
+    std::error_code listenError_;
     std::vector<SlotView> slots_ = std::vector<SlotView>(1);
     std::uint64_t slotsChanged_ = 0;
     std::string localPortPanel_, receivePanel_, sendPanel_;

@@ -812,19 +812,20 @@ void MainController::rfReadingKey(const std::string& key) {
         const std::string before = r.Directory + "/" + r.FileName, fileBefore = r.FileName;
         dialogs_.frmRFReading(false);
         // A new file name starts the count again (a new folder alone does not).
-        if (r.FileName != fileBefore) link_.ResetRecordCount();
+        const bool newName = r.FileName != fileBefore;
         if (r.Directory + "/" + r.FileName != before) {
-            // Stopped, the new file waits for "Start" to take records.
+            // Stopped, the new file waits for "Start" to take records. Running, it takes the old
+            // one's place at once: closing the old file first would leave a moment in which a
+            // record finds RF Reading stopped and goes nowhere.
             const bool running = c.button("Stop").visible;
-            link_.CloseRFReadingFile();
-            G().RFReadingStarted = false;
-            link_.CreateRFReadingFile(running);
+            link_.ReopenRFReadingFile(running, newName);
             // A new file that could not be opened leaves RF Reading stopped.
             if (c.button("Stop").visible && !G().RFReadingStarted) {
                 c.button("Stop").visible = false;
                 c.button("Start").visible = true;
             }
         } else {
+            if (newName) link_.ResetRecordCount();
             // The same file: what else was saved applies from the next record on.
             link_.publishRFReading();
         }

@@ -75,6 +75,11 @@ public:
     // RFReadingStarted; records are taken from then on when `run`, else only after "Start". False
     // when it could not be opened (the link has reported why).
     virtual bool CreateRFReadingFile(bool run) = 0;
+    // A new output path saved in the settings: the new file (opened by its file mode) takes the
+    // open one's place at once, so that each record goes to the one or the other; records are taken
+    // from then on when `run`, and with `newCount` the count starts again. Sets RFReadingStarted;
+    // false when the new file could not be opened (the link has reported why; RF Reading stops).
+    virtual bool ReopenRFReadingFile(bool run, bool newCount) = 0;
     // "Start": records are taken; opens the output file for appending, creating it when missing,
     // unless it is open, and sets RFReadingStarted. False when it cannot be opened (the link has
     // reported why).

@@ -43,6 +43,13 @@ bool ServerLink::CreateRFReadingFile(bool run) {
     return ok;
 }
 
+bool ServerLink::ReopenRFReadingFile(bool run, bool newCount) {
+    const bool ok = rf_.Reopen(M().RFReading, RFReadingTemplate::FromModel(), run, newCount,
+                               InStartupPhase() || Unattended() ? ErrorOrigin::Notice : ErrorOrigin::Command);
+    G().RFReadingStarted = ok;
+    return ok;
+}
+
 bool ServerLink::AppendRFReadingFile() {
     configure();
     const bool ok = rf_.Start();

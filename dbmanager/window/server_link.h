@@ -26,6 +26,7 @@ public:
     bool ChangePort(int port) override;
     void ChangeSlotCount(int slotCount) override;
     bool CreateRFReadingFile(bool run) override;
+    bool ReopenRFReadingFile(bool run, bool newCount) override;
     bool AppendRFReadingFile() override;
     void CloseRFReadingFile() override;
     void ReleaseDatabase() override { server_.releaseDatabase(); }

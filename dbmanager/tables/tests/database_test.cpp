@@ -197,7 +197,17 @@ TEST_P(Records, SortedOrderAndSelectedColumns) {
     EXPECT_EQ(rs.value(0).toInt(), 30); // first A1 in the shown (descending) order
     rs.setSort({});
     EXPECT_EQ(rs.value(0).toInt(), 0);
-    EXPECT_THROW(Recordset(db(), "Stock", SelectSpec::of({"Nope"})), DbError);
+    // A column the table lacks is left out and named; without its sort column the rows stand in
+    // the table's order.
+    Recordset partial(db(), "Stock", SelectSpec::of({"Nope", "Code"}), SortSpec{"Gone", true});
+    ASSERT_EQ(partial.fields().size(), 1u);
+    EXPECT_EQ(partial.fields()[0].name, "Code");
+    EXPECT_EQ(partial.missingColumns(), (std::vector<std::string>{"Nope", "Gone"}));
+    EXPECT_TRUE(partial.sortColumnMissing());
+    EXPECT_EQ(partial.recordCount(), rs.recordCount());
+    EXPECT_EQ(partial.value(0), rs.value(1));
+    EXPECT_FALSE(rs.sortColumnMissing());
+    EXPECT_TRUE(rs.missingColumns().empty());
 }
 
 TEST_P(Records, AddUpdateDelete) {

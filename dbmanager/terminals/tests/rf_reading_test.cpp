@@ -201,6 +201,53 @@ TEST_F(RFReadingTest, FileThatCannotBeOpenedLeavesRFReadingStoppedAndTheProgramR
 
 // The settings hold the folder and the name as code-page bytes: the file system gets their
 // characters, and a message names the file by them.
+// A new output file chosen in the middle of a pass: the record handled before the change stays in
+// the old file and is answered by the pass's commit, the next one goes to the new file, and only
+// the new file's lines are counted once the count starts again with it. A new file that cannot be
+// opened stops RF Reading; the old file's lines of the pass are still kept.
+TEST_F(RFReadingTest, ANewFileTakesTheOldOnesPlaceInTheMiddleOfAPass) {
+    settings.FileMode = 1;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(record("42A"), "I42OK\r");
+    EXPECT_EQ(rf->recordCount(), 1);
+
+    const auto before = rf->handle("42B");
+    settings.FileName = "Next.txt";
+    ASSERT_TRUE(rf->Reopen(settings, tmpl, true, true, ErrorOrigin::Notice));
+    EXPECT_TRUE(rf->running());
+    const auto after = rf->handle("42C");
+    std::vector<bool> held;
+    EXPECT_TRUE(rf->commit(&held));
+    EXPECT_EQ(before.reply, "I42OK\r");
+    EXPECT_EQ(after.reply, "I42OK\r");
+    EXPECT_EQ(held, (std::vector<bool>{true, true}));
+    EXPECT_EQ(file(), "A\r\nB\r\n");
+    EXPECT_EQ(corvane::test::readText(user("Next.txt")), "C\r\n");
+    EXPECT_EQ(rf->recordCount(), 1);
+
+    // Stopped, the new file is opened but takes no record until Start.
+    settings.FileName = "Third.txt";
+    ASSERT_TRUE(rf->Reopen(settings, tmpl, false, false, ErrorOrigin::Notice));
+    EXPECT_TRUE(rf->started());
+    EXPECT_EQ(rf->handle("42D").outcome, Outcome::Stopped);
+    EXPECT_TRUE(fs::exists(user("Third.txt")));
+    ASSERT_TRUE(rf->Start(ErrorOrigin::Notice));
+    EXPECT_EQ(record("42E"), "I42OK\r");
+    EXPECT_EQ(corvane::test::readText(user("Third.txt")), "E\r\n");
+
+    const auto kept = rf->handle("42F");
+    settings.Directory = user("missing").string();
+    Notices().take();
+    EXPECT_FALSE(rf->Reopen(settings, tmpl, true, true, ErrorOrigin::Notice));
+    EXPECT_FALSE(rf->running());
+    EXPECT_FALSE(rf->started());
+    EXPECT_EQ(Notices().take().size(), 1u);
+    EXPECT_EQ(rf->handle("42G").outcome, Outcome::Stopped);
+    EXPECT_TRUE(rf->commit());
+    EXPECT_EQ(kept.reply, "I42OK\r");
+    EXPECT_EQ(corvane::test::readText(user("Third.txt")), "E\r\nF\r\n");
+}
+
 TEST_F(RFReadingTest, TheOutputFileIsNamedByTheCharactersOfItsSettings) {
     struct Case {
         const char* codePage;

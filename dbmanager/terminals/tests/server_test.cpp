@@ -230,6 +230,8 @@ TEST_F(Link, ConnectThatCannotListenLeavesTheLinkOff) {
     ASSERT_TRUE(other.Connect(port, 1, ErrorOrigin::Notice));
     EXPECT_NO_THROW(EXPECT_FALSE(server->Connect(port, 2, ErrorOrigin::Command)));
     EXPECT_FALSE(server->connected());
+    // The caller learns why, and can try another port.
+    EXPECT_EQ(server->listenError(), std::errc::address_in_use);
     auto notices = Notices().take();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].text.find("sckConnectListen"), std::string::npos);
@@ -247,6 +249,7 @@ TEST_F(Link, ConnectThatCannotListenLeavesTheLinkOff) {
     for (const auto& c : cases) {
         EXPECT_FALSE(server->Connect(c.port, c.slots, ErrorOrigin::Notice));
         EXPECT_FALSE(server->connected());
+        EXPECT_FALSE(server->listenError());
         EXPECT_EQ(Notices().take(), std::vector<Notice>{c.notice});
     }
     SetStartupPhase(false);
@@ -257,6 +260,7 @@ TEST_F(Link, ConnectThatCannotListenLeavesTheLinkOff) {
     ASSERT_TRUE(other.Connect(taken, 1, ErrorOrigin::Notice));
     EXPECT_FALSE(server->ChangePort(taken, ErrorOrigin::Notice));
     EXPECT_FALSE(server->connected());
+    EXPECT_EQ(server->listenError(), std::errc::address_in_use);
     EXPECT_EQ(Notices().size(), 1u);
 }
 

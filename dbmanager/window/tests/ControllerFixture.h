@@ -57,6 +57,11 @@ struct FakeLink : TerminalLink {
         if (createOk) G().RFReadingStarted = true;
         return createOk;
     }
+    bool ReopenRFReadingFile(bool run, bool newCount) override {
+        calls.push_back(std::string(run ? "ReopenRFReadingFile" : "ReopenRFReadingFile stopped") + (newCount ? ", new count" : ""));
+        G().RFReadingStarted = createOk;
+        return createOk;
+    }
     bool AppendRFReadingFile() override {
         calls.push_back("AppendRFReadingFile");
         if (!appendOk) {

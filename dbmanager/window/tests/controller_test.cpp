@@ -177,11 +177,10 @@ TEST_F(ControllerTest, SettingReopensOnlyForANewFile) {
         const char* start;
     } cases[] = {
         {"unchanged", "", "reading.txt", true, {"publishRFReading"}, "H"},
-        {"new name", "", "other.txt", true, {"CloseRFReadingFile", "CreateRFReadingFile"}, "H"},
-        {"new folder", "/x", "other.txt", true, {"CloseRFReadingFile", "CreateRFReadingFile"}, "H"},
-        {"a new file that cannot be opened", "/y", "other.txt", false,
-         {"CloseRFReadingFile", "CreateRFReadingFile"}, "V"},
-        {"a new file while stopped", "/z", "other.txt", true, {"CloseRFReadingFile", "CreateRFReadingFile stopped"}, "V"},
+        {"new name", "", "other.txt", true, {"ReopenRFReadingFile, new count"}, "H"},
+        {"new folder", "/x", "other.txt", true, {"ReopenRFReadingFile"}, "H"},
+        {"a new file that cannot be opened", "/y", "other.txt", false, {"ReopenRFReadingFile"}, "V"},
+        {"a new file while stopped", "/z", "other.txt", true, {"ReopenRFReadingFile stopped"}, "V"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

@@ -15,6 +15,7 @@
 #include "platform/forms/qt/desktop.h"
 #include "tests/peers/wireless_terminal.h"
 #include "tests/support/QtMenus.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,8 +31,12 @@
 #include <QStatusBar>
 #include <QTableView>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <numeric>
+#include <thread>
 
 namespace dbm {
 namespace {
@@ -471,6 +476,59 @@ TEST_F(QtWindows, ALongNoticeIsCutAtAWordAndWholeInTheTooltip) {
     EXPECT_TRUE(panel->toolTip().isEmpty());
 }
 
+// Another program drops the column the shown table is sorted by: at the next tick the grid shows
+// every row, in the table's order, and the status bar says in full which column is gone; once the
+// column is back, the rows are sorted by it again.
+TEST_F(QtWindows, ASortColumnDroppedByAnotherProgramLeavesEveryRowShown) {
+    const QString table = showStockTable();
+    ASSERT_FALSE(table.isEmpty());
+    w->Move(0, 0, 12000, 8400);
+    // 301 rows; the lookup's sort puts the largest quantity first.
+    CurrentDatabase().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) INSERT INTO " +
+                           table + " SELECT printf('R%03d', i), i * 10 FROM n");
+    M().Lookup[1].SortOrder = {"Qty", true};
+    auto& work = frmRFManager();
+    work.dropShown();
+    work.selectRow(0);
+    w->sync();
+    QApplication::processEvents();
+    auto* view = qobject_cast<QTableView*>(forms::qt::widgetFor(w->work.dgrdDB));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->model()->rowCount(), 301);
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), "R300");
+
+    Database program;
+    ASSERT_TRUE(program.open(M().Atf.ConnectionString));
+    program.exec("ALTER TABLE " + table + " DROP COLUMN \"Qty\"");
+    Notices().take();
+    main->tmrRFManager_Timer();
+    w->sync();
+    QApplication::processEvents();
+    ASSERT_EQ(view->model()->rowCount(), 301);
+    ASSERT_EQ(view->model()->columnCount(), 1);
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), "A1");
+    EXPECT_EQ(view->model()->index(300, 0).data().toString(), "R300");
+    auto* bar = forms::qt::windowFor(*w)->findChild<QStatusBar*>();
+    ASSERT_NE(bar, nullptr);
+    QLabel* panel = bar->findChildren<QLabel*>().back();
+    const std::string told = "Stock: no column Qty; rows shown unsorted";
+    EXPECT_NE(w->noticeText.find(told), std::string::npos) << w->noticeText;
+    EXPECT_EQ(panel->text().toStdString(), w->noticeText);   // whole, not cut
+    EXPECT_NE(ReadWholeFile(G().paths.ErrorLstPath).value_or("").find("no column Qty; rows shown unsorted"), std::string::npos);
+    grab(*w, "main-sort-column-gone.png");
+
+    // The column back, with values of its own: sorted by it again.
+    program.exec("ALTER TABLE " + table + " ADD COLUMN \"Qty\" INTEGER");
+    program.exec("UPDATE " + table + " SET \"Qty\" = 1 WHERE \"Code\" = 'R007'");
+    main->tmrRFManager_Timer();
+    w->sync();
+    QApplication::processEvents();
+    ASSERT_EQ(view->model()->rowCount(), 301);
+    EXPECT_EQ(view->model()->columnCount(), 2);
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), "R007");
+    EXPECT_EQ(w->noticeText.find("no column"), std::string::npos) << w->noticeText;
+}
+
 // Text beyond ASCII shows as it is stored, in a cp1252 and a cp932 session: field names from the
 // template (the grid's headings), a key from the lookup text that Convert imports, a key a terminal
 // adds over the link, a key typed in the Edit dialog and an RF Reading record. What Qt shows (the
@@ -740,6 +798,98 @@ TEST_F(QtWindows, ANewFileChosenWhileStoppedTakesRecordsOnlyAfterStart) {
     EXPECT_EQ(t.request("I42C"), "I42OK\r");
     EXPECT_EQ(ReadWholeFile(userDir / "one.txt").value_or("none"), "A\r\n");
     EXPECT_EQ(ReadWholeFile(userDir / "two.txt").value_or("none"), "C\r\n");
+    forms::test::clickButton(w->tlbCmdBtn, "Exit");
+}
+
+// RF Reading runs and a terminal sends records one at a time, each as soon as the last was
+// answered; meanwhile the user chooses the other of two output files (appended to) in the settings,
+// 20 times. Every record is answered "OK", and the two files together hold each record once, each
+// file in the order sent.
+TEST_F(QtWindows, RecordsSentWhileTheFileChangesAreEachAnsweredAndWrittenOnce) {
+    start();
+    const auto fileName = [&](std::string name) {
+        dialogs.onRFReading = [this, name](bool) {
+            auto& f = forms::instance<frmRFReading>();
+            forms::Load(f);
+            f.txtDirectory.setText(userDir.str());
+            f.txtFileName.setText(name);
+            f.cboFileMode.setListIndex(1);
+            forms::test::click(f.cmdOK);
+            EXPECT_FALSE(f.Loaded());
+        };
+    };
+    fileName("out.txt");
+    ui->answerFile(writeTemplate("rf.crw", {1}, true).string());
+    forms::test::click(w->menu("mnuFileOpenATF"));
+    ASSERT_TRUE(MainController::TemplateOpen());
+    const int port = connectTerminals();
+    ASSERT_NE(port, 0);
+    const auto record = [](int n) {
+        char b[16];
+        std::snprintf(b, sizeof b, "P%05d", n);
+        return std::string(b);
+    };
+
+    std::atomic<int> answered{0};
+    std::atomic<bool> done{false}, failed{false};
+    std::string failure;   // the sender's, read once it has ended
+    std::thread sender([&] {
+        peers::WirelessTerminal t;
+        if (!t.connect(static_cast<std::uint16_t>(port))) {
+            failure = "no connection";
+            failed = true;
+            return;
+        }
+        for (int n = 1; !done; ++n) {
+            const auto reply = t.request("I42" + record(n));
+            if (reply != "I42OK\r") {
+                failure = record(n) + " answered " + (reply ? "\"" + *reply + "\"" : std::string("nothing"));
+                failed = true;
+                return;
+            }
+            answered = n;
+        }
+    });
+    const auto moreAnswered = [&](int count) {
+        const int before = answered;
+        return corvane::test::waitUntil("records answered", [&] { return failed || answered >= before + count; });
+    };
+    for (int i = 0; i < 20 && !failed; ++i) {
+        SCOPED_TRACE("change " + std::to_string(i + 1));
+        // Records come before and after each change.
+        EXPECT_TRUE(moreAnswered(3));
+        fileName(i % 2 ? "out.txt" : "next.txt");
+        forms::test::clickButton(w->tlbCmdBtn, "Setting");
+        w->sync();
+        EXPECT_TRUE(w->tlbCmdBtn.Buttons(w->tlbCmdBtn.IndexOf("Stop")).visible);
+    }
+    EXPECT_TRUE(moreAnswered(3));
+    done = true;
+    sender.join();
+    EXPECT_EQ(failure, "");
+
+    // Each file's records in the order sent; the two together hold each record sent once.
+    std::vector<int> all;
+    for (const char* name : {"out.txt", "next.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string text = ReadWholeFile(userDir / name).value_or("");
+        std::vector<int> numbers;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos) << "a line without its end";
+            const std::string line = text.substr(at, end - at);
+            ASSERT_EQ(line.size(), 6u) << line;
+            numbers.push_back(std::atoi(line.c_str() + 1));
+            at = end + 2;
+        }
+        EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+        EXPECT_FALSE(numbers.empty());
+        all.insert(all.end(), numbers.begin(), numbers.end());
+    }
+    std::sort(all.begin(), all.end());
+    std::vector<int> sent(static_cast<std::size_t>(answered.load()));
+    std::iota(sent.begin(), sent.end(), 1);
+    EXPECT_EQ(all, sent);
     forms::test::clickButton(w->tlbCmdBtn, "Exit");
 }
 

@@ -108,23 +108,35 @@ TEST_P(WorkAreaRefresh, AnotherProgramsChangeOfTheColumnsShowsAtTheNextTick) {
     EXPECT_EQ(w.shown()->valueAt(290, 1).toString(), "n");
     Notices().take();
 
-    // A column the select list names goes: no rows, as for the table shown afresh (which fails),
-    // until it comes back.
+    // A column the select list names and sorts by goes: every row stands, with the columns that are
+    // there and in the table's order, and the notice says which column is gone, until it is back.
     M().Lookup[1].SelectList = SelectSpec::of({"Code", "Note"});
+    M().Lookup[1].SortOrder = {"Note", true};
+    program.exec("UPDATE \"Stock\" SET \"Note\" = 'z' WHERE \"Code\" = 'R7'");
     w.dropShown();
     w.selectRow(0);
     ASSERT_NE(w.shown(), nullptr);
+    EXPECT_EQ(w.shown()->valueAt(0, 0).toString(), "R7");
+    EXPECT_EQ(Notices().take(), std::vector<Notice>{});
     program.exec("ALTER TABLE \"Stock\" RENAME COLUMN \"Note\" TO \"Remark\"");
     w.TimerTick();
-    EXPECT_EQ(w.shown()->fields().size(), 0u);
-    EXPECT_EQ(w.shown()->recordCount(), 0);
-    EXPECT_EQ(Notices().take().size(), 1u);
-    EXPECT_THROW(Recordset(program, "Stock", M().Lookup[1].SelectList), DbError);
+    ASSERT_EQ(w.shown()->fields().size(), 1u);
+    EXPECT_EQ(w.shown()->fields()[0].name, "Code");
+    EXPECT_EQ(w.shown()->recordCount(), 302);
+    EXPECT_EQ(w.shown()->valueAt(0, 0).toString(), "A1");
+    EXPECT_EQ(Notices().take(), (std::vector<Notice>{{"Stock", "no column Note; other columns shown, unsorted"}}));
+    // Told once, not at every tick.
+    program.exec("DELETE FROM \"Stock\" WHERE \"Code\" = 'R300'");
+    w.TimerTick();
+    EXPECT_EQ(w.shown()->recordCount(), 301);
+    EXPECT_EQ(Notices().take(), std::vector<Notice>{});
     program.exec("ALTER TABLE \"Stock\" RENAME COLUMN \"Remark\" TO \"Note\"");
     w.TimerTick();
     ASSERT_EQ(w.shown()->fields().size(), 2u);
-    EXPECT_EQ(w.shown()->recordCount(), 302);
+    EXPECT_EQ(w.shown()->recordCount(), 301);
+    EXPECT_EQ(w.shown()->valueAt(0, 0).toString(), "R7");
     EXPECT_EQ(w.shown()->valueAt(1, 1).toString(), "n");
+    EXPECT_EQ(Notices().take(), (std::vector<Notice>{{"Stock", "every column is back"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaRefresh, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), test::engineName);
