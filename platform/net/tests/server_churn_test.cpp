@@ -588,7 +588,11 @@ struct Bulk : platform::net::Handler {
         return all;
     }
     const std::string bulk = answers();
-    std::uint16_t port = 0;   // set before any client connects; 0: no counting
+    // The process's descriptors when the server held only its own (its listening socket among
+    // them) and the clients theirs; set before the server accepts any. -1: no counting. The
+    // process's own table, not the system's socket list: that one is read in pieces while other
+    // programs' connections come and go, and counts some of its lines twice.
+    int baseline = -1;
     int mostSockets = 0;
     std::vector<std::pair<ConnectionId, CloseReason>> closedInOrder;   // network thread; read after stop()
     void connected(Pass&, ConnectionId, const std::string&) override { count(); }
@@ -606,27 +610,9 @@ struct Bulk : platform::net::Handler {
         closedInOrder.emplace_back(id, why);
         ++closes;
     }
+    // The server's sockets: its listening one and what it took since the baseline.
     void count() {
-        if (port != 0) mostSockets = std::max(mostSockets, socketsOn(port));
-    }
-    // Sockets with a descriptor whose local port is `port` (the listening one too): orphans the
-    // system still finishes have none.
-    static int socketsOn(std::uint16_t port) {
-        std::FILE* f = std::fopen("/proc/net/tcp", "r");
-        if (!f) return -1;
-        char line[512];
-        int n = 0;
-        if (std::fgets(line, sizeof line, f)) {
-            while (std::fgets(line, sizeof line, f)) {
-                unsigned local = 0;
-                unsigned long inode = 0;
-                if (std::sscanf(line, " %*u: %*x:%x %*x:%*x %*x %*x:%*x %*x:%*x %*x %*u %*u %lu", &local, &inode) == 2 &&
-                    local == port && inode != 0)
-                    ++n;
-            }
-        }
-        std::fclose(f);
-        return n;
+        if (baseline >= 0) mostSockets = std::max(mostSockets, 1 + descriptorCount() - baseline);
     }
 };
 
@@ -731,7 +717,6 @@ TEST(NetServerLinger, DescriptorsNeverPassTheBoundsWithinAPass) {
     o.endBound = 0ms;
     o.unreadBound = 0ms;
     ASSERT_TRUE(server.start(handler, o));
-    handler.port = server.port();
     std::vector<std::unique_ptr<Client>> clients;
     {
         HeldThread held(server);
@@ -740,6 +725,7 @@ TEST(NetServerLinger, DescriptorsNeverPassTheBoundsWithinAPass) {
             clients.push_back(std::make_unique<Client>());
             ASSERT_TRUE(clients.back()->connect(server.port(), 2048) && clients.back()->send("end\r")) << "client " << i + 1;
         }
+        handler.baseline = descriptorCount();   // the server accepts nothing while held
     }
     EXPECT_TRUE(corvane::test::waitUntil("every client answered, the ones past the bound pushed out",
                                          [&] { return handler.closes.load() >= kClients - o.maxLingering; }));
