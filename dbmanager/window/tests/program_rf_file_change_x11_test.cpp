@@ -4,7 +4,7 @@
 // new name 20 times in the RF Reading settings dialog (the toolbar's Settings, the File name box,
 // Enter), out.txt and next.txt in turn: every record is answered "OK", and the two files together
 // hold each record once, each file in the order sent. Skips without Xvfb or xdotool.
-#include "ControllerFixture.h"
+#include "RFReadingRun.h"
 
 #include "Files.h"
 #include "dbmanager/terminals/tests/LinkFixture.h"
@@ -103,27 +103,9 @@ std::optional<QPoint> settingsButton(const corvane::x11::XServer& x, unsigned lo
     return QPoint(o.x() + (words[1].first + words[1].second) / 2, o.y() + (top + bottom) / 2);
 }
 
-class ProgramRFFileChange : public test::ControllerTest {
+class ProgramRFFileChange : public test::RFReadingRunTest {
 protected:
-    int port = 0;
 
-    // A run of the program's own code: the template with its RF Reading form opened, out.txt
-    // appended to, the terminals linked, the start-up reload asked for, then Exit.
-    void saveSettingsOfAnRFReadingRun() {
-        dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
-        dialogs.onRFReading = [&](bool) {
-            M().RFReading.Directory = userDir.str();
-            M().RFReading.FileName = "out.txt";
-            M().RFReading.FileMode = 1;
-        };
-        load();
-        openTemplate(writeTemplate("rf.crw", {}, true));
-        ASSERT_TRUE(M().Atf.AtfRFReadingForm);
-        c->mnuRFLinkConnect_Click();
-        exitForTheProgram();
-        if (HasFatalFailure()) return;
-        fs::copy_file(DBM_RESOURCE_FILE, programDir / "Resource.mst", fs::copy_options::overwrite_existing);
-    }
     static std::string windows(const corvane::x11::XServer& x, pid_t pid) {
         std::string s;
         for (const auto& [id, name] : x.windowsOf(pid)) s += " \"" + name + "\"";
@@ -138,7 +120,7 @@ TEST_F(ProgramRFFileChange, RecordsSentWhileTheUserNamesANewFileAreEachAnsweredA
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
     port = test::freeLinkPort();
     ASSERT_NE(port, 0);
-    saveSettingsOfAnRFReadingRun();
+    saveSettingsOfAnRFReadingRun("out.txt");
     if (HasFatalFailure()) return;
     corvane::x11::Program program(DATALOOMCRAFT_PROGRAM, {},
                                   {{"DISPLAY", x.name()}, {"QT_QPA_PLATFORM", "xcb"}, {"CORVANE_CODEPAGE", "cp1252"},

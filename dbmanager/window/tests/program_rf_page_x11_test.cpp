@@ -4,7 +4,7 @@
 // state in the file CORVANE_TEXT_BOX_STATE names), holds the newest line with its caret and its
 // scroll bar at the end; a user who scrolled up keeps the place until the next line comes. Skips
 // without Xvfb or xdotool.
-#include "ControllerFixture.h"
+#include "RFReadingRun.h"
 
 #include "Files.h"
 #include "dbmanager/terminals/tests/LinkFixture.h"
@@ -61,28 +61,10 @@ BoxState readBox(const fs::path& file, const std::string& name) {
     return b;
 }
 
-class ProgramRFPage : public test::ControllerTest {
+class ProgramRFPage : public test::RFReadingRunTest {
 protected:
-    int port = 0;
     fs::path state;
 
-    // A run of the program's own code: the template with its RF Reading form opened, the output
-    // file set, the terminals linked, the start-up reload asked for, then Exit.
-    void saveSettingsOfAnRFReadingRun() {
-        dialogs.onWinsock = [&] { M().Winsock = {static_cast<std::int16_t>(port), 4}; };
-        dialogs.onRFReading = [&](bool) {
-            M().RFReading.Directory = userDir.str();
-            M().RFReading.FileName = "Readings.txt";
-            M().RFReading.FileMode = 1;
-        };
-        load();
-        openTemplate(writeTemplate("rf.crw", {}, true));
-        ASSERT_TRUE(M().Atf.AtfRFReadingForm);
-        c->mnuRFLinkConnect_Click();
-        exitForTheProgram();
-        if (HasFatalFailure()) return;
-        fs::copy_file(DBM_RESOURCE_FILE, programDir / "Resource.mst", fs::copy_options::overwrite_existing);
-    }
     BoxState box() { return readBox(state, "txtRecord"); }
     // Waits until the box holds `ready`, reading it from a dump made after this call.
     bool waitForBox(const std::function<bool(const BoxState&)>& ready, BoxState& seen) {
@@ -123,7 +105,7 @@ TEST_F(ProgramRFPage, TheBoxFollowsTheNewestLineAndAUsersScrollStaysUntilTheNext
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
     port = test::freeLinkPort();
     ASSERT_NE(port, 0);
-    saveSettingsOfAnRFReadingRun();
+    saveSettingsOfAnRFReadingRun("Readings.txt");
     if (HasFatalFailure()) return;
     state = userDir / "text-boxes.txt";
     corvane::x11::Program program(DATALOOMCRAFT_PROGRAM, {},
