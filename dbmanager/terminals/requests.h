@@ -92,8 +92,9 @@ private:
 };
 
 // The table operations on lookup t for form n. The query answers the joined values ("" for no
-// match, or for a table that cannot answer as it stands) or nothing when it failed otherwise; update and insert answer "OK" or "NG". `touch` and `row` say
-// which record the operation leaves current.
+// match, or for a table that cannot answer as it stands) or nothing when it failed otherwise;
+// update and insert answer "OK" or "NG". `touch` and `row` say which record the operation leaves
+// current.
 struct Touched {
     Touch touch = Touch::Keep;
     std::string row;

@@ -102,6 +102,10 @@ void RFReading::configure(const RFReadingSettingsRecord& settings, const RFReadi
 
 void RFReading::resetCount() {
     std::lock_guard lock(mutex_);
+    restartCount();
+}
+
+void RFReading::restartCount() {
     ++countRun_;
     count_.store(0);
 }
@@ -183,10 +187,7 @@ bool RFReading::Reopen(const RFReadingSettingsRecord& settings, const RFReadingT
         old.swap(file_);
         file_ = file;
         running_ = file && run;
-        if (newCount) {
-            ++countRun_;
-            count_.store(0);
-        }
+        if (newCount) restartCount();
     }
     // The old file closes here unless a pass holds it; that pass's commit syncs its lines and
     // closes it then.

@@ -141,6 +141,8 @@ private:
     static void reportFileFailure(RFReadingFile& file);
     FilePtr openFile(const std::string& path, int mode, RFReadingFile::Open& result, std::string* error) const;
     bool commitFile(RFReadingFile& file);
+    // The count starts again from 0; lines of a pass written before are not counted. mutex_ held.
+    void restartCount();
 
     rfline::Clock clock_;
     mutable std::mutex mutex_;   // guards the five below; held for a copy or a swap only

@@ -1022,10 +1022,15 @@ struct Server::Impl {
         candidates.clear();
     }
 
+    // Ended by a failure (its answers cannot reach its client), not by its client or the handler.
+    static bool failed(const Conn& c) {
+        return c.ending && c.reason != CloseReason::Peer && c.reason != CloseReason::Closed;
+    }
+
     // 0: closing it loses nothing (dropped, failed, or every answer taken and acknowledged);
     // 1: answers untaken, and no sign that its client reads; 2: a client that reads.
     int lingeringRank(Conn& c, Clock::time_point now) {
-        if (c.dropped || (c.ending && c.reason != CloseReason::Peer && c.reason != CloseReason::Closed)) return 0;
+        if (c.dropped || failed(c)) return 0;
         const bool known = lookTaken(c, now);
         const bool waiting = c.outSent < c.out.size() || c.passReplies > 0;
         if (known && c.taken == c.sent && !waiting) return 0;
@@ -1058,7 +1063,7 @@ struct Server::Impl {
     void endLingering(Conn& c) {
         schedulePass();
         if (c.dropped) closeNow(c, CloseReason::Closed);
-        else if (c.ending && c.reason != CloseReason::Peer && c.reason != CloseReason::Closed) closeNow(c, c.reason);
+        else if (failed(c)) closeNow(c, c.reason);
         else if (c.passReplies == 0 && unacknowledged(c) == 0 && c.outSent == c.out.size()) closeNow(c, c.reason);
         else resetAndClose(c);
     }
